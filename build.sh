@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Pastorin build driver.
+#   ./build.sh run         install what is missing, build, start the program
+#   ./build.sh test        install what is missing, build, run every test
+#   ./build.sh test-asan   the same under AddressSanitizer + UBSan (build-asan/)
+#   ./build.sh bench       Release build, then the benchmark report on a generated herd
+set -euo pipefail
+cd "$(dirname "$0")"
+
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libsqlite3-dev
+          libzip-dev libxlsxwriter-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
+          zip unzip)
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+configure_and_build() {
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja "$@"
+  cmake --build "$dir" --parallel "$(nproc)"
+}
+
+jobs=$(nproc)
+case "${1:-}" in
+  run)
+    install_missing
+    configure_and_build build
+    exec ./build/Pastorin/Pastorin
+    ;;
+  test)
+    install_missing
+    configure_and_build build
+    cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+    ;;
+  test-asan)
+    install_missing
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DPASTORIN_SANITIZE=ON
+    cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+    ;;
+  bench)
+    install_missing
+    configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DPASTORIN_BENCH=ON -DPASTORIN_TESTS=OFF
+    ./build-release/bench/pastorin_bench "${@:2}"
+    ;;
+  *)
+    echo "usage: $0 run|test|test-asan|bench" >&2
+    exit 2
+    ;;
+esac

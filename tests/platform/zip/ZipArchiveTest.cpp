@@ -1,0 +1,267 @@
+#include "platform/zip/ZipArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace Zip = Platform::Zip;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Builds an archive entry by entry with the names given, as a hostile or foreign
+// program might; stored uncompressed so tests can corrupt a known byte.
+void makeArchive(const QString& path, const QList<QPair<QString, QByteArray>>& entries)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    for (const auto& [name, content] : entries) {
+        const QByteArray utf8 = name.toUtf8();
+        if (name.endsWith(u'/')) {
+            ASSERT_GE(zip_dir_add(archive, utf8.constData(), ZIP_FL_ENC_UTF_8), 0);
+            continue;
+        }
+        auto* copy = static_cast<char*>(malloc(size_t(content.size()) + 1));
+        memcpy(copy, content.constData(), size_t(content.size()));
+        zip_source_t* source = zip_source_buffer(archive, copy, zip_uint64_t(content.size()), 1);
+        ASSERT_NE(source, nullptr);
+        const zip_int64_t index = zip_file_add(archive, utf8.constData(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << name.toStdString();
+        zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+QStringList filesIn(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+    return names;
+}
+
+class ZipArchiveTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        writeFile(path("herd/Tables.sqlite"), QByteArray(100000, 'x') + QByteArray("\0\1\2\3", 4));
+        writeFile(path("herd/DatabaseInfo.dat"), "[Database Info]\r\nVersion=1.0\r\n");
+        writeFile(path("herd/sub/nested.txt"), "nested");
+        QDir().mkpath(path("out"));
+    }
+};
+
+TEST_F(ZipArchiveTest, TopLevelRoundTripKeepsContentAndLeavesSubfoldersOut)
+{
+    const Zip::Outcome zipped = Zip::zipFolder(path("herd"), path("herd.zip"), false);
+    ASSERT_TRUE(zipped.ok) << zipped.error.toStdString();
+    EXPECT_EQ(Zip::entryNames(path("herd.zip")), (QStringList{"DatabaseInfo.dat", "Tables.sqlite"}));
+
+    const Zip::Outcome extracted = Zip::extractAll(path("herd.zip"), path("out"));
+    ASSERT_TRUE(extracted.ok) << extracted.error.toStdString();
+    EXPECT_EQ(extracted.count(), 2);
+    EXPECT_EQ(filesIn(path("out")), (QStringList{"DatabaseInfo.dat", "Tables.sqlite"}));
+    EXPECT_EQ(readFile(path("out/Tables.sqlite")), readFile(path("herd/Tables.sqlite")));
+    EXPECT_LT(QFileInfo(path("herd.zip")).size(), 10000) << "stored without compression";
+}
+
+TEST_F(ZipArchiveTest, RecursiveZipStoresPathsAndExtractionIsFlat)
+{
+    ASSERT_TRUE(Zip::zipFolder(path("herd"), path("all.zip"), true).ok);
+    EXPECT_TRUE(Zip::entryNames(path("all.zip")).contains("sub/nested.txt"));
+    ASSERT_TRUE(Zip::extractAll(path("all.zip"), path("out")).ok);
+    EXPECT_EQ(readFile(path("out/nested.txt")), "nested");
+    EXPECT_FALSE(QFileInfo::exists(path("out/sub")));
+}
+
+TEST_F(ZipArchiveTest, ArchiveIsReplacedWholeNeverUpdated)
+{
+    makeArchive(path("herd.zip"), {{"Gone.DB", "stale"}, {"Tables.sqlite", "old"}});
+    ASSERT_TRUE(Zip::zipFolder(path("herd"), path("herd.zip"), false).ok);
+    EXPECT_EQ(Zip::entryNames(path("herd.zip")), (QStringList{"DatabaseInfo.dat", "Tables.sqlite"}));
+}
+
+TEST_F(ZipArchiveTest, ArchiveInsideTheZippedFolderIsLeftOut)
+{
+    writeFile(path("herd/Backup.zip"), "an older archive");
+    ASSERT_TRUE(Zip::zipFolder(path("herd"), path("herd/Backup.zip"), false).ok);
+    EXPECT_EQ(Zip::entryNames(path("herd/Backup.zip")), (QStringList{"DatabaseInfo.dat", "Tables.sqlite"}));
+}
+
+TEST_F(ZipArchiveTest, FailedZipLeavesAnOlderArchiveUntouched)
+{
+    makeArchive(path("keep.zip"), {{"a.txt", "a"}});
+    const QByteArray before = readFile(path("keep.zip"));
+    QDir().mkpath(path("empty/only-a-folder"));
+
+    const Zip::Outcome empty = Zip::zipFolder(path("empty"), path("keep.zip"), false);
+    EXPECT_FALSE(empty.ok);
+    EXPECT_FALSE(empty.error.isEmpty());
+    EXPECT_EQ(readFile(path("keep.zip")), before);
+
+    EXPECT_FALSE(Zip::zipFolder(path("no such folder"), path("keep.zip"), false).ok);
+    EXPECT_FALSE(Zip::zipFolder(path("herd"), path("no such folder/x.zip"), false).ok);
+    EXPECT_EQ(readFile(path("keep.zip")), before);
+}
+
+TEST_F(ZipArchiveTest, UnreadableFileFailsTheWholeZip)
+{
+#ifdef Q_OS_UNIX
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+#endif
+    makeArchive(path("keep.zip"), {{"a.txt", "a"}});
+    const QByteArray before = readFile(path("keep.zip"));
+    QFile::setPermissions(path("herd/DatabaseInfo.dat"), QFileDevice::Permissions());
+    const Zip::Outcome outcome = Zip::zipFolder(path("herd"), path("keep.zip"), false);
+    QFile::setPermissions(path("herd/DatabaseInfo.dat"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(outcome.error.contains("DatabaseInfo.dat")) << outcome.error.toStdString();
+    EXPECT_EQ(readFile(path("keep.zip")), before);
+}
+
+TEST_F(ZipArchiveTest, HostileEntryNamesLandInsideTheTargetFolder)
+{
+    struct Case {
+        const char* tag;
+        QString entry;
+        QString lands; // file name inside the target folder
+    };
+    const Case cases[] = {
+        {"parent steps", "../../escaped.txt", "escaped.txt"},
+        {"absolute path", "/tmp/absolute.txt", "absolute.txt"},
+        {"backslash parent steps", "..\\..\\back.txt", "back.txt"},
+        {"drive letter", "C:\\Windows\\drive.txt", "drive.txt"},
+        {"drive relative", "D:relative.txt", "relative.txt"},
+        {"deep folder", "a/b/c/deep.txt", "deep.txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        QTemporaryDir target;
+        makeArchive(path("hostile.zip"), {{c.entry, c.tag}});
+        const Zip::Outcome outcome = Zip::extractAll(path("hostile.zip"), target.path());
+        ASSERT_TRUE(outcome.ok) << outcome.error.toStdString();
+        EXPECT_EQ(filesIn(target.path()), QStringList{c.lands});
+        EXPECT_EQ(readFile(target.filePath(c.lands)), c.tag);
+        EXPECT_TRUE(QDir(target.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+    }
+    EXPECT_FALSE(QFileInfo::exists(QDir(dir.path()).absoluteFilePath("../escaped.txt")));
+    EXPECT_FALSE(QFileInfo::exists("/tmp/absolute.txt") && readFile("/tmp/absolute.txt") == "absolute path");
+}
+
+TEST_F(ZipArchiveTest, EntriesWithoutAFileNameRefuseTheWholeArchive)
+{
+    for (const QString& bad : {QString(".."), QString("a/.."), QString("x\\.")}) {
+        SCOPED_TRACE(bad.toStdString());
+        makeArchive(path("bad.zip"), {{"good.txt", "good"}, {bad, "bad"}});
+        const Zip::Outcome outcome = Zip::extractAll(path("bad.zip"), path("out"));
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_TRUE(filesIn(path("out")).isEmpty());
+    }
+}
+
+TEST_F(ZipArchiveTest, FolderEntriesAreSkipped)
+{
+    makeArchive(path("dirs.zip"), {{"folder/", {}}, {"folder/file.txt", "f"}});
+    const Zip::Outcome outcome = Zip::extractAll(path("dirs.zip"), path("out"));
+    ASSERT_TRUE(outcome.ok);
+    EXPECT_EQ(filesIn(path("out")), QStringList{"file.txt"});
+    EXPECT_TRUE(QDir(path("out")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(ZipArchiveTest, CorruptEntryFailsTheExtractionAndChangesNothing)
+{
+    makeArchive(path("corrupt.zip"), {{"first.txt", "first entry"}, {"second.txt", "SECOND-ENTRY-CONTENT"}});
+    QByteArray bytes = readFile(path("corrupt.zip"));
+    const qsizetype at = bytes.indexOf("SECOND-ENTRY-CONTENT");
+    ASSERT_GT(at, 0);
+    bytes[at + 3] = 'X'; // the checksum no longer matches
+    writeFile(path("corrupt.zip"), bytes);
+    writeFile(path("out/first.txt"), "what was there");
+
+    const Zip::Outcome outcome = Zip::extractAll(path("corrupt.zip"), path("out"));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_FALSE(outcome.error.isEmpty());
+    EXPECT_EQ(filesIn(path("out")), QStringList{"first.txt"}) << "no temporary file and no second file left";
+    EXPECT_EQ(readFile(path("out/first.txt")), "what was there");
+}
+
+TEST_F(ZipArchiveTest, ExtractionReplacesReadOnlyFilesAndRefusesFolders)
+{
+    makeArchive(path("one.zip"), {{"Tables.sqlite", "new"}});
+    writeFile(path("out/Tables.sqlite"), "old");
+    QFile::setPermissions(path("out/Tables.sqlite"), QFileDevice::ReadOwner);
+    ASSERT_TRUE(Zip::extractAll(path("one.zip"), path("out")).ok);
+    EXPECT_EQ(readFile(path("out/Tables.sqlite")), "new");
+    EXPECT_TRUE(QFileInfo(path("out/Tables.sqlite")).isWritable());
+
+    QDir().mkpath(path("clash/Tables.sqlite"));
+    EXPECT_FALSE(Zip::extractAll(path("one.zip"), path("clash")).ok);
+    EXPECT_TRUE(QFileInfo(path("clash/Tables.sqlite")).isDir());
+}
+
+TEST_F(ZipArchiveTest, ExtractEntryFindsByExactNameThenByFileNameWithoutCase)
+{
+    makeArchive(path("backup.zip"), {{"Tables.sqlite", "tables"}, {"old/DatabaseInfo.DAT", "info"}});
+    struct Case {
+        const char* tag;
+        QString wanted;
+        bool ok;
+        QString lands;
+    };
+    const Case cases[] = {
+        {"exact", "Tables.sqlite", true, "Tables.sqlite"},
+        {"other case, path in archive", "DatabaseInfo.dat", true, "DatabaseInfo.DAT"},
+        {"missing", "Custom.db", false, {}},
+        {"no file name", "..", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        QTemporaryDir target;
+        const Zip::Outcome outcome = Zip::extractEntry(path("backup.zip"), c.wanted, target.path());
+        EXPECT_EQ(outcome.ok, c.ok);
+        EXPECT_EQ(filesIn(target.path()), c.ok ? QStringList{c.lands} : QStringList{});
+    }
+}
+
+TEST_F(ZipArchiveTest, UnreadableArchivesFail)
+{
+    writeFile(path("not-a-zip.zip"), "plain text");
+    makeArchive(path("only-folders.zip"), {{"folder/", {}}});
+    for (const QString& archive : {path("missing.zip"), path("not-a-zip.zip"), path("only-folders.zip")}) {
+        SCOPED_TRACE(archive.toStdString());
+        const Zip::Outcome outcome = Zip::extractAll(archive, path("out"));
+        EXPECT_FALSE(outcome.ok);
+        EXPECT_FALSE(outcome.error.isEmpty());
+    }
+    EXPECT_FALSE(Zip::extractAll(path("herd.zip"), path("no such folder")).ok);
+    bool ok = true;
+    EXPECT_TRUE(Zip::entryNames(path("not-a-zip.zip"), &ok).isEmpty());
+    EXPECT_FALSE(ok);
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "FontDialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFontComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace Platform {
+
+namespace {
+struct NamedColour { const char* name; QColor colour; };
+const NamedColour kColours[] = {
+    {"Black", QColor(0, 0, 0)},       {"Maroon", QColor(128, 0, 0)},   {"Green", QColor(0, 128, 0)},
+    {"Olive", QColor(128, 128, 0)},   {"Navy", QColor(0, 0, 128)},     {"Purple", QColor(128, 0, 128)},
+    {"Teal", QColor(0, 128, 128)},    {"Gray", QColor(128, 128, 128)}, {"Silver", QColor(192, 192, 192)},
+    {"Red", QColor(255, 0, 0)},       {"Lime", QColor(0, 255, 0)},     {"Yellow", QColor(255, 255, 0)},
+    {"Blue", QColor(0, 0, 255)},      {"Fuchsia", QColor(255, 0, 255)}, {"Aqua", QColor(0, 255, 255)},
+    {"White", QColor(255, 255, 255)},
+};
+}
+
+FontDialog::FontDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FontDialog"));
+    setWindowTitle(tr("Font"));
+
+    m_family = new QFontComboBox(this);
+    m_family->setObjectName(QStringLiteral("cbFontName"));
+    m_family->setFontFilters(QFontComboBox::ScalableFonts);
+
+    m_style = new QComboBox(this);
+    m_style->setObjectName(QStringLiteral("cbFontStyle"));
+    m_style->addItems({tr("Regular"), tr("Italic"), tr("Bold"), tr("Bold Italic")});
+
+    m_sizes = new QListWidget(this);
+    m_sizes->setObjectName(QStringLiteral("lbFontSize"));
+    m_sizes->setMaximumWidth(70);
+
+    auto* effects = new QGroupBox(tr("Effects"), this);
+    m_strikeOut = new QCheckBox(tr("Stri&keout"), effects);
+    m_underline = new QCheckBox(tr("&Underline"), effects);
+    m_color = new QComboBox(effects);
+    m_color->setObjectName(QStringLiteral("cbFontColor"));
+    for (const auto& c : kColours) {
+        QPixmap swatch(14, 14);
+        swatch.fill(c.colour);
+        m_color->addItem(QIcon(swatch), tr(c.name), c.colour);
+    }
+    auto* effLayout = new QVBoxLayout(effects);
+    effLayout->addWidget(m_strikeOut);
+    effLayout->addWidget(m_underline);
+    effLayout->addWidget(new QLabel(tr("&Color:"), effects));
+    effLayout->addWidget(m_color);
+
+    m_sample = new QLabel(QStringLiteral("AaBbYyZz"), this);
+    m_sample->setObjectName(QStringLiteral("lblSample"));
+    m_sample->setMinimumSize(180, 50);
+    m_sample->setAlignment(Qt::AlignCenter);
+    m_sample->setFrameShape(QFrame::StyledPanel);
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("&Font:"), m_family);
+    form->addRow(tr("Font st&yle:"), m_style);
+    form->addRow(tr("&Size:"), m_sizes);
+
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(form, 1);
+    auto* right = new QVBoxLayout;
+    right->addWidget(effects);
+    right->addWidget(m_sample, 1);
+    middle->addLayout(right);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
+    m_apply = buttons->button(QDialogButtonBox::Apply);
+    m_apply->setObjectName(QStringLiteral("btnApply"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_apply, &QPushButton::clicked, this, [this] { emit applied(currentFont(), color()); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(middle);
+    layout->addWidget(buttons);
+
+    fillSizes();
+    connect(m_family, &QFontComboBox::currentFontChanged, this, &FontDialog::updateSample);
+    connect(m_style, &QComboBox::currentIndexChanged, this, &FontDialog::updateSample);
+    connect(m_sizes, &QListWidget::currentRowChanged, this, [this] {
+        m_wantedSize = selectedSize();
+        updateSample();
+    });
+    connect(m_underline, &QCheckBox::toggled, this, &FontDialog::updateSample);
+    connect(m_strikeOut, &QCheckBox::toggled, this, &FontDialog::updateSample);
+    connect(m_color, &QComboBox::currentIndexChanged, this, &FontDialog::updateSample);
+    setCurrentFont(font());
+}
+
+void FontDialog::fillSizes()
+{
+    const QSignalBlocker block(m_sizes);
+    m_sizes->clear();
+    for (int s = m_minSize; s <= m_maxSize; ++s)
+        m_sizes->addItem(QString::number(s));
+    const int size = qBound(m_minSize, m_wantedSize, m_maxSize);
+    m_sizes->setCurrentRow(size - m_minSize);
+}
+
+void FontDialog::setSizeRange(int minSize, int maxSize)
+{
+    if (minSize < 1 || maxSize < minSize)
+        return;
+    m_minSize = minSize;
+    m_maxSize = maxSize;
+    fillSizes();
+    updateSample();
+}
+
+int FontDialog::selectedSize() const
+{
+    const int row = m_sizes->currentRow();
+    return row < 0 ? m_minSize : m_minSize + row;
+}
+
+QFont FontDialog::currentFont() const
+{
+    QFont f(m_family->currentFont().family());
+    f.setPointSize(selectedSize());
+    const int style = m_style->currentIndex();
+    f.setItalic(style == 1 || style == 3);
+    f.setBold(style == 2 || style == 3);
+    f.setUnderline(m_underline->isChecked());
+    f.setStrikeOut(m_strikeOut->isChecked());
+    return f;
+}
+
+void FontDialog::setCurrentFont(const QFont& font)
+{
+    m_family->setCurrentFont(font);
+    const int style = (font.bold() ? 2 : 0) + (font.italic() ? 1 : 0);
+    m_style->setCurrentIndex(style);
+    m_underline->setChecked(font.underline());
+    m_strikeOut->setChecked(font.strikeOut());
+    // Sizes outside the range are brought into it: the grid font stays readable.
+    m_wantedSize = qBound(m_minSize, font.pointSize() > 0 ? font.pointSize() : m_minSize, m_maxSize);
+    m_sizes->setCurrentRow(m_wantedSize - m_minSize);
+    updateSample();
+}
+
+QColor FontDialog::color() const
+{
+    return m_color->currentData().value<QColor>();
+}
+
+void FontDialog::setColor(const QColor& color)
+{
+    for (int i = 0; i < m_color->count(); ++i) {
+        if (m_color->itemData(i).value<QColor>() == color) {
+            m_color->setCurrentIndex(i);
+            return;
+        }
+    }
+    QPixmap swatch(14, 14);
+    swatch.fill(color);
+    m_color->addItem(QIcon(swatch), color.name(), color);
+    m_color->setCurrentIndex(m_color->count() - 1);
+}
+
+void FontDialog::updateSample()
+{
+    m_sample->setFont(currentFont());
+    QPalette p = m_sample->palette();
+    p.setColor(QPalette::WindowText, color());
+    m_sample->setPalette(p);
+}
+
+} // namespace Platform

@@ -1,0 +1,10 @@
+#include "Version.h"
+
+namespace Platform {
+
+QString programVersion()
+{
+    return QStringLiteral(PASTORIN_PROGRAM_VERSION);
+}
+
+} // namespace Platform

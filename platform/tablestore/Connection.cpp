@@ -1,0 +1,339 @@
+#include "Connection.h"
+#include "Statement.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTime>
+#include <sqlite3.h>
+
+namespace Platform::TableStore {
+
+namespace {
+StoreError::Kind kindOf(int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return StoreError::Kind::NotADatabase;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+        return StoreError::Kind::ReadOnly;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreError::Kind::Busy;
+    default:
+        return StoreError::Kind::General;
+    }
+}
+} // namespace
+
+void throwEngineError(sqlite3* db, int rc, const QString& table, const QString& op,
+                      const QString& context)
+{
+    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db))
+                     : QString::fromUtf8(sqlite3_errstr(rc));
+    const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    if (!context.isEmpty())
+        msg += QStringLiteral(" [") + context + QLatin1Char(']');
+    if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
+        throw DuplicateKeyError(table, op, QString(), QStringLiteral("Key violation. ") + msg, ext);
+    if ((rc & 0xff) == SQLITE_ERROR && msg.startsWith(QLatin1String("no such table")))
+        throw StoreError(StoreError::Kind::MissingTable, table, op, msg, ext);
+    throw StoreError(kindOf(rc), table, op, msg, ext);
+}
+
+Connection::Connection(const QString& folder) : folder_(folder)
+{
+    const QString op = QStringLiteral("open the database");
+    QFileInfo fi(folder);
+    if (folder.isEmpty() || !fi.exists() || !fi.isDir())
+        throw StoreError(StoreError::Kind::MissingFolder, QString(), op,
+                         QStringLiteral("the folder does not exist: %1").arg(folder));
+    const QString file = QDir(folder).filePath(QString::fromLatin1(StoreFileNameForConnection()));
+    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db_,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    if (rc != SQLITE_OK) {
+        QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw StoreError(kindOf(rc), QString(), op, msg + QStringLiteral(": ") + file, rc);
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 5000);
+    try {
+        // Reading the schema is what tells a store from any other file.
+        exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), QString(), op);
+        exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
+                            "PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY"),
+             QString(), op);
+    } catch (StoreError& e) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw StoreError(e.kind(), QString(), op,
+                         e.detail() + QStringLiteral(": ") + file, e.engineCode());
+    }
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+const char* Connection::StoreFileNameForConnection()
+{
+    return "Tables.sqlite";
+}
+
+void Connection::ensureOpen(const QString& table, const QString& op) const
+{
+    if (!db_)
+        throw StoreError(StoreError::Kind::Usage, table, op,
+                         QStringLiteral("the database of folder %1 is closed").arg(folder_));
+}
+
+void Connection::fail(int rc, const QString& table, const QString& op, const QString& context) const
+{
+    throwEngineError(db_, rc, table, op, context);
+}
+
+void Connection::exec(const QString& sql, const QString& table, const QString& op)
+{
+    ensureOpen(table, op);
+    char* err = nullptr;
+    int rc = sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, &err);
+    if (err)
+        sqlite3_free(err);
+    if (rc != SQLITE_OK)
+        fail(rc, table, op.isEmpty() ? QStringLiteral("run SQL") : op, sql);
+}
+
+sqlite3_stmt* Connection::prepare(const QString& sql, const QString& table, const QString& op)
+{
+    ensureOpen(table, op);
+    sqlite3_stmt* st = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                &st, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc, table, op, sql);
+    return st;
+}
+
+void Connection::checkpoint()
+{
+    if (db_)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+void Connection::close()
+{
+    if (!db_)
+        return;
+    for (Statement* s : std::set<Statement*>(statements_))
+        s->detach();
+    statements_.clear();
+    while (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr))
+        sqlite3_finalize(st);
+    if (depth_ > 0)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    depth_ = 0;
+    checkpoint();
+    sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void Connection::begin()
+{
+    if (depth_ == 0)
+        exec(QStringLiteral("BEGIN IMMEDIATE"), QString(), QStringLiteral("begin a transaction"));
+    else
+        exec(QStringLiteral("SAVEPOINT sp%1").arg(depth_), QString(),
+             QStringLiteral("begin a transaction"));
+    ++depth_;
+}
+
+void Connection::commit()
+{
+    if (depth_ <= 0)
+        return;
+    if (depth_ == 1)
+        exec(QStringLiteral("COMMIT"), QString(), QStringLiteral("commit a transaction"));
+    else
+        exec(QStringLiteral("RELEASE sp%1").arg(depth_ - 1), QString(),
+             QStringLiteral("commit a transaction"));
+    --depth_;
+}
+
+void Connection::rollback()
+{
+    if (depth_ <= 0 || !db_)
+        return;
+    --depth_;
+    if (depth_ == 0)
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    else {
+        const QByteArray sp = QStringLiteral("ROLLBACK TO sp%1; RELEASE sp%1").arg(depth_).toUtf8();
+        sqlite3_exec(db_, sp.constData(), nullptr, nullptr, nullptr);
+    }
+}
+
+void Connection::ensureChecksTable()
+{
+    if (checksReady_)
+        return;
+    exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"%1\" (tbl TEXT NOT NULL COLLATE NOCASE, "
+                        "field TEXT NOT NULL COLLATE NOCASE, required INTEGER, minv TEXT, "
+                        "maxv TEXT, defv TEXT, picture TEXT, PRIMARY KEY (tbl, field))")
+             .arg(QLatin1String(ChecksTable)),
+         QString(), QStringLiteral("keep the validity checks"));
+    checksReady_ = true;
+}
+
+void bindValue(sqlite3_stmt* st, int pos, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) {
+        sqlite3_bind_null(st, pos);
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::Bool:
+        sqlite3_bind_int64(st, pos, v.toBool() ? 1 : 0);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        sqlite3_bind_int64(st, pos, v.toLongLong());
+        break;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        sqlite3_bind_double(st, pos, v.toDouble());
+        break;
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        sqlite3_bind_blob64(st, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    case QMetaType::QDate:
+        sqlite3_bind_text(st, pos, v.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
+                          SQLITE_TRANSIENT);
+        break;
+    case QMetaType::QDateTime:
+        sqlite3_bind_text(st, pos,
+                          v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8().constData(),
+                          -1, SQLITE_TRANSIENT);
+        break;
+    case QMetaType::QTime:
+        sqlite3_bind_text(st, pos, v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8().constData(),
+                          -1, SQLITE_TRANSIENT);
+        break;
+    default: {
+        const QString s = v.toString();
+        if (s.isEmpty()) {
+            sqlite3_bind_null(st, pos);
+        } else {
+            const QByteArray b = s.toUtf8();
+            sqlite3_bind_text64(st, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT,
+                                SQLITE_UTF8);
+        }
+    }
+    }
+}
+
+QVariant columnValue(sqlite3_stmt* st, int col)
+{
+    switch (sqlite3_column_type(st, col)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(st, col)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, col));
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
+                                          sqlite3_column_bytes(st, col)));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)),
+                                   sqlite3_column_bytes(st, col)));
+    default:
+        return QVariant();
+    }
+}
+
+namespace {
+// Each declared type carries our field type and keeps SQLite's column affinity right
+// (TEXT for text and dates, REAL for numbers, INTEGER for integers, BLOB for bytes).
+struct Decl {
+    FieldType type;
+    const char* name;
+};
+const Decl decls[] = {
+    {FieldType::Alpha, "ALPHA_TEXT"},       {FieldType::Number, "NUMBER_REAL"},
+    {FieldType::Money, "MONEY_REAL"},       {FieldType::Short, "SHORT_INT"},
+    {FieldType::LongInteger, "LONG_INT"},   {FieldType::BCD, "BCD_REAL"},
+    {FieldType::Date, "DATE_TEXT"},         {FieldType::Time, "TIME_TEXT"},
+    {FieldType::TimeStamp, "TIMESTAMP_TEXT"}, {FieldType::Memo, "MEMO_TEXT"},
+    {FieldType::FormattedMemo, "FMEMO_TEXT"}, {FieldType::Graphic, "GRAPHIC_BLOB"},
+    {FieldType::OLE, "OLE_BLOB"},           {FieldType::Logical, "LOGICAL_INT"},
+    {FieldType::AutoIncrement, "AUTOINC_INT"}, {FieldType::Binary, "BINARY_BLOB"},
+    {FieldType::Bytes, "BYTES_BLOB"},
+};
+} // namespace
+
+QString declaredType(FieldType t, int size)
+{
+    for (const auto& d : decls)
+        if (d.type == t) {
+            QString s = QString::fromLatin1(d.name);
+            if (size > 0)
+                s += QStringLiteral("(%1)").arg(size);
+            return s;
+        }
+    return QStringLiteral("BLOB");
+}
+
+bool parseDeclaredType(const QString& decl, FieldType& type, int& size)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*([A-Za-z_]+)\\s*(?:\\(\\s*(\\d+)\\s*\\))?"));
+    const auto m = re.match(decl);
+    size = 0;
+    if (!m.hasMatch()) {
+        type = FieldType::None;
+        return false;
+    }
+    const QString n = m.captured(1).toUpper();
+    if (!m.captured(2).isEmpty())
+        size = m.captured(2).toInt();
+    for (const auto& d : decls)
+        if (n == QLatin1String(d.name)) {
+            type = d.type;
+            return true;
+        }
+    // Plain SQLite types of tables made by hand.
+    if (n.contains(QLatin1String("INT")))
+        type = FieldType::LongInteger;
+    else if (n.contains(QLatin1String("CHAR")) || n.contains(QLatin1String("TEXT"))
+             || n.contains(QLatin1String("CLOB")))
+        type = size > 0 ? FieldType::Alpha : FieldType::Memo;
+    else if (n.contains(QLatin1String("REAL")) || n.contains(QLatin1String("FLOA"))
+             || n.contains(QLatin1String("DOUB")) || n.contains(QLatin1String("NUM")))
+        type = FieldType::Number;
+    else if (n.contains(QLatin1String("BLOB")))
+        type = FieldType::Binary;
+    else if (n == QLatin1String("DATE"))
+        type = FieldType::Date;
+    else {
+        type = FieldType::None;
+        return false;
+    }
+    return true;
+}
+
+} // namespace Platform::TableStore

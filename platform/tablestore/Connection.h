@@ -1,0 +1,79 @@
+#pragma once
+// Internal: one SQLite connection on one folder's store file, shared by every Database
+// (and every dataset) on that folder.
+
+#include "StoreError.h"
+#include "TableDef.h"
+
+#include <QVariant>
+
+#include <QString>
+#include <set>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Platform::TableStore {
+
+class Statement;
+
+class Connection {
+public:
+    explicit Connection(const QString& folder); // opens; throws StoreError
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    sqlite3* handle() const { return db_; }
+    const QString& folder() const { return folder_; }
+    bool isOpen() const { return db_ != nullptr; }
+    void ensureOpen(const QString& table, const QString& op) const;
+
+    // Runs SQL without result rows (several statements allowed). Throws.
+    void exec(const QString& sql, const QString& table = {}, const QString& op = {});
+    sqlite3_stmt* prepare(const QString& sql, const QString& table, const QString& op);
+
+    void checkpoint();
+    void close(); // finalizes every statement of the connection
+
+    // Transactions nest as savepoints.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return depth_; }
+
+    int nextTempId() { return ++tempCounter_; }
+    void ensureChecksTable();
+
+    void track(Statement* s) { statements_.insert(s); }
+    void untrack(Statement* s) { statements_.erase(s); }
+
+    static const char* StoreFileNameForConnection();
+
+    [[noreturn]] void fail(int rc, const QString& table, const QString& op,
+                           const QString& context = {}) const;
+
+private:
+    sqlite3* db_ = nullptr;
+    QString folder_;
+    int depth_ = 0;
+    int tempCounter_ = 0;
+    bool checksReady_ = false;
+    std::set<Statement*> statements_;
+    friend class Statement;
+};
+
+[[noreturn]] void throwEngineError(sqlite3* db, int rc, const QString& table, const QString& op,
+                                   const QString& context = {});
+
+// The stored form of a value and its binding.
+void bindValue(sqlite3_stmt* st, int pos, const QVariant& v);
+QVariant columnValue(sqlite3_stmt* st, int col);
+
+// Declared SQL types that keep our field type and size: "ALPHA_TEXT(30)".
+QString declaredType(FieldType t, int size);
+bool parseDeclaredType(const QString& decl, FieldType& type, int& size);
+
+inline constexpr const char* ChecksTable = "_StoreChecks";
+
+} // namespace Platform::TableStore

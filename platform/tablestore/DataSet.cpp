@@ -1,0 +1,1252 @@
+#include "DataSet.h"
+#include "Connection.h"
+#include "Database.h"
+#include "Filter.h"
+#include "Picture.h"
+#include "Session.h"
+#include "Statement.h"
+#include "Values.h"
+
+#include <sqlite3.h>
+#include <algorithm>
+#include <unordered_set>
+
+namespace Platform::TableStore {
+
+namespace {
+const int RowCacheLimit = 4096;
+const int MaxRetries = 100;
+
+QString bareName(const QString& n)
+{
+    return n.trimmed();
+}
+} // namespace
+
+DataSet::DataSet(QObject* parent) : QObject(parent)
+{
+    static const int registered = qRegisterMetaType<Platform::TableStore::DataSet::Change>();
+    Q_UNUSED(registered);
+}
+
+DataSet::~DataSet()
+{
+    // Events must not run from a destructor.
+    beforeClose = afterClose = nullptr;
+    try {
+        close();
+    } catch (...) {
+    }
+    for (DataSet* d : std::vector<DataSet*>(details_))
+        d->masterGone();
+    if (registeredWith_)
+        registeredWith_->unregisterDataSet(this);
+}
+
+void DataSet::setDatabaseName(const QString& n)
+{
+    if (n == databaseName_)
+        return;
+    close();
+    databaseName_ = n;
+}
+
+Session& DataSet::session() const
+{
+    return session_ ? *session_ : Session::instance();
+}
+
+void DataSet::setSession(Session* s)
+{
+    close();
+    session_ = s;
+}
+
+Database* DataSet::database() const
+{
+    return session().findDatabase(databaseName_);
+}
+
+void DataSet::usageError(const QString& op, const QString& detail) const
+{
+    throw StoreError(StoreError::Kind::Usage, tableLabel_.isEmpty() ? name() : tableLabel_, op, detail);
+}
+
+void DataSet::requireActive(const char* op) const
+{
+    if (state_ == State::Inactive)
+        usageError(QString::fromLatin1(op), QStringLiteral("the dataset %1 is closed").arg(name()));
+}
+
+void DataSet::fireEvent(const Event& e)
+{
+    if (e)
+        e(*this);
+}
+
+void DataSet::setState(State s)
+{
+    if (state_ == s)
+        return;
+    state_ = s;
+    emitChange(Change::StateChanged, pos_);
+}
+
+void DataSet::emitChange(Change what, int row)
+{
+    if (disableCount_ > 0) {
+        pendingReset_ = true;
+        return;
+    }
+    emit changed(what, row);
+    if (what != Change::FieldValue)
+        notifyDetails();
+}
+
+void DataSet::notifyDetails()
+{
+    for (DataSet* d : std::vector<DataSet*>(details_))
+        d->masterChanged();
+}
+
+void DataSet::addDetail(DataSet* d)
+{
+    if (std::find(details_.begin(), details_.end(), d) == details_.end())
+        details_.push_back(d);
+}
+
+void DataSet::removeDetail(DataSet* d)
+{
+    details_.erase(std::remove(details_.begin(), details_.end(), d), details_.end());
+}
+
+void DataSet::disableControls()
+{
+    ++disableCount_;
+}
+
+void DataSet::enableControls()
+{
+    if (disableCount_ == 0)
+        return;
+    if (--disableCount_ == 0 && pendingReset_) {
+        pendingReset_ = false;
+        emitChange(Change::Reset, pos_);
+    }
+}
+
+Statement& DataSet::cachedStatement(const QString& sql) const
+{
+    const std::string key = sql.toStdString();
+    auto it = statements_.find(key);
+    if (it != statements_.end() && it->second->handle())
+        return *it->second;
+    if (!conn_)
+        usageError(QStringLiteral("read the table"), QStringLiteral("the dataset is closed"));
+    auto st = std::make_unique<Statement>(conn_, sql, tableLabel_);
+    Statement& ref = *st;
+    statements_[key] = std::move(st);
+    return ref;
+}
+
+void DataSet::clearStatementCache()
+{
+    statements_.clear();
+}
+
+// --- life -----------------------------------------------------------------------------
+
+void DataSet::open()
+{
+    if (state_ != State::Inactive)
+        return;
+    fireEvent(beforeOpen);
+    Database* db = database();
+    if (!db)
+        throw StoreError(StoreError::Kind::MissingFolder, tableLabel_, QStringLiteral("open the dataset"),
+                         QStringLiteral("unknown database \"%1\"").arg(databaseName_));
+    try {
+        conn_ = db->connection();
+        prepareOpen();
+        bindFields();
+        filterSql_.clear();
+        filterParams_.clear();
+        if (!filterText_.trimmed().isEmpty()) {
+            const FilterSql f = translateFilter(
+                filterText_, filterNoCase_,
+                [this](const QString& n, FilterColumn& c) {
+                    const Column* col = columnByName(n);
+                    if (!col)
+                        return false;
+                    c = {col->sql, col->type, col->size};
+                    return true;
+                },
+                tableLabel_);
+            filterSql_ = f.condition;
+            filterParams_ = f.params;
+        }
+        QStringList cols;
+        for (const Column& c : columns_)
+            cols << c.sql;
+        fetchSql_ = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QStringLiteral(", ")), source_);
+        current_.assign(columns_.size(), QVariant());
+        state_ = State::Browse;
+        rebuildRows();
+    } catch (...) {
+        state_ = State::Inactive;
+        clearStatementCache();
+        try {
+            afterCloseCleanup();
+        } catch (...) {
+        }
+        rows_.clear();
+        conn_.reset();
+        throw;
+    }
+    db->registerDataSet(this);
+    registeredWith_ = db;
+    pos_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    loaded_ = false;
+    computeCalcFields();
+    emitChange(Change::Reset, pos_);
+    fireEvent(afterOpen);
+}
+
+void DataSet::close()
+{
+    if (state_ == State::Inactive)
+        return;
+    fireEvent(beforeClose);
+    buffer_.clear();
+    modified_.clear();
+    insertPos_ = -1;
+    clearStatementCache();
+    try {
+        afterCloseCleanup();
+    } catch (...) {
+    }
+    rows_.clear();
+    rowCache_.clear();
+    current_.clear();
+    loaded_ = false;
+    pos_ = -1;
+    bof_ = eof_ = true;
+    state_ = State::Inactive;
+    conn_.reset();
+    if (registeredWith_) {
+        registeredWith_->unregisterDataSet(this);
+        registeredWith_ = nullptr;
+    }
+    for (Field* f : fields_)
+        f->index_ = -1;
+    emitChange(Change::Reset, -1);
+    fireEvent(afterClose);
+}
+
+void DataSet::bindFields()
+{
+    fields_.clear();
+    auto findOrMake = [this](const QString& name, Field::Kind kind) -> Field* {
+        for (auto& f : allFields_)
+            if (f->kind_ == kind && f->name_.compare(name, Qt::CaseInsensitive) == 0)
+                return f.get();
+        allFields_.push_back(std::make_unique<Field>(*this, name));
+        return allFields_.back().get();
+    };
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const Column& c = columns_[i];
+        Field* f = findOrMake(c.name, Field::Kind::Data);
+        f->kind_ = Field::Kind::Data;
+        f->type_ = c.type;
+        f->size_ = c.size;
+        const bool wasRequired = f->def_.required;
+        f->def_ = c.def;
+        f->def_.name = c.name;
+        f->def_.type = c.type;
+        f->def_.size = c.size;
+        f->def_.required = c.def.required || wasRequired;
+        f->index_ = int(i);
+        fields_.push_back(f);
+    }
+    for (auto& f : allFields_)
+        if (f->kind_ != Field::Kind::Data) {
+            f->index_ = int(fields_.size());
+            fields_.push_back(f.get());
+        }
+    calcValues_.assign(fields_.size(), QVariant());
+}
+
+void DataSet::refresh()
+{
+    requireActive("refresh the dataset");
+    checkBrowseMode();
+    const qint64 keep = pos_ >= 0 && pos_ < int(rows_.size()) ? rows_[pos_] : 0;
+    const int oldPos = pos_;
+    rebuildRows();
+    int p = keep ? positionOf(keep) : -1;
+    if (p < 0)
+        p = rows_.empty() ? -1 : std::clamp(oldPos, 0, int(rows_.size()) - 1);
+    pos_ = p;
+    loaded_ = false;
+    eof_ = bof_ = rows_.empty();
+    computeCalcFields();
+    emitChange(Change::Reset, pos_);
+}
+
+QString DataSet::whereSql(QVariantList& params) const
+{
+    QStringList parts;
+    if (!baseWhere_.isEmpty()) {
+        parts << QLatin1Char('(') + baseWhere_ + QLatin1Char(')');
+        params << baseParams_;
+    }
+    if (filtered_ && !filterSql_.isEmpty()) {
+        parts << QLatin1Char('(') + filterSql_ + QLatin1Char(')');
+        params << filterParams_;
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+void DataSet::rebuildRows()
+{
+    QVariantList params;
+    const QString where = whereSql(params);
+    QString sql = QStringLiteral("SELECT rowid FROM ") + source_;
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    sql += QStringLiteral(" ORDER BY ") + (order_.isEmpty() ? QStringLiteral("rowid") : order_ + QStringLiteral(", rowid"));
+    Statement& st = cachedStatement(sql);
+    st.bindAll(params);
+    rows_.clear();
+    rowCache_.clear();
+    sqlite3_stmt* h = st.handle();
+    try {
+        while (st.step())
+            rows_.push_back(sqlite3_column_int64(h, 0));
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    loaded_ = false;
+}
+
+int DataSet::positionOf(qint64 rowId) const
+{
+    auto it = std::find(rows_.begin(), rows_.end(), rowId);
+    return it == rows_.end() ? -1 : int(it - rows_.begin());
+}
+
+// --- navigation --------------------------------------------------------------------------
+
+void DataSet::moveTo(int row, bool fireScroll)
+{
+    if (fireScroll)
+        fireEvent(beforeScroll);
+    for (DataSet* d : std::vector<DataSet*>(details_))
+        d->checkBrowseMode();
+    pos_ = row;
+    loaded_ = false;
+    computeCalcFields();
+    emitChange(Change::RecordMoved, pos_);
+    if (fireScroll)
+        fireEvent(afterScroll);
+}
+
+void DataSet::first()
+{
+    requireActive("move to the first record");
+    checkBrowseMode();
+    if (rows_.empty()) {
+        pos_ = -1;
+        bof_ = eof_ = true;
+        return;
+    }
+    moveTo(0);
+    bof_ = true;
+    eof_ = false;
+}
+
+void DataSet::last()
+{
+    requireActive("move to the last record");
+    checkBrowseMode();
+    if (rows_.empty()) {
+        pos_ = -1;
+        bof_ = eof_ = true;
+        return;
+    }
+    moveTo(int(rows_.size()) - 1);
+    eof_ = true;
+    bof_ = false;
+}
+
+void DataSet::next()
+{
+    requireActive("move to the next record");
+    checkBrowseMode();
+    if (pos_ + 1 < int(rows_.size())) {
+        moveTo(pos_ + 1);
+        bof_ = eof_ = false;
+    } else {
+        eof_ = true;
+        if (!rows_.empty())
+            bof_ = false;
+    }
+}
+
+void DataSet::prior()
+{
+    requireActive("move to the prior record");
+    checkBrowseMode();
+    if (pos_ > 0) {
+        moveTo(pos_ - 1);
+        bof_ = eof_ = false;
+    } else {
+        bof_ = true;
+        if (!rows_.empty())
+            eof_ = false;
+    }
+}
+
+int DataSet::moveBy(int distance)
+{
+    int moved = 0;
+    while (distance > 0 && !eof()) {
+        const int before = pos_;
+        next();
+        if (pos_ != before)
+            ++moved;
+        --distance;
+    }
+    while (distance < 0 && !bof()) {
+        const int before = pos_;
+        prior();
+        if (pos_ != before)
+            --moved;
+        ++distance;
+    }
+    return moved;
+}
+
+bool DataSet::eof() const
+{
+    return state_ == State::Inactive || eof_;
+}
+
+bool DataSet::bof() const
+{
+    return state_ == State::Inactive || bof_;
+}
+
+int DataSet::recordCount() const
+{
+    return int(rows_.size());
+}
+
+int DataSet::recNo() const
+{
+    if (state_ == State::Insert)
+        return insertPos_;
+    return pos_;
+}
+
+void DataSet::setRecNo(int row)
+{
+    requireActive("move to a record");
+    checkBrowseMode();
+    if (rows_.empty())
+        return;
+    moveTo(std::clamp(row, 0, int(rows_.size()) - 1));
+    bof_ = eof_ = false;
+}
+
+// --- current record -----------------------------------------------------------------------
+
+void DataSet::loadCurrent() const
+{
+    if (loaded_)
+        return;
+    current_.assign(columns_.size(), QVariant());
+    loaded_ = true;
+    if (pos_ < 0 || pos_ >= int(rows_.size()))
+        return;
+    const qint64 id = rows_[pos_];
+    auto cached = rowCache_.find(id);
+    if (cached != rowCache_.end()) {
+        current_ = cached->second;
+        return;
+    }
+    Statement& st = cachedStatement(fetchSql_);
+    sqlite3_stmt* h = st.handle();
+    sqlite3_bind_int64(h, 1, id);
+    try {
+        if (st.step())
+            for (size_t i = 0; i < columns_.size(); ++i)
+                current_[i] = columnValue(h, int(i));
+    } catch (...) {
+        st.reset();
+        loaded_ = false;
+        throw;
+    }
+    st.reset();
+}
+
+const std::vector<QVariant>& DataSet::rowValues(qint64 rowId) const
+{
+    auto it = rowCache_.find(rowId);
+    if (it != rowCache_.end())
+        return it->second;
+    if (int(rowCache_.size()) >= RowCacheLimit)
+        rowCache_.clear();
+    std::vector<QVariant> values(columns_.size());
+    Statement& st = cachedStatement(fetchSql_);
+    sqlite3_stmt* h = st.handle();
+    sqlite3_bind_int64(h, 1, rowId);
+    try {
+        if (st.step())
+            for (size_t i = 0; i < columns_.size(); ++i)
+                values[i] = columnValue(h, int(i));
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    return rowCache_.emplace(rowId, std::move(values)).first->second;
+}
+
+QVariant DataSet::fieldValue(int index) const
+{
+    requireActive("read a field");
+    if (index < 0 || index >= int(fields_.size()))
+        usageError(QStringLiteral("read a field"), QStringLiteral("no field %1").arg(index));
+    if (index < int(columns_.size())) {
+        if (isEditing())
+            return toTyped(columns_[index].type, buffer_[index]);
+        loadCurrent();
+        return toTyped(columns_[index].type, current_[index]);
+    }
+    const Field* f = fields_[index];
+    if (f->kind_ == Field::Kind::Lookup)
+        return computeLookup(*f, -1);
+    return calcValues_[index];
+}
+
+QVariant DataSet::fieldOldValue(int index) const
+{
+    requireActive("read a field");
+    if (index < 0 || index >= int(columns_.size()))
+        return fieldValue(index);
+    if (state_ == State::Insert)
+        return {};
+    loadCurrent();
+    return toTyped(columns_[index].type, current_[index]);
+}
+
+void DataSet::setFieldValue(int index, const QVariant& v)
+{
+    requireActive("change a field");
+    if (index < 0 || index >= int(fields_.size()))
+        usageError(QStringLiteral("change a field"), QStringLiteral("no field %1").arg(index));
+    Field* f = fields_[index];
+    if (f->kind_ == Field::Kind::Calculated) {
+        calcValues_[index] = v;
+        return;
+    }
+    if (f->kind_ == Field::Kind::Lookup)
+        usageError(QStringLiteral("change a field"), QStringLiteral("field \"%1\" is a lookup field").arg(f->name_));
+    if (!isEditing())
+        usageError(QStringLiteral("change a field"),
+                   QStringLiteral("the dataset %1 is not in edit or insert mode").arg(name()));
+    if (f->readOnly_)
+        usageError(QStringLiteral("change a field"), QStringLiteral("field \"%1\" cannot be modified").arg(f->name_));
+    const Column& c = columns_[index];
+    QString why;
+    QVariant stored = toStored(c.type, c.size, v, &why);
+    if (!why.isEmpty())
+        throw ValidationError(tableLabel_, c.name, QStringLiteral("field \"%1\": %2").arg(c.name, why));
+    buffer_[index] = stored;
+    modified_[index] = 1;
+    emitChange(Change::FieldValue, index);
+}
+
+bool DataSet::isModified() const
+{
+    return isEditing() && std::any_of(modified_.begin(), modified_.end(), [](char c) { return c != 0; });
+}
+
+void DataSet::computeCalcFields()
+{
+    if (!onCalcFields || state_ == State::Inactive)
+        return;
+    bool any = false;
+    for (Field* f : fields_)
+        any = any || f->kind_ == Field::Kind::Calculated;
+    if (!any)
+        return;
+    std::fill(calcValues_.begin(), calcValues_.end(), QVariant());
+    if (pos_ >= 0 || isEditing())
+        onCalcFields(*this);
+}
+
+// --- editing --------------------------------------------------------------------------
+
+void DataSet::checkBrowseMode()
+{
+    if (!isEditing())
+        return;
+    if (isModified())
+        post();
+    else
+        cancel();
+}
+
+void DataSet::edit()
+{
+    requireActive("edit the record");
+    if (isEditing())
+        return;
+    if (rows_.empty()) {
+        insert();
+        return;
+    }
+    if (!canModify())
+        usageError(QStringLiteral("edit the record"), QStringLiteral("the dataset %1 is read-only").arg(name()));
+    fireEvent(beforeEdit);
+    loadCurrent();
+    buffer_ = current_;
+    modified_.assign(columns_.size(), 0);
+    insertPos_ = -1;
+    setState(State::Edit);
+    fireEvent(afterEdit);
+}
+
+void DataSet::applyDefaults()
+{
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const Column& c = columns_[i];
+        if (c.def.defaultValue.isEmpty())
+            continue;
+        QVariant stored = toStored(c.type, c.size, c.def.defaultValue, nullptr);
+        if (stored.isValid())
+            buffer_[i] = stored;
+    }
+}
+
+void DataSet::insert()
+{
+    requireActive("insert a record");
+    checkBrowseMode();
+    if (!canModify())
+        usageError(QStringLiteral("insert a record"), QStringLiteral("the dataset %1 is read-only").arg(name()));
+    fireEvent(beforeInsert);
+    buffer_.assign(columns_.size(), QVariant());
+    modified_.assign(columns_.size(), 0);
+    insertPos_ = std::max(pos_, 0);
+    applyDefaults();
+    state_ = State::Insert;
+    assignMasterValues();
+    computeCalcFields();
+    emitChange(Change::StateChanged, insertPos_);
+    fireEvent(afterInsert);
+}
+
+void DataSet::append()
+{
+    requireActive("append a record");
+    checkBrowseMode();
+    if (!canModify())
+        usageError(QStringLiteral("append a record"), QStringLiteral("the dataset %1 is read-only").arg(name()));
+    fireEvent(beforeInsert);
+    buffer_.assign(columns_.size(), QVariant());
+    modified_.assign(columns_.size(), 0);
+    insertPos_ = int(rows_.size());
+    applyDefaults();
+    state_ = State::Insert;
+    assignMasterValues();
+    computeCalcFields();
+    emitChange(Change::StateChanged, insertPos_);
+    fireEvent(afterInsert);
+}
+
+void DataSet::cancel()
+{
+    if (!isEditing())
+        return;
+    fireEvent(beforeCancel);
+    const bool wasInsert = state_ == State::Insert;
+    buffer_.clear();
+    modified_.clear();
+    insertPos_ = -1;
+    state_ = State::Browse;
+    computeCalcFields();
+    emitChange(wasInsert ? Change::Reset : Change::StateChanged, pos_);
+    fireEvent(afterCancel);
+}
+
+void DataSet::checkRecord()
+{
+    const QStringList keys = keyFieldsForPosting();
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const Column& c = columns_[i];
+        const Field* f = fields_[i];
+        const QVariant& v = buffer_[i];
+        const bool isKey = std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
+            return k.compare(c.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!v.isValid()) {
+            if (f->def_.required || isKey)
+                throw ValidationError(tableLabel_, c.name, QStringLiteral("Field '%1' must have a value.").arg(c.name));
+            continue;
+        }
+        const bool check = state_ == State::Insert || modified_[i];
+        if (!check)
+            continue;
+        const QVariant typed = toTyped(c.type, v);
+        if (!c.def.minValue.isEmpty()) {
+            const QVariant lo = toTyped(c.type, toStored(c.type, 0, c.def.minValue, nullptr));
+            if (lo.isValid() && compareTyped(c.type, typed, lo) < 0)
+                throw ValidationError(tableLabel_, c.name,
+                                      QStringLiteral("Field '%1': the value is less than the minimum %2.").arg(c.name, c.def.minValue));
+        }
+        if (!c.def.maxValue.isEmpty()) {
+            const QVariant hi = toTyped(c.type, toStored(c.type, 0, c.def.maxValue, nullptr));
+            if (hi.isValid() && compareTyped(c.type, typed, hi) > 0)
+                throw ValidationError(tableLabel_, c.name,
+                                      QStringLiteral("Field '%1': the value is greater than the maximum %2.").arg(c.name, c.def.maxValue));
+        }
+        if (!c.def.picture.isEmpty() && isTextType(c.type) && !matchesPicture(c.def.picture, v.toString()))
+            throw ValidationError(tableLabel_, c.name,
+                                  QStringLiteral("Field '%1': the value does not fit the picture %2.").arg(c.name, c.def.picture));
+    }
+}
+
+void DataSet::doPost()
+{
+    checkRecord();
+    const QString op = QStringLiteral("post a record");
+    if (state_ == State::Insert) {
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (columns_[i].type == FieldType::AutoIncrement && !buffer_[i].isValid()) {
+                Statement& mx = cachedStatement(QStringLiteral("SELECT coalesce(max(%1), 0) + 1 FROM %2").arg(columns_[i].sql, source_));
+                mx.step();
+                buffer_[i] = mx.value(0);
+                mx.reset();
+            }
+        QStringList cols, marks;
+        QVariantList vals;
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (buffer_[i].isValid()) {
+                cols << columns_[i].sql;
+                marks << QStringLiteral("?");
+                vals << buffer_[i];
+            }
+        const QString sql = cols.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(source_)
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(source_, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+        Statement& st = cachedStatement(sql);
+        st.bindAll(vals);
+        st.execute();
+        const qint64 id = st.lastInsertRowId();
+        state_ = State::Browse;
+        insertPos_ = -1;
+        buffer_.clear();
+        modified_.clear();
+        rebuildRows();
+        int p = positionOf(id);
+        if (p < 0)
+            p = rows_.empty() ? -1 : std::clamp(pos_, 0, int(rows_.size()) - 1);
+        pos_ = p;
+        loaded_ = false;
+        bof_ = eof_ = false;
+        if (rows_.empty())
+            bof_ = eof_ = true;
+        computeCalcFields();
+        emitChange(Change::Reset, pos_);
+        return;
+    }
+    // Edit: write only the fields whose value changed.
+    const qint64 id = rows_[pos_];
+    QString sets;
+    QVariantList vals;
+    bool reorder = false;
+    QVariantList whereParams;
+    const QString where = whereSql(whereParams);
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        if (!modified_[i])
+            continue;
+        const QVariant& nv = buffer_[i];
+        const QVariant& ov = current_[i];
+        if (nv.isValid() == ov.isValid() && (!nv.isValid() || nv == ov))
+            continue;
+        if (!sets.isEmpty())
+            sets += QStringLiteral(", ");
+        sets += columns_[i].sql + QStringLiteral(" = ?");
+        vals << nv;
+        if (order_.contains(columns_[i].sql) || where.contains(columns_[i].sql))
+            reorder = true;
+    }
+    if (!sets.isEmpty()) {
+        Statement& st = cachedStatement(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(source_, sets));
+        sqlite3_stmt* h = st.handle();
+        for (int i = 0; i < vals.size(); ++i)
+            bindValue(h, i + 1, vals[i]);
+        sqlite3_bind_int64(h, int(vals.size()) + 1, id);
+        st.execute();
+    }
+    state_ = State::Browse;
+    buffer_.clear();
+    modified_.clear();
+    rowCache_.erase(id);
+    loaded_ = false;
+    if (reorder) {
+        rebuildRows();
+        int p = positionOf(id);
+        if (p < 0)
+            p = rows_.empty() ? -1 : std::clamp(pos_, 0, int(rows_.size()) - 1);
+        pos_ = p;
+        computeCalcFields();
+        emitChange(Change::Reset, pos_);
+    } else {
+        computeCalcFields();
+        emitChange(Change::RowData, pos_);
+    }
+}
+
+void DataSet::post()
+{
+    requireActive("post a record");
+    if (!isEditing())
+        return;
+    fireEvent(beforePost);
+    if (!isEditing())
+        return; // the handler cancelled the record
+    for (int attempt = 0;; ++attempt) {
+        try {
+            doPost();
+            break;
+        } catch (const StoreError& e) {
+            if (!onPostError || attempt >= MaxRetries)
+                throw;
+            ErrorAction action = ErrorAction::Fail;
+            onPostError(*this, e, action);
+            if (action == ErrorAction::Fail)
+                throw;
+            if (action == ErrorAction::Abort)
+                throw Abort();
+            if (!isEditing())
+                throw Abort(); // the handler cancelled the record: nothing left to retry
+        }
+    }
+    fireEvent(afterPost);
+}
+
+void DataSet::deleteRecord()
+{
+    requireActive("delete a record");
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (rows_.empty() || pos_ < 0)
+        usageError(QStringLiteral("delete a record"), QStringLiteral("the dataset is empty"));
+    if (!canModify())
+        usageError(QStringLiteral("delete a record"), QStringLiteral("the dataset %1 is read-only").arg(name()));
+    fireEvent(beforeDelete);
+    if (state_ == State::Edit)
+        cancel();
+    const qint64 id = rows_[pos_];
+    for (int attempt = 0;; ++attempt) {
+        try {
+            Statement& st = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(source_));
+            st.bind(1, id);
+            st.execute();
+            break;
+        } catch (const StoreError& e) {
+            if (!onDeleteError || attempt >= MaxRetries)
+                throw;
+            ErrorAction action = ErrorAction::Fail;
+            onDeleteError(*this, e, action);
+            if (action == ErrorAction::Fail)
+                throw;
+            if (action == ErrorAction::Abort)
+                throw Abort();
+        }
+    }
+    rows_.erase(rows_.begin() + pos_);
+    rowCache_.erase(id);
+    if (pos_ >= int(rows_.size()))
+        pos_ = int(rows_.size()) - 1;
+    loaded_ = false;
+    bof_ = eof_ = rows_.empty();
+    if (!rows_.empty() && pos_ == int(rows_.size()) - 1)
+        eof_ = false;
+    computeCalcFields();
+    emitChange(Change::Reset, pos_);
+    fireEvent(afterDelete);
+}
+
+// --- fields -------------------------------------------------------------------------------
+
+Field& DataSet::field(int index) const
+{
+    if (index < 0 || index >= int(fields_.size()))
+        usageError(QStringLiteral("read a field"), QStringLiteral("no field number %1").arg(index));
+    return *fields_[index];
+}
+
+Field* DataSet::findField(const QString& nameIn) const
+{
+    const QString n = bareName(nameIn);
+    if (state_ != State::Inactive) {
+        for (Field* f : fields_)
+            if (f->name_.compare(n, Qt::CaseInsensitive) == 0)
+                return f;
+        return nullptr;
+    }
+    for (const auto& f : allFields_)
+        if (f->name_.compare(n, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field& DataSet::fieldByName(const QString& name) const
+{
+    Field* f = findField(name);
+    if (!f)
+        usageError(QStringLiteral("find a field"), QStringLiteral("%1: Field '%2' not found").arg(this->name(), name));
+    return *f;
+}
+
+QStringList DataSet::fieldNames() const
+{
+    QStringList out;
+    for (Field* f : fields_)
+        out << f->name_;
+    return out;
+}
+
+Field& DataSet::declareField(const QString& name)
+{
+    for (auto& f : allFields_)
+        if (f->kind_ == Field::Kind::Data && f->name_.compare(name, Qt::CaseInsensitive) == 0)
+            return *f;
+    allFields_.push_back(std::make_unique<Field>(*this, name));
+    return *allFields_.back();
+}
+
+Field& DataSet::addLookupField(const LookupFieldDef& def)
+{
+    if (isActive())
+        usageError(QStringLiteral("add a lookup field"), QStringLiteral("the dataset is open"));
+    allFields_.push_back(std::make_unique<Field>(*this, def.name));
+    Field& f = *allFields_.back();
+    f.kind_ = Field::Kind::Lookup;
+    f.type_ = def.type;
+    f.size_ = def.size;
+    f.label_ = def.displayLabel;
+    f.readOnly_ = true;
+    f.lookupKeyFields_ = def.keyFields;
+    f.lookupDataSet_ = def.lookupDataSet;
+    f.lookupKeyFieldsThere_ = def.lookupKeyFields;
+    f.lookupResultField_ = def.resultField;
+    return f;
+}
+
+Field& DataSet::addCalculatedField(const QString& name, FieldType type, int size)
+{
+    if (isActive())
+        usageError(QStringLiteral("add a calculated field"), QStringLiteral("the dataset is open"));
+    allFields_.push_back(std::make_unique<Field>(*this, name));
+    Field& f = *allFields_.back();
+    f.kind_ = Field::Kind::Calculated;
+    f.type_ = type;
+    f.size_ = size;
+    return f;
+}
+
+const DataSet::Column* DataSet::columnByName(const QString& name) const
+{
+    const int i = columnIndex(name);
+    return i < 0 ? nullptr : &columns_[i];
+}
+
+int DataSet::columnIndex(const QString& nameIn) const
+{
+    const QString n = bareName(nameIn);
+    for (size_t i = 0; i < columns_.size(); ++i)
+        if (columns_[i].name.compare(n, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+QVariant DataSet::computeLookup(const Field& f, int row) const
+{
+    if (!f.lookupDataSet_)
+        return {};
+    QVariantList keys;
+    for (const QString& k : IndexDef::splitFields(f.lookupKeyFields_)) {
+        const int ci = columnIndex(k);
+        if (ci < 0)
+            return {};
+        keys << (row < 0 ? fieldValue(ci) : valueAt(row, ci));
+    }
+    for (const QVariant& k : keys)
+        if (!k.isValid())
+            return {};
+    return f.lookupDataSet_->lookup(f.lookupKeyFieldsThere_, keys, f.lookupResultField_);
+}
+
+// --- rows by position ------------------------------------------------------------------
+
+QVariant DataSet::valueAt(int row, int fieldIndex) const
+{
+    if (state_ == State::Inactive || row < 0 || row >= int(rows_.size()) || fieldIndex < 0
+        || fieldIndex >= int(fields_.size()))
+        return {};
+    if (row == pos_ && (state_ == State::Edit || fieldIndex >= int(columns_.size())))
+        return fieldValue(fieldIndex);
+    if (fieldIndex < int(columns_.size()))
+        return toTyped(columns_[fieldIndex].type, rowValues(rows_[row])[fieldIndex]);
+    const Field* f = fields_[fieldIndex];
+    if (f->kind_ == Field::Kind::Lookup)
+        return computeLookup(*f, row);
+    return {};
+}
+
+QString DataSet::displayTextAt(int row, int fieldIndex) const
+{
+    if (fieldIndex < 0 || fieldIndex >= int(fields_.size()))
+        return {};
+    return fields_[fieldIndex]->formatValue(valueAt(row, fieldIndex));
+}
+
+Bookmark DataSet::bookmarkAt(int row) const
+{
+    if (row < 0 || row >= int(rows_.size()))
+        return {};
+    return {rows_[row]};
+}
+
+int DataSet::rowOf(const Bookmark& b) const
+{
+    if (!b.isValid())
+        return -1;
+    return positionOf(b.rowId);
+}
+
+Bookmark DataSet::bookmark() const
+{
+    if (state_ == State::Inactive || pos_ < 0 || pos_ >= int(rows_.size()))
+        return {};
+    return {rows_[pos_]};
+}
+
+bool DataSet::gotoBookmark(const Bookmark& b)
+{
+    requireActive("go to a bookmark");
+    checkBrowseMode();
+    const int p = rowOf(b);
+    if (p < 0)
+        return false;
+    moveTo(p);
+    bof_ = eof_ = false;
+    return true;
+}
+
+// --- locate and lookup -------------------------------------------------------------------
+
+QString DataSet::conditionFor(const QString& fieldsText, const QVariantList& values, LocateOption o,
+                              QVariantList& params, const char* op) const
+{
+    const QStringList names = IndexDef::splitFields(fieldsText);
+    if (names.isEmpty() || names.size() != values.size())
+        usageError(QString::fromLatin1(op), QStringLiteral("%1 fields but %2 values").arg(names.size()).arg(values.size()));
+    QStringList parts;
+    const bool noCase = hasOption(o, LocateOption::CaseInsensitive);
+    const bool partial = hasOption(o, LocateOption::PartialKey);
+    for (int i = 0; i < names.size(); ++i) {
+        const Column* c = columnByName(names[i]);
+        if (!c)
+            usageError(QString::fromLatin1(op), QStringLiteral("Field '%1' not found").arg(names[i]));
+        const QVariant stored = toStored(c->type, 0, values[i], nullptr);
+        if (!values[i].isValid() || values[i].isNull()
+            || (values[i].typeId() == QMetaType::QString && values[i].toString().isEmpty())) {
+            parts << c->sql + QStringLiteral(" IS NULL");
+            continue;
+        }
+        if (!stored.isValid())
+            return QStringLiteral("0"); // a value the field cannot hold matches nothing
+        const bool text = isTextType(c->type);
+        if (text && partial) {
+            if (noCase) {
+                QString esc = stored.toString();
+                esc.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+                esc.replace(QLatin1Char('%'), QLatin1String("\\%"));
+                esc.replace(QLatin1Char('_'), QLatin1String("\\_"));
+                parts << c->sql + QStringLiteral(" LIKE ? ESCAPE '\\'");
+                params << esc + QLatin1Char('%');
+            } else {
+                parts << QStringLiteral("substr(%1, 1, ?) = ?").arg(c->sql);
+                params << qint64(stored.toString().size()) << stored;
+            }
+        } else if (text && noCase) {
+            parts << c->sql + QStringLiteral(" = ? COLLATE NOCASE");
+            params << stored;
+        } else {
+            parts << c->sql + QStringLiteral(" = ?");
+            params << stored;
+        }
+    }
+    return parts.join(QStringLiteral(" AND "));
+}
+
+bool DataSet::locateFrom(int start, const QString& fields, const QVariantList& values, LocateOption o)
+{
+    requireActive("locate a record");
+    checkBrowseMode();
+    QVariantList params;
+    QString where = whereSql(params);
+    const QString cond = conditionFor(fields, values, o, params, "locate a record");
+    QString sql = QStringLiteral("SELECT rowid FROM %1 WHERE ").arg(source_);
+    sql += where.isEmpty() ? cond : QStringLiteral("(%1) AND (%2)").arg(where, cond);
+    Statement& st = cachedStatement(sql);
+    st.bindAll(params);
+    std::unordered_set<qint64> hits;
+    try {
+        while (st.step())
+            hits.insert(sqlite3_column_int64(st.handle(), 0));
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    if (hits.empty())
+        return false;
+    for (int p = std::max(start, 0); p < int(rows_.size()); ++p)
+        if (hits.count(rows_[p])) {
+            moveTo(p);
+            bof_ = eof_ = false;
+            return true;
+        }
+    return false;
+}
+
+bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOption options)
+{
+    return locateFrom(0, fields, values, options);
+}
+
+bool DataSet::locateNext(const QString& fields, const QVariantList& values, LocateOption options)
+{
+    return locateFrom(pos_ + 1, fields, values, options);
+}
+
+QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues,
+                         const QString& resultFields) const
+{
+    if (state_ == State::Inactive)
+        const_cast<DataSet*>(this)->open();
+    QVariantList params;
+    const QString where = whereSql(params);
+    const QString cond = conditionFor(keyFields, keyValues, LocateOption::None, params, "look up a value");
+    QStringList cols;
+    std::vector<const Column*> resultCols;
+    for (const QString& r : IndexDef::splitFields(resultFields)) {
+        const Column* c = columnByName(r);
+        if (!c)
+            usageError(QStringLiteral("look up a value"), QStringLiteral("Field '%1' not found").arg(r));
+        cols << c->sql;
+        resultCols.push_back(c);
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(cols.join(QStringLiteral(", ")), source_);
+    sql += where.isEmpty() ? cond : QStringLiteral("(%1) AND (%2)").arg(where, cond);
+    sql += QStringLiteral(" ORDER BY ") + (order_.isEmpty() ? QStringLiteral("rowid") : order_ + QStringLiteral(", rowid"));
+    sql += QStringLiteral(" LIMIT 1");
+    Statement& st = cachedStatement(sql);
+    st.bindAll(params);
+    QVariant result;
+    try {
+        if (st.step()) {
+            if (resultCols.size() == 1) {
+                result = toTyped(resultCols[0]->type, st.value(0));
+            } else {
+                QVariantList list;
+                for (size_t i = 0; i < resultCols.size(); ++i)
+                    list << toTyped(resultCols[i]->type, st.value(int(i)));
+                result = list;
+            }
+        }
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    return result;
+}
+
+// --- filter --------------------------------------------------------------------------------
+
+void DataSet::setFilter(const QString& text)
+{
+    if (text == filterText_)
+        return;
+    const QString old = filterText_;
+    filterText_ = text;
+    if (isActive() && filtered_) {
+        try {
+            setFiltered(false);
+            setFiltered(true);
+        } catch (...) {
+            filterText_ = old;
+            throw;
+        }
+    }
+}
+
+void DataSet::setFilterCaseInsensitive(bool on)
+{
+    if (on == filterNoCase_)
+        return;
+    filterNoCase_ = on;
+    if (isActive() && filtered_) {
+        setFiltered(false);
+        setFiltered(true);
+    }
+}
+
+void DataSet::setFiltered(bool on)
+{
+    if (!isActive()) {
+        filtered_ = on;
+        return;
+    }
+    checkBrowseMode();
+    if (on) {
+        const FilterSql f = translateFilter(
+            filterText_, filterNoCase_,
+            [this](const QString& n, FilterColumn& c) {
+                const Column* col = columnByName(n);
+                if (!col)
+                    return false;
+                c = {col->sql, col->type, col->size};
+                return true;
+            },
+            tableLabel_);
+        filterSql_ = f.condition;
+        filterParams_ = f.params;
+    }
+    filtered_ = on;
+    rebuildRows();
+    pos_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    loaded_ = false;
+    computeCalcFields();
+    emitChange(Change::Reset, pos_);
+}
+
+} // namespace Platform::TableStore

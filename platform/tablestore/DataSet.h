@@ -1,0 +1,297 @@
+#pragma once
+// Base of Table and Query: a cursor over the rows of a table or of a query result, in
+// the dataset's order and filter, with a current record, an edit buffer, events and a
+// change signal. See TableStore.h for an overview.
+
+#include "Field.h"
+#include "StoreError.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Platform::TableStore {
+
+class Session;
+class Database;
+class Connection;
+class Statement;
+
+// A remembered record (the row's identity in the store). Stays valid while the row exists.
+struct Bookmark {
+    qint64 rowId = 0;
+    bool isValid() const { return rowId != 0; }
+    bool operator==(const Bookmark&) const = default;
+};
+
+enum class LocateOption { None = 0, CaseInsensitive = 1, PartialKey = 2 };
+inline LocateOption operator|(LocateOption a, LocateOption b)
+{
+    return static_cast<LocateOption>(static_cast<int>(a) | static_cast<int>(b));
+}
+inline bool hasOption(LocateOption set, LocateOption o)
+{
+    return (static_cast<int>(set) & static_cast<int>(o)) != 0;
+}
+
+struct LookupFieldDef {
+    QString name;            // the new field's name ("lkName")
+    FieldType type = FieldType::Alpha;
+    int size = 0;
+    QString keyFields;       // fields of this dataset ("Animal ID"; several joined with ';')
+    DataSet* lookupDataSet = nullptr; // where to look (a Table or Query; need not be open
+                                      // for a Table, which is read straight from its store)
+    QString lookupKeyFields; // matching fields there
+    QString resultField;     // field there whose value is shown
+    QString displayLabel;
+};
+
+class DataSet : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum class Change {
+        Reset,       // rows, order, filter or fields changed: re-read everything (row = -1)
+        RecordMoved, // the current record moved to `row`
+        RowData,     // the data of `row` changed (a post that kept the order)
+        StateChanged,// browse/edit/insert changed (row = current)
+        FieldValue   // a field of the edit buffer changed (row = the field's index)
+    };
+    enum class ErrorAction { Fail, Abort, Retry };
+
+    using Event = std::function<void(DataSet&)>;
+    using ErrorEvent = std::function<void(DataSet&, const StoreError&, ErrorAction&)>;
+
+    explicit DataSet(QObject* parent = nullptr);
+    ~DataSet() override;
+
+    // --- identity --------------------------------------------------------------------
+    QString name() const { return objectName(); }        // component name ("tblLivestockData")
+    void setName(const QString& n) { setObjectName(n); }
+    int tag() const { return tag_; }
+    void setTag(int t) { tag_ = t; }
+    const QString& databaseName() const { return databaseName_; }
+    void setDatabaseName(const QString& n);                // a database name or a folder path
+    Session& session() const;
+    void setSession(Session* s);                           // nullptr = Session::instance()
+    Database* database() const;                            // nullptr while no such database
+    virtual bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool r) { readOnly_ = r; }
+
+    // --- life --------------------------------------------------------------------------
+    void open();
+    void close();
+    bool isActive() const { return state_ != State::Inactive; }
+    void setActive(bool a) { a ? open() : close(); }
+    State state() const { return state_; }
+    bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
+    // Reads the rows again, keeping the current record when it still exists.
+    virtual void refresh();
+
+    // --- navigation (each posts a pending edit first) ----------------------------------
+    void first();
+    void last();
+    void next();
+    void prior();
+    int moveBy(int distance); // the distance actually moved
+    bool eof() const;
+    bool bof() const;
+    int recordCount() const;  // rows in the current order and filter (an unposted insert excluded)
+    bool isEmpty() const { return recordCount() == 0 && state_ != State::Insert; }
+    // While inserting: the position at which the unposted record shows (grids draw it
+    // there and shift the stored rows below it by one); -1 otherwise.
+    int insertRow() const { return state_ == State::Insert ? insertPos_ : -1; }
+    int recNo() const;        // 0-based position of the current record, -1 when none
+    void setRecNo(int row);
+
+    // --- editing -----------------------------------------------------------------------
+    void append();            // new record at the end
+    void insert();            // new record at the current position
+    void edit();              // on an empty dataset: insert
+    void post();              // writes only the changed fields; throws (see onPostError)
+    void cancel();
+    void deleteRecord();
+    void checkBrowseMode();   // posts a pending edit or insert
+    bool isModified() const;
+
+    // --- fields --------------------------------------------------------------------------
+    int fieldCount() const { return static_cast<int>(fields_.size()); }
+    Field& field(int index) const;
+    Field& fieldByName(const QString& name) const; // no case; throws StoreError when missing
+    Field* findField(const QString& name) const;
+    QStringList fieldNames() const;
+    // Declares a field before open so that its label, formats, visible and read-only
+    // flags are kept; binds to the store column of that name when opened.
+    Field& declareField(const QString& name);
+    // Lookup fields are read-only and computed from another dataset.
+    Field& addLookupField(const LookupFieldDef& def);
+    // Calculated fields get their values in onCalcFields (called on every record move).
+    Field& addCalculatedField(const QString& name, FieldType type, int size = 0);
+    QVariant value(const QString& name) const { return fieldByName(name).value(); }
+    void setValue(const QString& name, const QVariant& v) { fieldByName(name).setValue(v); }
+
+    // --- rows by position, without moving the current record (grids) ------------------
+    QVariant valueAt(int row, int fieldIndex) const;
+    QString displayTextAt(int row, int fieldIndex) const;
+    Bookmark bookmarkAt(int row) const;
+    int rowOf(const Bookmark& b) const; // position in the current order, -1 when not shown
+
+    // --- locate and lookup ----------------------------------------------------------
+    // Fields "A" or "A;B" with as many values; a failed locate keeps the position.
+    bool locate(const QString& fields, const QVariantList& values,
+                LocateOption options = LocateOption::None);
+    bool locate(const QString& field, const QVariant& value,
+                LocateOption options = LocateOption::None)
+    {
+        return locate(field, QVariantList{value}, options);
+    }
+    // Like locate but searches the rows after the current one only.
+    bool locateNext(const QString& fields, const QVariantList& values,
+                    LocateOption options = LocateOption::None);
+    // The result field(s) of the first row matching, without moving; null when none.
+    // Several result fields ("A;B") give a QVariantList.
+    QVariant lookup(const QString& keyFields, const QVariantList& keyValues,
+                    const QString& resultFields) const;
+
+    // --- filter ----------------------------------------------------------------------------
+    // Filter texts: "[Average Daily Gain] > 0", "[Animal ID] = 00010000000007",
+    // "[Tag No] = 'A1' and [Sex] = 'F'", "[Date Moved Out] = null", "[Name] = 'B%'" (LIKE).
+    // Values are bound, never pasted into SQL. Throws StoreError on a malformed text.
+    void setFilter(const QString& text);
+    const QString& filter() const { return filterText_; }
+    void setFiltered(bool on);
+    bool isFiltered() const { return filtered_; }
+    void setFilterCaseInsensitive(bool on);
+    bool filterCaseInsensitive() const { return filterNoCase_; }
+
+    // --- bookmarks ---------------------------------------------------------------------
+    Bookmark bookmark() const;
+    bool gotoBookmark(const Bookmark& b); // false (position kept) when the row is gone
+    bool bookmarkValid(const Bookmark& b) const { return rowOf(b) >= 0; }
+
+    // --- display updates ------------------------------------------------------------
+    // While disabled no change signal is sent; enabling sends one Reset. Nested.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return disableCount_ > 0; }
+
+    // --- events (a handler may throw Abort to end the operation silently) ------------
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, afterInsert, beforeEdit, afterEdit;
+    Event beforePost, afterPost, beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete, beforeScroll, afterScroll;
+    Event onCalcFields;
+    // A failed post or delete: the handler sets the action (Fail rethrows the error,
+    // Abort ends silently, Retry tries again; more than 100 retries fail).
+    ErrorEvent onPostError, onDeleteError;
+
+    // Internal: detail datasets that follow this one.
+    void addDetail(DataSet* d);
+    void removeDetail(DataSet* d);
+
+signals:
+    void changed(Platform::TableStore::DataSet::Change what, int row);
+
+protected:
+    // --- for Table and Query ------------------------------------------------------------
+    struct Column {
+        QString name;     // field name
+        QString sql;      // quoted column reference in the source
+        FieldType type = FieldType::Alpha;
+        int size = 0;
+        FieldDef def;     // checks (tables)
+    };
+    // Sets source_, columns_, baseWhere_/baseParams_, order_, tableLabel_ for the open.
+    virtual void prepareOpen() = 0;
+    virtual void afterCloseCleanup() {}
+    virtual bool canModify() const { return !readOnly_; }
+    // Values the master gives a new record (detail tables).
+    virtual void assignMasterValues() {}
+    virtual QStringList keyFieldsForPosting() const { return {}; }
+    virtual QString primaryIndexName() const { return {}; }
+    virtual void rebuildRows();
+    // A master dataset moved, posted or re-read (details re-read their rows).
+    virtual void masterChanged() {}
+    virtual void masterGone() {}
+    void emitChange(Change what, int row);
+    QString conditionFor(const QString& fields, const QVariantList& values, LocateOption o,
+                         QVariantList& params, const char* op) const;
+    int columnIndex(const QString& name) const; // data columns only, -1 when missing
+    [[noreturn]] void usageError(const QString& op, const QString& detail) const;
+
+    Statement& cachedStatement(const QString& sql) const;
+    void clearStatementCache();
+
+    std::shared_ptr<Connection> conn_;
+    QString source_;                  // SQL of the row source: "\"LivestockData\"" or a temp table
+    QString tableLabel_;              // for messages
+    std::vector<Column> columns_;
+    QString baseWhere_;               // master/detail or similar condition, may be empty
+    QVariantList baseParams_;
+    QString order_;                   // ORDER BY list (without the keyword), rowid appended
+    std::vector<qint64> rows_;        // row ids in order and filter
+    bool readOnly_ = false;
+
+private:
+    friend class Field;
+    void requireActive(const char* op) const;
+    void setState(State s);
+    void fireEvent(const Event& e);
+    void loadCurrent() const;
+    const std::vector<QVariant>& rowValues(qint64 rowId) const;
+    QVariant fieldValue(int index) const;
+    QVariant fieldOldValue(int index) const;
+    void setFieldValue(int index, const QVariant& v);
+    QVariant computeLookup(const Field& f, int row) const;
+    void moveTo(int row, bool fireScroll = true);
+    void doPost();
+    void checkRecord();
+    void applyDefaults();
+    QString whereSql(QVariantList& params) const;
+    bool locateFrom(int start, const QString& fields, const QVariantList& values, LocateOption o);
+    int positionOf(qint64 rowId) const;
+    void bindFields();
+    void computeCalcFields();
+    void notifyDetails();
+    const Column* columnByName(const QString& name) const;
+
+    QString databaseName_;
+    Session* session_ = nullptr;
+    int tag_ = 0;
+    State state_ = State::Inactive;
+    int pos_ = -1;                          // current position in rows_
+    bool eof_ = true, bof_ = true;
+    // current record
+    mutable bool loaded_ = false;
+    mutable std::vector<QVariant> current_; // values as stored
+    std::vector<QVariant> buffer_;          // edit buffer
+    std::vector<char> modified_;
+    int insertPos_ = -1;                    // where an unposted insert shows
+    std::vector<std::unique_ptr<Field>> allFields_; // every Field ever made (pointers stay valid)
+    std::vector<Field*> fields_;                    // active fields: data columns, then lookups/calculated
+    std::vector<QVariant> calcValues_;
+    // filter
+    QString filterText_;
+    bool filtered_ = false;
+    bool filterNoCase_ = false;
+    QString filterSql_;
+    QVariantList filterParams_;
+    // caches
+    mutable std::unordered_map<qint64, std::vector<QVariant>> rowCache_;
+    mutable std::unordered_map<std::string, std::unique_ptr<Statement>> statements_;
+    QString fetchSql_;
+    std::vector<DataSet*> details_;
+    int disableCount_ = 0;
+    bool pendingReset_ = false;
+    Database* registeredWith_ = nullptr;
+};
+
+} // namespace Platform::TableStore
+
+Q_DECLARE_METATYPE(Platform::TableStore::DataSet::Change)

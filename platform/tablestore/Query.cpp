@@ -1,0 +1,195 @@
+#include "Query.h"
+#include "Connection.h"
+#include "Database.h"
+#include "Statement.h"
+
+#include <sqlite3.h>
+
+namespace Platform::TableStore {
+
+Query::Query(QObject* parent) : DataSet(parent)
+{
+}
+
+Query::Query(const QString& databaseName, const QString& sql, QObject* parent) : DataSet(parent)
+{
+    setDatabaseName(databaseName);
+    setSql(sql);
+}
+
+Query::~Query()
+{
+    close();
+}
+
+void Query::setSql(const QString& sql)
+{
+    close();
+    sql_ = sql;
+    named_.clear();
+    positional_.clear();
+}
+
+void Query::setParam(const QString& name, const QVariant& value)
+{
+    QString n = name;
+    if (!n.isEmpty() && QStringLiteral(":@$").contains(n[0]))
+        n = n.mid(1);
+    named_[n] = value;
+}
+
+void Query::setParam(int position, const QVariant& value)
+{
+    positional_[position] = value;
+}
+
+void Query::setParams(const QVariantList& positional)
+{
+    positional_.clear();
+    for (int i = 0; i < positional.size(); ++i)
+        positional_[i + 1] = positional[i];
+}
+
+void Query::clearParams()
+{
+    named_.clear();
+    positional_.clear();
+}
+
+void Query::bindParams(Statement& st) const
+{
+    for (auto it = positional_.begin(); it != positional_.end(); ++it)
+        st.bind(it.key(), it.value());
+    for (auto it = named_.begin(); it != named_.end(); ++it)
+        st.bind(it.key(), it.value());
+}
+
+namespace {
+QString trimmedSql(const QString& sql)
+{
+    QString s = sql.trimmed();
+    while (s.endsWith(QLatin1Char(';')))
+        s = s.left(s.size() - 1).trimmed();
+    return s;
+}
+} // namespace
+
+int Query::execSql()
+{
+    Database* db = database();
+    if (!db)
+        throw StoreError(StoreError::Kind::MissingFolder, name(), QStringLiteral("run the statement"),
+                         QStringLiteral("unknown database \"%1\"").arg(databaseName()));
+    Statement st(db->connection(), trimmedSql(sql_), name());
+    bindParams(st);
+    rowsAffected_ = st.execute();
+    return rowsAffected_;
+}
+
+void Query::prepareOpen()
+{
+    tableLabel_ = name().isEmpty() ? QStringLiteral("query") : name();
+    const QString op = QStringLiteral("open the query");
+    Statement sel(conn_, trimmedSql(sql_), tableLabel_);
+    const int n = sel.columnCount();
+    if (n == 0)
+        throw StoreError(StoreError::Kind::Usage, tableLabel_, op,
+                         QStringLiteral("the statement gives no result set: %1").arg(sql_));
+    bindParams(sel);
+
+    columns_.clear();
+    std::vector<bool> typed(n, false);
+    QStringList defs, marks;
+    for (int i = 0; i < n; ++i) {
+        Column c;
+        QString base = sel.columnName(i);
+        c.name = base;
+        // Repeated names (SELECT a.*, b.*) get _1, _2 ...
+        for (int k = 1;; ++k) {
+            bool clash = false;
+            for (const Column& o : columns_)
+                clash = clash || o.name.compare(c.name, Qt::CaseInsensitive) == 0;
+            if (!clash)
+                break;
+            c.name = QStringLiteral("%1_%2").arg(base).arg(k);
+        }
+        c.sql = QStringLiteral("\"c%1\"").arg(i);
+        const char* decl = sqlite3_column_decltype(sel.handle(), i);
+        if (decl && parseDeclaredType(QString::fromUtf8(decl), c.type, c.size))
+            typed[i] = true;
+        else
+            c.type = FieldType::None;
+        c.def.name = c.name;
+        c.def.type = c.type;
+        c.def.size = c.size;
+        columns_.push_back(c);
+        defs << c.sql;
+        marks << QStringLiteral("?");
+    }
+    tempTable_ = QStringLiteral("_q%1").arg(conn_->nextTempId());
+    source_ = QStringLiteral("temp.\"%1\"").arg(tempTable_);
+    conn_->exec(QStringLiteral("CREATE TEMP TABLE \"%1\" (%2)").arg(tempTable_, defs.join(QStringLiteral(", "))),
+                tableLabel_, op);
+    Statement ins(conn_, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(source_, marks.join(QStringLiteral(", "))),
+                  tableLabel_);
+    sqlite3_stmt* s = sel.handle();
+    sqlite3_stmt* w = ins.handle();
+    while (sel.step()) {
+        for (int i = 0; i < n; ++i) {
+            sqlite3_value* v = sqlite3_column_value(s, i);
+            if (!typed[i]) {
+                switch (sqlite3_value_type(v)) {
+                case SQLITE_INTEGER: columns_[i].type = FieldType::LongInteger; typed[i] = true; break;
+                case SQLITE_FLOAT: columns_[i].type = FieldType::Number; typed[i] = true; break;
+                case SQLITE_TEXT: columns_[i].type = FieldType::Alpha; typed[i] = true; break;
+                case SQLITE_BLOB: columns_[i].type = FieldType::Binary; typed[i] = true; break;
+                default: break;
+                }
+            }
+            sqlite3_bind_value(w, i + 1, v);
+        }
+        ins.execute();
+    }
+    for (int i = 0; i < n; ++i)
+        if (!typed[i])
+            columns_[i].type = FieldType::Alpha;
+    for (Column& c : columns_)
+        c.def.type = c.type;
+    order_.clear();
+    baseWhere_.clear();
+    baseParams_.clear();
+}
+
+void Query::afterCloseCleanup()
+{
+    if (!tempTable_.isEmpty() && conn_ && conn_->isOpen())
+        conn_->exec(QStringLiteral("DROP TABLE IF EXISTS temp.\"%1\"").arg(tempTable_), tableLabel_,
+                    QStringLiteral("close the query"));
+    tempTable_.clear();
+}
+
+} // namespace Platform::TableStore
+
+namespace Platform::TableStore {
+
+void Query::refresh()
+{
+    if (!isActive()) {
+        open();
+        return;
+    }
+    const int row = recNo();
+    disableControls();
+    try {
+        close();
+        open();
+        if (row > 0 && recordCount() > 0)
+            setRecNo(row);
+    } catch (...) {
+        enableControls();
+        throw;
+    }
+    enableControls();
+}
+
+} // namespace Platform::TableStore

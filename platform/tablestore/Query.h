@@ -1,0 +1,53 @@
+#pragma once
+// A dataset on an SQL statement (SQLite SQL, values bound as parameters), and the way to
+// run statements without a result set. The rows of an open query are read once and kept
+// in the connection's temporary store, so position, filter and locate stay cheap.
+
+#include "DataSet.h"
+
+#include <QMap>
+
+namespace Platform::TableStore {
+
+class Query : public DataSet {
+    Q_OBJECT
+public:
+    explicit Query(QObject* parent = nullptr);
+    Query(const QString& databaseName, const QString& sql, QObject* parent = nullptr);
+    ~Query() override;
+
+    // Replacing the text closes the query and clears the parameters.
+    void setSql(const QString& sql);
+    const QString& sql() const { return sql_; }
+
+    // ":name" parameters by name (with or without the colon), "?" ones by position (1..n).
+    void setParam(const QString& name, const QVariant& value);
+    void setParam(int position, const QVariant& value);
+    void setParams(const QVariantList& positional);
+    void clearParams();
+
+    // Runs a statement without a result set (UPDATE, DELETE, INSERT, CREATE ...).
+    // Returns the rows changed. Throws StoreError.
+    int execSql();
+    int rowsAffected() const { return rowsAffected_; }
+
+    bool isReadOnly() const override { return true; }
+    // Runs the statement again, keeping the position.
+    void refresh() override;
+
+protected:
+    void prepareOpen() override;
+    void afterCloseCleanup() override;
+    bool canModify() const override { return false; }
+
+private:
+    void bindParams(Statement& st) const;
+
+    QString sql_;
+    QMap<QString, QVariant> named_;
+    QMap<int, QVariant> positional_;
+    QString tempTable_;
+    int rowsAffected_ = 0;
+};
+
+} // namespace Platform::TableStore

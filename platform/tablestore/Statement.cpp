@@ -1,0 +1,213 @@
+#include "Statement.h"
+#include "Connection.h"
+#include "Database.h"
+
+#include <sqlite3.h>
+
+namespace Platform::TableStore {
+
+Statement::Statement(Database& db, const QString& sql)
+    : Statement(db.connection(), sql, QString())
+{
+}
+
+Statement::Statement(std::shared_ptr<Connection> conn, const QString& sql, const QString& table)
+    : conn_(std::move(conn)), table_(table)
+{
+    stmt_ = conn_->prepare(sql, table_, QStringLiteral("prepare a statement"));
+    conn_->track(this);
+}
+
+Statement::~Statement()
+{
+    if (stmt_) {
+        sqlite3_finalize(stmt_);
+        conn_->untrack(this);
+    }
+}
+
+Statement::Statement(Statement&& o) noexcept
+    : conn_(std::move(o.conn_)), stmt_(o.stmt_), table_(std::move(o.table_))
+{
+    o.stmt_ = nullptr;
+    if (stmt_) {
+        conn_->untrack(&o);
+        conn_->track(this);
+    }
+}
+
+Statement& Statement::operator=(Statement&& o) noexcept
+{
+    if (this != &o) {
+        if (stmt_) {
+            sqlite3_finalize(stmt_);
+            conn_->untrack(this);
+        }
+        conn_ = std::move(o.conn_);
+        stmt_ = o.stmt_;
+        table_ = std::move(o.table_);
+        o.stmt_ = nullptr;
+        if (stmt_) {
+            conn_->untrack(&o);
+            conn_->track(this);
+        }
+    }
+    return *this;
+}
+
+void Statement::detach()
+{
+    if (stmt_)
+        sqlite3_finalize(stmt_);
+    stmt_ = nullptr;
+}
+
+void Statement::check(const char* op) const
+{
+    if (!stmt_)
+        throw StoreError(StoreError::Kind::Usage, table_, QString::fromLatin1(op),
+                         QStringLiteral("the database was closed"));
+}
+
+Statement& Statement::bind(int position, const QVariant& value)
+{
+    check("bind a value");
+    if (position < 1 || position > sqlite3_bind_parameter_count(stmt_))
+        throw StoreError(StoreError::Kind::Usage, table_, QStringLiteral("bind a value"),
+                         QStringLiteral("no parameter %1 in: %2").arg(position).arg(sql()));
+    bindValue(stmt_, position, value);
+    return *this;
+}
+
+Statement& Statement::bind(const QString& name, const QVariant& value)
+{
+    check("bind a value");
+    int pos = 0;
+    if (!name.isEmpty() && QStringLiteral(":@$").contains(name[0]))
+        pos = sqlite3_bind_parameter_index(stmt_, name.toUtf8().constData());
+    else
+        for (const char* prefix : {":", "@", "$"}) {
+            pos = sqlite3_bind_parameter_index(stmt_, (QLatin1String(prefix) + name).toUtf8().constData());
+            if (pos > 0)
+                break;
+        }
+    if (pos <= 0)
+        throw StoreError(StoreError::Kind::Usage, table_, QStringLiteral("bind a value"),
+                         QStringLiteral("no parameter %1 in: %2").arg(name, sql()));
+    bindValue(stmt_, pos, value);
+    return *this;
+}
+
+Statement& Statement::bindAll(const QVariantList& values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        bind(i + 1, values[i]);
+    return *this;
+}
+
+int Statement::parameterCount() const
+{
+    return stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0;
+}
+
+void Statement::clearBindings()
+{
+    if (stmt_)
+        sqlite3_clear_bindings(stmt_);
+}
+
+bool Statement::step()
+{
+    check("run a statement");
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString s = sql();
+    sqlite3_reset(stmt_);
+    conn_->fail(rc, table_, QStringLiteral("run a statement"), s);
+}
+
+int Statement::execute()
+{
+    while (step()) {
+    }
+    const int n = sqlite3_changes(conn_->handle());
+    sqlite3_reset(stmt_);
+    return n;
+}
+
+void Statement::reset()
+{
+    if (stmt_)
+        sqlite3_reset(stmt_);
+}
+
+int Statement::columnCount() const
+{
+    return stmt_ ? sqlite3_column_count(stmt_) : 0;
+}
+
+QString Statement::columnName(int column) const
+{
+    return stmt_ ? QString::fromUtf8(sqlite3_column_name(stmt_, column)) : QString();
+}
+
+int Statement::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < columnCount(); ++i)
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+QVariant Statement::value(int column) const
+{
+    check("read a value");
+    return columnValue(stmt_, column);
+}
+
+QVariant Statement::value(const QString& name) const
+{
+    const int i = columnIndex(name);
+    if (i < 0)
+        throw StoreError(StoreError::Kind::Usage, table_, QStringLiteral("read a value"),
+                         QStringLiteral("no column %1").arg(name));
+    return value(i);
+}
+
+bool Statement::isNull(int column) const
+{
+    return !stmt_ || sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+QString Statement::text(int column) const
+{
+    if (!stmt_)
+        return {};
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                             sqlite3_column_bytes(stmt_, column));
+}
+
+qint64 Statement::integer(int column) const
+{
+    return stmt_ ? sqlite3_column_int64(stmt_, column) : 0;
+}
+
+double Statement::real(int column) const
+{
+    return stmt_ ? sqlite3_column_double(stmt_, column) : 0.0;
+}
+
+qint64 Statement::lastInsertRowId() const
+{
+    return conn_->isOpen() ? sqlite3_last_insert_rowid(conn_->handle()) : 0;
+}
+
+QString Statement::sql() const
+{
+    return stmt_ ? QString::fromUtf8(sqlite3_sql(stmt_)) : QString();
+}
+
+} // namespace Platform::TableStore

@@ -1,0 +1,69 @@
+#pragma once
+// One prepared SQL statement on a database: prepare, bind, step, read, finalize (RAII).
+// Values are always bound, never pasted into the SQL text.
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+#include <memory>
+
+struct sqlite3_stmt;
+
+namespace Platform::TableStore {
+
+class Database;
+class Connection;
+
+class Statement {
+public:
+    // Prepares `sql` on the database (connecting it when needed). Throws StoreError.
+    Statement(Database& db, const QString& sql);
+    ~Statement();
+    Statement(Statement&&) noexcept;
+    Statement& operator=(Statement&&) noexcept;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters are "?", "?NNN", ":name", "@name" or "$name". Positions count from 1.
+    // A null QVariant binds NULL; QDate/QDateTime/QTime bind ISO text; bool binds 1/0;
+    // empty text binds NULL (the store keeps no empty text).
+    Statement& bind(int position, const QVariant& value);
+    Statement& bind(const QString& name, const QVariant& value); // ":name" or "name"
+    Statement& bindAll(const QVariantList& values);              // positions 1..n
+    int parameterCount() const;
+    void clearBindings();
+
+    // Steps once: true when a row is available, false when done. Throws StoreError.
+    bool step();
+    // Steps to the end; returns the number of rows changed.
+    int execute();
+    void reset(); // keeps the bindings
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    int columnIndex(const QString& name) const; // no case; -1 when missing
+    QVariant value(int column) const;           // NULL -> invalid QVariant
+    QVariant value(const QString& name) const;
+    bool isNull(int column) const;
+    QString text(int column) const;
+    qint64 integer(int column) const;
+    double real(int column) const;
+
+    qint64 lastInsertRowId() const;
+    QString sql() const;
+
+    // Internal: prepares on a connection directly (datasets' statement caches).
+    Statement(std::shared_ptr<Connection> conn, const QString& sql, const QString& table);
+    sqlite3_stmt* handle() const { return stmt_; }
+
+private:
+    friend class Connection;
+    void detach(); // the connection closed under this statement
+    void check(const char* op) const;
+    std::shared_ptr<Connection> conn_;
+    sqlite3_stmt* stmt_ = nullptr;
+    QString table_; // for messages
+};
+
+} // namespace Platform::TableStore

@@ -1,0 +1,293 @@
+#include "Table.h"
+#include "Connection.h"
+#include "Database.h"
+#include "Values.h"
+
+namespace Platform::TableStore {
+
+Table::Table(QObject* parent) : DataSet(parent)
+{
+}
+
+Table::Table(const QString& databaseName, const QString& tableName, QObject* parent) : DataSet(parent)
+{
+    setDatabaseName(databaseName);
+    setTableName(tableName);
+}
+
+Table::~Table()
+{
+    close();
+    if (master_)
+        master_->removeDetail(this);
+}
+
+void Table::setTableName(const QString& name)
+{
+    if (name == tableName_)
+        return;
+    close();
+    tableName_ = name;
+    tableLabel_ = name;
+}
+
+void Table::setIndexName(const QString& name)
+{
+    indexName_ = name;
+    indexFieldNames_.clear();
+    if (isActive()) {
+        checkBrowseMode();
+        prepareOpen();
+        refresh();
+    }
+}
+
+void Table::setIndexFieldNames(const QString& fields)
+{
+    indexFieldNames_ = fields;
+    indexName_.clear();
+    if (isActive()) {
+        checkBrowseMode();
+        prepareOpen();
+        refresh();
+    }
+}
+
+QStringList Table::orderFields() const
+{
+    if (!indexFieldNames_.isEmpty())
+        return IndexDef::splitFields(indexFieldNames_);
+    const TableDef d = def_.fields.isEmpty() && exists() ? tableDef() : def_;
+    if (const IndexDef* ix = d.findIndex(indexName_))
+        return ix->fields;
+    return {};
+}
+
+void Table::setMasterSource(DataSet* master)
+{
+    if (master == master_)
+        return;
+    if (master_)
+        master_->removeDetail(this);
+    master_ = master;
+    if (master_)
+        master_->addDetail(this);
+    if (isActive())
+        refresh();
+}
+
+void Table::setMasterFields(const QString& fields)
+{
+    masterFields_ = fields;
+    if (isActive())
+        refresh();
+}
+
+bool Table::exists() const
+{
+    Database* db = database();
+    return db && db->hasTable(tableName_);
+}
+
+TableDef Table::tableDef() const
+{
+    Database* db = database();
+    if (!db)
+        throw StoreError(StoreError::Kind::MissingFolder, tableName_, QStringLiteral("read the table definition"),
+                         QStringLiteral("unknown database \"%1\"").arg(databaseName()));
+    return db->tableDef(tableName_);
+}
+
+QStringList Table::indexNames() const
+{
+    QStringList out;
+    for (const IndexDef& ix : tableDef().indexes)
+        if (!ix.primary)
+            out << ix.name;
+    return out;
+}
+
+void Table::emptyTable()
+{
+    Database* db = database();
+    if (!db)
+        throw StoreError(StoreError::Kind::MissingFolder, tableName_, QStringLiteral("empty the table"),
+                         QStringLiteral("unknown database \"%1\"").arg(databaseName()));
+    if (isActive())
+        cancel();
+    db->emptyTable(tableName_);
+    if (isActive())
+        refresh();
+}
+
+QString Table::primaryIndexName() const
+{
+    return {};
+}
+
+QStringList Table::keyFieldsForPosting() const
+{
+    if (const IndexDef* pk = def_.primaryIndex())
+        return pk->fields;
+    return {};
+}
+
+void Table::prepareOpen()
+{
+    Database* db = database();
+    const QString op = QStringLiteral("open the table");
+    if (tableName_.trimmed().isEmpty())
+        throw StoreError(StoreError::Kind::Usage, name(), op, QStringLiteral("no table name"));
+    const QString stored = db->storedTableName(tableName_);
+    if (stored.isEmpty())
+        throw StoreError(StoreError::Kind::MissingTable, tableName_, op,
+                         QStringLiteral("the table does not exist in %1").arg(db->folder()));
+    def_ = db->tableDef(stored);
+    source_ = quoteIdentifier(stored);
+    tableLabel_ = tableName_;
+    columns_.clear();
+    for (const FieldDef& f : def_.fields)
+        columns_.push_back({f.name, quoteIdentifier(f.name), f.type, f.size, f});
+
+    // Order: a named index, index fields (collated as a matching index), else the primary.
+    QStringList fields;
+    bool noCase = false;
+    bool desc = false;
+    if (!indexFieldNames_.isEmpty()) {
+        fields = IndexDef::splitFields(indexFieldNames_);
+        for (const IndexDef& ix : def_.indexes) {
+            bool starts = ix.fields.size() >= fields.size();
+            for (int i = 0; starts && i < fields.size(); ++i)
+                starts = ix.fields[i].compare(fields[i], Qt::CaseInsensitive) == 0;
+            if (starts) {
+                noCase = ix.caseInsensitive && !ix.primary;
+                break;
+            }
+        }
+    } else if (!indexName_.isEmpty()) {
+        const IndexDef* ix = def_.findIndex(indexName_);
+        if (!ix)
+            throw StoreError(StoreError::Kind::Usage, tableName_, op,
+                             QStringLiteral("Index '%1' not found").arg(indexName_));
+        fields = ix->fields;
+        noCase = ix->caseInsensitive && !ix->primary;
+        desc = ix->descending;
+    } else if (const IndexDef* pk = def_.primaryIndex()) {
+        fields = pk->fields;
+    }
+    QStringList parts;
+    for (const QString& f : fields) {
+        const int i = def_.fieldIndex(f);
+        if (i < 0)
+            throw StoreError(StoreError::Kind::Usage, tableName_, op, QStringLiteral("Field '%1' not found").arg(f));
+        QString p = quoteIdentifier(def_.fields[i].name);
+        if (noCase && isTextType(def_.fields[i].type))
+            p += QStringLiteral(" COLLATE NOCASE");
+        if (desc)
+            p += QStringLiteral(" DESC");
+        parts << p;
+    }
+    order_ = parts.join(QStringLiteral(", "));
+    updateMasterCondition();
+}
+
+QStringList Table::detailFields() const
+{
+    const QStringList masters = IndexDef::splitFields(masterFields_);
+    QStringList order;
+    if (!indexFieldNames_.isEmpty())
+        order = IndexDef::splitFields(indexFieldNames_);
+    else if (const IndexDef* ix = def_.findIndex(indexName_))
+        order = ix->fields;
+    if (order.size() < masters.size())
+        return masters; // no index to go by: the fields of the same names
+    return order.mid(0, masters.size());
+}
+
+void Table::updateMasterCondition()
+{
+    baseWhere_.clear();
+    baseParams_.clear();
+    if (!master_ || masterFields_.trimmed().isEmpty())
+        return;
+    const QStringList masters = IndexDef::splitFields(masterFields_);
+    const QStringList details = detailFields();
+    if (!master_->isActive() || (master_->recordCount() == 0 && master_->state() != State::Insert)) {
+        baseWhere_ = QStringLiteral("0");
+        lastMasterValues_.clear();
+        return;
+    }
+    QStringList parts;
+    QVariantList values;
+    for (int i = 0; i < masters.size(); ++i) {
+        const int ci = columnIndex(details[i]);
+        if (ci < 0)
+            throw StoreError(StoreError::Kind::Usage, tableName_, QStringLiteral("follow the master"),
+                             QStringLiteral("Field '%1' not found").arg(details[i]));
+        const QVariant mv = master_->fieldByName(masters[i]).value();
+        values << mv;
+        const Column& c = columns_[ci];
+        const QVariant stored = toStored(c.type, 0, mv, nullptr);
+        if (!stored.isValid()) {
+            parts << QStringLiteral("0");
+            continue;
+        }
+        parts << c.sql + QStringLiteral(" = ?");
+        baseParams_ << stored;
+    }
+    baseWhere_ = parts.join(QStringLiteral(" AND "));
+    lastMasterValues_ = values;
+}
+
+void Table::rebuildRows()
+{
+    updateMasterCondition();
+    DataSet::rebuildRows();
+}
+
+void Table::masterChanged()
+{
+    if (!isActive() || !master_)
+        return;
+    // Re-read only when the master's link values changed.
+    const QStringList masters = IndexDef::splitFields(masterFields_);
+    QVariantList now;
+    bool masterHasRows = master_->isActive() && (master_->recordCount() > 0 || master_->state() == State::Insert);
+    if (masterHasRows)
+        for (const QString& m : masters)
+            now << master_->fieldByName(m).value();
+    if (masterHasRows && now == lastMasterValues_ && !lastMasterValues_.isEmpty())
+        return;
+    if (isEditing())
+        cancel();
+    refresh();
+}
+
+void Table::masterGone()
+{
+    master_ = nullptr;
+    if (isActive())
+        refresh();
+}
+
+void Table::assignMasterValues()
+{
+    if (!master_ || !master_->isActive() || masterFields_.trimmed().isEmpty())
+        return;
+    const QStringList masters = IndexDef::splitFields(masterFields_);
+    const QStringList details = detailFields();
+    for (int i = 0; i < masters.size() && i < details.size(); ++i) {
+        Field* f = findField(details[i]);
+        if (!f)
+            continue;
+        const QVariant mv = master_->fieldByName(masters[i]).value();
+        if (mv.isValid()) {
+            const bool ro = f->isReadOnly();
+            f->setReadOnly(false);
+            f->setValue(mv);
+            f->setReadOnly(ro);
+        }
+    }
+}
+
+} // namespace Platform::TableStore

@@ -1,0 +1,65 @@
+#pragma once
+// A dataset on one table of a database: order by an index name or index fields,
+// master/detail, read-only, and the table's own definition and checks.
+
+#include "DataSet.h"
+
+namespace Platform::TableStore {
+
+class Table : public DataSet {
+    Q_OBJECT
+public:
+    explicit Table(QObject* parent = nullptr);
+    Table(const QString& databaseName, const QString& tableName, QObject* parent = nullptr);
+    ~Table() override;
+
+    // The file name as the Parts write it: "LivestockData.DB" (extension and case ignored).
+    void setTableName(const QString& name);
+    const QString& tableName() const { return tableName_; }
+
+    // Order by a named index ("SI_AnimalID"; "" = primary) or by fields
+    // ("Pasture;Pasture Season"); setting one clears the other. Re-reads when open.
+    void setIndexName(const QString& name);
+    const QString& indexName() const { return indexName_; }
+    void setIndexFieldNames(const QString& fields);
+    const QString& indexFieldNames() const { return indexFieldNames_; }
+    // The fields of the current order (from the index name or the index fields).
+    QStringList orderFields() const;
+
+    // Detail of a master dataset: the rows whose first index fields equal the master's
+    // masterFields ("Animal ID"; several joined with ';') in its current record. The
+    // detail follows every move, post and refresh of the master. A new detail record
+    // gets the master's values; a record linked to another master may still be posted.
+    void setMasterSource(DataSet* master);
+    DataSet* masterSource() const { return master_; }
+    void setMasterFields(const QString& fields);
+    const QString& masterFields() const { return masterFields_; }
+
+    bool exists() const;          // the table exists in its database
+    TableDef tableDef() const;    // from the store
+    QStringList indexNames() const;
+    void emptyTable();            // every row deleted (the dataset re-reads when open)
+
+protected:
+    void prepareOpen() override;
+    void assignMasterValues() override;
+    QString primaryIndexName() const override;
+    QStringList keyFieldsForPosting() const override;
+    void rebuildRows() override;
+    void masterChanged() override;
+    void masterGone() override;
+
+private:
+    QStringList detailFields() const;
+    void updateMasterCondition();
+
+    QString tableName_;
+    QString indexName_;
+    QString indexFieldNames_;
+    DataSet* master_ = nullptr;
+    QString masterFields_;
+    QVariantList lastMasterValues_;
+    TableDef def_;
+};
+
+} // namespace Platform::TableStore

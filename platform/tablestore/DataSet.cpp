@@ -1194,16 +1194,26 @@ void DataSet::setFilter(const QString& text)
 {
     if (text == filterText_)
         return;
-    const QString old = filterText_;
+    if (!isActive()) {
+        filterText_ = text; // checked when the dataset opens
+        return;
+    }
+    const FilterSql f = translateFilter(
+        text, filterNoCase_,
+        [this](const QString& n, FilterColumn& c) {
+            const Column* col = columnByName(n);
+            if (!col)
+                return false;
+            c = {col->sql, col->type, col->size};
+            return true;
+        },
+        tableLabel_);
     filterText_ = text;
-    if (isActive() && filtered_) {
-        try {
-            setFiltered(false);
-            setFiltered(true);
-        } catch (...) {
-            filterText_ = old;
-            throw;
-        }
+    if (filtered_) {
+        checkBrowseMode();
+        filterSql_ = f.condition;
+        filterParams_ = f.params;
+        applyFilterChange();
     }
 }
 
@@ -1212,10 +1222,19 @@ void DataSet::setFilterCaseInsensitive(bool on)
     if (on == filterNoCase_)
         return;
     filterNoCase_ = on;
-    if (isActive() && filtered_) {
-        setFiltered(false);
+    if (isActive() && filtered_)
         setFiltered(true);
-    }
+}
+
+void DataSet::applyFilterChange()
+{
+    rebuildRows();
+    pos_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    loaded_ = false;
+    computeCalcFields();
+    emitChange(Change::Reset, pos_);
 }
 
 void DataSet::setFiltered(bool on)
@@ -1240,13 +1259,7 @@ void DataSet::setFiltered(bool on)
         filterParams_ = f.params;
     }
     filtered_ = on;
-    rebuildRows();
-    pos_ = rows_.empty() ? -1 : 0;
-    bof_ = true;
-    eof_ = rows_.empty();
-    loaded_ = false;
-    computeCalcFields();
-    emitChange(Change::Reset, pos_);
+    applyFilterChange();
 }
 
 } // namespace Platform::TableStore

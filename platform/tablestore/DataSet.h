@@ -258,6 +258,7 @@ private:
     int positionOf(qint64 rowId) const;
     void bindFields();
     void computeCalcFields();
+    void applyFilterChange();
     void notifyDetails();
     const Column* columnByName(const QString& name) const;
 

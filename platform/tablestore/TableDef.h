@@ -43,6 +43,10 @@ bool isIntegerType(FieldType t); // Short, LongInteger, AutoIncrement
 bool isBlobType(FieldType t);    // Graphic, OLE, Binary, Bytes
 
 struct FieldDef {
+    FieldDef() = default;
+    FieldDef(const QString& n, FieldType t, int sz = 0, bool req = false)
+        : name(n), type(t), size(sz), required(req) {}
+
     QString name;
     FieldType type = FieldType::Alpha;
     int size = 0;          // characters for Alpha, bytes for Bytes; 0 otherwise
@@ -59,6 +63,18 @@ struct FieldDef {
 };
 
 struct IndexDef {
+    IndexDef() = default;
+    // A secondary index; use primaryKey() for the primary.
+    IndexDef(const QString& n, const QStringList& f, bool noCase = false, bool uniq = false)
+        : name(n), fields(f), unique(uniq), caseInsensitive(noCase) {}
+    static IndexDef primaryKey(const QStringList& f)
+    {
+        IndexDef ix;
+        ix.fields = f;
+        ix.primary = ix.unique = true;
+        return ix;
+    }
+
     QString name;          // empty for the primary index
     QStringList fields;    // field names in order
     bool primary = false;  // the primary index is always unique and case-sensitive

@@ -1,0 +1,392 @@
+// Dataset behaviour: filters, locate, order, master/detail, lookups, events, bookmarks,
+// several datasets on one table, rows by position.
+#include "StoreFixture.h"
+
+#include <QSignalSpy>
+
+using namespace Platform::TableStore;
+
+namespace {
+QStringList column(DataSet& ds, const char* field)
+{
+    QStringList out;
+    const Bookmark keep = ds.bookmark();
+    for (ds.first(); !ds.eof(); ds.next())
+        out << ds.fieldByName(QString::fromLatin1(field)).asString();
+    ds.gotoBookmark(keep);
+    return out;
+}
+} // namespace
+
+class HerdFixture : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        db->createTable(animalsDef());
+        addAnimal(QStringLiteral("00010000000001"), QStringLiteral("Red 1"), QStringLiteral("F"), 1.25);
+        addAnimal(QStringLiteral("00010000000002"), QStringLiteral("red 2"), QStringLiteral("M"), 0.0);
+        addAnimal(QStringLiteral("00010000000003"), QStringLiteral("Blue 3"), QStringLiteral("F"), QVariant(),
+                  QStringLiteral("00010000000001"));
+        addAnimal(QStringLiteral("00010000000004"), QStringLiteral("Blue 4"), QStringLiteral("S"), 2.5,
+                  QStringLiteral("00010000000001"));
+
+        TableDef med;
+        med.name = QStringLiteral("MedicalRecords.DB");
+        med.fields = {FieldDef(QStringLiteral("Medical Record ID"), FieldType::Alpha, 15),
+                      FieldDef(QStringLiteral("Animal ID"), FieldType::Alpha, 15),
+                      FieldDef(QStringLiteral("Medicine"), FieldType::Alpha, 100)};
+        med.indexes = {IndexDef::primaryKey({QStringLiteral("Medical Record ID")}),
+                       IndexDef(QStringLiteral("SI_AnimalID"), {QStringLiteral("Animal ID")}, true)};
+        db->createTable(med);
+        db->execute(QStringLiteral("INSERT INTO \"MedicalRecords\" VALUES (?, ?, ?), (?, ?, ?), (?, ?, ?)"),
+                    {QStringLiteral("M1"), QStringLiteral("00010000000001"), QStringLiteral("Penicillin"),
+                     QStringLiteral("M2"), QStringLiteral("00010000000001"), QStringLiteral("Ivomec"),
+                     QStringLiteral("M3"), QStringLiteral("00010000000003"), QStringLiteral("Scour guard")});
+    }
+};
+
+TEST_F(HerdFixture, FilterTexts)
+{
+    struct Case { const char* tag; const char* filter; bool noCase; QStringList ids; };
+    const QList<Case> cases = {
+        {"number greater than", "[Average Daily Gain] > 0", false, {"00010000000001", "00010000000004"}},
+        {"key without quotes", "[Animal ID] = 00010000000003", false, {"00010000000003"}},
+        {"quoted text", "[Tag No] = 'Red 1'", false, {"00010000000001"}},
+        {"case-sensitive text", "[Tag No] = 'red 1'", false, {}},
+        {"case-insensitive text", "[Tag No] = 'red 1'", true, {"00010000000001"}},
+        {"and / or with parentheses", "([Sex] = 'F' or [Sex] = 'S') and [Average Daily Gain] > 2", false, {"00010000000004"}},
+        {"null", "[Average Daily Gain] = null", false, {"00010000000003"}},
+        {"not null", "[Average Daily Gain] <> null", false, {"00010000000001", "00010000000002", "00010000000004"}},
+        {"percent wildcard", "[Tag No] = 'Blue%'", false, {"00010000000003", "00010000000004"}},
+        {"like without case", "[Tag No] like 'RED%'", true, {"00010000000001", "00010000000002"}},
+        {"not", "not [Sex] = 'F'", false, {"00010000000002", "00010000000004"}},
+        {"empty filter shows all", "", false, {"00010000000001", "00010000000002", "00010000000003", "00010000000004"}},
+    };
+    auto t = table(QStringLiteral("LivestockData.DB"));
+    t->open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        t->setFilterCaseInsensitive(c.noCase);
+        t->setFilter(QString::fromLatin1(c.filter));
+        t->setFiltered(true);
+        EXPECT_EQ(column(*t, "Animal ID"), c.ids);
+        EXPECT_EQ(t->recordCount(), c.ids.size());
+    }
+    // A malformed text is refused and the former filter stays.
+    EXPECT_THROW(t->setFilter(QStringLiteral("[No Such Field] = 1")), StoreError);
+    EXPECT_THROW(t->setFilter(QStringLiteral("[Tag No] = 'open")), StoreError);
+    EXPECT_EQ(t->recordCount(), 4);
+}
+
+TEST_F(HerdFixture, LocateVariants)
+{
+    struct Case { const char* tag; const char* fields; QVariantList values; LocateOption opts; const char* found; };
+    const QList<Case> cases = {
+        {"exact", "Tag No", {QStringLiteral("Blue 3")}, LocateOption::None, "00010000000003"},
+        {"exact fails on case", "Tag No", {QStringLiteral("blue 3")}, LocateOption::None, nullptr},
+        {"without case", "Tag No", {QStringLiteral("blue 3")}, LocateOption::CaseInsensitive, "00010000000003"},
+        {"partial", "Tag No", {QStringLiteral("Blu")}, LocateOption::PartialKey, "00010000000003"},
+        {"partial without case", "Tag No", {QStringLiteral("RED")}, LocateOption::PartialKey | LocateOption::CaseInsensitive, "00010000000001"},
+        {"two fields", "Sex;Dam ID", {QStringLiteral("S"), QStringLiteral("00010000000001")}, LocateOption::None, "00010000000004"},
+        {"two fields, one wrong", "Sex;Dam ID", {QStringLiteral("M"), QStringLiteral("00010000000001")}, LocateOption::None, nullptr},
+        {"number", "Average Daily Gain", {2.5}, LocateOption::None, "00010000000004"},
+        {"null value", "Average Daily Gain", {QVariant()}, LocateOption::None, "00010000000003"},
+        {"wildcards are literal", "Tag No", {QStringLiteral("%")}, LocateOption::PartialKey | LocateOption::CaseInsensitive, nullptr},
+    };
+    auto t = table(QStringLiteral("LivestockData.DB"));
+    t->open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        t->last(); // a failed locate keeps this position
+        const bool ok = t->locate(QString::fromLatin1(c.fields), c.values, c.opts);
+        EXPECT_EQ(ok, c.found != nullptr);
+        EXPECT_EQ(t->fieldByName(QStringLiteral("Animal ID")).asString(),
+                  QString::fromLatin1(c.found ? c.found : "00010000000004"));
+    }
+    t->first();
+    ASSERT_TRUE(t->locate(QStringLiteral("Sex"), QStringLiteral("F")));
+    EXPECT_TRUE(t->locateNext(QStringLiteral("Sex"), {QStringLiteral("F")}));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Animal ID")).asString(), QStringLiteral("00010000000003"));
+    EXPECT_FALSE(t->locateNext(QStringLiteral("Sex"), {QStringLiteral("F")}));
+    EXPECT_EQ(t->lookup(QStringLiteral("Animal ID"), {QStringLiteral("00010000000002")}, QStringLiteral("Tag No")).toString(),
+              QStringLiteral("red 2"));
+}
+
+TEST_F(HerdFixture, OrderByIndexNameOrFields)
+{
+    auto t = table(QStringLiteral("LivestockData.DB"));
+    t->open();
+    EXPECT_EQ(column(*t, "Animal ID").first(), QStringLiteral("00010000000001")); // primary order
+    t->setIndexName(QStringLiteral("SI_TagNo"));                                  // case-insensitive index
+    EXPECT_EQ(column(*t, "Tag No"), (QStringList{"Blue 3", "Blue 4", "Red 1", "red 2"}));
+    t->setIndexFieldNames(QStringLiteral("Sex;Tag No"));
+    EXPECT_EQ(column(*t, "Tag No"), (QStringList{"Blue 3", "Red 1", "red 2", "Blue 4"}));
+    EXPECT_THROW(t->setIndexName(QStringLiteral("SI_Nothing")), StoreError);
+}
+
+TEST_F(HerdFixture, MasterDetailFollowsTheMaster)
+{
+    auto animals = table(QStringLiteral("LivestockData.DB"));
+    auto med = table(QStringLiteral("MedicalRecords.DB"));
+    med->setIndexName(QStringLiteral("SI_AnimalID"));
+    med->setMasterSource(animals.get());
+    med->setMasterFields(QStringLiteral("Animal ID"));
+    animals->open();
+    med->open();
+    EXPECT_EQ(column(*med, "Medicine"), (QStringList{"Penicillin", "Ivomec"})); // animal 1, by key order of index
+    animals->next();
+    EXPECT_TRUE(med->isEmpty());
+    animals->next();
+    EXPECT_EQ(column(*med, "Medicine"), QStringList{"Scour guard"});
+
+    // A new detail row gets the master's key.
+    med->append();
+    med->setValue(QStringLiteral("Medical Record ID"), QStringLiteral("M4"));
+    med->setValue(QStringLiteral("Medicine"), QStringLiteral("Vitamin A"));
+    EXPECT_EQ(med->fieldByName(QStringLiteral("Animal ID")).asString(), QStringLiteral("00010000000003"));
+    med->post();
+    EXPECT_EQ(med->recordCount(), 2);
+
+    // A row linked to another master is accepted and then belongs to that master.
+    med->append();
+    med->setValue(QStringLiteral("Medical Record ID"), QStringLiteral("M5"));
+    med->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000002"));
+    med->post();
+    EXPECT_EQ(med->recordCount(), 2);
+    animals->prior();
+    EXPECT_EQ(column(*med, "Medical Record ID"), QStringList{"M5"});
+
+    // Closing the master empties the detail; reopening follows again.
+    animals->close();
+    EXPECT_TRUE(med->isEmpty());
+    animals->open();
+    EXPECT_EQ(med->recordCount(), 2);
+}
+
+TEST_F(HerdFixture, LookupFields)
+{
+    TableDef ap;
+    ap.name = QStringLiteral("AnimalsPastured.DB");
+    ap.fields = {FieldDef(QStringLiteral("Animals Pastured ID"), FieldType::Alpha, 15),
+                 FieldDef(QStringLiteral("Animal ID"), FieldType::Alpha, 15)};
+    ap.indexes = {IndexDef::primaryKey({QStringLiteral("Animals Pastured ID")})};
+    db->createTable(ap);
+    db->execute(QStringLiteral("INSERT INTO \"AnimalsPastured\" VALUES ('P1', '00010000000002'), ('P2', '00010000000099')"));
+
+    auto lookup = table(QStringLiteral("LivestockData.DB"));
+    auto stays = table(QStringLiteral("AnimalsPastured.DB"));
+    LookupFieldDef tagNo;
+    tagNo.name = QStringLiteral("Tag No");
+    tagNo.size = 30;
+    tagNo.keyFields = QStringLiteral("Animal ID");
+    tagNo.lookupDataSet = lookup.get();
+    tagNo.lookupKeyFields = QStringLiteral("Animal ID");
+    tagNo.resultField = QStringLiteral("Tag No");
+    stays->addLookupField(tagNo);
+    LookupFieldDef adg = tagNo;
+    adg.name = QStringLiteral("MostRecentWt");
+    adg.type = FieldType::Number;
+    adg.resultField = QStringLiteral("Average Daily Gain");
+    adg.displayLabel = QStringLiteral("Most Recent Weight");
+    stays->addLookupField(adg);
+    stays->open();
+
+    Field& tag = stays->fieldByName(QStringLiteral("Tag No"));
+    EXPECT_EQ(tag.kind(), Field::Kind::Lookup);
+    EXPECT_EQ(tag.asString(), QStringLiteral("red 2"));
+    EXPECT_EQ(stays->fieldByName(QStringLiteral("MostRecentWt")).displayLabel(), QStringLiteral("Most Recent Weight"));
+    EXPECT_EQ(stays->valueAt(1, tag.index()), QVariant()); // no such animal
+    stays->edit();
+    EXPECT_THROW(tag.setValue(QStringLiteral("x")), StoreError);
+    stays->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000004"));
+    EXPECT_EQ(tag.asString(), QStringLiteral("Blue 4")); // follows the edit buffer
+    stays->cancel();
+}
+
+TEST_F(HerdFixture, EventsAbortAndRetry)
+{
+    auto t = table(QStringLiteral("LivestockData.DB"));
+    QStringList log;
+    t->beforeInsert = [&](DataSet&) { log << "beforeInsert"; };
+    t->afterInsert = [&](DataSet& d) { log << "afterInsert"; d.setValue(QStringLiteral("Sex"), QStringLiteral("F")); };
+    t->beforePost = [&](DataSet& d) {
+        log << "beforePost";
+        if (d.fieldByName(QStringLiteral("Tag No")).isNull())
+            abortSilently();
+    };
+    t->afterPost = [&](DataSet&) { log << "afterPost"; };
+    t->beforeDelete = [&](DataSet& d) {
+        log << "beforeDelete";
+        if (d.fieldByName(QStringLiteral("Tag No")).asString() == QLatin1String("keep"))
+            abortSilently();
+    };
+    t->afterDelete = [&](DataSet&) { log << "afterDelete"; };
+    t->afterCancel = [&](DataSet&) { log << "afterCancel"; };
+    t->open();
+
+    t->append();
+    t->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000010"));
+    EXPECT_THROW(t->post(), Abort); // before-post abort: nothing written, still inserting
+    EXPECT_EQ(t->state(), DataSet::State::Insert);
+    EXPECT_EQ(t->recordCount(), 4);
+    t->setValue(QStringLiteral("Tag No"), QStringLiteral("keep"));
+    t->post();
+    EXPECT_EQ(t->recordCount(), 5);
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Sex")).asString(), QStringLiteral("F"));
+    EXPECT_THROW(t->deleteRecord(), Abort);
+    EXPECT_EQ(t->recordCount(), 5);
+    EXPECT_EQ(log, (QStringList{"beforeInsert", "afterInsert", "beforePost", "beforePost", "afterPost", "beforeDelete"}));
+
+    // Post error: repair the key and retry; the second attempt succeeds.
+    int calls = 0;
+    t->onPostError = [&](DataSet& d, const StoreError& e, DataSet::ErrorAction& action) {
+        ++calls;
+        ASSERT_NE(dynamic_cast<const DuplicateKeyError*>(&e), nullptr);
+        d.setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000011"));
+        action = DataSet::ErrorAction::Retry;
+    };
+    t->append();
+    t->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000001"));
+    t->setValue(QStringLiteral("Tag No"), QStringLiteral("dup"));
+    t->post();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Animal ID")).asString(), QStringLiteral("00010000000011"));
+
+    // Post error answered with abort after cancelling: silent, nothing written.
+    t->onPostError = [&](DataSet& d, const StoreError&, DataSet::ErrorAction& action) {
+        d.cancel();
+        action = DataSet::ErrorAction::Abort;
+    };
+    t->append();
+    t->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000001"));
+    t->setValue(QStringLiteral("Tag No"), QStringLiteral("dup"));
+    EXPECT_THROW(t->post(), Abort);
+    EXPECT_EQ(t->state(), DataSet::State::Browse);
+    EXPECT_EQ(t->recordCount(), 6);
+
+    // Fail passes the error on.
+    t->onPostError = [](DataSet&, const StoreError&, DataSet::ErrorAction& a) { a = DataSet::ErrorAction::Fail; };
+    t->append();
+    t->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000001"));
+    t->setValue(QStringLiteral("Tag No"), QStringLiteral("dup"));
+    EXPECT_THROW(t->post(), DuplicateKeyError);
+    t->cancel();
+}
+
+TEST_F(HerdFixture, EditOnEmptyInsertsAndPostWritesOnlyChangedFields)
+{
+    db->emptyTable(QStringLiteral("LivestockData"));
+    auto t = table(QStringLiteral("LivestockData.DB"));
+    t->open();
+    t->edit();
+    EXPECT_EQ(t->state(), DataSet::State::Insert);
+    t->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000001"));
+    t->setValue(QStringLiteral("Tag No"), QStringLiteral("T1"));
+    t->post();
+
+    // Another dataset changes Sex; our edit of Tag No must not overwrite it.
+    auto other = table(QStringLiteral("LivestockData.DB"));
+    other->open();
+    t->edit();
+    other->edit();
+    other->setValue(QStringLiteral("Sex"), QStringLiteral("M"));
+    other->post();
+    t->setValue(QStringLiteral("Tag No"), QStringLiteral("T1b"));
+    t->post();
+    t->refresh();
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Sex")).asString(), QStringLiteral("M"));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("T1b"));
+}
+
+TEST_F(HerdFixture, TwoDataSetsSeeEachOthersPostsAfterRefresh)
+{
+    auto a = table(QStringLiteral("LivestockData.DB"));
+    Table b(db->name(), QStringLiteral("livestockdata")); // same table, other spelling
+    b.setSession(&session);
+    a->open();
+    b.open();
+    a->append();
+    a->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000005"));
+    a->setValue(QStringLiteral("Tag No"), QStringLiteral("New 5"));
+    a->post();
+    ASSERT_TRUE(b.locate(QStringLiteral("Animal ID"), QStringLiteral("00010000000002")));
+    b.edit();
+    b.setValue(QStringLiteral("Tag No"), QStringLiteral("Renamed"));
+    b.post();
+    b.refresh();
+    EXPECT_EQ(b.recordCount(), 5);
+    EXPECT_EQ(b.fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("Renamed")); // position kept
+    a->refresh();
+    EXPECT_TRUE(a->locate(QStringLiteral("Tag No"), QStringLiteral("Renamed")));
+    b.deleteRecord();
+    a->refresh();
+    EXPECT_EQ(a->recordCount(), 4);
+}
+
+TEST_F(HerdFixture, BookmarksRowsByPositionAndSignals)
+{
+    auto t = table(QStringLiteral("LivestockData.DB"));
+    t->setIndexName(QStringLiteral("SI_TagNo"));
+    t->open();
+    QSignalSpy spy(t.get(), &DataSet::changed);
+    t->setRecNo(2);
+    const Bookmark b = t->bookmark();
+    t->first();
+    EXPECT_EQ(t->displayTextAt(2, t->fieldByName(QStringLiteral("Tag No")).index()), QStringLiteral("Red 1"));
+    EXPECT_EQ(t->recNo(), 0); // reading row 2 did not move
+    EXPECT_TRUE(t->gotoBookmark(b));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("Red 1"));
+    EXPECT_GE(spy.count(), 3);
+
+    spy.clear();
+    t->disableControls();
+    for (t->first(); !t->eof(); t->next()) {
+    }
+    EXPECT_EQ(spy.count(), 0);
+    t->enableControls();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<DataSet::Change>(), DataSet::Change::Reset);
+
+    t->deleteRecord();
+    EXPECT_FALSE(t->gotoBookmark(Bookmark{999999}));
+}
+
+TEST_F(HerdFixture, QueriesJoinAcrossFolders)
+{
+    QTemporaryDir commonDir;
+    Database& common = session.addDatabase(QStringLiteral("VRK_Common"), commonDir.path());
+    TableDef dbs;
+    dbs.name = QStringLiteral("Databases.db");
+    dbs.fields = {FieldDef(QStringLiteral("Description"), FieldType::Alpha, 50),
+                  FieldDef(QStringLiteral("DatabasePrefix"), FieldType::Alpha, 4)};
+    common.createTable(dbs);
+    common.execute(QStringLiteral("INSERT INTO \"Databases\" VALUES ('Main Database', '0001')"));
+
+    db->attachFolder(QStringLiteral("common"), commonDir.path());
+    Query q(db->name(), QStringLiteral("SELECT L.\"Tag No\", D.\"Description\", L.\"Date of Birth\" FROM \"LivestockData\" L "
+                                       "JOIN common.\"Databases\" D ON substr(L.\"Animal ID\", 1, 4) = D.\"DatabasePrefix\" "
+                                       "ORDER BY L.\"Tag No\""));
+    q.setSession(&session);
+    q.open();
+    EXPECT_EQ(q.recordCount(), 4);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Description")).asString(), QStringLiteral("Main Database"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("Date of Birth")).type(), FieldType::Date);
+    EXPECT_THROW(q.edit(), StoreError);
+    q.setFilter(QStringLiteral("[Tag No] = 'Blue 4'"));
+    q.setFiltered(true);
+    EXPECT_EQ(q.recordCount(), 1);
+
+    Query upd(db->name(), QStringLiteral("UPDATE \"LivestockData\" SET \"Sex\" = :sex WHERE \"Sex\" = 'F'"));
+    upd.setSession(&session);
+    upd.setParam(QStringLiteral(":sex"), QStringLiteral("B"));
+    EXPECT_EQ(upd.execSql(), 2);
+
+    // Same-named columns of a join are told apart.
+    Query dup(db->name(), QStringLiteral("SELECT L.*, M.* FROM \"LivestockData\" L JOIN \"MedicalRecords\" M "
+                                         "ON L.\"Animal ID\" = M.\"Animal ID\""));
+    dup.setSession(&session);
+    dup.open();
+    EXPECT_NE(dup.findField(QStringLiteral("Animal ID_1")), nullptr);
+    EXPECT_EQ(dup.recordCount(), 3);
+}

@@ -1,0 +1,46 @@
+#include "DataModule.h"
+
+using Platform::TableStore::DataSet;
+
+TDataModule::TDataModule(const QString& name, QObject* parent)
+    : QObject(parent)
+{
+    setObjectName(name);
+}
+
+TDataModule::~TDataModule()
+{
+    // Details are declared after their masters: close them first.
+    for (auto it = m_dataSets.rbegin(); it != m_dataSets.rend(); ++it) {
+        try {
+            (*it)->close();
+        } catch (...) {
+            // A module going away cannot report; the rows stay as last posted.
+        }
+    }
+    for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it)
+        delete *it;
+}
+
+DataSet* TDataModule::findDataSet(const QString& name) const
+{
+    for (DataSet* ds : m_dataSets)
+        if (ds->name().compare(name, Qt::CaseInsensitive) == 0)
+            return ds;
+    return nullptr;
+}
+
+std::vector<DataSet*> TDataModule::dataSetsWithTag(int tag) const
+{
+    std::vector<DataSet*> out;
+    for (DataSet* ds : m_dataSets)
+        if (ds->tag() == tag)
+            out.push_back(ds);
+    return out;
+}
+
+void TDataModule::registerDataSet(DataSet* dataSet)
+{
+    if (dataSet)
+        m_dataSets.push_back(dataSet);
+}

@@ -1,0 +1,281 @@
+#include "pCommonDB.h"
+
+#include "pCommon.h"
+
+#include "core/Cursor.h"
+#include "tablestore/Database.h"
+#include "tablestore/DataSet.h"
+#include "tablestore/Session.h"
+#include "tablestore/StoreError.h"
+#include "tablestore/Table.h"
+
+#include <QDir>
+
+using namespace Platform::TableStore;
+
+SqlCondition SqlCondition::equals(const QString& field, const QVariant& value)
+{
+    return SqlCondition(QStringLiteral("tbl.") + quoteIdentifier(field) + QStringLiteral(" = ?"), {value});
+}
+
+SqlCondition SqlCondition::isNull(const QString& field)
+{
+    return SqlCondition(QStringLiteral("tbl.") + quoteIdentifier(field) + QStringLiteral(" IS NULL"));
+}
+
+// ---- dataset groups ------------------------------------------------------------------
+
+namespace {
+
+QString quoted(const QString& text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+bool isTable(const DataSet* ds)
+{
+    return dynamic_cast<const Table*>(ds) != nullptr;
+}
+
+} // namespace
+
+bool OpenCloseTables(TDataModule* module, int tag, bool open)
+{
+    if (!module || module->componentCount() == 0)
+        return false;
+    Platform::WaitCursor wait;
+    QString current;
+    try {
+        const auto& all = module->dataSets();
+        if (open) {
+            for (DataSet* ds : all) {
+                if (ds->tag() != tag)
+                    continue;
+                current = ds->name();
+                ds->close();
+                ds->open();
+            }
+        } else {
+            for (auto it = all.rbegin(); it != all.rend(); ++it) {
+                DataSet* ds = *it;
+                if (ds->tag() != tag || !ds->isActive())
+                    continue;
+                current = ds->name();
+                ds->close();
+            }
+        }
+        return true;
+    } catch (...) {
+        Platform::resetCursor();
+        ShowError(QStringLiteral("Error: cannot %1 the %2 table in the data module: %3.")
+                          .arg(open ? QStringLiteral("open") : QStringLiteral("close"), quoted(current),
+                               quoted(module->name()))
+                      + QStringLiteral("\r\n\r\nPlease close down the application and try again."),
+                  QStringLiteral("OpenCloseTables"));
+        return false;
+    }
+}
+
+bool PostTables(TDataModule* module, int tag)
+{
+    if (!module || module->componentCount() == 0)
+        return true;
+    Platform::WaitCursor wait;
+    QString current;
+    bool ok = true;
+    try {
+        for (DataSet* ds : module->dataSets()) {
+            if (ds->tag() != tag || !isTable(ds) || !ds->isActive())
+                continue;
+            current = ds->name();
+            if (!PostDataSet(ds)) {
+                ok = false;
+                break;
+            }
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok)
+        ShowError(QStringLiteral("Error: cannot save the changes to the %1 table in the data module: %2.")
+                      .arg(quoted(current), quoted(module->name())),
+                  QStringLiteral("PostTables"));
+    return ok;
+}
+
+bool RefreshTables(TDataModule* module, int tag)
+{
+    if (!module || module->componentCount() == 0)
+        return false;
+    Platform::WaitCursor wait;
+    QString current;
+    try {
+        for (DataSet* ds : module->dataSets()) {
+            if (ds->tag() != tag || !isTable(ds) || !ds->isActive())
+                continue;
+            current = ds->name();
+            ds->close();
+            ds->open();
+        }
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot refresh the %1 table in the data module: %2.")
+                      .arg(quoted(current), quoted(module->name())),
+                  QStringLiteral("RefreshTables"));
+        return false;
+    }
+}
+
+// ---- one dataset ---------------------------------------------------------------------
+
+bool PostDataSet(DataSet* dataSet)
+{
+    if (!dataSet)
+        return false;
+    try {
+        if (dataSet->isActive() && dataSet->isEditing())
+            dataSet->post();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool RefreshDataSet(DataSet* dataSet)
+{
+    if (!dataSet)
+        return false;
+    try {
+        dataSet->close();
+        dataSet->open();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ReopenDataSet(DataSet* dataSet, const QString& keyField)
+{
+    if (!dataSet)
+        return false;
+    QString key;
+    try {
+        if (dataSet->isActive()) {
+            const Field& f = dataSet->fieldByName(keyField);
+            if (!f.isNull())
+                key = f.asString();
+        }
+    } catch (...) {
+        key.clear();
+    }
+    try {
+        dataSet->close();
+        dataSet->open();
+    } catch (...) {
+        return false;
+    }
+    if (!key.isEmpty()) {
+        try {
+            dataSet->locate(keyField, key);
+        } catch (...) {
+            // Staying on the first record is the answer when the record is gone.
+        }
+    }
+    return true;
+}
+
+bool DeleteCurrentRecord(DataSet* dataSet)
+{
+    if (!dataSet)
+        return false;
+    try {
+        if (dataSet->isActive() && !dataSet->isEmpty())
+            dataSet->deleteRecord();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- databases and folders -----------------------------------------------------------
+
+Database* FindDatabase(const QString& nameOrFolder)
+{
+    if (nameOrFolder.trimmed().isEmpty())
+        return nullptr;
+    return Session::instance().findDatabase(nameOrFolder);
+}
+
+Database& RequireDatabase(const QString& nameOrFolder, const QString& table)
+{
+    Database* db = FindDatabase(nameOrFolder);
+    if (!db)
+        throw StoreError(StoreError::Kind::MissingFolder, table, QStringLiteral("open"),
+                         QStringLiteral("no database or folder \"%1\"").arg(nameOrFolder));
+    return *db;
+}
+
+bool ConnectDatabase(Database& database, const QString& folder)
+{
+    try {
+        database.close();
+        if (folder.trimmed().isEmpty() || !QDir(folder).exists())
+            return false;
+        database.setFolder(folder);
+        database.open();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ConnectDatabase(const QString& databaseName, const QString& folder)
+{
+    try {
+        Database& db = Session::instance().database(databaseName);
+        return ConnectDatabase(db, folder);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SetPrivateFolder(const QString& folder)
+{
+    try {
+        return Session::instance().setPrivateFolder(folder);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ListTables(const QString& database, QStringList& list)
+{
+    list.clear();
+    try {
+        Database* db = FindDatabase(database);
+        if (!db)
+            return false;
+        list = db->tables();
+        return true;
+    } catch (...) {
+        list.clear();
+        return false;
+    }
+}
+
+// ---- field types ---------------------------------------------------------------------
+
+QString FieldTypeName(int code)
+{
+    return fieldTypeName(code);
+}
+
+int FieldTypeFromName(const QString& name)
+{
+    return fieldTypeFromName(name);
+}
+
+FieldType ParadoxTypeName(const QString& keyword)
+{
+    return fieldTypeFromKeyword(keyword);
+}

@@ -1,0 +1,209 @@
+#include "pRecordKeys.h"
+
+#include "pCommon.h"
+#include "pCommonDB.h"
+
+#include "core/Cursor.h"
+#include "core/Progress.h"
+#include "tablestore/Database.h"
+#include "tablestore/DataSet.h"
+#include "tablestore/Statement.h"
+#include "tablestore/Table.h"
+
+#include <QDir>
+
+#include <limits>
+#include <optional>
+
+using namespace Platform::TableStore;
+
+namespace {
+
+const QString DatabasesTable = QStringLiteral("Databases.db");
+const QString ContactLine = QStringLiteral("Please contact Tolvane Development for support.");
+
+// A whole number of digits only (no sign, no blanks) that fits 64 bits.
+std::optional<qint64> counterValue(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    return n;
+}
+
+QString counterText(qint64 n)
+{
+    return QString::number(n).rightJustified(RecordCounterLength, QLatin1Char('0'));
+}
+
+// The counter part of what the ID table holds: an old full key counts by its last 11.
+QString counterPart(const QString& stored)
+{
+    const QString text = stored.trimmed();
+    return text.size() == RecordKeyLength ? text.mid(DatabasePrefixLength) : text;
+}
+
+} // namespace
+
+bool IsRecordKey(const QString& text)
+{
+    return text.size() == RecordKeyLength && counterValue(text).has_value();
+}
+
+QString RecordKeyField(const TableDef& def)
+{
+    if (const IndexDef* primary = def.primaryIndex(); primary && primary->fields.size() == 1) {
+        const int i = def.fieldIndex(primary->fields.first());
+        if (i >= 0 && def.fields[i].type == FieldType::Alpha)
+            return def.fields[i].name;
+    }
+    for (const FieldDef& f : def.fields)
+        if (f.type == FieldType::Alpha && f.name.trimmed().endsWith(QLatin1String("ID"), Qt::CaseInsensitive))
+            return f.name;
+    return {};
+}
+
+QString NewDatabasePrefix(const QString& commonDatabase)
+{
+    try {
+        Database& db = RequireDatabase(commonDatabase, DatabasesTable);
+        // Numerically, so that 10000 follows 9999; prefixes that are not numbers never
+        // come from here and are passed over.
+        const QVariant largest = db.scalar(
+            QStringLiteral("SELECT MAX(CAST(tbl.\"DatabasePrefix\" AS INTEGER)) FROM %1 AS tbl "
+                           "WHERE tbl.\"DatabasePrefix\" <> '' AND tbl.\"DatabasePrefix\" NOT GLOB '*[^0-9]*'")
+                .arg(sqlTableName(DatabasesTable)));
+        const qint64 next = (largest.isNull() ? 0 : largest.toLongLong()) + 1;
+        return QString::number(next).rightJustified(DatabasePrefixLength, QLatin1Char('0'));
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot get a new database prefix from the common database: ")
+                      + commonDatabase,
+                  QStringLiteral("NewDatabasePrefix"), false);
+        return {};
+    }
+}
+
+QString GetDatabasePrefix(const QString& commonDatabase, const QString& description)
+{
+    const QVariant prefix = LookupFieldValue(commonDatabase, DatabasesTable, QStringLiteral("Description"),
+                                             QStringLiteral("DatabasePrefix"),
+                                             SqlCondition::equals(QStringLiteral("Description"), description));
+    return prefix.isNull() ? QString() : prefix.toString();
+}
+
+QString NextID(DataSet* idTable, const QString& fieldName)
+{
+    if (!idTable)
+        return QStringLiteral("0");
+    Platform::WaitCursor wait;
+    try {
+        idTable->close();
+        idTable->open();
+        idTable->first();
+        QString next;
+        const QString current = idTable->isEmpty() ? QString() : counterPart(idTable->fieldByName(fieldName).asString());
+        if (current.isEmpty()) {
+            next = counterText(1);
+        } else {
+            const auto n = counterValue(current);
+            if (!n || *n == std::numeric_limits<qint64>::max()) {
+                idTable->close();
+                return QStringLiteral("0");
+            }
+            next = counterText(*n + 1);
+        }
+        idTable->edit();
+        idTable->fieldByName(fieldName).setValue(next);
+        idTable->post();
+        idTable->close();
+        return next;
+    } catch (...) {
+        try {
+            if (idTable->isEditing())
+                idTable->cancel();
+            idTable->close();
+        } catch (...) {
+        }
+        return QStringLiteral("0");
+    }
+}
+
+namespace {
+
+// The largest counter among the record keys of one table; 0 when it holds none.
+qint64 largestCounter(Database& db, const QString& table)
+{
+    const QString keyField = RecordKeyField(db.tableDef(table));
+    if (keyField.isEmpty())
+        return 0; // keyed by numbers: no record keys here
+    const QString key = QStringLiteral("tbl.") + quoteIdentifier(keyField);
+    // Only well-formed keys: "-1", blanks and stray text are no counters. Keys of every
+    // prefix count alike, so rows copied in from another database raise the counter too.
+    const QVariant largest = db.scalar(
+        QStringLiteral("SELECT MAX(CAST(SUBSTR(%1, 5) AS INTEGER)) FROM %2 AS tbl "
+                       "WHERE LENGTH(%1) = 15 AND %1 NOT GLOB '*[^0-9]*'")
+            .arg(key, sqlTableName(table)));
+    return largest.isNull() ? 0 : largest.toLongLong();
+}
+
+// Closes the progress window however the repair ends.
+struct ProgressCloser {
+    ~ProgressCloser() { CloseProgressBar(); }
+};
+
+} // namespace
+
+bool UpdateMaxID(const QString& databaseFolder, const QString& idDatabase, const QString& idTableName,
+                 const QString& idFieldName)
+{
+    QStringList tables;
+    if (!ListTables(databaseFolder, tables)) {
+        ShowError(QStringLiteral("Error: cannot get a list of tables in the folder: ") + databaseFolder
+                      + QStringLiteral("\r\n") + ContactLine,
+                  QStringLiteral("UpdateMaxID"));
+        return false;
+    }
+    if (tables.isEmpty()) {
+        ShowError(QStringLiteral("Error: tables are missing from the folder: ") + databaseFolder
+                      + QStringLiteral("\r\n") + ContactLine,
+                  QStringLiteral("UpdateMaxID"));
+        return false;
+    }
+
+    ProgressCloser closer;
+    try {
+        Database& db = RequireDatabase(databaseFolder);
+        ShowProgressBar(QStringLiteral("Updating internal ID numbers..."), int(tables.size()));
+        const QString idBase = baseTableName(idTableName);
+        qint64 largest = 0;
+        for (const QString& table : tables) {
+            if (baseTableName(table).compare(idBase, Qt::CaseInsensitive) != 0)
+                largest = std::max(largest, largestCounter(db, table));
+            StepProgressBar();
+        }
+
+        Table ids(idDatabase.isEmpty() ? databaseFolder : idDatabase, idTableName);
+        ids.open();
+        ids.first();
+        const QString stored = ids.isEmpty() ? QString() : counterPart(ids.fieldByName(idFieldName).asString());
+        // A counter that is not a number is damaged: the keys in use decide.
+        const std::optional<qint64> current = stored.isEmpty() ? std::optional<qint64>(0) : counterValue(stored);
+        const QString counter = (!current || *current < largest) ? counterText(largest) : stored;
+        ids.edit();
+        ids.fieldByName(idFieldName).setValue(counter);
+        ids.post();
+        ids.close();
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot update the Max ID for the database: ") + databaseFolder
+                      + QStringLiteral(".\r\n") + ContactLine,
+                  QStringLiteral("UpdateMaxID"));
+        return false;
+    }
+}

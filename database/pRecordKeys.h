@@ -1,0 +1,48 @@
+#pragma once
+// Record keys: 15 characters, the herd database's 4-digit prefix (kept per database in
+// "Databases.db" of the common database) followed by an 11-digit counter (the one row
+// of "IDTable.db" in the herd folder). Callers build a key as prefix + NextID(...).
+
+#include <QString>
+
+namespace Platform::TableStore {
+class DataSet;
+struct TableDef;
+} // namespace Platform::TableStore
+
+inline constexpr int RecordKeyLength = 15;
+inline constexpr int DatabasePrefixLength = 4;
+inline constexpr int RecordCounterLength = 11;
+
+// The next free prefix of "Databases.db" in the common database (a name or folder):
+// the largest numeric prefix plus one, 4 digits ("0001" for an empty table; wider above
+// 9999). Empty text when the table cannot be read: a guessed "0001" would hand a second
+// database the keys of the first. The failure is written to the error log.
+QString NewDatabasePrefix(const QString& commonDatabase);
+
+// The prefix stored for the herd database with that description (exact match); empty
+// text when there is no such row or it has no prefix. Throws
+// Platform::TableStore::StoreError when "Databases.db" cannot be read.
+QString GetDatabasePrefix(const QString& commonDatabase, const QString& description);
+
+// Takes the next counter from the ID table dataset (closed, reopened, first row), stores
+// it and returns it, 11 digits ("00000000042"). An empty table or counter starts at
+// "00000000001"; a stored 15-character key counts by its last 11 characters. Returns "0"
+// on any failure, a counter that is not a number included (left as it is for
+// UpdateMaxID to repair). The dataset is closed afterwards. Never reports.
+QString NextID(Platform::TableStore::DataSet* idTable, const QString& fieldName);
+
+// Sets the counter of the herd database in the folder to the largest counter in use
+// when that is higher (never lowers it), and repairs a counter that is not a number.
+// The ID table is opened in idDatabase when that is not empty, else in the folder.
+// Reports its failures (error box) and gives false.
+bool UpdateMaxID(const QString& databaseFolder, const QString& idDatabase, const QString& idTableName,
+                 const QString& idFieldName);
+
+// The field of a table that holds its record key: the text field that alone makes the
+// primary key, else the first text field whose name ends in "ID" (pick lists declare
+// their description first). Empty when the table has none (tables keyed by numbers).
+QString RecordKeyField(const Platform::TableStore::TableDef& def);
+
+// 15 digits: a key that NextID and a prefix can have made.
+bool IsRecordKey(const QString& text);

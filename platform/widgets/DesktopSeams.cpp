@@ -1,0 +1,39 @@
+#include "DesktopSeams.h"
+
+#include "MessageBoxSink.h"
+#include "fProgressBar.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QUrl>
+
+namespace Platform {
+
+void OverrideCursorHandler::setBusy(bool busy)
+{
+    if (busy) {
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+    }
+}
+
+bool DesktopTextFileViewer::open(const QString& path)
+{
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void installDesktopSeams()
+{
+    static MessageBoxSink messageBoxes;
+    static ProgressWindowView progressWindow;
+    static OverrideCursorHandler cursor;
+    static DesktopTextFileViewer viewer;
+    setMessageSink(&messageBoxes);
+    setProgressView(&progressWindow);
+    setCursorHandler(&cursor);
+    setTextFileViewer(&viewer);
+}
+
+} // namespace Platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/Cursor.h"
+#include "core/TextFileViewer.h"
+
+namespace Platform {
+
+// The hourglass as the application's override cursor.
+class OverrideCursorHandler : public CursorHandler {
+public:
+    void setBusy(bool busy) override;
+};
+
+// Text files in the desktop's own viewer.
+class DesktopTextFileViewer : public TextFileViewer {
+public:
+    bool open(const QString& path) override;
+};
+
+// Installs the message boxes, the progress window, the hourglass and the text viewer
+// for the rest of the run. Call once after the QApplication exists.
+void installDesktopSeams();
+
+} // namespace Platform

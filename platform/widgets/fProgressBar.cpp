@@ -1,0 +1,129 @@
+#include "fProgressBar.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+TfrmProgressBar* frmProgressBar = nullptr;
+
+namespace {
+
+bool closingFromOperation = false;
+
+QLabel* messageLabel(QWidget* parent, const char* name, int top)
+{
+    auto* label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    label->setGeometry(11, top, 281, 15);
+    return label;
+}
+
+QProgressBar* bar(QWidget* parent, const char* name, int top)
+{
+    auto* progress = new QProgressBar(parent);
+    progress->setObjectName(QLatin1String(name));
+    progress->setGeometry(11, top, 281, 16);
+    progress->setRange(0, 100);
+    progress->setValue(0);
+    progress->setTextVisible(false);
+    return progress;
+}
+
+void applyBar(QProgressBar* progress, const Platform::ProgressBarState& state)
+{
+    progress->setRange(state.minimum, std::max(state.minimum, state.maximum));
+    progress->setValue(state.position);
+}
+
+} // namespace
+
+TfrmProgressBar::TfrmProgressBar(QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                          | Qt::WindowMinimizeButtonHint)
+{
+    setObjectName(QStringLiteral("frmProgressBar"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Progress..."));
+    lblCurrentProcessMessage = messageLabel(this, "lblCurrentProcessMessage", 6);
+    pgbrCurrentProcessProgress = bar(this, "pgbrCurrentProcessProgress", 26);
+    lblEntireProcessMessage = messageLabel(this, "lblEntireProcessMessage", 61);
+    pgbrEntireProcessProgress = bar(this, "pgbrEntireProcessProgress", 80);
+    sbHide = new QPushButton(QStringLiteral("Hide"), this);
+    sbHide->setObjectName(QStringLiteral("sbHide"));
+    sbHide->setGeometry(125, 110, 75, 25);
+    sbHide->setVisible(false);
+    connect(sbHide, &QPushButton::clicked, this, &TfrmProgressBar::sbHideClick);
+    setFixedSize(302, 98 - FrameHeight);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(302 / 2, 108 / 2));
+}
+
+TfrmProgressBar::~TfrmProgressBar()
+{
+    if (frmProgressBar == this)
+        frmProgressBar = nullptr;
+    if (!closingFromOperation)
+        Platform::progressWindowClosed();
+}
+
+void TfrmProgressBar::showState(const Platform::ProgressState& state)
+{
+    setFixedSize(302, state.windowHeight - FrameHeight);
+    lblCurrentProcessMessage->setText(state.currentMessage);
+    applyBar(pgbrCurrentProcessProgress, state.current);
+    lblEntireProcessMessage->setText(state.entireMessage);
+    applyBar(pgbrEntireProcessProgress, state.entire);
+    // The one-bar height cuts the entire-process row only partly; hide it whole.
+    lblEntireProcessMessage->setVisible(state.bothBars);
+    pgbrEntireProcessProgress->setVisible(state.bothBars);
+    if (!isVisible())
+        show();
+    paintNow();
+}
+
+void TfrmProgressBar::sbHideClick()
+{
+    close();
+}
+
+void TfrmProgressBar::paintNow()
+{
+    repaint();
+    // A window shown for the first time is painted only once the window system has
+    // exposed it; let it, without letting the user act meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+namespace Platform {
+
+void ProgressWindowView::showProgress(const ProgressState& state)
+{
+    if (!frmProgressBar)
+        frmProgressBar = new TfrmProgressBar;
+    frmProgressBar->showState(state);
+}
+
+void ProgressWindowView::updateProgress(const ProgressState& state)
+{
+    if (frmProgressBar)
+        frmProgressBar->showState(state);
+}
+
+void ProgressWindowView::closeProgress()
+{
+    if (!frmProgressBar)
+        return;
+    closingFromOperation = true;
+    // Freed at once, so the next show creates a fresh window.
+    TfrmProgressBar* window = frmProgressBar;
+    frmProgressBar = nullptr;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->close();
+    delete window;
+    closingFromOperation = false;
+}
+
+} // namespace Platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/Progress.h"
+
+#include <QWidget>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// The shared progress window: a stay-on-top, non-modal window with the bar of the
+// current process and, when both are shown, the bar of the entire process. It only
+// reports; closing it frees it. Driven through ShowProgressBar and its companions.
+class TfrmProgressBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmProgressBar(QWidget* parent = nullptr);
+    ~TfrmProgressBar() override;
+
+    // Shows the state and paints it at once (the callers do not return to the event
+    // loop while they work).
+    void showState(const Platform::ProgressState& state);
+
+    QLabel* lblCurrentProcessMessage;
+    QProgressBar* pgbrCurrentProcessProgress;
+    QLabel* lblEntireProcessMessage;
+    QProgressBar* pgbrEntireProcessProgress;
+    QPushButton* sbHide;
+
+    // The height of the window frame's caption and borders the outer heights count.
+    static constexpr int FrameHeight = 34;
+
+private:
+    void sbHideClick();
+    void paintNow();
+};
+
+// The one window; null while none exists.
+extern TfrmProgressBar* frmProgressBar;
+
+namespace Platform {
+
+// Puts TfrmProgressBar behind the progress operations.
+class ProgressWindowView : public ProgressView {
+public:
+    void showProgress(const ProgressState& state) override;
+    void updateProgress(const ProgressState& state) override;
+    void closeProgress() override;
+};
+
+} // namespace Platform

@@ -6,14 +6,18 @@
 #include "pCommon.h"
 
 #include "core/ColorText.h"
+#include "core/FontStyle.h"
 
 #include <QString>
 
 using Platform::TColor;
 
-// Font styles of the grid font (a set: combine with |).
-enum TFontStyle { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
-using TFontStyles = int;
+// Font styles of the grid font (a set: fsBold | fsItalic ...).
+using TFontStyles = Platform::FontStyles;
+using Platform::fsBold;
+using Platform::fsItalic;
+using Platform::fsUnderline;
+using Platform::fsStrikeOut;
 
 // What the font dialog chose for the grids; the GUI turns it into a QFont and colour.
 struct TGridFont {

@@ -1,4 +1,5 @@
 #include "widgets/DesktopSeams.h"
+#include "widgets/FontAndColor.h"
 #include "widgets/MessageBoxSink.h"
 #include "widgets/fProgressBar.h"
 
@@ -153,6 +154,17 @@ private slots:
                                              QStringLiteral("Information"), ticked),
                  MessageResult::Ok);
         QVERIFY(ticked);
+    }
+
+    void storedFontsAndColoursOnScreen()
+    {
+        QCOMPARE(toQColor(clNavy), QColor(0, 0, 0x80));
+        QCOMPARE(toQColor(0x563412), QColor(0x12, 0x34, 0x56));
+        QCOMPARE(fromQColor(QColor(0x12, 0x34, 0x56)), TColor(0x563412));
+        QCOMPARE(toQColor(TColor(0x8000000F)), QApplication::palette().color(QPalette::Button));
+        const QFont font = toQFont(QStringLiteral("Arial"), 8, fsBold | fsUnderline);
+        QCOMPARE(font.pointSize(), 8);
+        QCOMPARE(fontStyles(font), fsBold | fsUnderline);
     }
 
     void waitCursorIsTheOverrideCursor()

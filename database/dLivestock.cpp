@@ -1,0 +1,255 @@
+#include "dLivestock.h"
+
+#include "ScreenHooks.h"
+#include "dVRKLists.h"
+#include "pCommon.h"
+#include "pCommonDB.h"
+#include "pHerdDatabase.h"
+#include "pUpdateVRK.h"
+#include "pVRKCommon.h"
+
+#include "core/AppFolder.h"
+#include "core/Messages.h"
+#include "tablestore/Database.h"
+#include "tablestore/Session.h"
+
+#include <QFileInfo>
+
+using Platform::TableStore::LocateOption;
+using Platform::TableStore::Session;
+
+bool SuspendPageRefresh = true;
+TDM_Livestock* DM_Livestock = nullptr;
+
+namespace {
+const QString kSource = QStringLiteral("DM_Livestock");
+const QString kMainDatabase = QStringLiteral("Main Database");
+} // namespace
+
+TDM_Livestock::TDM_Livestock(QObject* parent)
+    : TDeclaredDataModule(QStringLiteral("DM_Livestock"), livestockDataSetDecls(), livestockDataSourceDecls(), parent)
+{
+    Session& session = Session::instance();
+    dbLivestock = &session.database(QStringLiteral("VRK_Livestock"));
+    dbCommon = &session.database(QStringLiteral("VRK_Common"));
+    dbLocal = &session.database(QStringLiteral("VRK_Local"));
+
+    tblOptions = table(QStringLiteral("tblOptions"));
+    tblLivestockData = table(QStringLiteral("tblLivestockData"));
+    tblMedicalRecords = table(QStringLiteral("tblMedicalRecords"));
+    tblPastureRecords = table(QStringLiteral("tblPastureRecords"));
+    tblFeedRecords = table(QStringLiteral("tblFeedRecords"));
+    tblRateOfGain = table(QStringLiteral("tblRateOfGain"));
+    tblEPDs = table(QStringLiteral("tblEPDs"));
+    tblIDTable = table(QStringLiteral("tblIDTable"));
+    qryDamLookup = query(QStringLiteral("qryDamLookup"));
+    qrySireLookup = query(QStringLiteral("qrySireLookup"));
+    qryAvailableAnimals = query(QStringLiteral("qryAvailableAnimals"));
+    tblPasturesLookup = table(QStringLiteral("tblPasturesLookup"));
+    tblDatabases = table(QStringLiteral("tblDatabases"));
+    tblAnimalsPastured = table(QStringLiteral("tblAnimalsPastured"));
+    tblPictures = table(QStringLiteral("tblPictures"));
+    tblLivestockDataSearch = table(QStringLiteral("tblLivestockDataSearch"));
+    tblSelectedAnimals = table(QStringLiteral("tblSelectedAnimals"));
+    tblTempPurchasingSellingData = table(QStringLiteral("tblTempPurchasingSellingData"));
+    tblTempMedicalRecords = table(QStringLiteral("tblTempMedicalRecords"));
+    tblTempFeedRecords = table(QStringLiteral("tblTempFeedRecords"));
+    tblLivestockDataDest = table(QStringLiteral("tblLivestockDataDest"));
+    tblMedicalRecordsDest = table(QStringLiteral("tblMedicalRecordsDest"));
+    tblFeedRecordsDest = table(QStringLiteral("tblFeedRecordsDest"));
+    tblSelectedAnimalsSearch = table(QStringLiteral("tblSelectedAnimalsSearch"));
+    tblLivestockLookup = table(QStringLiteral("tblLivestockLookup"));
+    tblTestRecords = table(QStringLiteral("tblTestRecords"));
+    tblExpenses = table(QStringLiteral("tblExpenses"));
+    tblTempTestRecords = table(QStringLiteral("tblTempTestRecords"));
+    tblTempExpenses = table(QStringLiteral("tblTempExpenses"));
+    tblTestRecordsDest = table(QStringLiteral("tblTestRecordsDest"));
+    tblExpensesDest = table(QStringLiteral("tblExpensesDest"));
+    tblTempVRKTable = table(QStringLiteral("tblTempVRKTable"));
+    qryGlobalTemp = query(QStringLiteral("qryGlobalTemp"));
+    tblRateOfGainChart = table(QStringLiteral("tblRateOfGainChart"));
+    qryEPDComparisons = query(QStringLiteral("qryEPDComparisons"));
+    tblEPDComparisons = table(QStringLiteral("tblEPDComparisons"));
+    qryLivestockDataEPDLookup1 = query(QStringLiteral("qryLivestockDataEPDLookup1"));
+    qryLivestockDataEPDLookup2 = query(QStringLiteral("qryLivestockDataEPDLookup2"));
+    tblCarcassRecords = table(QStringLiteral("tblCarcassRecords"));
+    tblCustom = table(QStringLiteral("tblCustom"));
+    tblCustomSearch = table(QStringLiteral("tblCustomSearch"));
+    tblCustomShadowSearch = table(QStringLiteral("tblCustomShadowSearch"));
+    tblMeasurements = table(QStringLiteral("tblMeasurements"));
+    qryBredToSireLookup = query(QStringLiteral("qryBredToSireLookup"));
+    tblTempLivestockDataTable = table(QStringLiteral("tblTempLivestockDataTable"));
+    tblLivestockDataCompareADG = table(QStringLiteral("tblLivestockDataCompareADG"));
+    qryAnimalsInPastures = query(QStringLiteral("qryAnimalsInPastures"));
+    tblBreedingData = table(QStringLiteral("tblBreedingData"));
+    qryMedicalRecordsSearch = query(QStringLiteral("qryMedicalRecordsSearch"));
+    qryFeedRecordsSearch = query(QStringLiteral("qryFeedRecordsSearch"));
+    qryTestRecordsSearch = query(QStringLiteral("qryTestRecordsSearch"));
+    qryMeasurementsSearch = query(QStringLiteral("qryMeasurementsSearch"));
+    qryBreedingDataSearch = query(QStringLiteral("qryBreedingDataSearch"));
+    qryRateOfGainSearch = query(QStringLiteral("qryRateOfGainSearch"));
+    qryExpensesSearch = query(QStringLiteral("qryExpensesSearch"));
+    tblLivestockDataTemp = table(QStringLiteral("tblLivestockDataTemp"));
+    qryCurrentPastureSet = query(QStringLiteral("qryCurrentPastureSet"));
+    datLivestockData = dataSource(QStringLiteral("datLivestockData"));
+    datMedicalRecords = dataSource(QStringLiteral("datMedicalRecords"));
+    datFeedRecords = dataSource(QStringLiteral("datFeedRecords"));
+    datRateOfGain = dataSource(QStringLiteral("datRateOfGain"));
+    datEPDs = dataSource(QStringLiteral("datEPDs"));
+    datAnimalsPastured = dataSource(QStringLiteral("datAnimalsPastured"));
+    datPastureRecords = dataSource(QStringLiteral("datPastureRecords"));
+    datDatabases = dataSource(QStringLiteral("datDatabases"));
+    datPictures = dataSource(QStringLiteral("datPictures"));
+    datSelectedAnimals = dataSource(QStringLiteral("datSelectedAnimals"));
+    datTempPurchasingSellingData = dataSource(QStringLiteral("datTempPurchasingSellingData"));
+    datTempMedicalRecords = dataSource(QStringLiteral("datTempMedicalRecords"));
+    datTempFeedRecords = dataSource(QStringLiteral("datTempFeedRecords"));
+    datTempTestRecords = dataSource(QStringLiteral("datTempTestRecords"));
+    datTempExpenses = dataSource(QStringLiteral("datTempExpenses"));
+    datAvailableAnimals = dataSource(QStringLiteral("datAvailableAnimals"));
+    datTestRecords = dataSource(QStringLiteral("datTestRecords"));
+    datExpenses = dataSource(QStringLiteral("datExpenses"));
+    dsEPDComparisons = dataSource(QStringLiteral("dsEPDComparisons"));
+    datCarcassRecords = dataSource(QStringLiteral("datCarcassRecords"));
+    datCustom = dataSource(QStringLiteral("datCustom"));
+    datMeasurements = dataSource(QStringLiteral("datMeasurements"));
+    datBreedingData = dataSource(QStringLiteral("datBreedingData"));
+    datBredToSireLookup = dataSource(QStringLiteral("datBredToSireLookup"));
+    datLivestockDataCompareADG = dataSource(QStringLiteral("datLivestockDataCompareADG"));
+    datAnimalsInPastures = dataSource(QStringLiteral("datAnimalsInPastures"));
+    datEPDTemp = dataSource(QStringLiteral("datEPDTemp"));
+
+    bindOwnHandlers();
+    DM_Livestock = this;
+    DM_LivestockCreate();
+}
+
+TDM_Livestock::~TDM_Livestock()
+{
+    DM_LivestockDestroy();
+    for (Database* db : {dbLivestock, dbCommon, dbLocal}) {
+        try {
+            db->close();
+        } catch (...) {
+        }
+    }
+    if (DM_Livestock == this)
+        DM_Livestock = nullptr;
+}
+
+void TDM_Livestock::bindOwnHandlers()
+{
+    bindHandler(QStringLiteral("tblDatabasesBeforePost"), [this](DataSet& d) { tblDatabasesBeforePost(d); });
+    // Bound by design and empty: these events have no rule.
+    const DataSet::Event nothing = [](DataSet&) {};
+    bindHandler(QStringLiteral("tblLivestockDataBeforeInsert"), nothing);
+    bindHandler(QStringLiteral("tblPastureRecordsCalcFields"), nothing);
+    bindHandler(QStringLiteral("tblAnimalsPasturedAfterEdit"), nothing);
+}
+
+void TDM_Livestock::DM_LivestockCreate()
+{
+    try {
+        for (Database* db : {dbLivestock, dbCommon, dbLocal})
+            db->close();
+
+        const QString privateFolder = GetApplicationFolder() + Platform::pathSeparator() + QStringLiteral("Private");
+        if (!SetPrivateFolder(privateFolder))
+            ShowError(QStringLiteral("Error: cannot create the private directory: ") + privateFolder, kSource);
+
+        if (!ConnectDatabase(*dbCommon, GetCommonFolder()))
+            ShowError(QStringLiteral("Error: cannot initialize the common database."), kSource);
+
+        // A missing, emptied or unreadable Local folder is refilled below; connecting
+        // to it first would only report what the refill mends.
+        const bool localPresent = LocalTablesPresent();
+        if (localPresent && !ConnectDatabase(*dbLocal, GetLocalFolder()))
+            ShowError(QStringLiteral("Error: cannot initialize the local database."), kSource);
+
+        SelectStartUpDatabase();
+
+        if (!localPresent) {
+            if (!UpdateLocalTables() || !ConnectDatabase(*dbLocal, GetLocalFolder()))
+                ShowError(QStringLiteral("Error: cannot initialize the local database."), kSource);
+        }
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot open the tables."), kSource);
+    }
+}
+
+void TDM_Livestock::SelectStartUpDatabase()
+{
+    tblDatabases->open();
+    if (!tblDatabases->isEmpty() && !SavedSettings.DatabaseDescription.isEmpty()
+        && !SavedSettings.DatabasePath.isEmpty())
+        return;
+
+    const auto takeCurrentRow = [this]() {
+        SavedSettings.DatabaseDescription = tblDatabases->fieldByName(QStringLiteral("Description")).asString();
+        SavedSettings.DatabasePath = tblDatabases->fieldByName(QStringLiteral("Database Path")).asString();
+    };
+
+    if (tblDatabases->locate(QStringLiteral("Description"), kMainDatabase, LocateOption::CaseInsensitive)) {
+        takeCurrentRow();
+        const QString path = SavedSettings.DatabasePath;
+        if (path.trimmed().isEmpty() || !QFileInfo(path).isDir()) {
+            // The row is given a new folder rather than a second row of the same name.
+            if (RecreateMissingHerdDatabase()) {
+                takeCurrentRow();
+                SaveSettings();
+            }
+        }
+    } else if (CreateHerdDatabase(kMainDatabase)) {
+        takeCurrentRow();
+        SaveSettings();
+    }
+}
+
+void TDM_Livestock::DM_LivestockDestroy()
+{
+    SaveSettings();
+    CloseHerdDatabase();
+}
+
+bool TDM_Livestock::OpenDatabaseTables()
+{
+    try {
+        for (Database* db : {dbLivestock, dbCommon, dbLocal})
+            if (!db->isOpen())
+                db->open();
+        if (!OpenCloseTables(this, 0, true))
+            return false;
+        if (DM_VRKLists && !OpenCloseTables(DM_VRKLists, 0, true))
+            return false;
+        if (LivestockScreenHooks* screen = LivestockScreen())
+            screen->PrepareLivestockCalculations();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TDM_Livestock::SetTempTablesActive(bool active)
+{
+    try {
+        for (DataSet* ds : {static_cast<DataSet*>(tblSelectedAnimals), static_cast<DataSet*>(tblTempPurchasingSellingData),
+                            static_cast<DataSet*>(tblTempMedicalRecords), static_cast<DataSet*>(tblTempFeedRecords),
+                            static_cast<DataSet*>(tblTempTestRecords), static_cast<DataSet*>(tblTempExpenses)})
+            ds->setActive(active);
+        if (!active)
+            qryAvailableAnimals->close();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TDM_Livestock::tblDatabasesBeforePost(DataSet& dataSet)
+{
+    if (dataSet.fieldByName(QStringLiteral("Database Path")).asString().trimmed().isEmpty()) {
+        Platform::messages().showInformation(
+            QStringLiteral("The Database path cannot be blank.\r\n"
+                           "Please enter or select a proper path for the new database or cancel the new record."));
+        Platform::TableStore::abortSilently();
+    }
+}

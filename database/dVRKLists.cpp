@@ -1,0 +1,211 @@
+#include "dVRKLists.h"
+
+#include "ScreenHooks.h"
+#include "dLivestock.h"
+#include "pCommon.h"
+#include "pCommonDB.h"
+#include "pVRKCommon.h"
+
+#include "core/Messages.h"
+
+using Platform::TableStore::LocateOption;
+using Platform::TableStore::StoreError;
+
+TDM_VRKLists* DM_VRKLists = nullptr;
+
+namespace {
+const QString kSource = QStringLiteral("DM_VRKLists");
+
+// Cancels a pending insert or edit without letting a second failure escape.
+void cancelQuietly(Platform::TableStore::DataSet& dataSet)
+{
+    try {
+        if (dataSet.isEditing())
+            dataSet.cancel();
+    } catch (...) {
+    }
+}
+} // namespace
+
+TDM_VRKLists::TDM_VRKLists(QObject* parent)
+    : TDeclaredDataModule(QStringLiteral("DM_VRKLists"), vrkListsDataSetDecls(), vrkListsDataSourceDecls(), parent)
+{
+    tblCalvingEaseList = table(QStringLiteral("tblCalvingEaseList"));
+    tblCalvingEaseLookupList = table(QStringLiteral("tblCalvingEaseLookupList"));
+    tblCalvingPeriodList = table(QStringLiteral("tblCalvingPeriodList"));
+    tblCalvingPeriodLookupList = table(QStringLiteral("tblCalvingPeriodLookupList"));
+    tblCowProblemsList = table(QStringLiteral("tblCowProblemsList"));
+    tblCowProblemsLookupList = table(QStringLiteral("tblCowProblemsLookupList"));
+    tblCalfBirthConditionList = table(QStringLiteral("tblCalfBirthConditionList"));
+    tblCalfBirthConditionLookupList = table(QStringLiteral("tblCalfBirthConditionLookupList"));
+    tblRateOfGainDescList = table(QStringLiteral("tblRateOfGainDescList"));
+    tblTypeOfFeedList = table(QStringLiteral("tblTypeOfFeedList"));
+    tblTypeOfFeedListQEW = table(QStringLiteral("tblTypeOfFeedListQEW"));
+    tblTypeOfFeedLookUpList = table(QStringLiteral("tblTypeOfFeedLookUpList"));
+    tblColourList = table(QStringLiteral("tblColourList"));
+    tblHornCodeList = table(QStringLiteral("tblHornCodeList"));
+    tblMedicineList = table(QStringLiteral("tblMedicineList"));
+    tblPurchasedFromList = table(QStringLiteral("tblPurchasedFromList"));
+    tblSoldToList = table(QStringLiteral("tblSoldToList"));
+    tblPastureSeasonsList = table(QStringLiteral("tblPastureSeasonsList"));
+    tblTimeOfBirthList = table(QStringLiteral("tblTimeOfBirthList"));
+    tblTestResultsList = table(QStringLiteral("tblTestResultsList"));
+    tblTattooList = table(QStringLiteral("tblTattooList"));
+    tblTagColourList = table(QStringLiteral("tblTagColourList"));
+    tblBreedList = table(QStringLiteral("tblBreedList"));
+    tblBreedListGestation = table(QStringLiteral("tblBreedListGestation"));
+    tblPastureList = table(QStringLiteral("tblPastureList"));
+    tblPasturesLookupList = table(QStringLiteral("tblPasturesLookupList"));
+    tblExpensesList = table(QStringLiteral("tblExpensesList"));
+    tblTestDescriptionsList = table(QStringLiteral("tblTestDescriptionsList"));
+    tblGroupDescList = table(QStringLiteral("tblGroupDescList"));
+    tblWeightAdjustmentFactorsList = table(QStringLiteral("tblWeightAdjustmentFactorsList"));
+    tblFrameScoreList = table(QStringLiteral("tblFrameScoreList"));
+    tblBreedingMethodList = table(QStringLiteral("tblBreedingMethodList"));
+    tblTestedByList = table(QStringLiteral("tblTestedByList"));
+    tblReportsList = table(QStringLiteral("tblReportsList"));
+    tblListDescTemp = table(QStringLiteral("tblListDescTemp"));
+    qryPastureLivestockAvailableList = query(QStringLiteral("qryPastureLivestockAvailableList"));
+    qryPastureLivestockSelectedList = query(QStringLiteral("qryPastureLivestockSelectedList"));
+    datReportsList = dataSource(QStringLiteral("datReportsList"));
+    datPastureLivestockSelectedList = dataSource(QStringLiteral("datPastureLivestockSelectedList"));
+    datPastureLivestockAvailableList = dataSource(QStringLiteral("datPastureLivestockAvailableList"));
+    datMedicineList = dataSource(QStringLiteral("datMedicineList"));
+    datTypeOfFeedList = dataSource(QStringLiteral("datTypeOfFeedList"));
+    datExpensesList = dataSource(QStringLiteral("datExpensesList"));
+    datRateOfGainDescList = dataSource(QStringLiteral("datRateOfGainDescList"));
+    datFrameScoreList = dataSource(QStringLiteral("datFrameScoreList"));
+    datTestDescriptionsList = dataSource(QStringLiteral("datTestDescriptionsList"));
+    datTestResultsList = dataSource(QStringLiteral("datTestResultsList"));
+    datBreedingMethodList = dataSource(QStringLiteral("datBreedingMethodList"));
+
+    bindHandler(QStringLiteral("tblCalvingEaseListAfterInsert"), [this](DataSet& d) { tblCalvingEaseListAfterInsert(d); });
+    bindErrorHandler(QStringLiteral("tblCalvingEaseListPostError"),
+                     [this](DataSet& d, const StoreError& e, DataSet::ErrorAction& a) { tblCalvingEaseListPostError(d, e, a); });
+    bindHandler(QStringLiteral("tblTypeOfFeedListAfterPost"), [this](DataSet& d) { tblTypeOfFeedListAfterPost(d); });
+    bindErrorHandler(QStringLiteral("tblReportsListPostError"),
+                     [this](DataSet& d, const StoreError& e, DataSet::ErrorAction& a) { tblReportsListPostError(d, e, a); });
+    DM_VRKLists = this;
+}
+
+TDM_VRKLists::~TDM_VRKLists()
+{
+    DM_VRKListsDestroy();
+    if (DM_VRKLists == this)
+        DM_VRKLists = nullptr;
+}
+
+void TDM_VRKLists::DM_VRKListsDestroy()
+{
+    PostTables(this, 0);
+}
+
+bool TDM_VRKLists::GetListDescription(const QString& tableName, QString& idFieldName, QString& description)
+{
+    if (!tblListDescTemp->isActive())
+        tblListDescTemp->open();
+    if (!tblListDescTemp->locate(QStringLiteral("ListTableName"), tableName, LocateOption::CaseInsensitive))
+        return false;
+    idFieldName = tblListDescTemp->fieldByName(QStringLiteral("IDFieldName")).asString();
+    description = tblListDescTemp->fieldByName(QStringLiteral("ListDescription")).asString();
+    return true;
+}
+
+bool TDM_VRKLists::AssignListRecordID(DataSet& dataSet, const QString& description, const QString& idFieldName)
+{
+    const QString message = description.isEmpty()
+        ? QStringLiteral("Error: cannot insert a new list record.")
+        : QStringLiteral("Error: cannot insert a new ") + description + QStringLiteral(" record.");
+    QString key;
+    try {
+        if (!dataSet.isEditing())
+            dataSet.edit();
+        const QString prefix = GetDatabasePrefix(GetCommonFolder(), GetDatabaseDescription());
+        const QString counter = DM_Livestock ? NextID(DM_Livestock->tblIDTable, QStringLiteral("ID")) : QStringLiteral("0");
+        // Without its database prefix a key is no key: it would not be 15 characters
+        // and could not be told apart from another database's.
+        if (counter != QLatin1String("0") && !counter.isEmpty() && !prefix.isEmpty()) {
+            dataSet.fieldByName(idFieldName).setValue(prefix + counter);
+            return true;
+        }
+    } catch (const Platform::TableStore::Abort&) {
+        throw;
+    } catch (...) {
+    }
+    ShowError(message, kSource);
+    cancelQuietly(dataSet);
+    Platform::TableStore::abortSilently();
+}
+
+void TDM_VRKLists::tblCalvingEaseListAfterInsert(DataSet& dataSet)
+{
+    auto* table = qobject_cast<Table*>(&dataSet);
+    if (!table)
+        return;
+    const QString tableName = table->tableName();
+    QString idFieldName;
+    QString description;
+    bool described = false;
+    try {
+        described = GetListDescription(tableName, idFieldName, description);
+    } catch (...) {
+        described = false;
+    }
+    if (!described) {
+        ShowError(QStringLiteral("Error: cannot insert a new ") + tableName + QStringLiteral(" record."), kSource);
+        cancelQuietly(dataSet);
+        Platform::TableStore::abortSilently();
+    }
+    AssignListRecordID(dataSet, description, idFieldName);
+}
+
+void TDM_VRKLists::tblCalvingEaseListPostError(DataSet& dataSet, const StoreError&, DataSet::ErrorAction& action)
+{
+    bool repaired = false;
+    try {
+        repaired = UpdateMaxID(GetDatabaseFolder(), QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"));
+    } catch (...) {
+        repaired = false;
+    }
+    if (repaired) {
+        ShowError(QStringLiteral("An error occurred when trying to save the current record.\r\n"
+                                 "This error was corrected so please try again."),
+                  kSource);
+        cancelQuietly(dataSet);
+    } else {
+        ShowError(QStringLiteral("Error: cannot insert a new record into the following dataset: ") + dataSet.name(),
+                  kSource);
+    }
+    action = DataSet::ErrorAction::Abort;
+}
+
+void TDM_VRKLists::tblTypeOfFeedListAfterPost(DataSet&)
+{
+    RefreshDataSet(tblTypeOfFeedListQEW);
+}
+
+void TDM_VRKLists::tblReportsListPostError(DataSet& dataSet, const StoreError&, DataSet::ErrorAction& action)
+{
+    try {
+        if (!tblReportsList->isActive())
+            tblReportsList->open();
+        Platform::messages().showInformation(
+            QStringLiteral("The report name is already used.\r\nPlease enter a unique report description."));
+        QString name;
+        InputQueryHook* input = InputQuery();
+        if (!input || !input->InputQuery(QStringLiteral("Report Name"),
+                                         QStringLiteral("Please enter brief description of the report:"), name)) {
+            action = DataSet::ErrorAction::Abort;
+            return;
+        }
+        if (name.isEmpty()) {
+            Platform::messages().showInformation(QStringLiteral("The report name cannot be blank."));
+            action = DataSet::ErrorAction::Abort;
+            return;
+        }
+        dataSet.fieldByName(QStringLiteral("Report Name")).setValue(name);
+        action = DataSet::ErrorAction::Retry;
+    } catch (...) {
+        action = DataSet::ErrorAction::Abort;
+    }
+}

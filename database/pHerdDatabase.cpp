@@ -1,0 +1,344 @@
+#include "pHerdDatabase.h"
+
+#include "ScreenHooks.h"
+#include "dLivestock.h"
+#include "dVRKLists.h"
+#include "pCommon.h"
+#include "pCommonDB.h"
+#if __has_include("pCommonZip.h")
+#include "pCommonZip.h"
+#else
+#include "zip/ZipArchive.h"
+#include <QDir>
+static bool UnzipAll(const QString& destFolder, const QString& zipFile)
+{
+    if (!QDir(destFolder).exists() && !QDir().mkdir(destFolder))
+        return false;
+    return Platform::Zip::extractAll(zipFile, destFolder).ok;
+}
+#endif
+#include "pUpdateVRK.h"
+#include "pVRKCommon.h"
+
+#include "core/AppFolder.h"
+#include "core/Messages.h"
+#include "tablestore/Database.h"
+#include "tablestore/Session.h"
+#include "tablestore/Table.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+using Platform::TableStore::DataSet;
+using Platform::TableStore::LocateOption;
+using Platform::TableStore::Table;
+
+namespace {
+
+const QString kSource = QStringLiteral("pHerdDatabase");
+
+QString sep()
+{
+    return Platform::pathSeparator();
+}
+
+QString emptyTablesArchive()
+{
+    return GetCommonFolder() + sep() + QStringLiteral("EmptyTables.zip");
+}
+
+bool folderExists(const QString& path)
+{
+    // An empty path is no folder (QDir would take it for the current one).
+    return !path.trimmed().isEmpty() && QFileInfo(path).isDir();
+}
+
+// Creates the new folder itself; false when it cannot be made. Never takes a folder
+// that exists already.
+bool makeNewFolder(const QString& folder)
+{
+    if (QFileInfo::exists(folder))
+        return false;
+    return QDir().mkdir(folder);
+}
+
+// Removes a folder this unit created, with whatever was extracted into it.
+void removeCreatedFolder(const QString& folder)
+{
+    if (folder.isEmpty())
+        return;
+    Platform::TableStore::Session::instance().closeFolder(folder);
+    QDir(folder).removeRecursively();
+}
+
+Table* databasesTable()
+{
+    if (!DM_Livestock || !DM_Livestock->tblDatabases)
+        return nullptr;
+    Table* t = DM_Livestock->tblDatabases;
+    if (!t->isActive())
+        t->open();
+    return t;
+}
+
+// Descriptions name databases without regard to case (the start-up looks for
+// "Main Database" so), so a second row may not differ only in case.
+bool isListed(const QString& description)
+{
+    Table list(QStringLiteral("VRK_Common"), QStringLiteral("Databases.db"));
+    list.open();
+    const bool found = list.locate(QStringLiteral("Description"), description, LocateOption::CaseInsensitive);
+    list.close();
+    return found;
+}
+
+} // namespace
+
+bool CloseHerdDatabase()
+{
+    try {
+        if (!DM_Livestock)
+            return false;
+        if (!PostTables(DM_Livestock, 0))
+            return false;
+        if (DM_VRKLists && !PostTables(DM_VRKLists, 0))
+            return false;
+        for (int tag : {0, 2, 3})
+            if (!OpenCloseTables(DM_Livestock, tag, false))
+                return false;
+        if (DM_VRKLists && !OpenCloseTables(DM_VRKLists, 0, false))
+            return false;
+        DM_Livestock->dbLivestock->close();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool OpenHerdDatabase(QString& description, QString& path)
+{
+    if (description.isEmpty() || path.isEmpty()) {
+        SelectDatabaseHook* dialog = SelectDatabaseDialog();
+        if (!dialog)
+            return false;
+        QString d = description;
+        QString p = path;
+        if (!dialog->SelectDatabase(d, p))
+            return false;
+        description = d;
+        path = p;
+    }
+
+    if (!folderExists(path)) {
+        Platform::messages().showWarning(QStringLiteral("The following database does not exist:\r\n\r\n"
+                                                        "Description: %1\r\n"
+                                                        "Database Path: %2\r\n\r\n"
+                                                        "Please select a different database to open.")
+                                             .arg(description, path));
+        return false;
+    }
+
+    try {
+        if (!DM_Livestock)
+            return false;
+        CloseHerdDatabase();
+
+        if (!ConnectDatabase(*DM_Livestock->dbLivestock, path)) {
+            ShowError(QStringLiteral("Error: cannot initialize the database."), kSource);
+            return false;
+        }
+
+        SavedSettings.DatabasePath = path;
+        SavedSettings.DatabaseDescription = description;
+        SaveSettings();
+
+        RunUpgradeDatabase(description, path, true);
+
+        // The group operation has reported which table failed; a database whose
+        // tables are not open is not open.
+        if (!DM_Livestock->OpenDatabaseTables())
+            return false;
+
+        if (PastureScreenHooks* pastures = PastureScreen())
+            pastures->PostPastureTables(true);
+        if (LivestockScreenHooks* livestock = LivestockScreen()) {
+            if (livestock->ShowsCompareADGPage())
+                livestock->RefreshLivestockGrid();
+            livestock->GotoFirstAnimal();
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CreateHerdDatabase(const QString& description)
+{
+    QString folder;
+    bool folderCreated = false;
+    Table* databases = nullptr;
+    try {
+        databases = databasesTable();
+        if (!databases)
+            return false;
+
+        if (isListed(description)) {
+            ShowError(QStringLiteral("Error: cannot add the database \"%1\" to the database list.").arg(description),
+                      kSource);
+            return false;
+        }
+
+        folder = NewDatabaseFolderName();
+        const QString prefix = NewDatabasePrefix(GetCommonFolder());
+
+        databases->append();
+        databases->fieldByName(QStringLiteral("Description")).setValue(description);
+        databases->fieldByName(QStringLiteral("Database Path")).setValue(folder);
+        databases->fieldByName(QStringLiteral("DatabasePrefix")).setValue(prefix);
+
+        if (!makeNewFolder(folder)) {
+            databases->cancel();
+            ShowError(QStringLiteral("Error: cannot create database path: ") + folder, kSource);
+            return false;
+        }
+        folderCreated = true;
+
+        // A row that is not in the list makes no database: no folder may stay behind
+        // and no caller may read the unposted row as the new database.
+        if (!PostDataSet(databases)) {
+            if (databases->isEditing())
+                databases->cancel();
+            removeCreatedFolder(folder);
+            ShowError(QStringLiteral("Error: cannot add the database \"%1\" to the database list.").arg(description),
+                      kSource);
+            return false;
+        }
+
+        if (!UnzipAll(folder, emptyTablesArchive())) {
+            ShowError(QStringLiteral("Error: uncompressing file.  \r\n") + emptyTablesArchive(), kSource);
+            return false;
+        }
+        return true;
+    } catch (...) {
+        if (databases && databases->isEditing()) {
+            try {
+                databases->cancel();
+                if (folderCreated)
+                    removeCreatedFolder(folder);
+            } catch (...) {
+            }
+        }
+        return false;
+    }
+}
+
+bool RecreateMissingHerdDatabase()
+{
+    QString folder;
+    Table* databases = nullptr;
+    try {
+        databases = databasesTable();
+        if (!databases || databases->isEmpty())
+            return false;
+
+        folder = NewDatabaseFolderName();
+        if (!makeNewFolder(folder)) {
+            ShowError(QStringLiteral("Error: cannot create database path: ") + folder, kSource);
+            return false;
+        }
+        if (!UnzipAll(folder, emptyTablesArchive())) {
+            removeCreatedFolder(folder);
+            ShowError(QStringLiteral("Error: uncompressing file.  \r\n") + emptyTablesArchive(), kSource);
+            return false;
+        }
+        databases->edit();
+        databases->fieldByName(QStringLiteral("Database Path")).setValue(folder);
+        if (!PostDataSet(databases)) {
+            if (databases->isEditing())
+                databases->cancel();
+            removeCreatedFolder(folder);
+            ShowError(QStringLiteral("Error: cannot add the database \"%1\" to the database list.")
+                          .arg(databases->fieldByName(QStringLiteral("Description")).asString()),
+                      kSource);
+            return false;
+        }
+        return true;
+    } catch (...) {
+        try {
+            if (databases && databases->isEditing())
+                databases->cancel();
+        } catch (...) {
+        }
+        removeCreatedFolder(folder);
+        return false;
+    }
+}
+
+void FillDatabaseList(QStringList& items)
+{
+    items.clear();
+    try {
+        Table list(QStringLiteral("VRK_Common"), QStringLiteral("Databases.db"));
+        list.open();
+        for (list.first(); !list.eof(); list.next()) {
+            const QString d = list.fieldByName(QStringLiteral("Description")).asString();
+            if (!d.isEmpty())
+                items << d;
+        }
+        list.close();
+    } catch (...) {
+        // The combo stays empty; the program can still run without a list.
+    }
+}
+
+void GetDatabasePath(const QString& description, QString& path)
+{
+    path.clear();
+    const QVariant v = LookupFieldValue(QStringLiteral("VRK_Common"), QStringLiteral("Databases.db"),
+                                        QStringLiteral("Description"), QStringLiteral("Database Path"),
+                                        SqlCondition::equals(QStringLiteral("Description"), description));
+    if (v.isValid() && !v.isNull())
+        path = v.toString();
+}
+
+void GetPicturesFolder(QString& folder)
+{
+    folder.clear();
+    const QString candidate = GetApplicationFolder() + sep() + QStringLiteral("Pictures");
+    if (QFileInfo(candidate).isDir() || QDir().mkdir(candidate))
+        folder = candidate;
+}
+
+QString SafeFileNamePart(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.unicode() < 32 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            out += QLatin1Char('_');
+        else
+            out += c;
+    }
+    // Windows drops trailing dots and blanks, which would merge names.
+    while (!out.isEmpty() && (out.endsWith(QLatin1Char('.')) || out.endsWith(QLatin1Char(' '))))
+        out.chop(1);
+    static const QRegularExpression reserved(QStringLiteral("^(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])(\\..*)?$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    if (out.isEmpty() || reserved.match(out).hasMatch())
+        out.prepend(QLatin1Char('_'));
+    return out;
+}
+
+void NewPictureFileName(const QString& tagNo, QString& fileName)
+{
+    fileName.clear();
+    QString folder;
+    GetPicturesFolder(folder);
+    if (folder.isEmpty())
+        return;
+    const QString base = folder + sep() + SafeFileNamePart(tagNo);
+    fileName = base + QStringLiteral(".jpg");
+    for (int n = 1; QFileInfo::exists(fileName); ++n)
+        fileName = base + QStringLiteral("_") + QString::number(n) + QStringLiteral(".jpg");
+}

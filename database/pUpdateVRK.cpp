@@ -1,0 +1,108 @@
+#include "pUpdateVRK.h"
+
+#include "dLivestock.h"
+#if __has_include("pCommonZip.h")
+#include "pCommonZip.h"
+#else
+#include "zip/ZipArchive.h"
+#include <QDir>
+static bool UnzipAll(const QString& destFolder, const QString& zipFile)
+{
+    if (!QDir(destFolder).exists() && !QDir().mkdir(destFolder))
+        return false;
+    return Platform::Zip::extractAll(zipFile, destFolder).ok;
+}
+#endif
+#include "pVRKCommon.h"
+
+#include "core/AppFolder.h"
+#include "tablestore/Database.h"
+#include "tablestore/Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+UpgradeDatabaseFunction& upgradeFunction()
+{
+    static UpgradeDatabaseFunction upgrade;
+    return upgrade;
+}
+
+// The tables the data module opens in the local database.
+const char* const kLocalTables[] = {
+    "SelectedAnimals.DB",    "TempPurchasingSellingData.DB", "TempMedicalRecords.DB",
+    "TempFeedRecords.db",    "TempTestRecords.DB",           "TempExpenses.DB",
+};
+
+bool removeFile(const QString& path)
+{
+    if (QFile::remove(path))
+        return true;
+    // Read-only files of an earlier extraction go as well.
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
+    return QFile::remove(path);
+}
+
+} // namespace
+
+bool LocalTablesPresent()
+{
+    try {
+        const QString local = GetLocalFolder();
+        const QString store = local + Platform::pathSeparator() + QString::fromLatin1(Platform::TableStore::StoreFileName);
+        if (!QFileInfo(local).isDir() || !QFileInfo(store).isFile())
+            return false;
+        Platform::TableStore::Database* db = Platform::TableStore::Session::instance().findDatabase(local);
+        if (!db)
+            return false;
+        for (const char* table : kLocalTables)
+            if (!db->hasTable(QString::fromLatin1(table)))
+                return false;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool UpdateLocalTables()
+{
+    try {
+        const QString local = GetLocalFolder();
+        if (DM_Livestock && DM_Livestock->dbLocal && DM_Livestock->dbLocal->isOpen())
+            DM_Livestock->dbLocal->close();
+        // Every connection on the folder lets go of its store file before it is deleted.
+        Platform::TableStore::Session::instance().closeFolder(local);
+
+        QDir dir(local);
+        if (dir.exists()) {
+            // An empty folder (a refill that failed after deleting) is simply filled.
+            const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+            for (const QFileInfo& file : files)
+                if (!removeFile(file.absoluteFilePath()))
+                    return false;
+        }
+        return UnzipAll(local, GetCommonFolder() + Platform::pathSeparator() + QStringLiteral("Local.zip"));
+    } catch (...) {
+        return false;
+    }
+}
+
+void SetUpgradeDatabase(UpgradeDatabaseFunction upgrade)
+{
+    upgradeFunction() = std::move(upgrade);
+}
+
+bool IsUpgradeDatabaseBound()
+{
+    return bool(upgradeFunction());
+}
+
+bool RunUpgradeDatabase(const QString& description, const QString& folder, bool refreshLocalTables)
+{
+    if (!upgradeFunction())
+        return true;
+    return upgradeFunction()(description, folder, refreshLocalTables);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The local database (the program's Local folder): thrown away and refilled from
+// "Local.zip" of the Common folder; and the seam of the database upgrade.
+
+#include <QString>
+
+#include <functional>
+
+// Disconnects the local database, deletes every file of the Local folder and extracts
+// "Local.zip" into it (creating the folder when missing). True when refilled. Reports
+// nothing; the callers do. The local database is left disconnected.
+bool UpdateLocalTables();
+
+// Whether the Local folder can serve as the local database: it exists and its store
+// holds the local tables. A missing or emptied folder needs UpdateLocalTables.
+bool LocalTablesPresent();
+
+// The database upgrade that opening a herd database runs (description, folder,
+// refresh local tables). Bound by the upgrade unit; while unbound, opening goes on
+// without an upgrade.
+using UpgradeDatabaseFunction = std::function<bool(const QString&, const QString&, bool)>;
+void SetUpgradeDatabase(UpgradeDatabaseFunction upgrade);
+bool IsUpgradeDatabaseBound();
+// Runs the bound upgrade; true (nothing to do) while none is bound.
+bool RunUpgradeDatabase(const QString& description, const QString& folder, bool refreshLocalTables);

@@ -1,0 +1,107 @@
+// The pick-list module's shared insert and post-error rules.
+
+#include "HerdFolderFixture.h"
+
+#include "pHerdDatabase.h"
+#include "pRecordKeys.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+class PickLists : public HerdFolder {
+protected:
+    void SetUp() override
+    {
+        HerdFolder::SetUp();
+        startModules();
+        QString description = SavedSettings.DatabaseDescription;
+        QString folder = SavedSettings.DatabasePath;
+        ASSERT_TRUE(OpenHerdDatabase(description, folder));
+        m_messages.clear();
+    }
+
+    QString counter() const
+    {
+        ts::Table ids(QStringLiteral("VRK_Livestock"), QStringLiteral("IDTable.db"));
+        ids.open();
+        ids.first();
+        return ids.fieldByName("ID").asString();
+    }
+};
+
+} // namespace
+
+TEST_F(PickLists, ANewChoiceGetsTheDatabasePrefixAndTheNextCounter)
+{
+    ts::Table* colours = DM_VRKLists->tblColourList;
+    colours->append();
+    const QString first = colours->fieldByName("Colour ID").asString();
+    colours->fieldByName("Colour").setValue("Brindle");
+    colours->post();
+
+    EXPECT_TRUE(m_messages.recorded().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_TRUE(QRegularExpression("^0001\\d{11}$").match(first).hasMatch()) << first.toStdString();
+    EXPECT_EQ(first.mid(4), counter());
+
+    // The lookup copy of another list takes the next number from the same counter.
+    ts::Table* pastures = DM_VRKLists->tblPasturesLookupList;
+    pastures->append();
+    const QString second = pastures->fieldByName("Pasture ID").asString();
+    pastures->fieldByName("Pasture").setValue("North 40");
+    pastures->post();
+    EXPECT_EQ(second.left(4), "0001");
+    EXPECT_EQ(second.mid(4).toLongLong(), first.mid(4).toLongLong() + 1);
+}
+
+TEST_F(PickLists, AListWithoutDescriptionTakesNoNewRow)
+{
+    ts::Table* descriptions = DM_VRKLists->tblListDescTemp;
+    descriptions->open();
+    ASSERT_TRUE(descriptions->locate("ListTableName", "colourlist.db", ts::LocateOption::CaseInsensitive));
+    descriptions->deleteRecord();
+
+    ts::Table* colours = DM_VRKLists->tblColourList;
+    const int before = colours->recordCount();
+    EXPECT_THROW(colours->append(), ts::Abort);
+    EXPECT_EQ(m_messages.errors(), QStringList({"Error: cannot insert a new ColourList.DB record."}));
+    EXPECT_FALSE(colours->isEditing());
+    EXPECT_EQ(colours->recordCount(), before);
+}
+
+TEST_F(PickLists, ARepeatedKeyIsRepairedAndTheUserAskedToTryAgain)
+{
+    ts::Table* colours = DM_VRKLists->tblColourList;
+    colours->append();
+    const QString used = colours->fieldByName("Colour ID").asString();
+    colours->fieldByName("Colour").setValue("Roan");
+    colours->post();
+
+    // A counter set back below a key in use makes the next insert collide.
+    ts::Database* herd = DM_Livestock->dbLivestock;
+    herd->execute("UPDATE \"IDTable\" SET \"ID\" = ?", {QString("%1").arg(used.mid(4).toLongLong() - 1, 11, 10, QChar('0'))});
+    colours->append();
+    colours->fieldByName("Colour").setValue("Dun");
+    EXPECT_THROW(colours->post(), ts::Abort); // the rule ends the post silently
+    ASSERT_EQ(m_messages.errors().size(), 1);
+    EXPECT_TRUE(m_messages.errors().first().startsWith("An error occurred when trying to save the current record.\r\n"
+                                                       "This error was corrected so please try again."));
+    EXPECT_FALSE(colours->isEditing());
+    EXPECT_EQ(counter(), used.mid(4));
+
+    m_messages.clear();
+    colours->append();
+    colours->fieldByName("Colour").setValue("Dun");
+    colours->post();
+    EXPECT_TRUE(m_messages.errors().isEmpty());
+}
+
+TEST_F(PickLists, HandlersOfLaterRulesAreNamedButNotBound)
+{
+    EXPECT_TRUE(DM_VRKLists->unboundHandlers().isEmpty()) << DM_VRKLists->unboundHandlers().join(", ").toStdString();
+    const QStringList unbound = DM_Livestock->unboundHandlers();
+    EXPECT_TRUE(unbound.contains("tblLivestockDataBeforePost"));
+    EXPECT_TRUE(unbound.contains("tblLivestockDataPostError"));
+    EXPECT_FALSE(unbound.contains("tblDatabasesBeforePost"));
+    EXPECT_FALSE(unbound.contains("tblLivestockDataBeforeInsert"));
+}

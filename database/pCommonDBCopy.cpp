@@ -86,13 +86,14 @@ bool CopyRecords(const QString& sourceDatabase, const QString& destinationDataba
 
         // Declared before the datasets so that they are gone before a rollback.
         Transaction transaction(to);
-        to.execute(QStringLiteral("DELETE FROM %1 AS tbl").arg(sqlTableName(table)) + whereLine(condition),
-                   condition.values);
-
+        // The source rows are read before the destination's are deleted, so a copy of a
+        // folder onto itself keeps its rows instead of deleting them.
         Query rows(sourceDatabase,
                    QStringLiteral("SELECT tbl.* FROM %1 AS tbl").arg(sqlTableName(table)) + whereLine(condition));
         rows.setParams(condition.values);
         rows.open();
+        to.execute(QStringLiteral("DELETE FROM %1 AS tbl").arg(sqlTableName(table)) + whereLine(condition),
+                   condition.values);
         Table destination(destinationDatabase, table);
         destination.open();
         for (rows.first(); !rows.eof(); rows.next()) {

@@ -143,6 +143,15 @@ TEST_F(TableCopy, CopyRecordsConditionValuesAreNeverSql)
     EXPECT_TRUE(db(from).hasTable("Details.DB"));
 }
 
+TEST_F(TableCopy, CopyRecordsOntoItselfKeepsTheRows)
+{
+    add(from, {"000100000000001", "A", 1.0, "x"});
+    add(from, {"000100000000002", "B", 2.0, "y"});
+    const auto before = all(from);
+    ASSERT_TRUE(CopyRecords(from, from, "Details.DB", SqlCondition::equals("Name", "B"), true, true));
+    EXPECT_EQ(all(from), before);
+}
+
 TEST_F(TableCopy, CopyRecordsReportsAMissingTable)
 {
     EXPECT_FALSE(CopyRecords(from, to, "NoSuchTable.DB", SqlCondition(), true, true));

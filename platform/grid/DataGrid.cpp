@@ -1,0 +1,757 @@
+#include "DataGrid.h"
+
+#include "GridWidgets.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace Platform {
+
+DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
+{
+    m_model = new GridModel(this);
+    m_groupPanel = new GroupPanel(this);
+    m_view = new GridTreeView(this);
+    m_header = new GridHeaderView(this);
+    m_view->setHeader(m_header);
+    m_view->setModel(m_model);
+    // The view turns header clicks off with its own sorting; the grid sorts itself.
+    m_header->setSectionsClickable(true);
+    m_header->setSectionsMovable(true);
+    m_footer = new GridFooter(this);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_groupPanel);
+    layout->addWidget(m_view, 1);
+    layout->addWidget(m_footer);
+    setFocusProxy(m_view);
+
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::rememberExpanded);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::restoreExpanded);
+    connect(m_model, &GridModel::columnsChanged, this, [this] {
+        syncHeader();
+        m_view->viewport()->update();
+        m_footer->update();
+    });
+    connect(m_model, &GridModel::groupingChanged, this, [this] {
+        m_view->setRootIsDecorated(groupCount() > 0);
+        m_groupPanel->updateGeometry();
+        m_groupPanel->update();
+        emit groupingChanged();
+    });
+    connect(m_model, &GridModel::sortingChanged, this, [this] {
+        m_header->viewport()->update();
+        m_groupPanel->update();
+        emit sortingChanged();
+    });
+    connect(m_model, &GridModel::summariesUpdated, this, [this] {
+        m_footer->update();
+        m_view->viewport()->update();
+    });
+    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (!m_syncingHeader)
+            if (GridColumn* c = column(logical); c && size > 0) {
+                m_syncingHeader = true;
+                c->setWidth(size);
+                m_syncingHeader = false;
+            }
+        m_footer->update();
+    });
+    connect(m_header, &QHeaderView::sectionMoved, this, [this] {
+        if (m_syncingHeader)
+            return;
+        std::vector<int> order;
+        for (int v = 0; v < m_header->count(); ++v)
+            order.push_back(m_header->logicalIndex(v));
+        m_syncingHeader = true;
+        m_model->setVisualOrder(order);
+        m_syncingHeader = false;
+        m_footer->update();
+    });
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int logical) {
+        if (m_autoSort)
+            headerClicked(column(logical), QApplication::keyboardModifiers() & Qt::ShiftModifier);
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit selectionChanged(); });
+
+    for (QWidget* w : {static_cast<QWidget*>(m_view->viewport()), static_cast<QWidget*>(m_header),
+                       static_cast<QWidget*>(m_footer), static_cast<QWidget*>(m_groupPanel)})
+        w->installEventFilter(this);
+
+    setGridLineColor(palette().color(QPalette::Mid));
+}
+
+DataGrid::~DataGrid()
+{
+    if (m_storeToIniFile && !m_layoutFile.isEmpty())
+        saveLayout();
+    if (m_chooser)
+        delete m_chooser;
+}
+
+void DataGrid::setSource(GridRowSource* source)
+{
+    if (GridRowSource* old = m_model->source())
+        disconnect(old, nullptr, this, nullptr);
+    m_model->setSource(source);
+    if (source) {
+        connect(source, &GridRowSource::currentRowChanged, this, &DataGrid::onSourceCurrentChanged);
+        connect(source, &GridRowSource::updatesSuspendedChanged, this, [this](bool suspended) {
+            m_view->viewport()->setUpdatesEnabled(!suspended);
+            m_footer->setUpdatesEnabled(!suspended);
+        });
+        onSourceCurrentChanged(source->currentRow());
+    }
+}
+
+GridRowSource* DataGrid::source() const
+{
+    return m_model->source();
+}
+
+QTreeView* DataGrid::view() const
+{
+    return m_view;
+}
+
+QString DataGrid::columnNameFor(const QString& fieldName) const
+{
+    QString name = fieldName;
+    name.remove(u' ');
+    return objectName() + name;
+}
+
+GridColumn* DataGrid::addColumn(const QString& fieldName, const QString& caption, const QString& name)
+{
+    GridColumn* c = m_model->addColumn(fieldName, caption, name.isEmpty() ? columnNameFor(fieldName) : name);
+    if (!m_gridColor.isValid() && isEditable())
+        c->setColor({});
+    syncHeader();
+    return c;
+}
+
+void DataGrid::removeAllColumns()
+{
+    m_model->removeAllColumns();
+    syncHeader();
+}
+
+std::vector<GridColumn*> DataGrid::columnsInVisualOrder() const
+{
+    std::vector<GridColumn*> result;
+    for (int i : m_model->visualOrder())
+        result.push_back(m_model->column(i));
+    return result;
+}
+
+int DataGrid::visualIndex(const GridColumn* column) const
+{
+    const auto& order = m_model->visualOrder();
+    const auto it = std::find(order.begin(), order.end(), column ? column->index() : -1);
+    return it == order.end() ? -1 : int(it - order.begin());
+}
+
+void DataGrid::moveColumn(GridColumn* column, int visualIndex)
+{
+    if (column)
+        m_model->moveColumn(column->index(), visualIndex);
+}
+
+bool DataGrid::createColumnsFromSource()
+{
+    GridRowSource* src = source();
+    if (!src)
+        return false;
+    beginUpdate();
+    m_model->removeAllColumns();
+    m_keyField.clear();
+    for (int f = 0; f < src->fieldCount(); ++f)
+        if (src->fieldVisible(f))
+            addColumn(src->fieldName(f), src->fieldDisplayLabel(f));
+    endUpdate();
+    return true;
+}
+
+GridColumn* DataGrid::focusedColumn() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid())
+        return column(current.column());
+    const auto shown = m_model->shownColumns();
+    return shown.empty() ? nullptr : shown.front();
+}
+
+void DataGrid::setFocusedColumn(GridColumn* col)
+{
+    if (!col)
+        return;
+    const QModelIndex current = m_view->currentIndex();
+    if (current.isValid())
+        m_view->selectionModel()->setCurrentIndex(current.siblingAtColumn(col->index()), QItemSelectionModel::NoUpdate);
+}
+
+void DataGrid::beginUpdate()
+{
+    m_model->beginUpdate();
+}
+
+void DataGrid::endUpdate()
+{
+    m_model->endUpdate();
+    if (!m_model->isUpdating())
+        syncHeader();
+}
+
+void DataGrid::syncHeader()
+{
+    if (m_syncingHeader)
+        return;
+    m_syncingHeader = true;
+    const int n = m_model->columnCountTotal();
+    if (m_header->count() == n) {
+        const auto& order = m_model->visualOrder();
+        for (int v = 0; v < int(order.size()); ++v) {
+            const int cur = m_header->visualIndex(order[size_t(v)]);
+            if (cur != v && cur >= 0)
+                m_header->moveSection(cur, v);
+        }
+        for (int i = 0; i < n; ++i) {
+            GridColumn* c = m_model->column(i);
+            m_header->setSectionHidden(i, !c->isVisible() || c->groupIndex() >= 0);
+            if (m_header->sectionSize(i) != c->width() && !m_header->isSectionHidden(i))
+                m_header->resizeSection(i, c->width());
+        }
+    }
+    m_syncingHeader = false;
+    m_header->viewport()->update();
+    m_footer->update();
+}
+
+// ---------------------------------------------------------------- sorting
+
+void DataGrid::sortBy(GridColumn* col, SortOrder order)
+{
+    if (col)
+        m_model->sortBy(col, order);
+}
+
+void DataGrid::addSort(GridColumn* col, SortOrder order)
+{
+    if (col)
+        col->setSortOrder(order);
+}
+
+void DataGrid::clearSorting()
+{
+    m_model->clearSorting();
+}
+
+void DataGrid::headerClicked(GridColumn* col, bool shift)
+{
+    if (!col || !col->allowSorting())
+        return;
+    const SortOrder next = col->sortOrder() == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
+    if (shift && m_multiSort)
+        addSort(col, next);
+    else
+        sortBy(col, next);
+}
+
+// ---------------------------------------------------------------- grouping
+
+void DataGrid::groupBy(GridColumn* col, int level)
+{
+    if (!col)
+        return;
+    if (level < 0)
+        level = col->groupIndex() >= 0 ? groupCount() - 1 : groupCount();
+    col->setGroupIndex(level);
+}
+
+void DataGrid::ungroup(GridColumn* col)
+{
+    if (col)
+        col->setGroupIndex(-1);
+}
+
+void DataGrid::clearGrouping()
+{
+    m_model->clearGrouping();
+}
+
+void DataGrid::expandAll()
+{
+    if (groupCount() > 0)
+        m_view->expandAll();
+}
+
+void DataGrid::collapseAll()
+{
+    m_view->collapseAll();
+}
+
+bool DataGrid::isGroupExpanded(const QModelIndex& group) const
+{
+    return m_view->isExpanded(group);
+}
+
+void DataGrid::rememberExpanded()
+{
+    m_expandedPaths.clear();
+    for (const QModelIndex& g : m_model->allGroupIndexes())
+        if (m_view->isExpanded(g))
+            m_expandedPaths << m_model->groupPath(g);
+    m_restoreRow = currentSourceRow();
+}
+
+void DataGrid::restoreExpanded()
+{
+    m_view->setRootIsDecorated(groupCount() > 0);
+    for (const QString& path : std::as_const(m_expandedPaths)) {
+        const QModelIndex g = m_model->indexOfGroupPath(path);
+        if (g.isValid())
+            m_view->expand(g);
+    }
+    m_expandedPaths.clear();
+    GridRowSource* src = source();
+    const int row = src && !src->updatesSuspended() ? src->currentRow() : m_restoreRow;
+    if (row >= 0) {
+        const QModelIndex idx = m_model->indexOfSourceRow(row, 0);
+        if (idx.isValid()) {
+            m_syncing = true;
+            // Keep the row current without opening its group: a collapsed view stays collapsed.
+            bool parentsOpen = true;
+            for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+                parentsOpen = parentsOpen && m_view->isExpanded(p);
+            if (parentsOpen)
+                m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            m_syncing = false;
+        }
+    }
+    m_footer->update();
+}
+
+// ---------------------------------------------------------------- look
+
+void DataGrid::setShowGroupPanel(bool on)
+{
+    m_showGroupPanel = on;
+    m_groupPanel->setVisible(on);
+}
+
+void DataGrid::setShowHeader(bool on)
+{
+    m_view->setHeaderHidden(!on);
+}
+
+void DataGrid::setShowFooter(bool on)
+{
+    m_showFooter = on;
+    m_footer->setVisible(on);
+}
+
+void DataGrid::setShowGridLines(bool on)
+{
+    m_showGridLines = on;
+    m_view->viewport()->update();
+}
+
+void DataGrid::setShowPreview(bool on)
+{
+    if (m_showPreview == on)
+        return;
+    m_showPreview = on;
+    // Row heights are uniform: the view measures them again after a layout change.
+    emit m_model->layoutAboutToBeChanged();
+    emit m_model->layoutChanged();
+    m_view->doItemsLayout();
+}
+
+void DataGrid::setPreviewFieldName(const QString& fieldName)
+{
+    m_model->setPreviewFieldName(fieldName);
+    m_view->viewport()->update();
+}
+
+void DataGrid::setEditable(bool on)
+{
+    m_model->setEditable(on);
+    m_view->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                                     | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+                               : QAbstractItemView::NoEditTriggers);
+}
+
+void DataGrid::setColumnMoving(bool on)
+{
+    m_header->setSectionsMovable(on);
+}
+
+void DataGrid::setColumnSizing(bool on)
+{
+    m_header->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);
+}
+
+void DataGrid::setGridColor(const QColor& color)
+{
+    m_gridColor = color;
+    QPalette p = m_view->palette();
+    p.setColor(QPalette::Base, color.isValid() ? color : palette().color(QPalette::Base));
+    m_view->setPalette(p);
+}
+
+void DataGrid::setGridLineColor(const QColor& color)
+{
+    m_gridLineColor = color;
+    m_view->viewport()->update();
+}
+
+void DataGrid::setHeaderFont(const QFont& font, const QColor& color)
+{
+    m_header->setFont(font);
+    m_footer->setFont(font);
+    m_groupPanel->setFont(font);
+    if (color.isValid()) {
+        QPalette p = m_header->palette();
+        p.setColor(QPalette::ButtonText, color);
+        p.setColor(QPalette::WindowText, color);
+        m_header->setPalette(p);
+        QPalette f = m_footer->palette();
+        f.setColor(QPalette::Text, color);
+        m_footer->setPalette(f);
+    }
+    m_groupPanel->updateGeometry();
+    m_footer->updateGeometry();
+}
+
+QFont DataGrid::headerFont() const
+{
+    return m_header->font();
+}
+
+void DataGrid::setCellFont(const QFont& font, const QColor& color)
+{
+    m_view->setFont(font);
+    if (color.isValid()) {
+        m_cellColor = color;
+        QPalette p = m_view->palette();
+        p.setColor(QPalette::Text, color);
+        m_view->setPalette(p);
+    }
+    m_view->doItemsLayout();
+}
+
+QFont DataGrid::cellFont() const
+{
+    return m_view->font();
+}
+
+void DataGrid::setGroupPanelFontColor(const QColor& color)
+{
+    m_groupPanel->textColor = color;
+    m_groupPanel->update();
+}
+
+// ---------------------------------------------------------------- current row and selection
+
+int DataGrid::currentSourceRow() const
+{
+    return m_model->sourceRow(m_view->currentIndex());
+}
+
+bool DataGrid::setCurrentSourceRow(int sourceRow)
+{
+    GridColumn* col = focusedColumn();
+    const QModelIndex idx = m_model->indexOfSourceRow(sourceRow, col ? col->index() : 0);
+    if (!idx.isValid())
+        return false;
+    for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+        m_view->expand(p);
+    m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(idx);
+    return true;
+}
+
+QVariant DataGrid::currentKey() const
+{
+    const int row = currentSourceRow();
+    GridRowSource* src = source();
+    if (row < 0 || !src || m_keyField.isEmpty())
+        return {};
+    const int f = src->fieldIndex(m_keyField);
+    return f >= 0 ? src->value(row, f) : QVariant();
+}
+
+bool DataGrid::locateKey(const QVariant& key)
+{
+    if (m_keyField.isEmpty())
+        return false;
+    return setCurrentSourceRow(m_model->findSourceRow(m_keyField, key));
+}
+
+void DataGrid::gotoFirst()
+{
+    if (m_model->filteredRowCount() > 0)
+        setCurrentSourceRow(m_model->sourceRowAt(0));
+}
+
+void DataGrid::gotoLast()
+{
+    if (m_model->filteredRowCount() > 0)
+        setCurrentSourceRow(m_model->sourceRowAt(m_model->filteredRowCount() - 1));
+}
+
+void DataGrid::gotoPrior()
+{
+    const int pos = m_model->viewPositionOf(currentSourceRow());
+    if (pos > 0)
+        setCurrentSourceRow(m_model->sourceRowAt(pos - 1));
+    else if (pos < 0)
+        gotoFirst();
+}
+
+void DataGrid::gotoNext()
+{
+    const int pos = m_model->viewPositionOf(currentSourceRow());
+    if (pos >= 0 && pos + 1 < m_model->filteredRowCount())
+        setCurrentSourceRow(m_model->sourceRowAt(pos + 1));
+    else if (pos < 0)
+        gotoFirst();
+}
+
+QList<int> DataGrid::selectedSourceRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& idx : m_view->selectionModel()->selectedRows(0)) {
+        const int r = m_model->sourceRow(idx);
+        if (r >= 0)
+            rows << r;
+    }
+    std::sort(rows.begin(), rows.end(), [this](int a, int b) { return m_model->viewPositionOf(a) < m_model->viewPositionOf(b); });
+    return rows;
+}
+
+QVariantList DataGrid::selectedKeys() const
+{
+    QVariantList keys;
+    GridRowSource* src = source();
+    const int f = src && !m_keyField.isEmpty() ? src->fieldIndex(m_keyField) : -1;
+    if (f < 0)
+        return keys;
+    for (int r : selectedSourceRows())
+        keys << src->value(r, f);
+    return keys;
+}
+
+int DataGrid::selectedCount() const
+{
+    return int(selectedSourceRows().size());
+}
+
+void DataGrid::selectAll()
+{
+    m_view->selectionModel()->select(m_model->allDataRows(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void DataGrid::clearSelection()
+{
+    m_view->selectionModel()->clearSelection();
+}
+
+void DataGrid::onSourceCurrentChanged(int row)
+{
+    if (m_syncing || row < 0)
+        return;
+    m_syncing = true;
+    setCurrentSourceRow(row);
+    m_syncing = false;
+}
+
+void DataGrid::onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    if (current.column() != previous.column() || !previous.isValid())
+        emit focusedColumnChanged(column(current.column()));
+    const int row = m_model->sourceRow(current);
+    if (row < 0 || m_model->sourceRow(previous) == row)
+        return;
+    if (!m_syncing) {
+        m_syncing = true;
+        if (GridRowSource* src = source())
+            src->setCurrentRow(row);
+        m_syncing = false;
+    }
+    emit currentRowChanged(row);
+}
+
+// ---------------------------------------------------------------- auto-search
+
+void DataGrid::autoSearchKey(const QString& text)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_searchTime > QApplication::keyboardInputInterval())
+        m_searchText.clear();
+    m_searchTime = now;
+    m_searchText += text;
+    GridColumn* col = focusedColumn();
+    const int n = m_model->filteredRowCount();
+    if (!col || n == 0)
+        return;
+    const FieldSnapshot* snap = col->displayFormat().isEmpty() && col->field() >= 0 ? m_model->snapshot(col->field()) : nullptr;
+    const bool useSnapshot = snap && !snap->texts.empty();
+    int start = std::max(0, m_model->viewPositionOf(currentSourceRow()));
+    for (int i = 0; i < n; ++i) {
+        const int r = m_model->sourceRowAt((start + i) % n);
+        const QString cell = useSnapshot ? snap->texts[size_t(r)] : m_model->displayText(r, col);
+        if (cell.startsWith(m_searchText, Qt::CaseInsensitive)) {
+            setCurrentSourceRow(r);
+            setFocusedColumn(col);
+            return;
+        }
+    }
+    QApplication::beep();
+}
+
+// ---------------------------------------------------------------- column chooser
+
+void DataGrid::showColumnChooser(const QPoint& globalPos)
+{
+    if (!m_chooser)
+        m_chooser = new ColumnChooser(this, m_model);
+    m_chooser->move(globalPos);
+    m_chooser->show();
+    m_chooser->raise();
+}
+
+void DataGrid::closeColumnChooser()
+{
+    if (m_chooser)
+        m_chooser->close();
+}
+
+bool DataGrid::isColumnChooserOpen() const
+{
+    return m_chooser && m_chooser->isVisible();
+}
+
+// ---------------------------------------------------------------- best fit
+
+int DataGrid::measureColumn(GridColumn* col) const
+{
+    const QFontMetrics cellMetrics(m_view->font());
+    const QFontMetrics headMetrics(m_header->font());
+    int width = headMetrics.horizontalAdvance(col->caption()) + 24;
+    width = std::max(width, headMetrics.horizontalAdvance(footerText(col)) + 12);
+    QList<int> rows;
+    QModelIndex idx = m_view->indexAt(QPoint(1, 1));
+    const int bottom = m_view->viewport()->height();
+    while (idx.isValid() && m_view->visualRect(idx).top() < bottom && rows.size() < 500) {
+        const int r = m_model->sourceRow(idx);
+        if (r >= 0)
+            rows << r;
+        idx = m_view->indexBelow(idx);
+    }
+    if (rows.isEmpty()) // nothing on screen yet: the first rows in view order stand in
+        for (int i = 0; i < std::min(100, m_model->filteredRowCount()); ++i)
+            rows << m_model->sourceRowAt(i);
+    for (int r : rows)
+        width = std::max(width, cellMetrics.horizontalAdvance(m_model->displayText(r, col)) + 12);
+    if (m_header->logicalIndex(0) == col->index() || visualIndex(col) == 0)
+        width += m_view->indentation() * groupCount();
+    return width;
+}
+
+void DataGrid::bestFit(GridColumn* col)
+{
+    if (col)
+        col->setWidth(measureColumn(col));
+}
+
+void DataGrid::bestFitAll()
+{
+    for (GridColumn* col : m_model->shownColumns())
+        bestFit(col);
+}
+
+// ---------------------------------------------------------------- hit test and events
+
+GridHitInfo DataGrid::hitTest(const QPoint& pos) const
+{
+    GridHitInfo hit;
+    if (m_groupPanel->isVisible() && m_groupPanel->geometry().contains(pos)) {
+        hit.area = GridHitInfo::Area::GroupPanel;
+        hit.column = m_groupPanel->columnAt(m_groupPanel->mapFrom(this, pos));
+        return hit;
+    }
+    if (m_footer->isVisible() && m_footer->geometry().contains(pos)) {
+        hit.area = GridHitInfo::Area::Footer;
+        hit.column = m_footer->columnAt(m_footer->mapFrom(this, pos));
+        return hit;
+    }
+    const QPoint inHeader = m_header->mapFrom(this, pos);
+    if (m_header->isVisible() && m_header->rect().contains(inHeader)) {
+        hit.area = GridHitInfo::Area::Header;
+        hit.column = column(m_header->logicalIndexAt(inHeader));
+        return hit;
+    }
+    const QPoint inViewport = m_view->viewport()->mapFrom(this, pos);
+    if (!m_view->viewport()->rect().contains(inViewport))
+        return hit;
+    const QModelIndex idx = m_view->indexAt(inViewport);
+    if (!idx.isValid())
+        return hit;
+    hit.index = idx;
+    hit.column = column(m_header->logicalIndexAt(inViewport.x()));
+    switch (m_model->rowKind(idx)) {
+    case GridModel::RowKind::Data:
+        hit.area = GridHitInfo::Area::Cell;
+        hit.sourceRow = m_model->sourceRow(idx);
+        break;
+    case GridModel::RowKind::Group:
+        hit.area = GridHitInfo::Area::GroupRow;
+        break;
+    case GridModel::RowKind::GroupFooter:
+        hit.area = GridHitInfo::Area::GroupFooter;
+        hit.summaryItem = m_model->groupSummaryItem(hit.column);
+        break;
+    default:
+        break;
+    }
+    return hit;
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w)
+            emit mouseReleased(me->button(), me->modifiers(), w->mapTo(this, me->position().toPoint()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DataGrid::refresh(bool expand)
+{
+    const QVariant key = currentKey();
+    const int row = currentSourceRow();
+    m_model->beginUpdate();
+    if (GridRowSource* src = source())
+        src->refresh();
+    m_model->markDirty();
+    m_model->endUpdate();
+    if (expand)
+        expandAll();
+    if (key.isValid() && !key.isNull())
+        locateKey(key);
+    else if (source() && source()->currentRow() >= 0)
+        setCurrentSourceRow(source()->currentRow());
+    else if (row >= 0)
+        setCurrentSourceRow(row);
+}
+
+} // namespace Platform

@@ -1,0 +1,245 @@
+#pragma once
+
+#include "GridColumn.h"
+#include "GridModel.h"
+#include "GridRowSource.h"
+#include "GridTypes.h"
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QTreeView;
+class QModelIndex;
+
+namespace Platform {
+
+class GridTreeView;
+class GridHeaderView;
+class GroupPanel;
+class GridFooter;
+class ColumnChooser;
+
+// Where a point of a grid falls.
+struct GridHitInfo {
+    enum class Area { None, GroupPanel, Header, Cell, GroupRow, GroupFooter, Footer };
+    Area area = Area::None;
+    GridColumn* column = nullptr;
+    int sourceRow = -1;           // Cell
+    QModelIndex index;            // Cell, GroupRow, GroupFooter
+    GridSummaryItem* summaryItem = nullptr; // GroupFooter
+};
+
+// A data grid bound to a row source: lazy rows, multi-column sort, grouping with a
+// group box, footer and group-footer totals, auto-search, the grid's own filter,
+// multi-row selection, column chooser, best fit, preview rows and layout files.
+// The widget's objectName is its component name ("dxDBVRKGrid"); column names are
+// that name followed by the field name without blanks.
+class DataGrid : public QWidget {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
+
+    // ---- data
+    void setSource(GridRowSource* source); // not owned
+    GridRowSource* source() const;
+    GridModel* model() const { return m_model; }
+    QTreeView* view() const;
+    QString keyFieldName() const { return m_keyField; }
+    void setKeyFieldName(const QString& fieldName) { m_keyField = fieldName; }
+
+    // ---- columns
+    GridColumn* addColumn(const QString& fieldName, const QString& caption = {}, const QString& name = {});
+    void removeAllColumns();
+    int columnCount() const { return m_model->columnCountTotal(); }
+    GridColumn* column(int index) const { return m_model->column(index); }
+    GridColumn* columnByName(const QString& name) const { return m_model->columnByName(name); }
+    GridColumn* columnByField(const QString& fieldName) const { return m_model->columnByField(fieldName); }
+    std::vector<GridColumn*> columnsInVisualOrder() const;
+    int visualIndex(const GridColumn* column) const;
+    void moveColumn(GridColumn* column, int visualIndex);
+    // One column per visible field of the source, in field order; true when the
+    // grid has a source.
+    bool createColumnsFromSource();
+    QString columnNameFor(const QString& fieldName) const;
+    GridColumn* focusedColumn() const;
+    void setFocusedColumn(GridColumn* column);
+
+    // Changes inside hold back re-sorting, regrouping and repainting; one rebuild at the end.
+    void beginUpdate();
+    void endUpdate();
+
+    // ---- sorting (grouped columns always sort first)
+    void sortBy(GridColumn* column, SortOrder order);     // this column only
+    void addSort(GridColumn* column, SortOrder order);    // keeps the other sorted columns
+    void clearSorting();
+    // Header click as the user does it: toggles; with shift adds to the sort.
+    void headerClicked(GridColumn* column, bool shift);
+
+    // ---- grouping
+    void groupBy(GridColumn* column, int level = -1);     // -1: as the last level
+    void ungroup(GridColumn* column);
+    void clearGrouping();
+    std::vector<GridColumn*> groupColumns() const { return m_model->groupColumns(); }
+    int groupCount() const { return int(m_model->groupColumns().size()); }
+    void expandAll();
+    void collapseAll();
+
+    // ---- totals
+    std::vector<GridSummaryGroup>& summaryGroups() { return m_model->summaryGroups(); }
+    void setSummaryGroups(std::vector<GridSummaryGroup> groups) { m_model->setSummaryGroups(std::move(groups)); }
+    void summariesChanged() { m_model->summariesChanged(); }
+    QString footerText(const GridColumn* column) const { return m_model->footerText(column); }
+
+    // ---- look and behaviour
+    void setShowGroupPanel(bool on);
+    bool showGroupPanel() const { return m_showGroupPanel; }
+    void setShowHeader(bool on);
+    void setShowFooter(bool on);
+    bool showFooter() const { return m_showFooter; }
+    void setShowRowFooter(bool on) { m_model->setShowRowFooter(on); }
+    bool showRowFooter() const { return m_model->showRowFooter(); }
+    void setShowGridLines(bool on);
+    void setShowPreview(bool on);
+    bool showPreview() const { return m_showPreview; }
+    void setPreviewFieldName(const QString& fieldName);
+    QString previewFieldName() const { return m_model->previewFieldName(); }
+    void setAutoSearch(bool on) { m_autoSearch = on; }
+    bool autoSearch() const { return m_autoSearch; }
+    void setAutoSort(bool on) { m_autoSort = on; }
+    void setMultiSort(bool on) { m_multiSort = on; }
+    void setCaseInsensitive(bool on) { m_model->setCaseInsensitive(on); }
+    void setEditable(bool on);
+    bool isEditable() const { return m_model->editable(); }
+    void setColumnMoving(bool on);
+    void setColumnSizing(bool on);
+    void setGridColor(const QColor& color);
+    QColor gridColor() const { return m_gridColor; }
+    void setGridLineColor(const QColor& color);
+    QColor gridLineColor() const { return m_gridLineColor; }
+    void setHeaderFont(const QFont& font, const QColor& color = {});
+    QFont headerFont() const;
+    void setCellFont(const QFont& font, const QColor& color = {});
+    QFont cellFont() const;
+    QColor cellFontColor() const { return m_cellColor; }
+    void setGroupPanelFontColor(const QColor& color);
+    void setStoreToIniFile(bool on) { m_storeToIniFile = on; }
+    bool storeToIniFile() const { return m_storeToIniFile; }
+
+    // ---- current row and selection
+    int currentSourceRow() const;
+    bool setCurrentSourceRow(int sourceRow); // expands its group and scrolls to it
+    QVariant currentKey() const;
+    bool locateKey(const QVariant& key);
+    void gotoFirst();
+    void gotoPrior();
+    void gotoNext();
+    void gotoLast();
+    QList<int> selectedSourceRows() const; // view order
+    QVariantList selectedKeys() const;     // the key field of the selected rows, view order
+    int selectedCount() const;
+    void selectAll();                      // every row, collapsed groups too
+    void clearSelection();
+
+    // ---- the grid's own filter
+    void setFilter(std::vector<GridFilterCondition> conditions) { m_model->setFilter(std::move(conditions)); }
+    void clearFilter() { m_model->clearFilter(); }
+    bool filterActive() const { return m_model->filterActive(); }
+
+    // ---- layout file (a plain ini file, one section per grid)
+    void setLayoutFileName(const QString& fileName) { m_layoutFile = fileName; }
+    QString layoutFileName() const { return m_layoutFile; }
+    void setLayoutSection(const QString& section) { m_layoutSection = section; }
+    QString layoutSection() const; // the objectName when not set
+    bool saveLayout(const QString& fileName = {}) const;
+    // Missing file or section leaves the grid as it is (true).
+    bool loadLayout(const QString& fileName = {});
+    // The current columns, order, sort, grouping and totals become the defaults
+    // that restoreDefaults() goes back to (taken automatically by the first load).
+    void markDefaults();
+    void restoreDefaults();
+
+    // ---- column chooser
+    void showColumnChooser(const QPoint& globalPos);
+    void closeColumnChooser();
+    bool isColumnChooserOpen() const;
+
+    // ---- best fit: header, footer and the rows on screen, never all rows
+    void bestFit(GridColumn* column);
+    void bestFitAll();
+
+    GridHitInfo hitTest(const QPoint& posInGrid) const;
+
+    // Reloads the rows from the source keeping the current row and open groups;
+    // expand opens every group afterwards.
+    void refresh(bool expand = false);
+
+    // The rows as shown (expanded groups open): for printing.
+    bool isGroupExpanded(const QModelIndex& group) const;
+
+signals:
+    void currentRowChanged(int sourceRow);
+    void focusedColumnChanged(Platform::GridColumn* column);
+    void groupingChanged();
+    void sortingChanged();
+    void selectionChanged();
+    void doubleClicked();
+    void enterPressed();
+    // A mouse button released anywhere on the grid (position in grid coordinates).
+    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class GridTreeView;
+    friend class GridHeaderView;
+    friend class GroupPanel;
+    friend class GridFooter;
+    friend class ColumnChooser;
+
+    void syncHeader();
+    void onSourceCurrentChanged(int row);
+    void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    void rememberExpanded();
+    void restoreExpanded();
+    void autoSearchKey(const QString& text);
+    int measureColumn(GridColumn* column) const;
+
+    GridModel* m_model;
+    GridTreeView* m_view;
+    GridHeaderView* m_header;
+    GroupPanel* m_groupPanel;
+    GridFooter* m_footer;
+    QPointer<ColumnChooser> m_chooser;
+    QString m_keyField;
+    QString m_layoutFile;
+    QString m_layoutSection;
+    bool m_showGroupPanel = true;
+    bool m_showFooter = true;
+    bool m_showPreview = false;
+    bool m_autoSearch = true;
+    bool m_autoSort = true;
+    bool m_multiSort = true;
+    bool m_storeToIniFile = false;
+    bool m_showGridLines = true;
+    QColor m_gridColor;
+    QColor m_gridLineColor;
+    QColor m_cellColor;
+    bool m_syncing = false;
+    bool m_syncingHeader = false;
+    QStringList m_expandedPaths;
+    int m_restoreRow = -1;
+    QString m_searchText;
+    qint64 m_searchTime = 0;
+
+    struct Defaults;
+    std::unique_ptr<Defaults> m_defaults;
+};
+
+} // namespace Platform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "GridRowSource.h"
+
+#include <QPointer>
+
+namespace Platform {
+
+namespace TableStore {
+class DataSet;
+}
+
+// A grid's rows straight from a table-store dataset (a Table or a Query): rows by
+// position without moving the dataset, the current record both ways, the change
+// signal turned into resets, row repaints and moves. While the dataset's controls
+// are disabled it sends nothing; enabling them sends one reset.
+// An unposted inserted record shows at the dataset's insert position.
+class DataSetRowSource : public GridRowSource {
+    Q_OBJECT
+public:
+    explicit DataSetRowSource(TableStore::DataSet* dataSet = nullptr, QObject* parent = nullptr);
+
+    void setDataSet(TableStore::DataSet* dataSet);
+    TableStore::DataSet* dataSet() const;
+
+    int rowCount() const override;
+    int fieldCount() const override;
+    QString fieldName(int field) const override;
+    FieldKind fieldKind(int field) const override;
+    bool fieldVisible(int field) const override;
+    QString fieldDisplayLabel(int field) const override;
+    QVariant value(int row, int field) const override;
+    QString displayText(int row, int field) const override;
+    // Moves to the row, puts the dataset in edit and sets the field; the edit is
+    // posted when the user leaves the record (or by the screen's Save).
+    bool setValue(int row, int field, const QVariant& value) override;
+    bool canEdit() const override;
+    int currentRow() const override;
+    void setCurrentRow(int row) override;
+    bool updatesSuspended() const override;
+    void refresh() override;
+
+private:
+    void onChanged(int what, int row);
+    int insertRow() const;
+    int storedRow(int row) const; // grid row -> dataset row, -1 for the unposted record
+    int gridRow(int storedRow) const;
+
+    QPointer<TableStore::DataSet> m_dataSet;
+    bool m_wasInserting = false;
+};
+
+} // namespace Platform

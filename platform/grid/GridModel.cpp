@@ -1,0 +1,1068 @@
+#include "GridModel.h"
+
+#include "GridFormat.h"
+
+#include <QBrush>
+#include <QFont>
+
+#include <algorithm>
+#include <functional>
+#include <cmath>
+#include <limits>
+
+namespace Platform {
+
+namespace {
+const QChar pathSeparator(0x1f);
+
+QString likeToRegex(const QString& pattern)
+{
+    QString rx;
+    for (QChar c : pattern) {
+        if (c == u'%' || c == u'*')
+            rx += QStringLiteral(".*");
+        else if (c == u'_' || c == u'?')
+            rx += u'.';
+        else
+            rx += QRegularExpression::escape(QString(c));
+    }
+    return QRegularExpression::anchoredPattern(rx);
+}
+} // namespace
+
+GridModel::GridModel(QObject* parent) : QAbstractItemModel(parent)
+{
+    m_rowCache.setMaxCost(4096);
+}
+
+GridModel::~GridModel() = default;
+
+void GridModel::setSource(GridRowSource* source)
+{
+    if (m_source == source)
+        return;
+    if (m_source)
+        disconnect(m_source, nullptr, this, nullptr);
+    m_source = source;
+    if (m_source) {
+        connect(m_source, &GridRowSource::rowsReset, this, &GridModel::onSourceReset);
+        connect(m_source, &GridRowSource::rowChanged, this, &GridModel::onSourceRowChanged);
+        connect(m_source, &GridRowSource::updatesSuspendedChanged, this, &GridModel::onSourceSuspended);
+        connect(m_source, &QObject::destroyed, this, [this] { rebuild(); });
+        m_sourceSuspended = m_source->updatesSuspended();
+    }
+    rebuild();
+}
+
+GridColumn* GridModel::addColumn(const QString& fieldName, const QString& caption, const QString& name)
+{
+    const int index = int(m_columns.size());
+    auto column = std::make_unique<GridColumn>(this, index, name.isEmpty() ? fieldName : name, fieldName);
+    column->m_state.caption = caption;
+    if (m_source)
+        column->m_field = m_source->fieldIndex(fieldName);
+    const FieldKind kind = column->m_field >= 0 ? m_source->fieldKind(column->m_field) : FieldKind::Text;
+    if (isNumericKind(kind))
+        column->m_state.alignment = Qt::AlignRight;
+    GridColumn* raw = column.get();
+    beginResetModel();
+    m_columns.push_back(std::move(column));
+    m_visualOrder.push_back(index);
+    m_rowCache.clear();
+    endResetModel();
+    emit columnsChanged();
+    return raw;
+}
+
+void GridModel::removeAllColumns()
+{
+    beginResetModel();
+    m_sortColumns.clear();
+    m_groupColumns.clear();
+    m_columns.clear();
+    m_visualOrder.clear();
+    m_rowCache.clear();
+    endResetModel();
+    rebuild();
+    emit columnsChanged();
+}
+
+GridColumn* GridModel::column(int index) const
+{
+    return index >= 0 && index < int(m_columns.size()) ? m_columns[size_t(index)].get() : nullptr;
+}
+
+GridColumn* GridModel::columnByName(const QString& name) const
+{
+    for (const auto& c : m_columns)
+        if (c->name().compare(name, Qt::CaseInsensitive) == 0)
+            return c.get();
+    return nullptr;
+}
+
+GridColumn* GridModel::columnByField(const QString& fieldName) const
+{
+    for (const auto& c : m_columns)
+        if (c->fieldName().compare(fieldName, Qt::CaseInsensitive) == 0)
+            return c.get();
+    return nullptr;
+}
+
+void GridModel::setVisualOrder(const std::vector<int>& order)
+{
+    // Keep only known columns once each; append any the order forgot.
+    std::vector<int> result;
+    std::vector<char> seen(m_columns.size(), 0);
+    for (int i : order) {
+        if (i >= 0 && i < int(m_columns.size()) && !seen[size_t(i)]) {
+            seen[size_t(i)] = 1;
+            result.push_back(i);
+        }
+    }
+    for (int i = 0; i < int(m_columns.size()); ++i)
+        if (!seen[size_t(i)])
+            result.push_back(i);
+    if (result == m_visualOrder)
+        return;
+    m_visualOrder = result;
+    emit columnsChanged();
+}
+
+void GridModel::moveColumn(int logical, int toVisual)
+{
+    auto order = m_visualOrder;
+    const auto it = std::find(order.begin(), order.end(), logical);
+    if (it == order.end())
+        return;
+    order.erase(it);
+    toVisual = std::clamp(toVisual, 0, int(order.size()));
+    order.insert(order.begin() + toVisual, logical);
+    setVisualOrder(order);
+}
+
+std::vector<GridColumn*> GridModel::shownColumns() const
+{
+    std::vector<GridColumn*> result;
+    for (int i : m_visualOrder) {
+        GridColumn* c = m_columns[size_t(i)].get();
+        if (c->isVisible() && c->groupIndex() < 0)
+            result.push_back(c);
+    }
+    return result;
+}
+
+void GridModel::beginUpdate()
+{
+    ++m_updateLock;
+}
+
+void GridModel::endUpdate()
+{
+    if (m_updateLock == 0)
+        return;
+    if (--m_updateLock == 0 && m_rebuildPending)
+        rebuild();
+}
+
+void GridModel::sortBy(GridColumn* column, SortOrder order)
+{
+    beginUpdate();
+    for (GridColumn* c : std::vector<GridColumn*>(m_sortColumns))
+        if (c != column)
+            setColumnSort(c, SortOrder::None);
+    setColumnSort(column, order);
+    endUpdate();
+}
+
+void GridModel::clearSorting()
+{
+    beginUpdate();
+    for (GridColumn* c : std::vector<GridColumn*>(m_sortColumns))
+        setColumnSort(c, SortOrder::None);
+    endUpdate();
+}
+
+void GridModel::clearGrouping()
+{
+    beginUpdate();
+    for (GridColumn* c : std::vector<GridColumn*>(m_groupColumns))
+        setColumnGroup(c, -1);
+    endUpdate();
+}
+
+void GridModel::setCaseInsensitive(bool on)
+{
+    if (m_caseInsensitive == on)
+        return;
+    m_caseInsensitive = on;
+    requestRebuild();
+}
+
+void GridModel::setFilter(std::vector<GridFilterCondition> conditions)
+{
+    if (m_filter == conditions)
+        return;
+    m_filter = std::move(conditions);
+    requestRebuild();
+}
+
+void GridModel::setSummaryGroups(std::vector<GridSummaryGroup> groups)
+{
+    m_summaryGroups = std::move(groups);
+    summariesChanged();
+}
+
+GridSummaryGroup* GridModel::summaryGroup(const QString& name)
+{
+    for (auto& g : m_summaryGroups)
+        if (g.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &g;
+    return nullptr;
+}
+
+void GridModel::summariesChanged()
+{
+    // Footer rows appear or vanish with the items: cheapest to lay the rows out again.
+    requestRebuild();
+    emit summariesUpdated();
+}
+
+void GridModel::setShowRowFooter(bool on)
+{
+    if (m_showRowFooter == on)
+        return;
+    m_showRowFooter = on;
+    requestRebuild();
+}
+
+void GridModel::setPreviewFieldName(const QString& fieldName)
+{
+    m_previewField = fieldName;
+    m_previewFieldIndex = m_source ? m_source->fieldIndex(fieldName) : -1;
+    m_rowCache.clear();
+}
+
+void GridModel::columnChanged(GridColumn* column, Change change)
+{
+    Q_UNUSED(column);
+    switch (change) {
+    case Change::Appearance:
+        m_rowCache.clear();
+        emit columnsChanged();
+        break;
+    case Change::Visibility:
+        emit columnsChanged();
+        break;
+    case Change::Summary:
+        for (auto& n : m_nodes)
+            n->totals.clear();
+        m_root.totals.clear();
+        emit summariesUpdated();
+        break;
+    case Change::Sort:
+    case Change::Group:
+    case Change::Field:
+        requestRebuild();
+        break;
+    }
+}
+
+void GridModel::setColumnSort(GridColumn* column, SortOrder order)
+{
+    if (!column)
+        return;
+    const bool grouped = std::find(m_groupColumns.begin(), m_groupColumns.end(), column) != m_groupColumns.end();
+    if (grouped && order == SortOrder::None)
+        order = SortOrder::Ascending; // a grouping column is always ordered
+    bool changed = column->m_state.sortOrder != order;
+    const auto it = std::find(m_sortColumns.begin(), m_sortColumns.end(), column);
+    if (!grouped) {
+        if (order == SortOrder::None && it != m_sortColumns.end()) {
+            m_sortColumns.erase(it);
+            changed = true;
+        } else if (order != SortOrder::None && it == m_sortColumns.end()) {
+            m_sortColumns.push_back(column);
+            changed = true;
+        }
+    }
+    if (!changed)
+        return;
+    column->m_state.sortOrder = order;
+    emit sortingChanged();
+    requestRebuild();
+}
+
+void GridModel::setColumnGroup(GridColumn* column, int level)
+{
+    if (!column)
+        return;
+    const auto it = std::find(m_groupColumns.begin(), m_groupColumns.end(), column);
+    const int old = it == m_groupColumns.end() ? -1 : int(it - m_groupColumns.begin());
+    if (old == level || (level >= int(m_groupColumns.size()) && old == int(m_groupColumns.size()) - 1 && old >= 0))
+        return;
+    if (it != m_groupColumns.end())
+        m_groupColumns.erase(it);
+    if (level >= 0) {
+        level = std::min(level, int(m_groupColumns.size()));
+        m_groupColumns.insert(m_groupColumns.begin() + level, column);
+        const auto s = std::find(m_sortColumns.begin(), m_sortColumns.end(), column);
+        if (s != m_sortColumns.end())
+            m_sortColumns.erase(s);
+        if (column->m_state.sortOrder == SortOrder::None)
+            column->m_state.sortOrder = SortOrder::Ascending;
+    } else {
+        column->m_state.sortOrder = SortOrder::None;
+    }
+    emit groupingChanged();
+    emit columnsChanged();
+    requestRebuild();
+}
+
+void GridModel::requestRebuild()
+{
+    if (m_updateLock > 0 || m_sourceSuspended) {
+        m_rebuildPending = true;
+        return;
+    }
+    rebuild();
+}
+
+void GridModel::onSourceReset()
+{
+    requestRebuild();
+}
+
+void GridModel::onSourceRowChanged(int row)
+{
+    if (m_sourceSuspended) {
+        m_rebuildPending = true;
+        return;
+    }
+    m_rowCache.remove(row);
+    m_keyIndex.clear();
+    // Keep the snapshots in step with the one row instead of re-reading them all.
+    for (auto& [field, snap] : m_snapshots) {
+        if (row < 0 || row >= snap.size())
+            continue;
+        const QVariant v = m_source->value(row, field);
+        const bool null = !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+        snap.nulls[size_t(row)] = null ? 1 : 0;
+        if (!snap.texts.empty())
+            snap.texts[size_t(row)] = null ? QString() : v.toString();
+        else if (!null)
+            snap.numbers[size_t(row)] = numberOf(v, snap.kind);
+        auto f = m_folded.find(field);
+        if (f != m_folded.end())
+            f->second[size_t(row)] = m_caseInsensitive ? snap.texts[size_t(row)].toCaseFolded() : snap.texts[size_t(row)];
+    }
+    for (auto& n : m_nodes)
+        n->totals.clear();
+    m_root.totals.clear();
+    const QModelIndex first = indexOfSourceRow(row, 0);
+    if (first.isValid())
+        emit dataChanged(first, indexOfSourceRow(row, int(m_columns.size()) - 1));
+    emit summariesUpdated();
+}
+
+void GridModel::onSourceSuspended(bool suspended)
+{
+    m_sourceSuspended = suspended;
+    if (!suspended && m_rebuildPending && m_updateLock == 0)
+        rebuild();
+}
+
+void GridModel::resolveFields()
+{
+    for (auto& c : m_columns)
+        c->m_field = m_source ? m_source->fieldIndex(c->fieldName()) : -1;
+    m_previewFieldIndex = m_source && !m_previewField.isEmpty() ? m_source->fieldIndex(m_previewField) : -1;
+}
+
+const FieldSnapshot* GridModel::snapshot(int field) const
+{
+    if (!m_source || field < 0 || field >= m_source->fieldCount())
+        return nullptr;
+    auto it = m_snapshots.find(field);
+    if (it == m_snapshots.end()) {
+        FieldSnapshot snap;
+        m_source->fetchColumn(field, snap);
+        it = m_snapshots.emplace(field, std::move(snap)).first;
+    }
+    return &it->second;
+}
+
+const std::vector<QString>& GridModel::foldedTexts(int field) const
+{
+    auto it = m_folded.find(field);
+    if (it != m_folded.end())
+        return it->second;
+    const FieldSnapshot* s = snapshot(field);
+    std::vector<QString> folded;
+    folded.reserve(s->texts.size());
+    for (const QString& t : s->texts)
+        folded.push_back(m_caseInsensitive ? t.toCaseFolded() : t);
+    return m_folded.emplace(field, std::move(folded)).first->second;
+}
+
+int GridModel::compareRows(int a, int b, int key) const
+{
+    const SortKey& k = m_keys[size_t(key)];
+    const FieldSnapshot* s = snapshot(k.field);
+    const bool na = s->isNull(a), nb = s->isNull(b);
+    int c = 0;
+    if (na || nb) {
+        c = na == nb ? 0 : (na ? -1 : 1);
+    } else if (!s->texts.empty()) {
+        const auto& f = foldedTexts(k.field);
+        c = f[size_t(a)].compare(f[size_t(b)]);
+        c = c < 0 ? -1 : (c > 0 ? 1 : 0);
+    } else {
+        const double x = s->numbers[size_t(a)], y = s->numbers[size_t(b)];
+        c = x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return k.descending ? -c : c;
+}
+
+bool GridModel::passesFilter(int row) const
+{
+    for (size_t i = 0; i < m_filter.size(); ++i) {
+        const GridFilterCondition& cond = m_filter[i];
+        const int field = m_filterFields[i];
+        if (field < 0)
+            continue;
+        const FieldSnapshot* s = snapshot(field);
+        const bool null = s->isNull(row);
+        using Op = GridFilterCondition::Op;
+        if (cond.op == Op::IsNull) {
+            if (!null)
+                return false;
+            continue;
+        }
+        if (cond.op == Op::NotNull) {
+            if (null)
+                return false;
+            continue;
+        }
+        if (null)
+            return false;
+        int c = 0;
+        if (!s->texts.empty()) {
+            const QString& text = s->texts[size_t(row)];
+            if (cond.op == Op::Like) {
+                if (!m_likePatterns[i].match(text).hasMatch())
+                    return false;
+                continue;
+            }
+            c = text.compare(cond.value.toString(), m_caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+        } else {
+            bool ok = false;
+            const double v = numberOf(cond.value, s->kind, &ok);
+            if (!ok)
+                return false;
+            const double x = s->numbers[size_t(row)];
+            c = x < v ? -1 : (x > v ? 1 : 0);
+            if (cond.op == Op::Like)
+                c = c == 0 ? 0 : 1;
+        }
+        switch (cond.op) {
+        case Op::Equal:
+        case Op::Like:
+            if (c != 0) return false;
+            break;
+        case Op::NotEqual: if (c == 0) return false; break;
+        case Op::Less: if (c >= 0) return false; break;
+        case Op::LessOrEqual: if (c > 0) return false; break;
+        case Op::Greater: if (c <= 0) return false; break;
+        case Op::GreaterOrEqual: if (c < 0) return false; break;
+        default: break;
+        }
+    }
+    return true;
+}
+
+void GridModel::rebuild()
+{
+    m_rebuildPending = false;
+    beginResetModel();
+    resolveFields();
+    m_rowCache.clear();
+    m_snapshots.clear();
+    m_folded.clear();
+    m_keyIndex.clear();
+    m_nodes.clear();
+    m_leaves.clear();
+    m_pathIndex.clear();
+    m_root = Node();
+
+    const int n = m_source ? m_source->rowCount() : 0;
+    m_order.clear();
+    m_order.reserve(size_t(n));
+
+    m_filterFields.clear();
+    m_likePatterns.clear();
+    for (const auto& cond : m_filter) {
+        m_filterFields.push_back(m_source ? m_source->fieldIndex(cond.fieldName) : -1);
+        QRegularExpression rx(likeToRegex(cond.value.toString()),
+                              m_caseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                                : QRegularExpression::NoPatternOption);
+        m_likePatterns.push_back(rx);
+    }
+    if (m_filter.empty()) {
+        for (int r = 0; r < n; ++r)
+            m_order.push_back(r);
+    } else {
+        for (int r = 0; r < n; ++r)
+            if (passesFilter(r))
+                m_order.push_back(r);
+    }
+
+    m_keys.clear();
+    m_groupLevels = 0;
+    for (GridColumn* c : m_groupColumns) {
+        if (c->field() < 0)
+            continue;
+        m_keys.push_back({c->field(), c->sortOrder() == SortOrder::Descending});
+        ++m_groupLevels;
+    }
+    for (GridColumn* c : m_sortColumns)
+        if (c->field() >= 0 && c->sortOrder() != SortOrder::None)
+            m_keys.push_back({c->field(), c->sortOrder() == SortOrder::Descending});
+
+    if (!m_keys.empty()) {
+        // Build every snapshot before sorting so the comparator only reads.
+        for (const SortKey& k : m_keys) {
+            const FieldSnapshot* s = snapshot(k.field);
+            if (!s->texts.empty())
+                foldedTexts(k.field);
+        }
+        const int keyCount = int(m_keys.size());
+        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
+            for (int k = 0; k < keyCount; ++k) {
+                const int c = compareRows(a, b, k);
+                if (c != 0)
+                    return c < 0;
+            }
+            return false;
+        });
+    }
+
+    m_position.assign(size_t(n), -1);
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_position[size_t(m_order[i])] = int(i);
+
+    m_root.begin = 0;
+    m_root.end = int(m_order.size());
+    buildGroups(&m_root, 0);
+    endResetModel();
+    emit rowsRebuilt();
+    emit summariesUpdated();
+}
+
+void GridModel::buildGroups(Node* node, int level)
+{
+    if (level >= m_groupLevels) {
+        m_leaves.push_back(node);
+        return;
+    }
+    const FieldSnapshot* s = snapshot(m_keys[size_t(level)].field);
+    int i = node->begin;
+    while (i < node->end) {
+        int j = i + 1;
+        while (j < node->end && compareRows(m_order[size_t(i)], m_order[size_t(j)], level) == 0)
+            ++j;
+        auto child = std::make_unique<Node>();
+        child->parent = node;
+        child->level = level;
+        child->indexInParent = int(node->groups.size());
+        child->begin = i;
+        child->end = j;
+        const int r = m_order[size_t(i)];
+        QString keyText;
+        if (s->isNull(r))
+            keyText = QStringLiteral("<null>");
+        else if (!s->texts.empty())
+            keyText = foldedTexts(m_keys[size_t(level)].field)[size_t(r)];
+        else
+            keyText = QString::number(s->numbers[size_t(r)], 'g', 17);
+        child->pathKey = node->pathKey.isEmpty() && level == 0 ? keyText : node->pathKey + pathSeparator + keyText;
+        m_pathIndex.insert(child->pathKey, child.get());
+        node->groups.push_back(child.get());
+        Node* raw = child.get();
+        m_nodes.push_back(std::move(child));
+        buildGroups(raw, level + 1);
+        i = j;
+    }
+}
+
+bool GridModel::nodeHasGroups(const Node* node) const
+{
+    return node->level + 1 < m_groupLevels;
+}
+
+int GridModel::childCountOf(const Node* node) const
+{
+    int count = nodeHasGroups(node) ? int(node->groups.size()) : node->end - node->begin;
+    if (node != &m_root && m_showRowFooter) {
+        bool anyItem = false;
+        for (const auto& g : m_summaryGroups)
+            anyItem = anyItem || !g.items.empty();
+        if (anyItem)
+            ++count;
+    }
+    return count;
+}
+
+const GridModel::Node* GridModel::parentNodeOf(const QModelIndex& index) const
+{
+    return static_cast<const Node*>(index.internalPointer());
+}
+
+const GridModel::Node* GridModel::nodeOf(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return &m_root;
+    const Node* p = parentNodeOf(index);
+    if (nodeHasGroups(p) && index.row() < int(p->groups.size()))
+        return p->groups[size_t(index.row())];
+    return nullptr;
+}
+
+GridModel::RowKind GridModel::rowKind(const QModelIndex& index) const
+{
+    if (!index.isValid() || index.model() != this)
+        return RowKind::None;
+    const Node* p = parentNodeOf(index);
+    const int n = nodeHasGroups(p) ? int(p->groups.size()) : p->end - p->begin;
+    if (index.row() < n)
+        return nodeHasGroups(p) ? RowKind::Group : RowKind::Data;
+    return RowKind::GroupFooter;
+}
+
+int GridModel::sourceRow(const QModelIndex& index) const
+{
+    if (rowKind(index) != RowKind::Data)
+        return -1;
+    const Node* p = parentNodeOf(index);
+    return m_order[size_t(p->begin + index.row())];
+}
+
+int GridModel::level(const QModelIndex& index) const
+{
+    switch (rowKind(index)) {
+    case RowKind::Group: return nodeOf(index)->level;
+    case RowKind::GroupFooter: return parentNodeOf(index)->level;
+    case RowKind::Data: return m_groupLevels;
+    default: return -1;
+    }
+}
+
+QString GridModel::groupPath(const QModelIndex& index) const
+{
+    const Node* node = rowKind(index) == RowKind::Group ? nodeOf(index) : nullptr;
+    return node ? node->pathKey : QString();
+}
+
+QModelIndex GridModel::indexOfGroupPath(const QString& path) const
+{
+    const Node* node = m_pathIndex.value(path, nullptr);
+    if (!node)
+        return {};
+    return createIndex(node->indexInParent, 0, const_cast<Node*>(node->parent));
+}
+
+QModelIndexList GridModel::allGroupIndexes() const
+{
+    QModelIndexList result;
+    result.reserve(int(m_nodes.size()));
+    std::vector<const Node*> stack{&m_root};
+    // Depth-first, parents first.
+    std::function<void(const Node*)> walk = [&](const Node* node) {
+        for (const Node* g : node->groups) {
+            result << createIndex(g->indexInParent, 0, const_cast<Node*>(node));
+            walk(g);
+        }
+    };
+    walk(&m_root);
+    return result;
+}
+
+int GridModel::groupRowCount(const QModelIndex& group) const
+{
+    const Node* node = group.isValid() ? nodeOf(group) : &m_root;
+    if (!node && rowKind(group) == RowKind::GroupFooter)
+        node = parentNodeOf(group);
+    return node ? node->end - node->begin : 0;
+}
+
+QItemSelection GridModel::allDataRows() const
+{
+    QItemSelection selection;
+    const int lastColumn = int(m_columns.size()) - 1;
+    if (lastColumn < 0)
+        return selection;
+    for (const Node* leaf : m_leaves) {
+        if (leaf->end > leaf->begin)
+            selection.select(createIndex(0, 0, const_cast<Node*>(leaf)),
+                             createIndex(leaf->end - leaf->begin - 1, lastColumn, const_cast<Node*>(leaf)));
+    }
+    return selection;
+}
+
+QModelIndex GridModel::indexOfSourceRow(int sourceRow, int column) const
+{
+    if (sourceRow < 0 || sourceRow >= int(m_position.size()))
+        return {};
+    const int pos = m_position[size_t(sourceRow)];
+    if (pos < 0)
+        return {};
+    if (m_groupLevels == 0)
+        return createIndex(pos, column, const_cast<Node*>(&m_root));
+    auto it = std::upper_bound(m_leaves.begin(), m_leaves.end(), pos,
+                               [](int p, const Node* n) { return p < n->begin; });
+    if (it == m_leaves.begin())
+        return {};
+    const Node* leaf = *(it - 1);
+    return createIndex(pos - leaf->begin, column, const_cast<Node*>(leaf));
+}
+
+const std::vector<QString>& GridModel::rowTexts(int sourceRow) const
+{
+    if (auto* cached = m_rowCache.object(sourceRow))
+        return *cached;
+    auto* texts = new std::vector<QString>(m_columns.size() + 1);
+    for (size_t c = 0; c < m_columns.size(); ++c) {
+        const GridColumn* col = m_columns[c].get();
+        if (col->field() < 0)
+            continue;
+        if (col->displayFormat().isEmpty())
+            (*texts)[c] = m_source->displayText(sourceRow, col->field());
+        else
+            (*texts)[c] = formatValue(m_source->value(sourceRow, col->field()), m_source->fieldKind(col->field()),
+                                      col->displayFormat());
+    }
+    if (m_previewFieldIndex >= 0)
+        (*texts)[m_columns.size()] = m_source->displayText(sourceRow, m_previewFieldIndex);
+    m_rowCache.insert(sourceRow, texts);
+    return *texts;
+}
+
+QString GridModel::displayText(int sourceRow, const GridColumn* column) const
+{
+    if (!m_source || !column || sourceRow < 0 || sourceRow >= m_source->rowCount())
+        return {};
+    return rowTexts(sourceRow)[size_t(column->index())];
+}
+
+QVariant GridModel::cellValue(int sourceRow, const GridColumn* column) const
+{
+    if (!m_source || !column || column->field() < 0)
+        return {};
+    return m_source->value(sourceRow, column->field());
+}
+
+FieldKind GridModel::columnKind(const GridColumn* column) const
+{
+    if (!m_source || !column || column->field() < 0)
+        return FieldKind::Text;
+    return m_source->fieldKind(column->field());
+}
+
+QString GridModel::groupRowText(const QModelIndex& index) const
+{
+    const Node* node = nodeOf(index);
+    if (!node || node == &m_root)
+        return {};
+    const GridColumn* col = nullptr;
+    int level = 0;
+    for (GridColumn* c : m_groupColumns) {
+        if (c->field() < 0)
+            continue;
+        if (level++ == node->level) {
+            col = c;
+            break;
+        }
+    }
+    if (!col)
+        return {};
+    return col->caption() + QStringLiteral(" : ") + displayText(m_order[size_t(node->begin)], col);
+}
+
+QVariant GridModel::computeTotal(const Node* node, int field, SummaryType type) const
+{
+    const FieldSnapshot* s = snapshot(field);
+    if (!s)
+        return {};
+    if (type == SummaryType::Count)
+        return qint64(node->end - node->begin);
+    if (!s->texts.empty()) {
+        if (type != SummaryType::Min && type != SummaryType::Max)
+            return {};
+        const auto& folded = foldedTexts(field);
+        int best = -1;
+        for (int i = node->begin; i < node->end; ++i) {
+            const int r = m_order[size_t(i)];
+            if (s->isNull(r))
+                continue;
+            if (best < 0) {
+                best = r;
+                continue;
+            }
+            const int c = folded[size_t(r)].compare(folded[size_t(best)]);
+            if ((type == SummaryType::Min && c < 0) || (type == SummaryType::Max && c > 0))
+                best = r;
+        }
+        return best < 0 ? QVariant() : QVariant(s->texts[size_t(best)]);
+    }
+    double sum = 0, lo = std::numeric_limits<double>::max(), hi = std::numeric_limits<double>::lowest();
+    long long count = 0;
+    for (int i = node->begin; i < node->end; ++i) {
+        const int r = m_order[size_t(i)];
+        if (s->isNull(r))
+            continue;
+        const double v = s->numbers[size_t(r)];
+        sum += v;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+        ++count;
+    }
+    switch (type) {
+    case SummaryType::Sum: return sum;
+    case SummaryType::Average: return count ? QVariant(sum / double(count)) : QVariant();
+    case SummaryType::Min: return count ? valueOfNumber(lo, s->kind) : QVariant();
+    case SummaryType::Max: return count ? valueOfNumber(hi, s->kind) : QVariant();
+    default: return {};
+    }
+}
+
+QVariant GridModel::summaryValue(const QModelIndex& group, const QString& fieldName, SummaryType type) const
+{
+    if (!m_source || type == SummaryType::None)
+        return {};
+    const Node* node = &m_root;
+    if (group.isValid()) {
+        node = rowKind(group) == RowKind::GroupFooter ? parentNodeOf(group) : nodeOf(group);
+        if (!node)
+            return {};
+    }
+    const int field = m_source->fieldIndex(fieldName);
+    if (field < 0)
+        return {};
+    const QString key = QString::number(field) + u':' + QString::number(int(type));
+    auto it = node->totals.constFind(key);
+    if (it != node->totals.constEnd())
+        return *it;
+    const QVariant total = computeTotal(node, field, type);
+    node->totals.insert(key, total);
+    return total;
+}
+
+namespace {
+FieldKind summaryKind(SummaryType type, FieldKind fieldKind)
+{
+    switch (type) {
+    case SummaryType::Count: return FieldKind::Integer;
+    case SummaryType::Sum:
+    case SummaryType::Average: return FieldKind::Float;
+    default: return fieldKind;
+    }
+}
+} // namespace
+
+QString GridModel::footerText(const GridColumn* column) const
+{
+    if (!column || !m_source || column->footerSummaryType() == SummaryType::None)
+        return {};
+    const QString field = column->effectiveSummaryField();
+    const int f = m_source->fieldIndex(field);
+    if (f < 0)
+        return {};
+    const QVariant total = summaryValue({}, field, column->footerSummaryType());
+    return formatSummary(total, summaryKind(column->footerSummaryType(), m_source->fieldKind(f)),
+                         column->footerFormat());
+}
+
+GridSummaryItem* GridModel::groupSummaryItem(const GridColumn* column)
+{
+    if (!column)
+        return nullptr;
+    for (auto& g : m_summaryGroups)
+        for (auto& item : g.items) {
+            const bool byName = !item.columnName.isEmpty() && item.columnName.compare(column->name(), Qt::CaseInsensitive) == 0;
+            const bool byField = item.columnName.isEmpty() && item.fieldName.compare(column->fieldName(), Qt::CaseInsensitive) == 0;
+            if (byName || byField)
+                return &item;
+        }
+    return nullptr;
+}
+
+QString GridModel::groupFooterText(const QModelIndex& footerOrGroup, const GridColumn* column) const
+{
+    const GridSummaryItem* item = const_cast<GridModel*>(this)->groupSummaryItem(column);
+    if (!item || item->type == SummaryType::None || !m_source)
+        return {};
+    const int f = m_source->fieldIndex(item->fieldName.isEmpty() ? column->fieldName() : item->fieldName);
+    if (f < 0)
+        return {};
+    const QVariant total = summaryValue(footerOrGroup, m_source->fieldName(f), item->type);
+    return formatSummary(total, summaryKind(item->type, m_source->fieldKind(f)), item->format);
+}
+
+int GridModel::findSourceRow(const QString& fieldName, const QVariant& value) const
+{
+    if (!m_source)
+        return -1;
+    const int field = m_source->fieldIndex(fieldName);
+    if (field < 0)
+        return -1;
+    const FieldSnapshot* s = snapshot(field);
+    auto textOf = [&](int r) {
+        if (s->isNull(r))
+            return QString();
+        return s->texts.empty() ? QString::number(s->numbers[size_t(r)], 'g', 17) : s->texts[size_t(r)];
+    };
+    QHash<QString, int>& index = m_keyIndex[fieldName.toLower()];
+    if (index.isEmpty()) {
+        for (int r = s->size() - 1; r >= 0; --r)
+            index.insert(textOf(r), r);
+    }
+    QString key;
+    if (value.isNull() || !value.isValid())
+        key = QString();
+    else if (s->texts.empty()) {
+        bool ok = false;
+        const double n = numberOf(value, s->kind, &ok);
+        if (!ok)
+            return -1;
+        key = QString::number(n, 'g', 17);
+    } else {
+        key = value.toString();
+    }
+    return index.value(key, -1);
+}
+
+QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column < 0 || column >= int(m_columns.size()) || parent.column() > 0)
+        return {};
+    const Node* node = parent.isValid() ? nodeOf(parent) : &m_root;
+    if (!node || row >= childCountOf(node))
+        return {};
+    return createIndex(row, column, const_cast<Node*>(node));
+}
+
+QModelIndex GridModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid())
+        return {};
+    const Node* p = parentNodeOf(child);
+    if (!p || p == &m_root)
+        return {};
+    return createIndex(p->indexInParent, 0, const_cast<Node*>(p->parent));
+}
+
+int GridModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    if (!parent.isValid())
+        return childCountOf(&m_root);
+    const Node* node = rowKind(parent) == RowKind::Group ? nodeOf(parent) : nullptr;
+    return node ? childCountOf(node) : 0;
+}
+
+int GridModel::columnCount(const QModelIndex&) const
+{
+    return int(m_columns.size());
+}
+
+bool GridModel::hasChildren(const QModelIndex& parent) const
+{
+    if (!parent.isValid())
+        return childCountOf(&m_root) > 0;
+    return parent.column() == 0 && rowKind(parent) == RowKind::Group;
+}
+
+QVariant GridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || !m_source)
+        return {};
+    const RowKind kind = rowKind(index);
+    const GridColumn* col = column(index.column());
+    if (role == RowKindRole)
+        return int(kind);
+    if (role == LevelRole)
+        return level(index);
+    switch (kind) {
+    case RowKind::Data: {
+        const int r = sourceRow(index);
+        switch (role) {
+        case Qt::DisplayRole: return rowTexts(r)[size_t(index.column())];
+        case Qt::EditRole: return cellValue(r, col);
+        case Qt::TextAlignmentRole: return QVariant::fromValue(col->alignment() | Qt::AlignVCenter);
+        case Qt::BackgroundRole: return col->color().isValid() ? QVariant(QBrush(col->color())) : QVariant();
+        case SourceRowRole: return r;
+        case PreviewRole: return m_previewFieldIndex >= 0 ? QVariant(rowTexts(r)[m_columns.size()]) : QVariant();
+        default: return {};
+        }
+    }
+    case RowKind::Group:
+        if (role == Qt::DisplayRole)
+            return index.column() == 0 ? QVariant(groupRowText(index)) : QVariant(QString());
+        if (role == Qt::FontRole) {
+            QFont f;
+            f.setBold(true);
+            return f;
+        }
+        return {};
+    case RowKind::GroupFooter:
+        if (role == Qt::DisplayRole)
+            return groupFooterText(index, col);
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(col->alignment() | Qt::AlignVCenter);
+        return {};
+    default:
+        return {};
+    }
+}
+
+bool GridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || rowKind(index) != RowKind::Data || !m_source)
+        return false;
+    const GridColumn* col = column(index.column());
+    if (!col || col->field() < 0 || col->isReadOnly())
+        return false;
+    return m_source->setValue(sourceRow(index), col->field(), value);
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return {};
+    const GridColumn* col = column(section);
+    if (!col)
+        return {};
+    if (role == Qt::DisplayRole)
+        return col->caption();
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(col->alignment() | Qt::AlignVCenter);
+    return {};
+}
+
+Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
+{
+    switch (rowKind(index)) {
+    case RowKind::Data: {
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        const GridColumn* col = column(index.column());
+        if (m_editable && col && !col->isReadOnly() && col->field() >= 0 && m_source && m_source->canEdit())
+            f |= Qt::ItemIsEditable;
+        return f;
+    }
+    case RowKind::Group: return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    case RowKind::GroupFooter: return Qt::ItemIsEnabled;
+    default: return Qt::NoItemFlags;
+    }
+}
+
+} // namespace Platform

@@ -1,0 +1,231 @@
+#pragma once
+
+#include "GridColumn.h"
+#include "GridRowSource.h"
+#include "GridTypes.h"
+
+#include <QAbstractItemModel>
+#include <QItemSelection>
+#include <QCache>
+#include <QHash>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Platform {
+
+// The item model behind a grid: the source's rows filtered, sorted and grouped into
+// group rows, data rows and group-footer rows. It is lazy: it asks the source only
+// for the rows a view paints (and caches their texts); sorting, grouping, filtering
+// and totals work on snapshots of just the fields they use.
+class GridModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    enum class RowKind { None, Data, Group, GroupFooter };
+    enum Role {
+        SourceRowRole = Qt::UserRole + 1, // int, data rows only
+        RowKindRole,                      // int(RowKind)
+        LevelRole,                        // grouping level of a group or footer row
+        PreviewRole,                      // preview (memo) text of a data row
+    };
+
+    explicit GridModel(QObject* parent = nullptr);
+    ~GridModel() override;
+
+    // Not owned; nullptr shows nothing.
+    void setSource(GridRowSource* source);
+    GridRowSource* source() const { return m_source; }
+
+    // Columns, in the order they were added (logical order).
+    GridColumn* addColumn(const QString& fieldName, const QString& caption = {}, const QString& name = {});
+    void removeAllColumns();
+    int columnCountTotal() const { return int(m_columns.size()); }
+    GridColumn* column(int index) const;
+    GridColumn* columnByName(const QString& name) const;   // case-insensitive
+    GridColumn* columnByField(const QString& fieldName) const;
+    // Visual order (logical indices); the view keeps it in step with its header.
+    const std::vector<int>& visualOrder() const { return m_visualOrder; }
+    void setVisualOrder(const std::vector<int>& order);
+    void moveColumn(int logical, int toVisual);
+    // Visible, ungrouped columns in visual order: what the header shows.
+    std::vector<GridColumn*> shownColumns() const;
+
+    // Nested changes hold back re-sorting and regrouping; the last endUpdate does
+    // one rebuild when anything changed.
+    void beginUpdate();
+    void endUpdate();
+    bool isUpdating() const { return m_updateLock > 0; }
+
+    // Sorting: grouped columns first, then these, in this order.
+    std::vector<GridColumn*> sortColumns() const { return m_sortColumns; }
+    // Sort by this column only (grouped columns keep their order).
+    void sortBy(GridColumn* column, SortOrder order);
+    void clearSorting(); // not of grouping columns
+    std::vector<GridColumn*> groupColumns() const { return m_groupColumns; }
+    void clearGrouping();
+
+    bool caseInsensitive() const { return m_caseInsensitive; }
+    void setCaseInsensitive(bool on);
+
+    // The grid's own filter (besides any filter of the dataset).
+    const std::vector<GridFilterCondition>& filter() const { return m_filter; }
+    void setFilter(std::vector<GridFilterCondition> conditions);
+    void clearFilter() { setFilter({}); }
+    bool filterActive() const { return !m_filter.empty(); }
+
+    // Summary groups, shown in the group footers under the item's column.
+    std::vector<GridSummaryGroup>& summaryGroups() { return m_summaryGroups; }
+    const std::vector<GridSummaryGroup>& summaryGroups() const { return m_summaryGroups; }
+    void setSummaryGroups(std::vector<GridSummaryGroup> groups);
+    GridSummaryGroup* summaryGroup(const QString& name);
+    void summariesChanged(); // recompute and repaint after editing summaryGroups()
+
+    bool showRowFooter() const { return m_showRowFooter; }
+    void setShowRowFooter(bool on);
+    bool editable() const { return m_editable; }
+    void setEditable(bool on) { m_editable = on; }
+    QString previewFieldName() const { return m_previewField; }
+    void setPreviewFieldName(const QString& fieldName);
+
+    // Rebuilds the rows from the source at once (one model reset).
+    void rebuild();
+    // Marks the rows stale so that the next endUpdate rebuilds them.
+    void markDirty() { m_rebuildPending = true; }
+    // Position of a source row in view order; -1 when filtered out.
+    int viewPositionOf(int sourceRow) const
+    {
+        return sourceRow >= 0 && sourceRow < int(m_position.size()) ? m_position[size_t(sourceRow)] : -1;
+    }
+    // Every data row, collapsed groups too, as one selection.
+    QItemSelection allDataRows() const;
+
+    // Rows in view order (all of them, collapsed groups too).
+    int filteredRowCount() const { return int(m_order.size()); }
+    int sourceRowAt(int viewPosition) const { return m_order[size_t(viewPosition)]; }
+    const std::vector<int>& viewOrder() const { return m_order; }
+    // Index of a source row's data row; invalid when it is filtered out.
+    QModelIndex indexOfSourceRow(int sourceRow, int column = 0) const;
+    RowKind rowKind(const QModelIndex& index) const;
+    int sourceRow(const QModelIndex& index) const; // -1 unless a data row
+    int level(const QModelIndex& index) const;
+    // Stable text path of a group row (its group values from the top), for keeping
+    // expanded groups across rebuilds.
+    QString groupPath(const QModelIndex& index) const;
+    QModelIndex indexOfGroupPath(const QString& path) const;
+    // Group rows, parents before children.
+    QModelIndexList allGroupIndexes() const;
+    // Number of data rows in a group (or all rows for an invalid index).
+    int groupRowCount(const QModelIndex& group) const;
+
+    // Texts and values as the grid shows them.
+    QString displayText(int sourceRow, const GridColumn* column) const;
+    QVariant cellValue(int sourceRow, const GridColumn* column) const;
+    FieldKind columnKind(const GridColumn* column) const;
+    QString groupRowText(const QModelIndex& index) const;
+
+    // Totals: of all filtered rows (footer) or of one group.
+    QVariant summaryValue(const QModelIndex& group, const QString& fieldName, SummaryType type) const;
+    QString footerText(const GridColumn* column) const;
+    // The group footer's text under a column, from the summary groups.
+    QString groupFooterText(const QModelIndex& footerOrGroup, const GridColumn* column) const;
+    // The summary item shown under a column in group footers (nullptr when none).
+    GridSummaryItem* groupSummaryItem(const GridColumn* column);
+
+    // Key lookup: the source row whose field holds the value; -1 when none.
+    int findSourceRow(const QString& fieldName, const QVariant& value) const;
+    // Snapshot of one field; built on first use after each reset.
+    const FieldSnapshot* snapshot(int field) const;
+
+    // QAbstractItemModel
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+
+    // Called by GridColumn's setters.
+    enum class Change { Appearance, Sort, Group, Summary, Visibility, Field };
+    void columnChanged(GridColumn* column, Change change);
+    void setColumnSort(GridColumn* column, SortOrder order);
+    void setColumnGroup(GridColumn* column, int level);
+
+signals:
+    void columnsChanged();   // visibility, order, captions, widths
+    void groupingChanged();
+    void sortingChanged();
+    void summariesUpdated();
+    void rowsRebuilt();
+
+private:
+    struct Node {
+        Node* parent = nullptr;
+        int level = -1;       // -1 for the root
+        int indexInParent = 0;
+        int begin = 0, end = 0; // range of m_order
+        std::vector<Node*> groups;
+        QString pathKey;
+        mutable QHash<QString, QVariant> totals;
+    };
+
+    void onSourceReset();
+    void onSourceRowChanged(int row);
+    void onSourceSuspended(bool suspended);
+    void resolveFields();
+    void requestRebuild();
+    int childCountOf(const Node* node) const;
+    bool nodeHasGroups(const Node* node) const;
+    const Node* nodeOf(const QModelIndex& index) const; // the group node of a group row
+    const Node* parentNodeOf(const QModelIndex& index) const;
+    void buildGroups(Node* node, int level);
+    int compareRows(int a, int b, int uptoKey) const;
+    bool passesFilter(int row) const;
+    const std::vector<QString>& rowTexts(int sourceRow) const;
+    const std::vector<QString>& foldedTexts(int field) const;
+    QVariant computeTotal(const Node* node, int field, SummaryType type) const;
+
+    QPointer<GridRowSource> m_source;
+    std::vector<std::unique_ptr<GridColumn>> m_columns;
+    std::vector<int> m_visualOrder;
+    std::vector<GridColumn*> m_sortColumns;
+    std::vector<GridColumn*> m_groupColumns;
+    std::vector<GridFilterCondition> m_filter;
+    std::vector<GridSummaryGroup> m_summaryGroups;
+    bool m_caseInsensitive = true;
+    bool m_showRowFooter = true;
+    bool m_editable = false;
+    QString m_previewField;
+    int m_previewFieldIndex = -1;
+
+    int m_updateLock = 0;
+    bool m_rebuildPending = false;
+    bool m_sourceSuspended = false;
+
+    std::vector<int> m_order;      // filtered source rows in view order
+    std::vector<int> m_position;   // source row -> position in m_order, -1 when filtered out
+    std::vector<std::unique_ptr<Node>> m_nodes;
+    Node m_root;
+    std::vector<const Node*> m_leaves; // deepest groups in view order
+    QHash<QString, const Node*> m_pathIndex;
+    int m_groupLevels = 0;
+    std::vector<int> m_filterFields;
+
+    struct SortKey {
+        int field;
+        bool descending;
+    };
+    std::vector<SortKey> m_keys;
+    mutable std::unordered_map<int, FieldSnapshot> m_snapshots;
+    mutable std::unordered_map<int, std::vector<QString>> m_folded;
+    mutable QCache<int, std::vector<QString>> m_rowCache;
+    mutable QHash<QString, QHash<QString, int>> m_keyIndex;
+    mutable std::vector<QRegularExpression> m_likePatterns;
+};
+
+} // namespace Platform

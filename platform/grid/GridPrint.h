@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QList>
+#include <QObject>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPointer>
+#include <QStringList>
+
+#include <vector>
+
+class QPrinter;
+class QWidget;
+
+namespace Platform {
+
+class DataGrid;
+class TreeList;
+
+// What a print link lays out on paper: columns and lines as the grid or tree shows them.
+struct PrintTable {
+    struct Column {
+        QString caption;
+        int width = 80; // screen pixels
+        Qt::Alignment alignment = Qt::AlignLeft;
+    };
+    struct Line {
+        enum class Kind { Data, Group, GroupFooter } kind = Kind::Data;
+        int level = 0;
+        QStringList cells; // Data and GroupFooter
+        QString text;      // Group
+    };
+    std::vector<Column> columns;
+    std::vector<Line> lines;
+    QStringList footer; // empty when there are no totals
+};
+
+// Grouped grids print their group rows, group footers and the footer; collapsed
+// groups print collapsed, as on screen. Trees print every node, indented.
+PrintTable printTableOf(const DataGrid& grid);
+PrintTable printTableOf(const TreeList& tree);
+
+// The print link of one grid or tree list: report title, orientation, Letter paper
+// and the fonts of each part of the page.
+class GridPrintLink : public QObject {
+    Q_OBJECT
+public:
+    explicit GridPrintLink(QObject* parent = nullptr);
+
+    void setGrid(DataGrid* grid);
+    void setTreeList(TreeList* tree);
+    DataGrid* grid() const;
+    TreeList* treeList() const;
+
+    QString reportTitle() const { return m_title; }
+    void setReportTitle(const QString& title) { m_title = title; }
+    QPageLayout::Orientation orientation() const { return m_orientation; }
+    void setOrientation(QPageLayout::Orientation o) { m_orientation = o; }
+    QPageSize pageSize() const { return m_pageSize; }
+    void setPageSize(const QPageSize& size) { m_pageSize = size; }
+    QMarginsF margins() const { return m_margins; } // millimetres
+    void setMargins(const QMarginsF& mm) { m_margins = mm; }
+
+    QFont bandFont, reportTitleFont, groupRowFont, headerFont, footerFont, mainFont;
+    QColor bandColor, reportTitleColor, groupRowColor, headerColor, footerColor, mainColor;
+
+    // Applies orientation, paper and margins to a printer.
+    void preparePrinter(QPrinter& printer) const;
+    // Paints every page on the printer; the number of pages painted.
+    int render(QPrinter& printer) const;
+    // Renders to a PDF file (what the preview shows).
+    bool exportToPdf(const QString& fileName) const;
+
+private:
+    QPointer<DataGrid> m_grid;
+    QPointer<TreeList> m_tree;
+    QString m_title;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    QPageSize m_pageSize{QPageSize::Letter};
+    QMarginsF m_margins{12.7, 12.7, 12.7, 12.7};
+};
+
+// The printing component of a screen: its links, the current link, the print title
+// that heads every page, and the modal preview.
+class ComponentPrinter : public QObject {
+    Q_OBJECT
+public:
+    explicit ComponentPrinter(QObject* parent = nullptr);
+
+    QString printTitle() const { return m_printTitle; }
+    void setPrintTitle(const QString& title) { m_printTitle = title; }
+    GridPrintLink* addLink(DataGrid* grid, const QString& reportTitle = {}, const QString& name = {});
+    GridPrintLink* addLink(TreeList* tree, const QString& reportTitle = {}, const QString& name = {});
+    QList<GridPrintLink*> links() const { return m_links; }
+    GridPrintLink* currentLink() const { return m_current; }
+    void setCurrentLink(GridPrintLink* link);
+
+    // The modal print preview of the current link; prints from there.
+    void preview(QWidget* parent = nullptr);
+    // The print dialog, then the current link to the printer; false when cancelled.
+    bool print(QWidget* parent = nullptr);
+    // Page setup of the current link (orientation, paper, margins).
+    bool pageSetup(QWidget* parent = nullptr);
+
+    // Pages painted by the last preview paint (tests look at it).
+    int lastPageCount() const { return m_lastPages; }
+
+private:
+    QString m_printTitle;
+    QList<GridPrintLink*> m_links;
+    QPointer<GridPrintLink> m_current;
+    int m_lastPages = 0;
+};
+
+} // namespace Platform

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "GridTypes.h"
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+
+#include <vector>
+
+namespace Platform {
+
+// What a grid or tree list needs from the data it shows: rows in the source's own
+// order, values and display texts by row and field, the current row both ways and
+// notice of changes. The grid asks only for the rows it paints and keeps its own
+// order (sorting, grouping) on top of the source's.
+class GridRowSource : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    virtual int rowCount() const = 0;
+    virtual int fieldCount() const = 0;
+    virtual QString fieldName(int field) const = 0;
+    virtual FieldKind fieldKind(int field) const = 0;
+    // Hidden fields get no column when columns are built from the source.
+    virtual bool fieldVisible(int field) const;
+    virtual QString fieldDisplayLabel(int field) const;
+
+    virtual QVariant value(int row, int field) const = 0;
+    // The field's own display text; by default the plain text of its value.
+    virtual QString displayText(int row, int field) const;
+    // Writes a value into a row (editable grids); false when refused.
+    virtual bool setValue(int row, int field, const QVariant& value);
+    virtual bool canEdit() const;
+
+    // The source's current row; -1 when it has none.
+    virtual int currentRow() const = 0;
+    virtual void setCurrentRow(int row) = 0;
+
+    // While the source's display updates are held off the grid neither reads nor
+    // repaints; it reloads once when they resume.
+    virtual bool updatesSuspended() const;
+
+    // Re-reads the rows from the store behind the source (emits rowsReset).
+    virtual void refresh();
+
+    // One field of every row at once, for sorting, grouping and totals. The default
+    // walks value(); sources with a faster bulk read override it.
+    virtual void fetchColumn(int field, FieldSnapshot& out) const;
+
+    // Case-insensitive; -1 when there is no such field.
+    int fieldIndex(const QString& name) const;
+
+signals:
+    void rowsReset();
+    void rowChanged(int row);
+    void currentRowChanged(int row);
+    void updatesSuspendedChanged(bool suspended);
+};
+
+// Rows kept in memory: for lists that are not tables, for tests and benchmarks.
+class MemoryRowSource : public GridRowSource {
+    Q_OBJECT
+public:
+    struct Field {
+        QString name;
+        FieldKind kind = FieldKind::Text;
+        bool visible = true;
+        QString displayLabel;
+    };
+
+    explicit MemoryRowSource(QObject* parent = nullptr);
+    MemoryRowSource(std::vector<Field> fields, QObject* parent = nullptr);
+
+    void setFields(std::vector<Field> fields);
+    void setRows(std::vector<std::vector<QVariant>> rows); // one reset
+    void appendRow(std::vector<QVariant> row);
+    void removeRow(int row);
+    void clear();
+
+    int rowCount() const override;
+    int fieldCount() const override;
+    QString fieldName(int field) const override;
+    FieldKind fieldKind(int field) const override;
+    bool fieldVisible(int field) const override;
+    QString fieldDisplayLabel(int field) const override;
+    QVariant value(int row, int field) const override;
+    bool setValue(int row, int field, const QVariant& value) override;
+    bool canEdit() const override;
+    void setEditable(bool editable) { m_editable = editable; }
+    int currentRow() const override;
+    void setCurrentRow(int row) override;
+    bool updatesSuspended() const override;
+    void refresh() override;
+
+    // Holds off display updates like a dataset's DisableControls/EnableControls.
+    void suspendUpdates();
+    void resumeUpdates();
+
+    // How many single values were read: lets tests see that a grid reads lazily.
+    mutable long long valueReads = 0;
+
+private:
+    std::vector<Field> m_fields;
+    std::vector<std::vector<QVariant>> m_rows;
+    int m_current = -1;
+    int m_suspend = 0;
+    bool m_editable = true;
+};
+
+} // namespace Platform

@@ -1,0 +1,126 @@
+#pragma once
+
+// The parts a DataGrid is made of; not for screens to use directly.
+
+#include "DataGrid.h"
+
+#include <QHeaderView>
+#include <QListWidget>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+#include <QWidget>
+
+namespace Platform {
+
+// What restoreDefaults() goes back to.
+struct DataGrid::Defaults {
+    std::vector<GridColumn::State> states;
+    std::vector<int> visualOrder;
+    std::vector<int> groupColumns;
+    std::vector<int> sortColumns;
+    std::vector<GridSummaryGroup> summaryGroups;
+    std::vector<GridFilterCondition> filter;
+};
+
+class GridTreeView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit GridTreeView(DataGrid* grid);
+    void keyboardSearch(const QString&) override {}
+    int previewHeight() const;
+
+protected:
+    void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    DataGrid* m_grid;
+};
+
+class GridItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit GridItemDelegate(GridTreeView* view);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    GridTreeView* m_view;
+};
+
+class GridHeaderView : public QHeaderView {
+    Q_OBJECT
+public:
+    explicit GridHeaderView(DataGrid* grid);
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    DataGrid* m_grid;
+    int m_pressed = -1;
+};
+
+class GroupPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit GroupPanel(DataGrid* grid);
+    QSize sizeHint() const override;
+    // The grouping column whose box holds the point, or nullptr.
+    GridColumn* columnAt(const QPoint& pos) const;
+    // The grouping level a drop at the point takes.
+    int levelAt(const QPoint& pos) const;
+    QColor textColor;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QRect boxRect(int level) const;
+    DataGrid* m_grid;
+    GridColumn* m_pressed = nullptr;
+};
+
+class GridFooter : public QWidget {
+    Q_OBJECT
+public:
+    explicit GridFooter(DataGrid* grid);
+    QSize sizeHint() const override;
+    // The column whose footer cell holds the point, or nullptr.
+    GridColumn* columnAt(const QPoint& pos) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    int viewportOffset() const;
+    DataGrid* m_grid;
+};
+
+class ColumnChooser : public QWidget {
+    Q_OBJECT
+public:
+    ColumnChooser(QWidget* owner, GridModel* model);
+    void reload();
+
+private:
+    GridModel* m_model;
+    QListWidget* m_list;
+};
+
+class IniFile;
+// The column part of a layout file, shared by grids and tree lists.
+void saveColumnsLayout(IniFile& ini, const QString& section, const GridModel& model);
+void loadColumnsLayout(const IniFile& ini, const QString& section, GridModel& model);
+void loadSortLayout(const IniFile& ini, const QString& section, GridModel& model);
+// Removes the sections of one grid (its own and its columns').
+void eraseLayoutSections(IniFile& ini, const QString& section);
+
+} // namespace Platform

@@ -1,0 +1,654 @@
+#include "TreeList.h"
+
+#include "GridPrint.h"
+#include "GridWidgets.h"
+
+#include "platform/core/IniFile.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace Platform {
+
+// ---------------------------------------------------------------- model
+
+TreeListModel::TreeListModel(QObject* parent) : QAbstractItemModel(parent), m_flat(new GridModel(this))
+{
+    m_flat->setShowRowFooter(false);
+    connect(m_flat, &GridModel::rowsRebuilt, this, &TreeListModel::rebuild);
+    connect(m_flat, &GridModel::columnsChanged, this, [this] {
+        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
+    });
+}
+
+void TreeListModel::setKeyFieldName(const QString& name)
+{
+    m_keyField = name;
+    rebuild();
+}
+
+void TreeListModel::setParentFieldName(const QString& name)
+{
+    m_parentField = name;
+    rebuild();
+}
+
+void TreeListModel::rebuild()
+{
+    beginResetModel();
+    m_nodes.clear();
+    m_roots.clear();
+    GridRowSource* src = m_flat->source();
+    const int n = src ? src->rowCount() : 0;
+    m_nodeOfRow.assign(size_t(n), -1);
+    const std::vector<int>& order = m_flat->viewOrder();
+    m_nodes.reserve(order.size());
+    for (int r : order) {
+        m_nodeOfRow[size_t(r)] = int(m_nodes.size());
+        m_nodes.push_back({r});
+    }
+    const int keyField = src ? src->fieldIndex(m_keyField) : -1;
+    const int parentField = src ? src->fieldIndex(m_parentField) : -1;
+    if (keyField >= 0 && parentField >= 0) {
+        for (size_t i = 0; i < m_nodes.size(); ++i) {
+            const int r = m_nodes[i].sourceRow;
+            const QVariant parentKey = src->value(r, parentField);
+            const int pr = parentKey.isNull() ? -1 : m_flat->findSourceRow(m_keyField, parentKey);
+            m_nodes[i].parent = pr >= 0 && pr != r ? m_nodeOfRow[size_t(pr)] : -1;
+        }
+        // Cut loops of parents: walk up from each node; a node met again on the same walk closes a loop.
+        std::vector<int> mark(m_nodes.size(), 0); // 0 new, 1 on this walk, 2 done
+        for (size_t i = 0; i < m_nodes.size(); ++i) {
+            std::vector<int> path;
+            int cur = int(i);
+            while (cur >= 0 && mark[size_t(cur)] == 0) {
+                mark[size_t(cur)] = 1;
+                path.push_back(cur);
+                cur = m_nodes[size_t(cur)].parent;
+            }
+            if (cur >= 0 && mark[size_t(cur)] == 1)
+                m_nodes[size_t(path.back())].parent = -1;
+            for (int p : path)
+                mark[size_t(p)] = 2;
+        }
+    }
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+        Node& node = m_nodes[i];
+        std::vector<int>& siblings = node.parent >= 0 ? m_nodes[size_t(node.parent)].children : m_roots;
+        node.indexInParent = int(siblings.size());
+        siblings.push_back(int(i));
+    }
+    endResetModel();
+}
+
+int TreeListModel::sourceRow(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return -1;
+    return m_nodes[size_t(index.internalId())].sourceRow;
+}
+
+QModelIndex TreeListModel::indexOfSourceRow(int sourceRow, int column) const
+{
+    if (sourceRow < 0 || sourceRow >= int(m_nodeOfRow.size()) || m_nodeOfRow[size_t(sourceRow)] < 0)
+        return {};
+    const int node = m_nodeOfRow[size_t(sourceRow)];
+    return createIndex(m_nodes[size_t(node)].indexInParent, column, quintptr(node));
+}
+
+std::vector<std::pair<int, int>> TreeListModel::depthFirst() const
+{
+    std::vector<std::pair<int, int>> out;
+    out.reserve(m_nodes.size());
+    std::vector<std::pair<int, int>> stack;
+    for (auto it = m_roots.rbegin(); it != m_roots.rend(); ++it)
+        stack.push_back({*it, 0});
+    while (!stack.empty()) {
+        const auto [node, depth] = stack.back();
+        stack.pop_back();
+        out.push_back({m_nodes[size_t(node)].sourceRow, depth});
+        const auto& ch = m_nodes[size_t(node)].children;
+        for (auto it = ch.rbegin(); it != ch.rend(); ++it)
+            stack.push_back({*it, depth + 1});
+    }
+    return out;
+}
+
+QModelIndex TreeListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (row < 0 || column < 0 || column >= columnCount())
+        return {};
+    const std::vector<int>& siblings = parent.isValid() ? m_nodes[size_t(parent.internalId())].children : m_roots;
+    if (row >= int(siblings.size()))
+        return {};
+    return createIndex(row, column, quintptr(siblings[size_t(row)]));
+}
+
+QModelIndex TreeListModel::parent(const QModelIndex& child) const
+{
+    if (!child.isValid())
+        return {};
+    const int p = m_nodes[size_t(child.internalId())].parent;
+    if (p < 0)
+        return {};
+    return createIndex(m_nodes[size_t(p)].indexInParent, 0, quintptr(p));
+}
+
+int TreeListModel::rowCount(const QModelIndex& parent) const
+{
+    if (parent.column() > 0)
+        return 0;
+    return int(parent.isValid() ? m_nodes[size_t(parent.internalId())].children.size() : m_roots.size());
+}
+
+int TreeListModel::columnCount(const QModelIndex&) const
+{
+    return m_flat->columnCountTotal();
+}
+
+QVariant TreeListModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const GridColumn* col = m_flat->column(index.column());
+    const int r = sourceRow(index);
+    switch (role) {
+    case Qt::DisplayRole: return m_flat->displayText(r, col);
+    case Qt::EditRole: return m_flat->cellValue(r, col);
+    case Qt::TextAlignmentRole: return QVariant::fromValue(col->alignment() | Qt::AlignVCenter);
+    case GridModel::SourceRowRole: return r;
+    default: return {};
+    }
+}
+
+QVariant TreeListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    return m_flat->headerData(section, orientation, role);
+}
+
+Qt::ItemFlags TreeListModel::flags(const QModelIndex& index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+// ---------------------------------------------------------------- widget
+
+namespace {
+class TreeView : public QTreeView {
+public:
+    TreeView(TreeList* owner, std::function<void(const QString&)> search, bool* autoSearch)
+        : QTreeView(owner), m_search(std::move(search)), m_autoSearch(autoSearch)
+    {
+    }
+    void keyboardSearch(const QString&) override {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const QString text = event->text();
+        if (*m_autoSearch && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !text.isEmpty()
+            && text.at(0).isPrint() && text != u"+" && text != u"-" && text != u"*") {
+            m_search(text);
+            event->accept();
+            return;
+        }
+        QTreeView::keyPressEvent(event);
+    }
+
+private:
+    std::function<void(const QString&)> m_search;
+    bool* m_autoSearch;
+};
+} // namespace
+
+TreeList::TreeList(QWidget* parent) : QWidget(parent)
+{
+    m_tree = new TreeListModel(this);
+    m_view = new TreeView(this, [this](const QString& t) { autoSearchKey(t); }, &m_autoSearch);
+    m_view->setModel(m_tree);
+    m_view->setUniformRowHeights(true);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setAllColumnsShowFocus(true);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSortingEnabled(false);
+    m_view->header()->setSectionsClickable(true);
+    m_view->header()->setSectionsMovable(true);
+    m_view->header()->setSortIndicatorShown(true);
+    m_view->header()->setStretchLastSection(false);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    setFocusProxy(m_view);
+
+    GridModel* cols = model();
+    connect(cols, &GridModel::columnsChanged, this, &TreeList::syncHeader);
+    connect(cols, &GridModel::sortingChanged, this, &TreeList::syncHeader);
+    connect(m_view->header(), &QHeaderView::sectionClicked, this, [this](int logical) {
+        GridColumn* c = column(logical);
+        if (!c || !c->allowSorting())
+            return;
+        const SortOrder next = c->sortOrder() == SortOrder::Ascending ? SortOrder::Descending : SortOrder::Ascending;
+        if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+            addSort(c, next);
+        else
+            sortBy(c, next);
+    });
+    connect(m_view->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
+        if (!m_syncingHeader)
+            if (GridColumn* c = column(logical); c && size > 0) {
+                m_syncingHeader = true;
+                c->setWidth(size);
+                m_syncingHeader = false;
+            }
+    });
+    connect(m_view->header(), &QHeaderView::sectionMoved, this, [this] {
+        if (m_syncingHeader)
+            return;
+        std::vector<int> order;
+        for (int v = 0; v < m_view->header()->count(); ++v)
+            order.push_back(m_view->header()->logicalIndex(v));
+        m_syncingHeader = true;
+        model()->setVisualOrder(order);
+        m_syncingHeader = false;
+    });
+    connect(m_tree, &QAbstractItemModel::modelReset, this, [this] {
+        syncHeader();
+        if (GridRowSource* src = source())
+            onSourceCurrentChanged(src->currentRow());
+    });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                const int row = m_tree->sourceRow(current);
+                if (row < 0)
+                    return;
+                if (!m_syncing) {
+                    m_syncing = true;
+                    if (GridRowSource* src = source())
+                        src->setCurrentRow(row);
+                    m_syncing = false;
+                }
+                emit currentRowChanged(row);
+            });
+    connect(m_view, &QAbstractItemView::doubleClicked, this, [this] { emit doubleClicked(); });
+    m_view->viewport()->installEventFilter(this);
+    m_view->header()->installEventFilter(this);
+}
+
+TreeList::~TreeList()
+{
+    if (m_storeToIniFile && !m_layoutFile.isEmpty())
+        saveLayout();
+    if (m_chooser)
+        delete m_chooser;
+}
+
+void TreeList::setSource(GridRowSource* source)
+{
+    if (GridRowSource* old = this->source())
+        disconnect(old, nullptr, this, nullptr);
+    model()->setSource(source);
+    if (source) {
+        connect(source, &GridRowSource::currentRowChanged, this, &TreeList::onSourceCurrentChanged);
+        connect(source, &GridRowSource::updatesSuspendedChanged, this,
+                [this](bool suspended) { m_view->viewport()->setUpdatesEnabled(!suspended); });
+        onSourceCurrentChanged(source->currentRow());
+    }
+}
+
+GridRowSource* TreeList::source() const
+{
+    return model()->source();
+}
+
+GridColumn* TreeList::addColumn(const QString& fieldName, const QString& caption, const QString& name)
+{
+    QString n = name;
+    if (n.isEmpty()) {
+        n = fieldName;
+        n.remove(u' ');
+        n.prepend(objectName());
+    }
+    GridColumn* c = model()->addColumn(fieldName, caption, n);
+    m_tree->rebuild();
+    return c;
+}
+
+void TreeList::syncHeader()
+{
+    if (m_syncingHeader)
+        return;
+    m_syncingHeader = true;
+    QHeaderView* head = m_view->header();
+    GridModel* cols = model();
+    if (head->count() == cols->columnCountTotal()) {
+        const auto& order = cols->visualOrder();
+        for (int v = 0; v < int(order.size()); ++v) {
+            const int cur = head->visualIndex(order[size_t(v)]);
+            if (cur != v && cur >= 0)
+                head->moveSection(cur, v);
+        }
+        for (int i = 0; i < cols->columnCountTotal(); ++i) {
+            GridColumn* c = cols->column(i);
+            head->setSectionHidden(i, !c->isVisible());
+            if (c->isVisible() && head->sectionSize(i) != c->width())
+                head->resizeSection(i, c->width());
+        }
+        const auto sorts = cols->sortColumns();
+        if (!sorts.empty())
+            head->setSortIndicator(sorts.front()->index(), sorts.front()->sortOrder() == SortOrder::Descending
+                                                                 ? Qt::DescendingOrder : Qt::AscendingOrder);
+        else
+            head->setSortIndicator(-1, Qt::AscendingOrder);
+    }
+    m_syncingHeader = false;
+}
+
+void TreeList::expandAll()
+{
+    m_view->expandAll();
+}
+
+void TreeList::collapseAll()
+{
+    m_view->collapseAll();
+}
+
+int TreeList::currentSourceRow() const
+{
+    return m_tree->sourceRow(m_view->currentIndex());
+}
+
+bool TreeList::setCurrentSourceRow(int sourceRow)
+{
+    const QModelIndex idx = m_tree->indexOfSourceRow(sourceRow);
+    if (!idx.isValid())
+        return false;
+    for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+        m_view->expand(p);
+    m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->scrollTo(idx);
+    return true;
+}
+
+void TreeList::gotoFirst()
+{
+    const QModelIndex first = m_tree->index(0, 0);
+    if (first.isValid())
+        setCurrentSourceRow(m_tree->sourceRow(first));
+}
+
+void TreeList::gotoLast()
+{
+    QModelIndex last = m_tree->index(m_tree->rowCount() - 1, 0);
+    while (last.isValid() && m_view->isExpanded(last) && m_tree->rowCount(last) > 0)
+        last = m_tree->index(m_tree->rowCount(last) - 1, 0, last);
+    if (last.isValid())
+        setCurrentSourceRow(m_tree->sourceRow(last));
+}
+
+void TreeList::gotoPrior()
+{
+    const QModelIndex above = m_view->indexAbove(m_view->currentIndex());
+    if (above.isValid())
+        setCurrentSourceRow(m_tree->sourceRow(above));
+}
+
+void TreeList::gotoNext()
+{
+    const QModelIndex current = m_view->currentIndex();
+    const QModelIndex below = current.isValid() ? m_view->indexBelow(current) : m_tree->index(0, 0);
+    if (below.isValid())
+        setCurrentSourceRow(m_tree->sourceRow(below));
+}
+
+int TreeList::currentParentRow() const
+{
+    return m_tree->sourceRow(m_view->currentIndex().parent());
+}
+
+int TreeList::currentParentChildCount() const
+{
+    const QModelIndex parent = m_view->currentIndex().parent();
+    return parent.isValid() ? m_tree->rowCount(parent.siblingAtColumn(0)) : -1;
+}
+
+bool TreeList::revealParentOfCurrent(int maxChildren)
+{
+    const QModelIndex parent = m_view->currentIndex().parent();
+    if (!parent.isValid() || m_tree->rowCount(parent.siblingAtColumn(0)) > maxChildren)
+        return false;
+    for (QModelIndex p = parent.parent(); p.isValid(); p = p.parent())
+        m_view->expand(p);
+    m_view->scrollTo(parent);
+    return true;
+}
+
+void TreeList::setHeaderFont(const QFont& font, const QColor& color)
+{
+    m_view->header()->setFont(font);
+    if (color.isValid()) {
+        QPalette p = m_view->header()->palette();
+        p.setColor(QPalette::ButtonText, color);
+        m_view->header()->setPalette(p);
+    }
+}
+
+void TreeList::setCellFont(const QFont& font, const QColor& color)
+{
+    m_view->setFont(font);
+    if (color.isValid()) {
+        QPalette p = m_view->palette();
+        p.setColor(QPalette::Text, color);
+        m_view->setPalette(p);
+    }
+}
+
+QFont TreeList::headerFont() const
+{
+    return m_view->header()->font();
+}
+
+QFont TreeList::cellFont() const
+{
+    return m_view->font();
+}
+
+void TreeList::bestFitAll()
+{
+    const QFontMetrics cells(m_view->font());
+    const QFontMetrics head(m_view->header()->font());
+    for (int i = 0; i < columnCount(); ++i) {
+        GridColumn* c = column(i);
+        if (!c->isVisible())
+            continue;
+        int w = head.horizontalAdvance(c->caption()) + 24;
+        QModelIndex idx = m_view->indexAt(QPoint(1, 1));
+        int rows = 0;
+        while (idx.isValid() && m_view->visualRect(idx).top() < m_view->viewport()->height() && rows++ < 500) {
+            int extra = 12;
+            if (m_view->header()->visualIndex(i) == 0) {
+                int depth = 1;
+                for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+                    ++depth;
+                extra += depth * m_view->indentation();
+            }
+            w = std::max(w, cells.horizontalAdvance(m_tree->data(idx.siblingAtColumn(i)).toString()) + extra);
+            idx = m_view->indexBelow(idx);
+        }
+        c->setWidth(w);
+    }
+}
+
+void TreeList::showColumnChooser(const QPoint& globalPos)
+{
+    if (!m_chooser)
+        m_chooser = new ColumnChooser(this, model());
+    m_chooser->move(globalPos);
+    m_chooser->show();
+    m_chooser->raise();
+}
+
+void TreeList::closeColumnChooser()
+{
+    if (m_chooser)
+        m_chooser->close();
+}
+
+bool TreeList::isColumnChooserOpen() const
+{
+    return m_chooser && m_chooser->isVisible();
+}
+
+bool TreeList::saveLayout(const QString& fileName) const
+{
+    const QString file = fileName.isEmpty() ? m_layoutFile : fileName;
+    if (file.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    IniFile ini(file);
+    eraseLayoutSections(ini, layoutSection());
+    saveColumnsLayout(ini, layoutSection(), *model());
+    return ini.save();
+}
+
+bool TreeList::loadLayout(const QString& fileName)
+{
+    const QString file = fileName.isEmpty() ? m_layoutFile : fileName;
+    if (!m_defaults)
+        markDefaults();
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return true;
+    IniFile ini(file);
+    if (!ini.loaded())
+        return false;
+    if (!ini.sectionExists(layoutSection()))
+        return true;
+    model()->beginUpdate();
+    loadColumnsLayout(ini, layoutSection(), *model());
+    model()->clearSorting();
+    loadSortLayout(ini, layoutSection(), *model());
+    model()->endUpdate();
+    syncHeader();
+    return true;
+}
+
+void TreeList::markDefaults()
+{
+    if (!m_defaults)
+        m_defaults = std::make_unique<Defaults>();
+    m_defaults->states.clear();
+    for (int i = 0; i < columnCount(); ++i)
+        m_defaults->states.push_back(column(i)->state());
+    m_defaults->visualOrder = model()->visualOrder();
+    m_defaults->sortColumns.clear();
+    for (GridColumn* c : model()->sortColumns())
+        m_defaults->sortColumns.push_back(c->index());
+}
+
+void TreeList::restoreDefaults()
+{
+    if (!m_defaults)
+        return;
+    model()->beginUpdate();
+    model()->clearSorting();
+    for (int i = 0; i < columnCount() && i < int(m_defaults->states.size()); ++i) {
+        GridColumn* c = column(i);
+        const GridColumn::State& s = m_defaults->states[size_t(i)];
+        c->setWidth(s.width);
+        c->setVisible(s.visible);
+        c->setAlignment(s.alignment);
+    }
+    model()->setVisualOrder(m_defaults->visualOrder);
+    for (int s : m_defaults->sortColumns)
+        if (GridColumn* c = column(s))
+            c->setSortOrder(m_defaults->states[size_t(s)].sortOrder);
+    model()->endUpdate();
+    syncHeader();
+}
+
+void TreeList::refresh(bool expand)
+{
+    const int row = currentSourceRow();
+    model()->beginUpdate();
+    if (GridRowSource* src = source())
+        src->refresh();
+    model()->markDirty();
+    model()->endUpdate();
+    if (expand)
+        expandAll();
+    GridRowSource* src = source();
+    setCurrentSourceRow(src && src->currentRow() >= 0 ? src->currentRow() : row);
+}
+
+void TreeList::onSourceCurrentChanged(int row)
+{
+    if (m_syncing || row < 0)
+        return;
+    m_syncing = true;
+    setCurrentSourceRow(row);
+    m_syncing = false;
+}
+
+void TreeList::autoSearchKey(const QString& text)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_searchTime > QApplication::keyboardInputInterval())
+        m_searchText.clear();
+    m_searchTime = now;
+    m_searchText += text;
+    const QModelIndex current = m_view->currentIndex();
+    GridColumn* col = column(current.isValid() ? current.column() : m_view->header()->logicalIndex(0));
+    if (!col)
+        return;
+    const auto order = m_tree->depthFirst();
+    const int n = int(order.size());
+    int start = 0;
+    for (int i = 0; i < n; ++i)
+        if (order[size_t(i)].first == currentSourceRow())
+            start = i;
+    for (int i = 0; i < n; ++i) {
+        const int r = order[size_t((start + i) % n)].first;
+        if (model()->displayText(r, col).startsWith(m_searchText, Qt::CaseInsensitive)) {
+            setCurrentSourceRow(r);
+            return;
+        }
+    }
+    QApplication::beep();
+}
+
+bool TreeList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (auto* w = qobject_cast<QWidget*>(watched))
+            emit mouseReleased(me->button(), me->modifiers(), w->mapTo(this, me->position().toPoint()));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+PrintTable printTableOf(const TreeList& tree)
+{
+    PrintTable table;
+    const GridModel& cols = *tree.model();
+    const auto shown = cols.shownColumns();
+    for (const GridColumn* c : shown)
+        table.columns.push_back({c->caption(), c->width(), c->alignment()});
+    for (const auto& [row, depth] : tree.treeModel()->depthFirst()) {
+        PrintTable::Line line;
+        line.level = depth;
+        for (const GridColumn* c : shown)
+            line.cells << cols.displayText(row, c);
+        table.lines.push_back(line);
+    }
+    return table;
+}
+
+} // namespace Platform

@@ -1,0 +1,583 @@
+#include "GridHerdFixture.h"
+
+#include "platform/core/IniFile.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridExport.h"
+#include "platform/grid/GridPrint.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QPrintPreviewDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <zip.h>
+
+using namespace Platform;
+
+namespace {
+
+// Builds the herd grid the way a screen does: named columns over the fixture herd.
+struct HerdGrid {
+    std::unique_ptr<MemoryRowSource> source = GridTest::makeHerd();
+    std::unique_ptr<DataGrid> grid = std::make_unique<DataGrid>();
+
+    HerdGrid()
+    {
+        grid->setObjectName("dxDBVRKGrid");
+        grid->setKeyFieldName("Animal ID");
+        grid->setSource(source.get());
+        for (const char* f : {"Animal ID", "Tag No", "Sex", "Birth Weight", "Weaning Weight", "Date of Birth", "Pasture"})
+            grid->addColumn(f);
+        grid->columnByField("Animal ID")->setVisible(false);
+        grid->resize(700, 400);
+    }
+    GridColumn* col(const char* field) const { return grid->columnByField(field); }
+    QStringList tagsInViewOrder() const
+    {
+        QStringList tags;
+        for (int r : grid->model()->viewOrder())
+            tags << source->value(r, 1).toString();
+        return tags;
+    }
+};
+
+// RFC 4180 reader: what a spreadsheet does with the file.
+QList<QStringList> readDelimited(const QString& fileName, QChar sep)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QString text = QString::fromUtf8(f.readAll());
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == sep) {
+            row << field;
+            field.clear();
+        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
+            row << field;
+            rows << row;
+            row.clear();
+            field.clear();
+            ++i;
+        } else {
+            field += c;
+        }
+    }
+    return rows;
+}
+
+QByteArray zipEntry(const QString& zipFile, const char* entry)
+{
+    int err = 0;
+    zip_t* z = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &err);
+    if (!z)
+        return {};
+    QByteArray data;
+    zip_stat_t st;
+    if (zip_stat(z, entry, 0, &st) == 0) {
+        if (zip_file_t* f = zip_fopen(z, entry, 0)) {
+            data.resize(qsizetype(st.size));
+            zip_fread(f, data.data(), st.size);
+            zip_fclose(f);
+        }
+    }
+    zip_close(z);
+    return data;
+}
+
+void groupByPastureWithTotals(HerdGrid& h)
+{
+    h.grid->beginUpdate();
+    h.grid->groupBy(h.col("Pasture"));
+    h.col("Tag No")->setSortOrder(SortOrder::Ascending);
+    h.col("Tag No")->setFooterSummaryType(SummaryType::Count);
+    h.col("Tag No")->setFooterFormat("Count is 0");
+    h.col("Birth Weight")->setFooterSummaryType(SummaryType::Sum);
+    h.col("Birth Weight")->setFooterFormat("Sum is 0.00");
+    GridSummaryGroup group{"Default", true, {}};
+    group.items.push_back({"Tag No", SummaryType::Count, "Count is 0", h.col("Tag No")->name()});
+    group.items.push_back({"Birth Weight", SummaryType::Sum, "Sum is 0.00", h.col("Birth Weight")->name()});
+    h.grid->setSummaryGroups({group});
+    h.grid->endUpdate();
+}
+
+} // namespace
+
+class DataGridTest : public QObject {
+    Q_OBJECT
+private slots:
+    void headerClickSortsAndToggles();
+    void shiftClickAddsSortLevels();
+    void sortingFromCodeRebuildsOnce();
+    void groupingWithGroupAndFooterTotals();
+    void summaryOverAnotherField();
+    void layoutRoundTripThroughIniFile();
+    void restoreDefaultsUndoesTheUser();
+    void selectionHandsOverKeysInViewOrder();
+    void currentRowFollowsBothWays();
+    void suspendedSourceReloadsOnceOnResume();
+    void filterAndAutoSearch();
+    void hitTestFindsEachArea();
+    void readsOnlyRowsOnScreen();
+    void exportsGroupedGridWithCollapsedGroups();
+    void printPreviewRendersToPdf();
+    void columnChooserAndBestFit();
+};
+
+void DataGridTest::headerClickSortsAndToggles()
+{
+    HerdGrid h;
+    h.grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.grid.get()));
+    QHeaderView* header = h.grid->view()->header();
+    const int tag = h.col("Tag No")->index();
+    const QPoint at(header->sectionViewportPosition(tag) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(h.tagsInViewOrder(), QStringList({"T01", "T02", "T03", "T04", "t05", "T06", "T07", "T10"})); // no case
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(h.tagsInViewOrder().first(), QString("T10"));
+    QCOMPARE(h.col("Tag No")->sortOrder(), SortOrder::Descending);
+}
+
+void DataGridTest::shiftClickAddsSortLevels()
+{
+    HerdGrid h;
+    h.grid->headerClicked(h.col("Sex"), false);
+    h.grid->headerClicked(h.col("Birth Weight"), true);
+    h.grid->headerClicked(h.col("Birth Weight"), true); // second shift-click: that level descends
+    QCOMPARE(h.tagsInViewOrder(), QStringList({"T06", "T10", "T04", "T01", "t05", "T02", "T03", "T07"}));
+    QCOMPARE(h.col("Sex")->sortIndex(), 0);
+    QCOMPARE(h.col("Birth Weight")->sortIndex(), 1);
+    // A plain click sorts by that column alone.
+    h.grid->headerClicked(h.col("Tag No"), false);
+    QCOMPARE(h.col("Sex")->sortOrder(), SortOrder::None);
+    QCOMPARE(int(h.grid->model()->sortColumns().size()), 1);
+}
+
+void DataGridTest::sortingFromCodeRebuildsOnce()
+{
+    HerdGrid h;
+    QSignalSpy rebuilt(h.grid->model(), &GridModel::rowsRebuilt);
+    h.grid->beginUpdate();
+    h.grid->clearSorting();
+    h.col("Pasture")->setSortOrder(SortOrder::Descending);
+    h.col("Date of Birth")->setSortOrder(SortOrder::Ascending);
+    h.grid->endUpdate();
+    QCOMPARE(rebuilt.count(), 1);
+    QCOMPARE(h.tagsInViewOrder(), QStringList({"T01", "T02", "T04", "T10", "t05", "T03", "T06", "T07"}));
+}
+
+void DataGridTest::groupingWithGroupAndFooterTotals()
+{
+    HerdGrid h;
+    QSignalSpy grouping(h.grid.get(), &DataGrid::groupingChanged);
+    groupByPastureWithTotals(h);
+    QVERIFY(grouping.count() >= 1);
+    GridModel* m = h.grid->model();
+    QCOMPARE(m->rowCount(), 3);
+    const QModelIndex east = m->index(0, 0);
+    QCOMPARE(m->rowKind(east), GridModel::RowKind::Group);
+    QCOMPARE(m->data(east).toString(), QString("Pasture : East"));
+    QCOMPARE(m->rowCount(east), 3); // two animals and the group footer
+    const QModelIndex footer = m->index(2, h.col("Birth Weight")->index(), east);
+    QCOMPARE(m->rowKind(footer), GridModel::RowKind::GroupFooter);
+    QCOMPARE(m->data(footer).toString(), QString("Sum is 183.00"));
+    QCOMPARE(m->data(footer.siblingAtColumn(h.col("Tag No")->index())).toString(), QString("Count is 2"));
+    // North has a missing birth weight: the sum skips it, the count does not.
+    const QModelIndex north = m->index(1, 0);
+    QCOMPARE(m->groupFooterText(north, h.col("Birth Weight")), QString("Sum is 151.75"));
+    QCOMPARE(m->groupFooterText(north, h.col("Tag No")), QString("Count is 3"));
+    QCOMPARE(h.grid->footerText(h.col("Tag No")), QString("Count is 8"));
+    QCOMPARE(h.grid->footerText(h.col("Birth Weight")), QString("Sum is 581.75"));
+    // Within a group the rows keep the column sort.
+    const QModelIndex first = m->index(0, 0, north);
+    QCOMPARE(h.source->value(m->sourceRow(first), 1).toString(), QString("T03"));
+
+    // Min, max and average of a date and a number.
+    QCOMPARE(m->summaryValue({}, "Date of Birth", SummaryType::Min).toDate(), QDate(2000, 1, 5));
+    QCOMPARE(m->summaryValue(north, "Weaning Weight", SummaryType::Average).toDouble(), (510.0 + 480.0 + 530.0) / 3);
+    QCOMPARE(m->summaryValue(north, "Birth Weight", SummaryType::Max).toDouble(), 80.5);
+
+    // Two levels, then ungroup.
+    h.grid->groupBy(h.col("Sex"));
+    QCOMPARE(h.grid->groupCount(), 2);
+    QCOMPARE(h.col("Sex")->groupIndex(), 1);
+    const QModelIndex northF = m->index(0, 0, m->index(1, 0));
+    QCOMPARE(m->data(northF).toString(), QString("Sex : F"));
+    h.grid->clearGrouping();
+    QCOMPARE(m->rowCount(), 8);
+}
+
+void DataGridTest::summaryOverAnotherField()
+{
+    HerdGrid h;
+    GridColumn* tag = h.col("Tag No");
+    tag->setFooterSummaryType(SummaryType::Sum);
+    tag->setFooterSummaryField("Weaning Weight");
+    tag->setFooterFormat("0.0");
+    QCOMPARE(h.grid->footerText(tag), QString("3680.5"));
+    tag->setFooterSummaryField({});
+    tag->setFooterFormat({});
+    tag->setFooterSummaryType(SummaryType::Count);
+    QCOMPARE(h.grid->footerText(tag), QString("8"));
+}
+
+void DataGridTest::layoutRoundTripThroughIniFile()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("Settings/VRKLivestockGrid.ini");
+    {
+        HerdGrid h;
+        groupByPastureWithTotals(h);
+        h.grid->setLayoutSection("VRKLivestockGrid");
+        h.col("Sex")->setWidth(44);
+        h.col("Weaning Weight")->setVisible(false);
+        h.col("Birth Weight")->setAlignment(Qt::AlignHCenter);
+        h.grid->moveColumn(h.col("Date of Birth"), 0);
+        h.col("Sex")->setSortOrder(SortOrder::Descending); // second sort level after Tag No
+        h.grid->setFilter({{"Birth Weight", GridFilterCondition::Op::Greater, 75.0}});
+        QVERIFY(h.grid->saveLayout(file));
+    }
+    IniFile ini(file);
+    QCOMPARE(ini.readString("VRKLivestockGrid", "Group0"), QString("dxDBVRKGridPasture"));
+    QCOMPARE(ini.readInteger("VRKLivestockGrid.dxDBVRKGridSex", "Width", 0), 44);
+
+    HerdGrid other;
+    other.grid->setLayoutSection("VRKLivestockGrid");
+    QVERIFY(other.grid->loadLayout(file));
+    QCOMPARE(other.col("Sex")->width(), 44);
+    QVERIFY(!other.col("Weaning Weight")->isVisible());
+    QCOMPARE(other.col("Birth Weight")->alignment(), Qt::Alignment(Qt::AlignHCenter));
+    QCOMPARE(other.grid->visualIndex(other.col("Date of Birth")), 0);
+    QCOMPARE(other.col("Pasture")->groupIndex(), 0);
+    QCOMPARE(other.col("Tag No")->sortIndex(), 0);
+    QCOMPARE(other.col("Sex")->sortIndex(), 1);
+    QCOMPARE(other.col("Sex")->sortOrder(), SortOrder::Descending);
+    QCOMPARE(other.grid->footerText(other.col("Tag No")), QString("Count is 6")); // filter came back too
+    QCOMPARE(int(other.grid->summaryGroups().size()), 1);
+    QCOMPARE(other.grid->summaryGroups()[0].items[1].format, QString("Sum is 0.00"));
+    // A missing file leaves the grid as it is.
+    HerdGrid third;
+    QVERIFY(third.grid->loadLayout(dir.filePath("none.ini")));
+    QCOMPARE(third.grid->groupCount(), 0);
+}
+
+void DataGridTest::restoreDefaultsUndoesTheUser()
+{
+    HerdGrid h;
+    h.col("Tag No")->setSortOrder(SortOrder::Ascending);
+    h.col("Tag No")->setFooterSummaryType(SummaryType::Count);
+    h.grid->markDefaults();
+    const int width = h.col("Sex")->width();
+    h.col("Sex")->setWidth(width + 50);
+    h.col("Sex")->setVisible(false);
+    h.grid->groupBy(h.col("Pasture"));
+    h.grid->moveColumn(h.col("Pasture"), 0);
+    h.grid->sortBy(h.col("Birth Weight"), SortOrder::Descending);
+    h.col("Tag No")->setFooterSummaryType(SummaryType::None);
+    h.grid->restoreDefaults();
+    QCOMPARE(h.col("Sex")->width(), width);
+    QVERIFY(h.col("Sex")->isVisible());
+    QCOMPARE(h.grid->groupCount(), 0);
+    QCOMPARE(h.grid->visualIndex(h.col("Pasture")), 6);
+    QCOMPARE(h.col("Birth Weight")->sortOrder(), SortOrder::None);
+    QCOMPARE(h.col("Tag No")->sortOrder(), SortOrder::Ascending);
+    QCOMPARE(h.grid->footerText(h.col("Tag No")), QString("8"));
+}
+
+void DataGridTest::selectionHandsOverKeysInViewOrder()
+{
+    HerdGrid h;
+    h.col("Tag No")->setSortOrder(SortOrder::Ascending);
+    h.grid->show();
+    QTreeView* v = h.grid->view();
+    GridModel* m = h.grid->model();
+    auto rectOf = [&](int row) { return v->visualRect(m->index(row, h.col("Tag No")->index())).center(); };
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rectOf(4));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ControlModifier, rectOf(1));
+    QCOMPARE(h.grid->selectedKeys(), QVariantList({"000100000000002", "000100000000003"})); // T02, t05
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, rectOf(5));
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, Qt::ShiftModifier, rectOf(7));
+    QCOMPARE(h.grid->selectedCount(), 3);
+
+    // Select all takes the rows of collapsed groups too.
+    h.grid->groupBy(h.col("Pasture"));
+    h.grid->collapseAll();
+    h.grid->selectAll();
+    QCOMPARE(h.grid->selectedKeys().size(), 8);
+    h.grid->clearSelection();
+    QCOMPARE(h.grid->selectedCount(), 0);
+}
+
+void DataGridTest::currentRowFollowsBothWays()
+{
+    HerdGrid h;
+    h.grid->groupBy(h.col("Pasture"));
+    h.grid->collapseAll();
+    h.grid->show();
+    h.source->setCurrentRow(3); // T07 in East
+    QCOMPARE(h.grid->currentSourceRow(), 3);
+    QVERIFY(h.grid->view()->isExpanded(h.grid->model()->index(0, 0))); // its group opened
+    QCOMPARE(h.grid->currentKey().toString(), QString("000100000000004"));
+    QVERIFY(h.grid->locateKey(QString("000100000000006")));
+    QCOMPARE(h.source->currentRow(), 5);
+    h.grid->gotoFirst();
+    QCOMPARE(h.source->currentRow(), h.grid->model()->sourceRowAt(0));
+    h.grid->gotoNext();
+    QCOMPARE(h.source->currentRow(), h.grid->model()->sourceRowAt(1));
+    // A refresh keeps the current row.
+    h.grid->locateKey(QString("000100000000002"));
+    h.grid->refresh(true);
+    QCOMPARE(h.grid->currentKey().toString(), QString("000100000000002"));
+}
+
+void DataGridTest::suspendedSourceReloadsOnceOnResume()
+{
+    HerdGrid h;
+    QSignalSpy rebuilt(h.grid->model(), &GridModel::rowsRebuilt);
+    h.source->suspendUpdates();
+    h.source->setRows(GridTest::herdRows());
+    h.source->appendRow({"000100000000009", "T11", "F"});
+    QCOMPARE(rebuilt.count(), 0);
+    h.source->resumeUpdates();
+    QCOMPARE(rebuilt.count(), 1);
+    QCOMPARE(h.grid->model()->filteredRowCount(), 9);
+}
+
+void DataGridTest::filterAndAutoSearch()
+{
+    HerdGrid h;
+    h.grid->setFilter({{"Sex", GridFilterCondition::Op::Equal, "f"}});
+    QCOMPARE(h.grid->model()->filteredRowCount(), 4);
+    h.grid->setFilter({{"Tag No", GridFilterCondition::Op::Like, "t0%"}});
+    QCOMPARE(h.grid->model()->filteredRowCount(), 7);
+    h.grid->setFilter({{"Weaning Weight", GridFilterCondition::Op::IsNull, {}}});
+    QCOMPARE(h.grid->model()->filteredRowCount(), 1);
+    h.grid->clearFilter();
+    QVERIFY(!h.grid->filterActive());
+
+    h.col("Tag No")->setSortOrder(SortOrder::Ascending);
+    h.grid->show();
+    h.grid->gotoFirst();
+    h.grid->setFocusedColumn(h.col("Tag No"));
+    QTest::keyClicks(h.grid->view(), "t0");
+    QTest::keyClicks(h.grid->view(), "5");
+    QCOMPARE(h.source->value(h.grid->currentSourceRow(), 1).toString(), QString("t05"));
+}
+
+void DataGridTest::hitTestFindsEachArea()
+{
+    HerdGrid h;
+    groupByPastureWithTotals(h);
+    h.grid->expandAll();
+    h.grid->show();
+    QTreeView* v = h.grid->view();
+    const int bw = h.col("Birth Weight")->index();
+    auto inGrid = [&](QWidget* w, QPoint p) { return w->mapTo(h.grid.get(), p); };
+
+    QHeaderView* header = v->header();
+    GridHitInfo hit = h.grid->hitTest(inGrid(header, {header->sectionViewportPosition(bw) + 5, 5}));
+    QCOMPARE(hit.area, GridHitInfo::Area::Header);
+    QCOMPARE(hit.column, h.col("Birth Weight"));
+
+    GridModel* m = h.grid->model();
+    const QModelIndex firstEast = m->index(0, bw, m->index(0, 0));
+    hit = h.grid->hitTest(inGrid(v->viewport(), v->visualRect(firstEast).center()));
+    QCOMPARE(hit.area, GridHitInfo::Area::Cell);
+    QCOMPARE(hit.sourceRow, m->sourceRow(firstEast));
+
+    const QModelIndex eastFooter = m->index(2, bw, m->index(0, 0));
+    hit = h.grid->hitTest(inGrid(v->viewport(), v->visualRect(eastFooter).center()));
+    QCOMPARE(hit.area, GridHitInfo::Area::GroupFooter);
+    QVERIFY(hit.summaryItem);
+    QCOMPARE(hit.summaryItem->type, SummaryType::Sum);
+
+    hit = h.grid->hitTest(inGrid(v->viewport(), v->visualRect(m->index(0, 0)).center()));
+    QCOMPARE(hit.area, GridHitInfo::Area::GroupRow);
+
+    // The footer cell under the Birth Weight column.
+    const QPoint footerPoint(v->viewport()->mapTo(h.grid.get(), QPoint(header->sectionViewportPosition(bw) + 5, 0)).x(),
+                             h.grid->height() - 4);
+    hit = h.grid->hitTest(footerPoint);
+    QCOMPARE(hit.area, GridHitInfo::Area::Footer);
+    QCOMPARE(hit.column, h.col("Birth Weight"));
+
+    // Right-button release reports where it happened.
+    QSignalSpy released(h.grid.get(), &DataGrid::mouseReleased);
+    QTest::mouseClick(v->viewport(), Qt::RightButton, {}, v->visualRect(firstEast).center());
+    QCOMPARE(released.count(), 1);
+    QCOMPARE(released[0][0].value<Qt::MouseButton>(), Qt::RightButton);
+}
+
+void DataGridTest::readsOnlyRowsOnScreen()
+{
+    MemoryRowSource src(GridTest::herdFields());
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < 50000; ++i)
+        rows.push_back({QString::number(i), QString("T%1").arg(i, 5, 10, QChar('0')), i % 2 ? "F" : "M", 70.0 + i % 30});
+    src.setRows(std::move(rows));
+    DataGrid grid;
+    grid.setSource(&src);
+    for (const char* f : {"Animal ID", "Tag No", "Sex", "Birth Weight"})
+        grid.addColumn(f);
+    grid.resize(600, 400);
+    src.valueReads = 0;
+    grid.show();
+    QTest::qWait(20);
+    QVERIFY2(src.valueReads > 0 && src.valueReads < 4 * 200, qPrintable(QString::number(src.valueReads)));
+    // Sorting reads the sorted field once, not every cell.
+    src.valueReads = 0;
+    grid.sortBy(grid.columnByField("Birth Weight"), SortOrder::Descending);
+    QTest::qWait(20);
+    QVERIFY2(src.valueReads < 50000 + 4 * 200, qPrintable(QString::number(src.valueReads)));
+}
+
+void DataGridTest::exportsGroupedGridWithCollapsedGroups()
+{
+    HerdGrid h;
+    h.source->setValue(0, 8, "said \"hi\", then\r\nleft");
+    h.grid->addColumn("Comments");
+    h.col("Comments")->setVisible(true);
+    groupByPastureWithTotals(h);
+    h.grid->collapseAll();
+    QTemporaryDir dir;
+
+    const QString csv = dir.filePath("herd.csv");
+    QVERIFY(exportGridToCsvFile(*h.grid, csv));
+    const QList<QStringList> rows = readDelimited(csv, u',');
+    QCOMPARE(rows.size(), 9); // header and every animal
+    for (const QStringList& r : rows)
+        QCOMPARE(r.size(), 7); // Pasture first, then the five shown columns and Comments
+    QCOMPARE(rows[0].first(), QString("Pasture"));
+    QCOMPARE(rows[0].last(), QString("Comments"));
+    QStringList pastures;
+    for (int i = 1; i < rows.size(); ++i)
+        pastures << rows[i][0];
+    QCOMPARE(pastures, QStringList({"East", "East", "North", "North", "North", "South", "South", "South"}));
+    bool found = false;
+    for (const QStringList& r : rows)
+        found = found || r.last() == "said \"hi\", then\r\nleft";
+    QVERIFY(found);
+
+    const QString tab = dir.filePath("herd.txt");
+    QVERIFY(exportGridToTabFile(*h.grid, tab));
+    const QList<QStringList> tabRows = readDelimited(tab, u'\t');
+    QCOMPARE(tabRows.size(), 9);
+    QCOMPARE(tabRows[3], rows[3]);
+
+    const QString html = dir.filePath("herd.htm");
+    QVERIFY(exportGridToHtmlFile(*h.grid, html));
+    QFile hf(html);
+    QVERIFY(hf.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(hf.readAll());
+    QVERIFY(page.contains("said &quot;hi&quot;, then<br>left"));
+    QCOMPARE(page.count("<tr>"), 10); // header, eight animals, footer
+    QVERIFY(page.contains("Count is 8"));
+
+    const QString xlsx = dir.filePath("herd.xlsx");
+    QString error;
+    QVERIFY2(exportGridToXlsxFile(*h.grid, xlsx, &error), qPrintable(error));
+    const QByteArray sheet = zipEntry(xlsx, "xl/worksheets/sheet1.xml");
+    const QByteArray strings = zipEntry(xlsx, "xl/sharedStrings.xml");
+    QCOMPARE(sheet.count("<row "), 9);
+    QVERIFY(strings.contains("T07") && strings.contains("Pasture"));
+    QVERIFY(sheet.contains("<v>95</v>")); // a birth weight written as a number
+
+    // An unwritable place fails with a reason.
+    QVERIFY(!exportGridToCsvFile(*h.grid, dir.filePath("no/such/folder/x.csv"), &error));
+    QVERIFY(!error.isEmpty());
+}
+
+void DataGridTest::printPreviewRendersToPdf()
+{
+    MemoryRowSource src(GridTest::herdFields());
+    std::vector<std::vector<QVariant>> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({QString::number(i), QString("T%1").arg(i), i % 3 ? "F" : "M", 70.0 + i % 30, 500.0, QDate(2003, 1, 1).addDays(i), i % 2 ? "North" : "South"});
+    src.setRows(std::move(rows));
+    DataGrid grid;
+    grid.setObjectName("dxDBGridSearch");
+    grid.setSource(&src);
+    for (const char* f : {"Tag No", "Sex", "Birth Weight", "Date of Birth", "Pasture"})
+        grid.addColumn(f);
+    grid.groupBy(grid.columnByField("Pasture"));
+    grid.columnByField("Tag No")->setFooterSummaryType(SummaryType::Count);
+    grid.columnByField("Tag No")->setFooterFormat("Count is 0");
+    grid.setSummaryGroups({{"Default", true, {{"Tag No", SummaryType::Count, "Count is 0", "dxDBGridSearchTagNo"}}}});
+    grid.expandAll();
+
+    ComponentPrinter printer;
+    printer.setPrintTitle("Pastorin Records");
+    GridPrintLink* link = printer.addLink(&grid, "Livestock Records");
+    link->setOrientation(QPageLayout::Landscape);
+    const PrintTable table = printTableOf(grid);
+    QCOMPARE(int(table.lines.size()), 2 + 300 + 2); // group rows, animals, group footers
+    QCOMPARE(table.footer.first(), QString("Count is 300"));
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("grid.pdf");
+    QVERIFY(link->exportToPdf(pdf));
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.startsWith("%PDF"));
+    QVERIFY(bytes.count("/Type /Page\n") + bytes.count("/Type /Page ") + bytes.count("/Type/Page") > 1 || bytes.size() > 20000);
+
+    // The modal preview paints the current link (closed as soon as it shows).
+    QTimer::singleShot(0, [] {
+        if (QWidget* w = QApplication::activeModalWidget())
+            w->close();
+    });
+    printer.preview();
+    QVERIFY(printer.lastPageCount() > 1);
+}
+
+void DataGridTest::columnChooserAndBestFit()
+{
+    HerdGrid h;
+    h.grid->show();
+    QVERIFY(!h.grid->isColumnChooserOpen());
+    h.grid->showColumnChooser(QPoint(100, 100));
+    QVERIFY(h.grid->isColumnChooserOpen());
+    h.grid->closeColumnChooser();
+    QVERIFY(!h.grid->isColumnChooserOpen());
+
+    h.col("Tag No")->setWidth(10);
+    h.grid->bestFit(h.col("Tag No"));
+    const QFontMetrics fm(h.grid->view()->font());
+    QVERIFY(h.col("Tag No")->width() >= fm.horizontalAdvance("T10"));
+    QCOMPARE(h.grid->view()->header()->sectionSize(h.col("Tag No")->index()), h.col("Tag No")->width());
+
+    // Preview rows make every data row taller by a line.
+    const int before = h.grid->view()->sizeHintForRow(0);
+    h.grid->setPreviewFieldName("Comments");
+    h.grid->setShowPreview(true);
+    QVERIFY(h.grid->view()->sizeHintForRow(0) > before);
+    QCOMPARE(h.grid->model()->data(h.grid->model()->indexOfSourceRow(0), GridModel::PreviewRole).toString(),
+             QString("first cow"));
+}
+
+QTEST_MAIN(DataGridTest)
+#include "DataGridTest.moc"

@@ -1,0 +1,127 @@
+#include "GridHerdFixture.h"
+
+#include "platform/grid/GridPrint.h"
+#include "platform/grid/TreeList.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace Platform;
+
+namespace {
+
+struct HerdTree {
+    std::unique_ptr<MemoryRowSource> source = GridTest::makeHerd();
+    TreeList tree;
+    HerdTree()
+    {
+        tree.setObjectName("dxDBPedigreeTreeList");
+        tree.setSource(source.get());
+        for (const char* f : {"Tag No", "Sex", "Date of Birth", "Pasture"})
+            tree.addColumn(f);
+        tree.columnByField("Tag No")->setSortOrder(SortOrder::Ascending);
+        tree.setKeyFieldName("Animal ID");
+        tree.setParentFieldName("Dam ID");
+    }
+    QString tagOf(const QModelIndex& idx) const { return source->value(tree.treeModel()->sourceRow(idx), 1).toString(); }
+    QStringList childrenOf(const QModelIndex& parent) const
+    {
+        QStringList tags;
+        for (int r = 0; r < tree.treeModel()->rowCount(parent); ++r)
+            tags << tagOf(tree.treeModel()->index(r, 0, parent));
+        return tags;
+    }
+};
+
+} // namespace
+
+class TreeListTest : public QObject {
+    Q_OBJECT
+private slots:
+    void buildsTheTreeUnderTheParentField();
+    void cutsLoopsOfParents();
+    void followsTheCurrentRowAndRevealsParents();
+    void layoutRoundTripAndPrint();
+};
+
+void TreeListTest::buildsTheTreeUnderTheParentField()
+{
+    HerdTree h;
+    TreeListModel* m = h.tree.treeModel();
+    QCOMPARE(h.childrenOf({}), QStringList({"T01", "T06", "T10"})); // dams "-1": roots, sorted
+    const QModelIndex t10 = m->index(2, 0);
+    QCOMPARE(h.childrenOf(t10), QStringList({"T02", "t05"}));
+    QCOMPARE(h.childrenOf(m->index(1, 0, t10)), QStringList({"T07"})); // grand-daughter
+    // Sorting re-orders siblings.
+    h.tree.sortBy(h.tree.columnByField("Tag No"), SortOrder::Descending);
+    QCOMPARE(h.childrenOf({}), QStringList({"T10", "T06", "T01"}));
+    // Regrouping under another parent field rebuilds at once.
+    h.tree.setParentFieldName("Pasture");
+    QCOMPARE(m->rowCount(), 8);
+}
+
+void TreeListTest::cutsLoopsOfParents()
+{
+    HerdTree h;
+    h.source->setValue(0, 7, "000100000000003"); // T10's dam is her own daughter t05
+    h.tree.treeModel()->rebuild();
+    TreeListModel* m = h.tree.treeModel();
+    QCOMPARE(m->nodeCount(), 8);
+    int reachable = 0;
+    for (const auto& p : m->depthFirst())
+        reachable += p.first >= 0;
+    QCOMPARE(reachable, 8); // every animal still shows once
+}
+
+void TreeListTest::followsTheCurrentRowAndRevealsParents()
+{
+    HerdTree h;
+    h.tree.show();
+    h.tree.collapseAll();
+    h.source->setCurrentRow(3); // T07 under t05 under T10
+    QCOMPARE(h.tree.currentSourceRow(), 3);
+    QCOMPARE(h.source->value(h.tree.currentParentRow(), 1).toString(), QString("t05"));
+    QCOMPARE(h.tree.currentParentChildCount(), 1);
+    QVERIFY(h.tree.revealParentOfCurrent(15));
+    QVERIFY(!h.tree.revealParentOfCurrent(0));
+    h.tree.gotoFirst();
+    QCOMPARE(h.source->currentRow(), 4); // T01
+    QTest::keyClicks(h.tree.view(), "t1");
+    QCOMPARE(h.source->currentRow(), 0);
+}
+
+void TreeListTest::layoutRoundTripAndPrint()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("VRKLivestockTree.ini");
+    {
+        HerdTree h;
+        h.tree.setLayoutSection("VRKLivestockTree");
+        h.tree.columnByField("Sex")->setWidth(33);
+        h.tree.columnByField("Pasture")->setVisible(false);
+        h.tree.sortBy(h.tree.columnByField("Date of Birth"), SortOrder::Descending);
+        QVERIFY(h.tree.saveLayout(file));
+    }
+    HerdTree other;
+    other.tree.setLayoutSection("VRKLivestockTree");
+    QVERIFY(other.tree.loadLayout(file));
+    QCOMPARE(other.tree.columnByField("Sex")->width(), 33);
+    QVERIFY(!other.tree.columnByField("Pasture")->isVisible());
+    QCOMPARE(other.tree.columnByField("Date of Birth")->sortOrder(), SortOrder::Descending);
+    QCOMPARE(other.tree.columnByField("Tag No")->sortOrder(), SortOrder::None);
+    other.tree.restoreDefaults();
+    QCOMPARE(other.tree.columnByField("Tag No")->sortOrder(), SortOrder::Ascending);
+    QVERIFY(other.tree.columnByField("Pasture")->isVisible());
+
+    const PrintTable table = printTableOf(other.tree);
+    QCOMPARE(int(table.lines.size()), 8);
+    QCOMPARE(table.lines[1].level, 1);
+    GridPrintLink link;
+    link.setTreeList(&other.tree);
+    link.setReportTitle("Pastorin Records: Pedigree View");
+    QVERIFY(link.exportToPdf(dir.filePath("tree.pdf")));
+}
+
+QTEST_MAIN(TreeListTest)
+#include "TreeListTest.moc"

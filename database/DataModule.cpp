@@ -8,8 +8,27 @@ TDataModule::TDataModule(const QString& name, QObject* parent)
     setObjectName(name);
 }
 
+namespace {
+
+// The handlers belong to the derived module, which is already gone when the base
+// closes the datasets: a close that cancels an edit must not call into it.
+void dropHandlers(DataSet& ds)
+{
+    for (DataSet::Event* e : {&ds.beforeOpen, &ds.afterOpen, &ds.beforeClose, &ds.afterClose, &ds.beforeInsert,
+                              &ds.afterInsert, &ds.beforeEdit, &ds.afterEdit, &ds.beforePost, &ds.afterPost,
+                              &ds.beforeCancel, &ds.afterCancel, &ds.beforeDelete, &ds.afterDelete,
+                              &ds.beforeScroll, &ds.afterScroll, &ds.onCalcFields})
+        *e = nullptr;
+    ds.onPostError = nullptr;
+    ds.onDeleteError = nullptr;
+}
+
+} // namespace
+
 TDataModule::~TDataModule()
 {
+    for (DataSet* ds : m_dataSets)
+        dropHandlers(*ds);
     // Details are declared after their masters: close them first.
     for (auto it = m_dataSets.rbegin(); it != m_dataSets.rend(); ++it) {
         try {

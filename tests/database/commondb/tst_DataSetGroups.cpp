@@ -231,8 +231,19 @@ TEST_F(DataSetGroups, ModuleClosesAndFreesItsDataSets)
     ASSERT_TRUE(OpenCloseTables(module.get(), 0, true));
     EXPECT_EQ(module->findDataSet(QStringLiteral("TBLWEIGHTS")), module->tblWeights);
     EXPECT_EQ(module->dataSetsWithTag(2).size(), 1u);
+    // A pending edit is dropped without calling the module's handlers: the derived
+    // module is gone by the time the base closes its datasets.
+    int handlerCalls = 0;
+    for (DataSet* ds : module->dataSets()) {
+        ds->beforeClose = [&handlerCalls](DataSet&) { ++handlerCalls; };
+        ds->afterCancel = [&handlerCalls](DataSet&) { ++handlerCalls; };
+    }
+    module->tblAnimals->edit();
+    module->tblAnimals->setValue(QStringLiteral("Tag No"), QStringLiteral("Unsaved"));
     module.reset();
     EXPECT_TRUE(animals.isNull());
+    EXPECT_EQ(handlerCalls, 0);
+    EXPECT_EQ(scalar(herd, "SELECT COUNT(*) FROM \"Animals\" WHERE \"Tag No\" = 'Unsaved'").toInt(), 0);
 }
 
 } // namespace

@@ -1,0 +1,499 @@
+#include "pAverageDailyGain.h"
+
+#include "pHerdSql.h"
+#include "pResultsLog.h"
+
+#include "database/pCommon.h"
+#include "database/pMostRecentWeights.h"
+#include "database/pVRKCommon.h"
+
+#include "core/Cursor.h"
+#include "core/Messages.h"
+#include "core/Progress.h"
+#include "core/TextFileViewer.h"
+#include "dates/RxDates.h"
+#include "tablestore/DataSet.h"
+#include "tablestore/Database.h"
+#include "tablestore/Statement.h"
+#include "tablestore/StoreError.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Platform::TableStore;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString Source = QStringLiteral("pPerformance");
+
+const QString MissingWeights = QStringLiteral("Weights");
+const QString MissingDates = QStringLiteral("Dates Weighed");
+const QString InvalidDateRange = QStringLiteral("Valid Date Range (Min Date and Max Dates cannot be equal)");
+const QString InvalidDateWeighed =
+    QStringLiteral("Valid Date Weighed (Max Date Weighed must be greater than the Date of Birth)");
+
+QString missingMessage(const QString& missing)
+{
+    return QStringLiteral("The following information has not been entered for this animal: ") + CRLF + missing;
+}
+
+QString animalErrorMessage(const QString& tagNo)
+{
+    return QStringLiteral("Error: cannot calculate the Average Daily Gain for the animal: ") + tagNo;
+}
+
+// The key is matched exactly; the NOCASE term lets the case-insensitive "SI_AnimalID"
+// index find the rows (an exact term alone cannot use it).
+const QString WeighingsSql = QStringLiteral(
+    "SELECT rowid, \"Date_Weighed\", \"Weight\", \"Days_From_Birth\", \"Weight_Description\", \"Weight_Units\" "
+    "FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+    "ORDER BY \"Date_Weighed\", rowid");
+
+struct WeighingRow {
+    qint64 rowId = 0;
+    TWeighing w;
+    bool hasDescription = false;
+    QVariant units;
+};
+
+QList<WeighingRow> readRows(Statement& st, const QString& animalID)
+{
+    QList<WeighingRow> rows;
+    st.reset();
+    st.bind(1, animalID);
+    while (st.step()) {
+        WeighingRow r;
+        r.rowId = st.integer(0);
+        r.w.dateWeighed = StoredDate(st.value(1));
+        r.w.weight = StoredNumber(st.value(2));
+        r.w.daysFromBirth = StoredInteger(st.value(3));
+        r.hasDescription = !st.isNull(4);
+        r.units = st.value(5);
+        rows.append(r);
+    }
+    st.reset();
+    return rows;
+}
+
+QList<TWeighing> weighingsOf(const QList<WeighingRow>& rows)
+{
+    QList<TWeighing> list;
+    list.reserve(rows.size());
+    for (const WeighingRow& r : rows)
+        list.append(r.w);
+    return list;
+}
+
+// The most recent weight from weighings already ordered by date (undated first).
+std::optional<double> latestWeighingWeight(const QList<WeighingRow>& rows)
+{
+    if (rows.isEmpty())
+        return std::nullopt;
+    return rows.last().w.weight;
+}
+
+} // namespace
+
+double ComputeAverageDailyGain(const QList<TWeighing>& weighings, double birthWeight, bool hasDateOfBirth,
+                               QString& missing)
+{
+    const qsizetype n = weighings.size();
+    std::optional<double> maxWeight, minWeight;
+    QDate maxDate, minDate;
+    std::optional<int> maxDays;
+    for (const TWeighing& w : weighings) {
+        if (w.weight) {
+            maxWeight = maxWeight ? std::max(*maxWeight, *w.weight) : *w.weight;
+            minWeight = minWeight ? std::min(*minWeight, *w.weight) : *w.weight;
+        }
+        if (w.dateWeighed.isValid()) {
+            if (!maxDate.isValid() || w.dateWeighed > maxDate)
+                maxDate = w.dateWeighed;
+            if (!minDate.isValid() || w.dateWeighed < minDate)
+                minDate = w.dateWeighed;
+        }
+        if (w.daysFromBirth)
+            maxDays = maxDays ? std::max(*maxDays, *w.daysFromBirth) : *w.daysFromBirth;
+    }
+
+    bool usable = true;
+    if (!maxWeight || !minWeight) {
+        AddLine(missing, MissingWeights);
+        usable = false;
+    }
+    if (!maxDate.isValid() || !minDate.isValid()) {
+        AddLine(missing, MissingDates);
+        usable = false;
+    }
+    if (!usable)
+        return NoAverageDailyGain;
+
+    const bool fromBirth = birthWeight >= 1.0;
+    qint64 days = 0;
+    if (!fromBirth) {
+        days = Platform::DaysBetween(minDate, maxDate) - 1;
+        if (n > 1 && minDate == maxDate)
+            AddLine(missing, InvalidDateRange);
+    } else {
+        days = maxDays.value_or(0);
+    }
+    if (days < 1) {
+        if (hasDateOfBirth)
+            AddLine(missing, InvalidDateWeighed);
+        return NoAverageDailyGain;
+    }
+    if (fromBirth)
+        return (*maxWeight - birthWeight) / double(days);
+
+    // The change from the first weighing to the last one: the lightest weight of the earliest
+    // weighed date and the heaviest of the latest. Without any dated weight the extremes are all
+    // there is.
+    std::optional<double> first, last;
+    QDate firstDate, lastDate;
+    for (const TWeighing& w : weighings) {
+        if (!w.weight || !w.dateWeighed.isValid())
+            continue;
+        if (!firstDate.isValid() || w.dateWeighed < firstDate || (w.dateWeighed == firstDate && *w.weight < *first)) {
+            firstDate = w.dateWeighed;
+            first = w.weight;
+        }
+        if (!lastDate.isValid() || w.dateWeighed > lastDate || (w.dateWeighed == lastDate && *w.weight > *last)) {
+            lastDate = w.dateWeighed;
+            last = w.weight;
+        }
+    }
+    if (!first || !last) {
+        first = minWeight;
+        last = maxWeight;
+    }
+    return (*last - *first) / double(days);
+}
+
+bool IsStoredGain(double gain)
+{
+    return std::isfinite(gain) && gain >= 0.009 - 1e-9;
+}
+
+std::optional<int> DaysFromBirth(const QDate& dateOfBirth, const QDate& dateWeighed)
+{
+    if (!dateOfBirth.isValid() || !dateWeighed.isValid())
+        return std::nullopt;
+    return Platform::DaysBetween(dateOfBirth, dateWeighed) - 1;
+}
+
+QList<TWeighing> ReadWeighings(Database& db, const QString& animalID)
+{
+    Statement st(db, WeighingsSql);
+    return weighingsOf(readRows(st, animalID));
+}
+
+namespace {
+
+// The gain of one animal; throws when the weighings cannot be read.
+double gainOf(Database& db, const QString& animalID, bool hasDateOfBirth, double birthWeight, QString& missing)
+{
+    return ComputeAverageDailyGain(ReadWeighings(db, animalID), birthWeight, hasDateOfBirth, missing);
+}
+
+} // namespace
+
+double GetAverageDailyGain(const QString& AnimalID, const QString& DateOfBirthText, QString& Missing,
+                           double BirthWeight, bool* failed, const QString& databaseName)
+{
+    if (failed)
+        *failed = false;
+    try {
+        Database& db = DatabaseNamed(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
+        return gainOf(db, AnimalID, !DateOfBirthText.isEmpty(), BirthWeight, Missing);
+    } catch (...) {
+        if (failed)
+            *failed = true;
+        return NoAverageDailyGain;
+    }
+}
+
+bool CalculateAverageDailyGain(DataSet& Animals, bool ShowMessages, QString& Message)
+{
+    Message.clear();
+    bool beganEdit = false;
+    try {
+        const QString animalID = Animals.fieldByName(QStringLiteral("Animal ID")).asString();
+        const std::optional<double> birthWeight =
+            StoredNumber(Animals.fieldByName(QStringLiteral("Birth Weight")).value());
+        const QDate dateOfBirth = Animals.fieldByName(QStringLiteral("Date of Birth")).asDate();
+
+        QString missing;
+        // A failed read throws here, before the row is touched: the stored gain stays.
+        const double gain = gainOf(DatabaseOf(Animals), animalID, dateOfBirth.isValid(),
+                                   birthWeight.value_or(0.0), missing);
+
+        beganEdit = !Animals.isEditing();
+        Animals.edit();
+        Field& field = Animals.fieldByName(QStringLiteral("Average Daily Gain"));
+        if (IsStoredGain(gain))
+            field.setValue(RoundToDecimals(gain, 2));
+        else
+            field.clear();
+
+        if (!missing.isEmpty()) {
+            Message = missingMessage(missing);
+            if (ShowMessages)
+                Platform::messages().showInformation(Message);
+        }
+        Animals.post();
+        return true;
+    } catch (const Abort&) {
+        // A record rule refused the post and has said why.
+        if (beganEdit && Animals.isEditing())
+            Animals.cancel();
+        Message = animalErrorMessage(Animals.findField(QStringLiteral("Tag No"))
+                                         ? Animals.fieldByName(QStringLiteral("Tag No")).asString()
+                                         : QString());
+        return false;
+    } catch (...) {
+        QString tagNo;
+        try {
+            tagNo = Animals.fieldByName(QStringLiteral("Tag No")).asString();
+            if (beganEdit && Animals.isEditing())
+                Animals.cancel();
+        } catch (...) {
+        }
+        Message = animalErrorMessage(tagNo);
+        ShowError(Message, Source, ShowMessages);
+        return false;
+    }
+}
+
+bool UpdateDaysFromBirth(DataSet& Animals, DataSet& Weighings)
+{
+    try {
+        const QString animalID = Animals.fieldByName(QStringLiteral("Animal ID")).asString();
+        const QDate dateOfBirth = Animals.fieldByName(QStringLiteral("Date of Birth")).asDate();
+        const QVariant units = Animals.fieldByName(QStringLiteral("Avg Daily Gain Wt Units")).value();
+
+        Weighings.first();
+        if (!Weighings.locate(QStringLiteral("Animal ID"), animalID))
+            return true;
+        Field& id = Weighings.fieldByName(QStringLiteral("Animal ID"));
+        Field& dateWeighed = Weighings.fieldByName(QStringLiteral("Date_Weighed"));
+        Field& description = Weighings.fieldByName(QStringLiteral("Weight_Description"));
+        while (!Weighings.eof() && id.asString() == animalID) {
+            if (!(dateWeighed.isNull() && description.isNull())) {
+                Weighings.edit();
+                Weighings.fieldByName(QStringLiteral("Weight_Units")).setValue(units);
+                const std::optional<int> days = DaysFromBirth(dateOfBirth, dateWeighed.asDate());
+                Weighings.fieldByName(QStringLiteral("Days_From_Birth"))
+                    .setValue(days ? QVariant(*days) : QVariant());
+                try {
+                    Weighings.post();
+                } catch (...) {
+                    if (Weighings.isEditing())
+                        Weighings.cancel();
+                    return false;
+                }
+            }
+            Weighings.next();
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// ---- the run over all animals ----------------------------------------------------------------
+
+namespace {
+
+struct RunAnimal {
+    qint64 rowId = 0;
+    QString animalID;
+    QString tagNo;
+    std::optional<double> birthWeight;
+    std::optional<double> weaningWeight;
+    std::optional<double> yearlingWeight;
+    QDate dateOfBirth;
+    QVariant units;
+    std::optional<double> storedGain;
+    std::optional<double> storedRecentWeight;
+};
+
+const QString RunErrorText = QStringLiteral(
+    "Error: cannot calculate the Average Daily Gain for all animals.\r\n"
+    "Please exit the program then re-open the program, run Optimize Current Database (under the utilities "
+    "menu), and try the calculation again.");
+
+QList<RunAnimal> readAnimalsByTagNo(Database& db)
+{
+    Statement st(db, QStringLiteral(
+                         "SELECT rowid, \"Animal ID\", \"Tag No\", \"Birth Weight\", \"Weaning Weight\", "
+                         "\"Yearling Weight\", \"Date of Birth\", \"Avg Daily Gain Wt Units\", "
+                         "\"Average Daily Gain\", \"Most Recent Weight\" "
+                         "FROM \"LivestockData\" ORDER BY \"Tag No\" COLLATE NOCASE, rowid"));
+    QList<RunAnimal> animals;
+    while (st.step()) {
+        RunAnimal a;
+        a.rowId = st.integer(0);
+        a.animalID = st.text(1);
+        a.tagNo = st.text(2);
+        a.birthWeight = StoredNumber(st.value(3));
+        a.weaningWeight = StoredNumber(st.value(4));
+        a.yearlingWeight = StoredNumber(st.value(5));
+        a.dateOfBirth = StoredDate(st.value(6));
+        a.units = st.value(7);
+        a.storedGain = StoredNumber(st.value(8));
+        a.storedRecentWeight = StoredNumber(st.value(9));
+        animals.append(a);
+    }
+    return animals;
+}
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    const bool an = !a.isValid() || a.isNull() || (a.typeId() == QMetaType::QString && a.toString().isEmpty());
+    const bool bn = !b.isValid() || b.isNull() || (b.typeId() == QMetaType::QString && b.toString().isEmpty());
+    if (an || bn)
+        return an == bn;
+    return a.toString() == b.toString();
+}
+
+bool sameNumber(const std::optional<double>& a, const std::optional<double>& b)
+{
+    if (!a || !b)
+        return !a && !b;
+    return *a == *b;
+}
+
+} // namespace
+
+bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
+{
+    Platform::WaitCursor wait;
+    bool allOK = true;
+    bool failed = false;
+    try {
+        Database& db = DatabaseNamed(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
+        TResultsLog log(TResultsLogKind::AverageDailyGain, GetDatabaseFolder());
+        Transaction transaction(db);
+        try {
+            db.execute(QStringLiteral("DELETE FROM \"RateOfGain\" WHERE (\"Days_From_Birth\" IS NULL) AND "
+                                      "(\"Date_Weighed\" IS NULL) AND (\"Weight_Description\" IS NULL)"));
+
+            const QList<RunAnimal> animals = readAnimalsByTagNo(db);
+            const int n = int(animals.size());
+            if (n > 3)
+                ShowProgressBar(QStringLiteral("Calculating Average Daily Gain for all %1 animals...").arg(n), n);
+            log.WriteHeader(QStringLiteral("Calculation Performed:  Average Daily Gain for all %1 animals").arg(n),
+                            QStringLiteral("Calculate Average Daily Gain"), GetDatabaseDescription());
+
+            Statement weighings(db, WeighingsSql);
+            Statement updateWeighing(db, QStringLiteral(
+                "UPDATE \"RateOfGain\" SET \"Weight_Units\" = ?, \"Days_From_Birth\" = ? WHERE rowid = ?"));
+            Statement updateGain(db, QStringLiteral(
+                "UPDATE \"LivestockData\" SET \"Average Daily Gain\" = ? WHERE rowid = ?"));
+            Statement updateRecentWeight(db, QStringLiteral(
+                "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
+
+            for (const RunAnimal& a : animals) {
+                QList<WeighingRow> rows;
+                bool rowsRead = true;
+                // Days from birth and units of the animal's weighings.
+                try {
+                    rows = readRows(weighings, a.animalID);
+                    for (WeighingRow& r : rows) {
+                        if (!r.w.dateWeighed.isValid() && !r.hasDescription)
+                            continue;
+                        const std::optional<int> days = DaysFromBirth(a.dateOfBirth, r.w.dateWeighed);
+                        if (sameValue(r.units, a.units) && days == r.w.daysFromBirth)
+                            continue;
+                        updateWeighing.reset();
+                        updateWeighing.bind(1, a.units);
+                        updateWeighing.bind(2, days ? QVariant(*days) : QVariant());
+                        updateWeighing.bind(3, r.rowId);
+                        updateWeighing.execute();
+                        r.units = a.units;
+                        r.w.daysFromBirth = days;
+                    }
+                } catch (...) {
+                    rowsRead = false;
+                    failed = true;
+                    allOK = false;
+                    log.AddErrorBlock(QStringLiteral("Error: cannot update the Rate of Gain for all animals."));
+                }
+
+                // The gain.
+                QString missing;
+                bool gainDone = false;
+                try {
+                    if (!rowsRead) {
+                        rows = readRows(weighings, a.animalID);
+                        rowsRead = true;
+                    }
+                    const double gain = ComputeAverageDailyGain(weighingsOf(rows), a.birthWeight.value_or(0.0),
+                                                                a.dateOfBirth.isValid(), missing);
+                    const std::optional<double> stored =
+                        IsStoredGain(gain) ? std::optional<double>(RoundToDecimals(gain, 2)) : std::nullopt;
+                    if (!sameNumber(stored, a.storedGain)) {
+                        updateGain.reset();
+                        updateGain.bind(1, NumberOrNull(stored));
+                        updateGain.bind(2, a.rowId);
+                        updateGain.execute();
+                    }
+                    gainDone = true;
+                } catch (...) {
+                    failed = true;
+                    allOK = false;
+                    log.AddErrorBlock(QStringLiteral("Error: cannot calculate the Average Daily Gain for all animals."));
+                }
+                if (gainDone && !missing.isEmpty()) {
+                    allOK = false;
+                    log.AddAnimalBlock(a.tagNo, QString(), missingMessage(missing));
+                }
+
+                // The most recent weight, from the same weighings.
+                try {
+                    if (!rowsRead)
+                        rows = readRows(weighings, a.animalID);
+                    const std::optional<double> recent = ChooseMostRecentWeight(
+                        latestWeighingWeight(rows), a.birthWeight, a.weaningWeight, a.yearlingWeight);
+                    if (!sameNumber(recent, a.storedRecentWeight)) {
+                        updateRecentWeight.reset();
+                        updateRecentWeight.bind(1, NumberOrNull(recent));
+                        updateRecentWeight.bind(2, a.rowId);
+                        updateRecentWeight.execute();
+                    }
+                } catch (...) {
+                    log.Add(QStringLiteral("Error: cannot update the most recent weight for this animal."));
+                }
+
+                if (failed)
+                    break;
+                StepProgressBar();
+            }
+            transaction.commit();
+        } catch (...) {
+            // Keep what was written before the failure.
+            if (transaction.isActive())
+                transaction.commit();
+            throw;
+        }
+
+        CloseProgressBar();
+        log.Save();
+        if (!allOK) {
+            if (Platform::messages().askYesNo(
+                    QStringLiteral("Warning: the calculations were not successfull for all animals.") + CRLF + CRLF +
+                    QStringLiteral("Do you want to view the results log?")))
+                Platform::openTextFile(log.fileName());
+        } else {
+            log.Add(QStringLiteral("Successfully calculated the Average Daily Gain for all animals in the current "
+                                   "database."));
+        }
+        log.Save();
+        return allOK;
+    } catch (...) {
+        CloseProgressBar();
+        ShowError(RunErrorText, Source, true);
+        return false;
+    }
+}

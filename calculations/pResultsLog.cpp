@@ -1,0 +1,90 @@
+#include "pResultsLog.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QSaveFile>
+
+QString ResultsLogFileName(TResultsLogKind kind)
+{
+    switch (kind) {
+    case TResultsLogKind::AdjustedWeights: return QStringLiteral("AdjustedWeightMessages.txt");
+    case TResultsLogKind::AverageDailyGain: return QStringLiteral("AverageDailyGainMessages.txt");
+    case TResultsLogKind::WeightRatios: return QStringLiteral("WeightRatiosMessages.txt");
+    case TResultsLogKind::MostRecentWeights: return QStringLiteral("MostRecentWeightsMessages.txt");
+    }
+    return {};
+}
+
+QString ResultsLogTimeStamp(const QDateTime& when)
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return english.toString(when, QStringLiteral("dddd, MMMM d, yyyy, 'at' h:mm AP"));
+}
+
+static QString joinFolder(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    if (folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')))
+        return folder + name;
+    return folder + QDir::separator() + name;
+}
+
+TResultsLog::TResultsLog(TResultsLogKind kind, const QString& databaseFolder)
+    : m_kind(kind), m_fileName(joinFolder(databaseFolder, ResultsLogFileName(kind)))
+{
+}
+
+void TResultsLog::WriteHeader(const QString& firstLine, const QString& functionName,
+                              const QString& databaseDescription, const QDateTime& when)
+{
+    m_lines.append(firstLine);
+    if (m_kind == TResultsLogKind::AverageDailyGain)
+        m_lines.append(QString());
+    m_lines.append(QStringLiteral("Database:") + QString(20, QLatin1Char(' ')) + databaseDescription);
+    m_lines.append(QStringLiteral("Calculation last run on: ") + ResultsLogTimeStamp(when));
+    m_lines.append(QString());
+    m_lines.append(QStringLiteral("Below are the results of the \"") + functionName + QStringLiteral("\" function: "));
+    m_lines.append(QString());
+}
+
+void TResultsLog::AddAnimalBlock(const QString& tagNo, const QString& missing, const QString& message)
+{
+    m_lines.append(QString(60, QLatin1Char('-')));
+    m_lines.append(QStringLiteral("Tag No: ") + tagNo);
+    if (!missing.isEmpty()) {
+        m_lines.append(QStringLiteral("The following data is missing for this animal: "));
+        m_lines.append(missing);
+    }
+    if (!message.isEmpty())
+        m_lines.append(message);
+    m_lines.append(QString());
+}
+
+void TResultsLog::AddErrorBlock(const QString& errorLine)
+{
+    m_lines.append(errorLine);
+    m_lines.append(QStringLiteral("Please exit the program then re-open the program, run Optimize Current Database "));
+    m_lines.append(QStringLiteral("(under the Utilities menu), and try the calculation again."));
+    m_lines.append(QString());
+}
+
+bool TResultsLog::Save() const
+{
+    return SaveTextLines(m_fileName, m_lines);
+}
+
+bool SaveTextLines(const QString& fileName, const QStringList& lines)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray data;
+    for (const QString& line : lines) {
+        data += line.toUtf8();
+        data += "\r\n";
+    }
+    if (file.write(data) != data.size())
+        return false;
+    return file.commit();
+}

@@ -1,0 +1,467 @@
+#include "pWeightRatios.h"
+
+#include "pHerdSql.h"
+#include "pResultsLog.h"
+
+#include "database/pCommon.h"
+#include "database/pVRKCommon.h"
+
+#include "core/Cursor.h"
+#include "core/Messages.h"
+#include "core/Progress.h"
+#include "core/TextFileViewer.h"
+#include "tablestore/DataSet.h"
+#include "tablestore/Database.h"
+#include "tablestore/Field.h"
+#include "tablestore/Statement.h"
+#include "tablestore/StoreError.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <cmath>
+
+using namespace Platform::TableStore;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString Source = QStringLiteral("pPerformance");
+
+QString labelOf(int kind)
+{
+    return kind == wkYearling ? QStringLiteral("Yearling Weight") : QStringLiteral("Weaning Weight");
+}
+QString ratioFieldOf(int kind)
+{
+    return kind == wkYearling ? QStringLiteral("YearlingWeightRatio") : QStringLiteral("WeaningWeightRatio");
+}
+QString cowCalfFieldOf(int kind)
+{
+    return kind == wkYearling ? QStringLiteral("CcYearlingWeightRatio") : QStringLiteral("CcWeaningWeightRatio");
+}
+
+struct RatioAnimal {
+    qint64 rowId = 0;
+    QString animalID;
+    QString damID;
+    QString tagNo;
+    QString sex;
+    std::optional<double> weaning;
+    std::optional<double> yearling;
+    std::optional<double> recentWeight;
+
+    const std::optional<double>& weight(int kind) const { return kind == wkYearling ? yearling : weaning; }
+};
+
+const QString AnimalColumns = QStringLiteral(
+    "SELECT rowid, \"Animal ID\", \"Dam ID\", \"Tag No\", \"Sex\", \"Weaning Weight\", \"Yearling Weight\", "
+    "\"Most Recent Weight\" FROM \"LivestockData\"");
+
+RatioAnimal readAnimal(const Statement& st)
+{
+    RatioAnimal a;
+    a.rowId = st.integer(0);
+    a.animalID = st.text(1);
+    a.damID = st.text(2);
+    a.tagNo = st.text(3);
+    a.sex = st.text(4);
+    a.weaning = StoredNumber(st.value(5));
+    a.yearling = StoredNumber(st.value(6));
+    a.recentWeight = StoredNumber(st.value(7));
+    return a;
+}
+
+// Where the ratio calculations find animals and write their ratios.
+class RatioSource {
+public:
+    virtual ~RatioSource() = default;
+    // By "Animal ID", without case.
+    virtual std::optional<RatioAnimal> find(const QString& animalID) = 0;
+    virtual void write(const RatioAnimal& animal, const QString& field, double ratio) = 0;
+};
+
+// One animal at a time: look-ups through the key index.
+class TableRatioSource : public RatioSource {
+public:
+    explicit TableRatioSource(Database& db)
+        : m_db(db)
+        , m_exact(db, AnimalColumns + QStringLiteral(" WHERE \"Animal ID\" = ? LIMIT 1"))
+    {
+    }
+    std::optional<RatioAnimal> find(const QString& animalID) override
+    {
+        if (auto a = findWith(m_exact, animalID))
+            return a;
+        // Keys are digits, so a key that differs only in case is rare: only then a full look.
+        Statement noCase(m_db, AnimalColumns + QStringLiteral(" WHERE \"Animal ID\" = ? COLLATE NOCASE LIMIT 1"));
+        return findWith(noCase, animalID);
+    }
+    void write(const RatioAnimal& animal, const QString& field, double ratio) override
+    {
+        Statement st(m_db, QStringLiteral("UPDATE \"LivestockData\" SET ") + Quoted(field) +
+                               QStringLiteral(" = ? WHERE rowid = ?"));
+        st.bind(1, ratio);
+        st.bind(2, animal.rowId);
+        st.execute();
+    }
+
+private:
+    static std::optional<RatioAnimal> findWith(Statement& st, const QString& animalID)
+    {
+        st.reset();
+        st.bind(1, animalID);
+        std::optional<RatioAnimal> a;
+        if (st.step())
+            a = readAnimal(st);
+        st.reset();
+        return a;
+    }
+    Database& m_db;
+    Statement m_exact;
+};
+
+// The whole herd read once; look-ups in memory by key.
+class HerdRatioSource : public RatioSource {
+public:
+    HerdRatioSource(Database& db, const QList<RatioAnimal>& animals)
+        : m_animals(animals)
+    {
+        m_byKey.reserve(animals.size());
+        for (int i = 0; i < animals.size(); ++i)
+            m_byKey.insert(animals[i].animalID.toUpper(), i);
+        for (int kind = 0; kind < 2; ++kind) {
+            m_update[kind].emplace(db, QStringLiteral("UPDATE \"LivestockData\" SET ") + Quoted(ratioFieldOf(kind)) +
+                                           QStringLiteral(" = ? WHERE rowid = ?"));
+            m_update[kind + 2].emplace(db, QStringLiteral("UPDATE \"LivestockData\" SET ") +
+                                               Quoted(cowCalfFieldOf(kind)) + QStringLiteral(" = ? WHERE rowid = ?"));
+        }
+    }
+    std::optional<RatioAnimal> find(const QString& animalID) override
+    {
+        const auto it = m_byKey.constFind(animalID.toUpper());
+        if (it == m_byKey.constEnd())
+            return std::nullopt;
+        return m_animals[*it];
+    }
+    void write(const RatioAnimal& animal, const QString& field, double ratio) override
+    {
+        int slot = -1;
+        for (int kind = 0; kind < 2; ++kind) {
+            if (field == ratioFieldOf(kind))
+                slot = kind;
+            else if (field == cowCalfFieldOf(kind))
+                slot = kind + 2;
+        }
+        Statement& st = *m_update[slot];
+        st.reset();
+        st.bind(1, ratio);
+        st.bind(2, animal.rowId);
+        st.execute();
+    }
+
+private:
+    const QList<RatioAnimal>& m_animals;
+    QHash<QString, int> m_byKey;
+    std::optional<Statement> m_update[4];
+};
+
+bool weightRatio(RatioSource& source, const QString& animalID, int kind, QString& msg, double male, double female)
+{
+    msg = QStringLiteral("Cannot locate the given animal.");
+    try {
+        const std::optional<RatioAnimal> animal = source.find(animalID);
+        if (!animal)
+            return false;
+        msg.clear();
+        const std::optional<double>& weight = animal->weight(kind);
+        if (!weight)
+            msg = QStringLiteral("The ") + labelOf(kind) + QStringLiteral(" is missing.");
+        source.write(*animal, ratioFieldOf(kind), HerdWeightRatio(weight, animal->sex, male, female));
+        return true;
+    } catch (...) {
+        msg = QStringLiteral("Cannot set the ") + labelOf(kind) + QStringLiteral(" Ratio field for the given animal");
+        return false;
+    }
+}
+
+bool cowCalfRatio(RatioSource& source, const QString& animalID, const QString& damID, int kind, QString& msg)
+{
+    msg.clear();
+    const QString failure =
+        QStringLiteral("Cannot set the Cow/Calf ") + labelOf(kind) + QStringLiteral(" Ratio field for the given animal");
+    try {
+        if (damID.isEmpty() || damID == QLatin1String("-1")) {
+            msg = QStringLiteral("There is no Dam selected for the given animal.");
+            return true;
+        }
+        msg = QStringLiteral("Cannot locate the mother.");
+        const std::optional<RatioAnimal> dam = source.find(damID);
+        if (!dam)
+            return false;
+        if (!dam->recentWeight) {
+            msg = QStringLiteral("There is no \"Most Recent Weight\" for the mother.");
+            return true;
+        }
+        msg = QStringLiteral("Cannot locate the given animal.");
+        const std::optional<RatioAnimal> animal = source.find(animalID);
+        if (!animal)
+            return false;
+        msg.clear();
+        const std::optional<double>& weight = animal->weight(kind);
+        if (!weight) {
+            msg = QStringLiteral("The ") + labelOf(kind) + QStringLiteral(" is missing.");
+            return true;
+        }
+        // A dam weighing 0 gives no ratio; the division must never store infinity.
+        const double damWeight = *dam->recentWeight;
+        if (!(damWeight > 0)) {
+            msg = failure;
+            return false;
+        }
+        const double ratio = RoundToDecimals(*weight / damWeight * 100.0, 1);
+        if (!std::isfinite(ratio)) {
+            msg = failure;
+            return false;
+        }
+        source.write(*animal, cowCalfFieldOf(kind), ratio);
+        return true;
+    } catch (...) {
+        msg = failure;
+        return false;
+    }
+}
+
+Database& herd(const QString& databaseName)
+{
+    return DatabaseNamed(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
+}
+
+} // namespace
+
+double HerdWeightRatio(const std::optional<double>& weight, const QString& sex, double MaleAverage, double FemaleAverage)
+{
+    if (!weight)
+        return 0;
+    double ratio = 0;
+    const bool male = sex == QLatin1String("M") || sex == QLatin1String("S") || sex == QLatin1String("B");
+    if (male && MaleAverage > 0.1)
+        ratio = RoundToDecimals(*weight / MaleAverage * 100.0, 1);
+    if (sex == QLatin1String("F") && FemaleAverage > 0.1)
+        ratio = RoundToDecimals(*weight / FemaleAverage * 100.0, 1);
+    return ratio;
+}
+
+bool GetHerdAverageWeights(int Kind, double& MaleAverage, double& FemaleAverage, const QString& databaseName)
+{
+    try {
+        Database& db = herd(databaseName);
+        const QString select = QStringLiteral("SELECT AVG(") +
+                               Quoted(Kind == wkYearling ? QStringLiteral("Yearling Weight")
+                                                         : QStringLiteral("Weaning Weight")) +
+                               QStringLiteral(") AS AvgWeight FROM \"LivestockData\" ");
+        // Bulls belong with the males they are compared against.
+        const QVariant male =
+            db.scalar(select + QStringLiteral("WHERE \"Sex\" = 'M' OR \"Sex\" = 'S' OR \"Sex\" = 'B'"));
+        const QVariant female = db.scalar(select + QStringLiteral("WHERE \"Sex\" = 'F'"));
+        MaleAverage = RoundToDecimals(StoredNumber(male).value_or(0.0), 4);
+        FemaleAverage = RoundToDecimals(StoredNumber(female).value_or(0.0), 4);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CalculateWeightRatio(const QString& AnimalID, int Kind, QString& Msg, double MaleAverage, double FemaleAverage,
+                          const QString& databaseName)
+{
+    try {
+        TableRatioSource source(herd(databaseName));
+        return weightRatio(source, AnimalID, Kind, Msg, MaleAverage, FemaleAverage);
+    } catch (...) {
+        Msg = QStringLiteral("Cannot locate the given animal.");
+        return false;
+    }
+}
+
+bool CalculateCowCalfRatio(const QString& AnimalID, const QString& DamID, int Kind, QString& Msg,
+                           const QString& databaseName)
+{
+    try {
+        TableRatioSource source(herd(databaseName));
+        return cowCalfRatio(source, AnimalID, DamID, Kind, Msg);
+    } catch (...) {
+        Msg = QStringLiteral("Cannot set the Cow/Calf ") + labelOf(Kind) +
+              QStringLiteral(" Ratio field for the given animal");
+        return false;
+    }
+}
+
+bool CalculateAnimalWeightRatios(const QString& AnimalID, const QString& DamID, const QString& databaseName)
+{
+    try {
+        Database& db = herd(databaseName);
+        double avg[4] = {0, 0, 0, 0};
+        if (!GetHerdAverageWeights(wkWeaning, avg[0], avg[1], db.name())) {
+            ShowError(QStringLiteral("Cannot calculate the weaning weight averages."), Source, true);
+            return false;
+        }
+        if (!GetHerdAverageWeights(wkYearling, avg[2], avg[3], db.name())) {
+            ShowError(QStringLiteral("Cannot calculate the yearling weight averages."), Source, true);
+            return false;
+        }
+        TableRatioSource source(db);
+        QString msg;
+        if (!(avg[0] == 0 && avg[1] == 0 && avg[2] == 0 && avg[3] == 0)) {
+            weightRatio(source, AnimalID, wkWeaning, msg, avg[0], avg[1]);
+            weightRatio(source, AnimalID, wkYearling, msg, avg[2], avg[3]);
+        }
+        cowCalfRatio(source, AnimalID, DamID, wkWeaning, msg);
+        cowCalfRatio(source, AnimalID, DamID, wkYearling, msg);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)
+{
+    Platform::WaitCursor wait;
+    bool allOK = true;
+    try {
+        Database& db = herd(databaseName);
+
+        QList<RatioAnimal> animals;
+        {
+            Statement st(db, AnimalColumns + QStringLiteral(" ORDER BY \"Tag No\" COLLATE NOCASE, rowid"));
+            while (st.step())
+                animals.append(readAnimal(st));
+        }
+        if (animals.isEmpty())
+            return true;
+
+        double avg[4] = {0, 0, 0, 0};
+        if (!GetHerdAverageWeights(wkWeaning, avg[0], avg[1], db.name())) {
+            ShowError(QStringLiteral("Cannot calculate the weaning weight averages."), Source, true);
+            return false;
+        }
+        if (!GetHerdAverageWeights(wkYearling, avg[2], avg[3], db.name())) {
+            ShowError(QStringLiteral("Cannot calculate the yearling weight averages."), Source, true);
+            return false;
+        }
+
+        QString rememberedID;
+        if (LivestockData && LivestockData->isActive())
+            rememberedID = LivestockData->fieldByName(QStringLiteral("Animal ID")).asString();
+
+        TResultsLog log(TResultsLogKind::WeightRatios, GetDatabaseFolder());
+        QFile::remove(log.fileName());
+        log.WriteHeader(QStringLiteral("Calculations performed:  Weight Ratios"),
+                        QStringLiteral("Calculate All Weight Ratios"), GetDatabaseDescription());
+        const QString average = QStringLiteral("###,##0.0");
+        log.Add(QStringLiteral("Formulas:"));
+        log.Add(QStringLiteral("Weight Ratio Calculation:"));
+        log.Add(QStringLiteral("     Weaning weight ratio = (weaning weight of calf / average weaning weight for the "
+                               "entire herd of the same sex) X 100"));
+        log.Add(QString());
+        log.Add(QStringLiteral("Cow/Calf Weight Ratio Calculation:"));
+        log.Add(QStringLiteral("     Cow/Calf Weaning weight ratio = (weaning weight of calf / most recent weight of "
+                               "cow) X 100"));
+        log.Add(QString());
+        log.Add(QStringLiteral("Average Weaning Weight for Males:      ") + formatNumber(avg[0], average));
+        log.Add(QStringLiteral("Average Weaning Weight for Females:  ") + formatNumber(avg[1], average));
+        log.Add(QString());
+        log.Add(QStringLiteral("Average Yearling Weight for Males:       ") + formatNumber(avg[2], average));
+        log.Add(QStringLiteral("Average Yearling Weight for Females:   ") + formatNumber(avg[3], average));
+
+        if (avg[0] == 0 && avg[1] == 0 && avg[2] == 0 && avg[3] == 0) {
+            const QString nothing =
+                QStringLiteral("The weaning and yearling weight averages are zero.  Nothing to calculate.");
+            log.Add(nothing);
+            log.Save();
+            Platform::messages().showInformation(nothing);
+            return true;
+        }
+
+        const int n = int(animals.size());
+        if (n > 3)
+            ShowProgressBar(QStringLiteral("Calculating Weight Ratios for all %1 animals...").arg(n), n);
+
+        const QString titles[4] = {QStringLiteral("Weaning Weight Ratio Calculation:"),
+                                   QStringLiteral("Yearling Weight Ratio Calculation:"),
+                                   QStringLiteral("Cow/Calf Weaning Weight Ratio Calculation:"),
+                                   QStringLiteral("Cow/Calf Yearling Weight Ratio Calculation:")};
+        {
+            Transaction transaction(db);
+            try {
+                HerdRatioSource source(db, animals);
+                for (const RatioAnimal& a : animals) {
+                    bool headerWritten = false;
+                    for (int calc = 0; calc < 4; ++calc) {
+                        QString msg;
+                        bool ok = false;
+                        switch (calc) {
+                        case 0: ok = weightRatio(source, a.animalID, wkWeaning, msg, avg[0], avg[1]); break;
+                        case 1: ok = weightRatio(source, a.animalID, wkYearling, msg, avg[2], avg[3]); break;
+                        case 2: ok = cowCalfRatio(source, a.animalID, a.damID, wkWeaning, msg); break;
+                        default: ok = cowCalfRatio(source, a.animalID, a.damID, wkYearling, msg); break;
+                        }
+                        if (!ok)
+                            allOK = false;
+                        // LogRatioMessage
+                        if (!msg.isEmpty()) {
+                            if (!headerWritten) {
+                                log.Add(QString(82, QLatin1Char('-')));
+                                log.Add(QStringLiteral("Tag No: ") + a.tagNo);
+                                headerWritten = true;
+                            }
+                            log.Add(QString());
+                            log.Add(titles[calc]);
+                            log.Add(QStringLiteral("     ") + msg);
+                        }
+                    }
+                    StepProgressBar();
+                }
+                transaction.commit();
+            } catch (...) {
+                if (transaction.isActive())
+                    transaction.commit(); // what was written stays written
+                throw;
+            }
+        }
+        CloseProgressBar();
+        log.Add(QString());
+
+        bool view = false;
+        if (allOK) {
+            const QString done =
+                QStringLiteral("Successfully calculated the weight ratios for all animals in the current database.");
+            log.Add(done);
+            log.Save();
+            view = Platform::messages().askYesNo(done + CRLF + CRLF + QStringLiteral("Do you want to view the results log?"));
+        } else {
+            log.Save();
+            view = Platform::messages().askYesNo(
+                QStringLiteral("Warning: the calculations were not successfull for all animals.") + CRLF + CRLF +
+                QStringLiteral("Do you want to view the results log?"));
+        }
+        if (view)
+            Platform::openTextFile(log.fileName());
+
+        if (LivestockData && LivestockData->isActive()) {
+            LivestockData->close();
+            LivestockData->open();
+            if (!rememberedID.isEmpty() &&
+                LivestockData->fieldByName(QStringLiteral("Animal ID")).asString() != rememberedID)
+                LivestockData->locate(QStringLiteral("Animal ID"), rememberedID, LocateOption::CaseInsensitive);
+        }
+        return allOK;
+    } catch (...) {
+        CloseProgressBar();
+        ShowError(QStringLiteral("Error: cannot calculate the Weight Ratios for all animals.") + CRLF +
+                      QStringLiteral("Please exit the program then re-open the program, run Optimize Current Database "
+                                     "(under the utilities menu), and try the calculation again."),
+                  Source, true);
+        return false;
+    }
+}

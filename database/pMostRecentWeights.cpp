@@ -1,0 +1,256 @@
+#include "pMostRecentWeights.h"
+
+#include "pCommon.h"
+#include "pVRKCommon.h"
+
+#include "core/Cursor.h"
+#include "core/Messages.h"
+#include "core/Progress.h"
+#include "core/TextFileViewer.h"
+#include "tablestore/DataSet.h"
+#include "tablestore/Database.h"
+#include "tablestore/Statement.h"
+#include "tablestore/StoreError.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QSaveFile>
+
+#include <algorithm>
+
+using namespace Platform::TableStore;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+
+// The key is matched exactly; the NOCASE term lets the case-insensitive "SI_AnimalID"
+// index find the rows.
+const QString LatestWeighingSql = QStringLiteral(
+    "SELECT \"Weight\" FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+    "ORDER BY \"Date_Weighed\" DESC, rowid DESC LIMIT 1");
+
+std::optional<double> numberOf(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? std::optional<double>(d) : std::nullopt;
+}
+
+std::optional<double> latestWeight(Statement& st, const QString& animalID)
+{
+    st.reset();
+    st.bind(1, animalID);
+    std::optional<double> weight;
+    if (st.step())
+        weight = numberOf(st.value(0));
+    st.reset();
+    return weight;
+}
+
+Database& databaseOf(const DataSet& ds)
+{
+    Database* db = ds.database();
+    if (!db)
+        throw StoreError(StoreError::Kind::Usage, {}, QStringLiteral("open database"),
+                         QStringLiteral("the dataset \"%1\" has no database").arg(ds.name()));
+    return *db;
+}
+
+// The results-log header shared with the calculations' logs (first line, database,
+// time of the run, the function's name).
+QStringList logHeader()
+{
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    return {QStringLiteral("Calculations performed:  Update Most Recent Weights"),
+            QStringLiteral("Database:") + QString(20, QLatin1Char(' ')) + GetDatabaseDescription(),
+            QStringLiteral("Calculation last run on: ") +
+                english.toString(QDateTime::currentDateTime(), QStringLiteral("dddd, MMMM d, yyyy, 'at' h:mm AP")),
+            QString(),
+            QStringLiteral("Below are the results of the \"Update Most Recent Weights\" function: "),
+            QString()};
+}
+
+bool saveLines(const QString& fileName, const QStringList& lines)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray data;
+    for (const QString& line : lines) {
+        data += line.toUtf8();
+        data += "\r\n";
+    }
+    return file.write(data) == data.size() && file.commit();
+}
+
+struct RunAnimal {
+    qint64 rowId = 0;
+    QString animalID;
+    QString tagNo;
+    std::optional<double> birth, weaning, yearling, stored;
+};
+
+} // namespace
+
+std::optional<double> ChooseMostRecentWeight(const std::optional<double>& latestWeighing,
+                                             const std::optional<double>& birthWeight,
+                                             const std::optional<double>& weaningWeight,
+                                             const std::optional<double>& yearlingWeight)
+{
+    double weight = 0;
+    if (latestWeighing) {
+        weight = *latestWeighing;
+    } else {
+        if (birthWeight)
+            weight = *birthWeight;
+        if (weaningWeight)
+            weight = *weaningWeight;
+        if (yearlingWeight)
+            weight = *yearlingWeight;
+    }
+    if (!(weight > 0))
+        return std::nullopt;
+    return RoundToDecimals(weight, 2);
+}
+
+std::optional<double> ReadLatestWeighingWeight(Database& db, const QString& animalID)
+{
+    Statement st(db, LatestWeighingSql);
+    return latestWeight(st, animalID);
+}
+
+bool UpdateMostRecentWeight(DataSet& Animals)
+{
+    Platform::WaitCursor wait;
+    bool beganEdit = false;
+    try {
+        const QString animalID = Animals.fieldByName(QStringLiteral("Animal ID")).asString();
+        // Worked out before the row is touched: a failure leaves the stored weight alone.
+        const std::optional<double> weight = ChooseMostRecentWeight(
+            ReadLatestWeighingWeight(databaseOf(Animals), animalID),
+            numberOf(Animals.fieldByName(QStringLiteral("Birth Weight")).value()),
+            numberOf(Animals.fieldByName(QStringLiteral("Weaning Weight")).value()),
+            numberOf(Animals.fieldByName(QStringLiteral("Yearling Weight")).value()));
+
+        beganEdit = !Animals.isEditing();
+        Animals.edit();
+        Field& field = Animals.fieldByName(QStringLiteral("Most Recent Weight"));
+        if (weight)
+            field.setValue(*weight);
+        else
+            field.clear();
+        Animals.post();
+        return true;
+    } catch (...) {
+        try {
+            if (beganEdit && Animals.isEditing())
+                Animals.cancel();
+        } catch (...) {
+        }
+        return false;
+    }
+}
+
+bool UpdateAllMostRecentWeights(DataSet& Animals)
+{
+    Platform::WaitCursor wait;
+    const QString logFile = GetDatabaseFolder() + QStringLiteral("MostRecentWeightsMessages.txt");
+    QStringList lines = logHeader();
+    bool allOK = true;
+    try {
+        Database& db = databaseOf(Animals);
+        Animals.close();
+        Animals.open();
+
+        // The animals of the dataset (its filter included), walked in "Tag No" order.
+        QList<RunAnimal> animals;
+        {
+            Field& id = Animals.fieldByName(QStringLiteral("Animal ID"));
+            Field& tag = Animals.fieldByName(QStringLiteral("Tag No"));
+            Field& birth = Animals.fieldByName(QStringLiteral("Birth Weight"));
+            Field& weaning = Animals.fieldByName(QStringLiteral("Weaning Weight"));
+            Field& yearling = Animals.fieldByName(QStringLiteral("Yearling Weight"));
+            Field& stored = Animals.fieldByName(QStringLiteral("Most Recent Weight"));
+            const int count = Animals.recordCount();
+            animals.reserve(count);
+            for (int row = 0; row < count; ++row) {
+                RunAnimal a;
+                a.rowId = Animals.bookmarkAt(row).rowId;
+                a.animalID = Animals.valueAt(row, id.index()).toString();
+                a.tagNo = Animals.valueAt(row, tag.index()).toString();
+                a.birth = numberOf(Animals.valueAt(row, birth.index()));
+                a.weaning = numberOf(Animals.valueAt(row, weaning.index()));
+                a.yearling = numberOf(Animals.valueAt(row, yearling.index()));
+                a.stored = numberOf(Animals.valueAt(row, stored.index()));
+                animals.append(a);
+            }
+        }
+        std::stable_sort(animals.begin(), animals.end(), [](const RunAnimal& a, const RunAnimal& b) {
+            return a.tagNo.compare(b.tagNo, Qt::CaseInsensitive) < 0;
+        });
+
+        const int n = int(animals.size());
+        if (n > 3)
+            ShowProgressBar(QStringLiteral("Updating the Most Recent Weights for all %1 animals...").arg(n), n);
+
+        {
+            Transaction transaction(db);
+            try {
+                Statement latest(db, LatestWeighingSql);
+                Statement update(db, QStringLiteral(
+                    "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
+                for (const RunAnimal& a : animals) {
+                    try {
+                        const std::optional<double> weight =
+                            ChooseMostRecentWeight(latestWeight(latest, a.animalID), a.birth, a.weaning, a.yearling);
+                        if (weight != a.stored) {
+                            update.reset();
+                            update.bind(1, weight ? QVariant(*weight) : QVariant());
+                            update.bind(2, a.rowId);
+                            update.execute();
+                        }
+                    } catch (...) {
+                        allOK = false;
+                        lines.append(QStringLiteral("Cannot update the most recent weight for: ") + a.tagNo);
+                    }
+                    StepProgressBar();
+                }
+                transaction.commit();
+            } catch (...) {
+                if (transaction.isActive())
+                    transaction.commit(); // what was written stays written
+                throw;
+            }
+        }
+        CloseProgressBar();
+
+        bool view = false;
+        if (allOK) {
+            const QString done =
+                QStringLiteral("Successfully updated the most recent weight for all animals in the current database.");
+            lines.append(done);
+            saveLines(logFile, lines);
+            view = Platform::messages().askYesNo(done + CRLF + CRLF + QStringLiteral("Do you want to view the results log?"));
+        } else {
+            saveLines(logFile, lines);
+            view = Platform::messages().askYesNo(QStringLiteral("Warning: the update was not successfull for all animals.") +
+                                                 CRLF + CRLF + QStringLiteral("Do you want to view the results log?"));
+        }
+        if (view)
+            Platform::openTextFile(logFile);
+    } catch (...) {
+        allOK = false;
+        ShowError(QStringLiteral("Error: cannot update the most recent weights for all animals."),
+                  QStringLiteral("pMostRecentWeights"), true);
+    }
+    try {
+        Animals.refresh();
+    } catch (...) {
+        allOK = false;
+    }
+    CloseProgressBar();
+    return allOK;
+}

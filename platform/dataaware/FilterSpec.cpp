@@ -15,36 +15,30 @@ bool FieldFilter::isEmpty() const
     return value.trimmed().isEmpty();
 }
 
-QString quoteFilterIdentifier(const QString& name)
+QString quoteFilterValue(const QString& value)
 {
-    QString n = name;
-    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + n + QLatin1Char('"');
+    QString v = value;
+    v.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + v + QLatin1Char('\'');
 }
 
 namespace {
 
 struct Ctx {
-    QString column;        // quoted field name
+    QString column;  // [Field Name]
     FilterFieldKind kind;
-    bool caseSensitive;
     QString fieldName;
-    QVariantList* values;
     QString error;
 };
 
-bool isTemporal(FilterFieldKind k)
-{
-    return k == FilterFieldKind::Date || k == FilterFieldKind::DateTime || k == FilterFieldKind::Time;
-}
-
-// The typed text as the value the store keeps, or an invalid QVariant.
-QVariant storeValue(Ctx& c, const QString& typed)
+// The typed text as the literal the store reads for this kind of field; empty with
+// ctx.error set when it is no such value.
+QString literal(Ctx& c, const QString& typed)
 {
     const QString t = typed.trimmed();
     switch (c.kind) {
     case FilterFieldKind::Text:
-        return typed;
+        return quoteFilterValue(typed);
     case FilterFieldKind::Number: {
         QString n = t;
         n.remove(QLatin1Char('$'));
@@ -55,7 +49,7 @@ QVariant storeValue(Ctx& c, const QString& typed)
             c.error = QStringLiteral("\"%1\" is not a valid number for the field \"%2\".").arg(t, c.fieldName);
             return {};
         }
-        return d;
+        return quoteFilterValue(QString::number(d, 'g', 17));
     }
     case FilterFieldKind::Date:
     case FilterFieldKind::DateTime: {
@@ -64,7 +58,7 @@ QVariant storeValue(Ctx& c, const QString& typed)
             c.error = QStringLiteral("\"%1\" is not a valid date for the field \"%2\".").arg(t, c.fieldName);
             return {};
         }
-        return r.date->toString(QStringLiteral("yyyy-MM-dd"));
+        return quoteFilterValue(r.date->toString(QStringLiteral("yyyy-MM-dd")));
     }
     case FilterFieldKind::Time: {
         QTime tm = QTime::fromString(t, QStringLiteral("H:mm:ss"));
@@ -74,14 +68,16 @@ QVariant storeValue(Ctx& c, const QString& typed)
             c.error = QStringLiteral("\"%1\" is not a valid time for the field \"%2\".").arg(t, c.fieldName);
             return {};
         }
-        return tm.toString(QStringLiteral("HH:mm:ss"));
+        return quoteFilterValue(tm.toString(QStringLiteral("HH:mm:ss")));
     }
     case FilterFieldKind::Boolean: {
         const QString l = t.toLower();
-        if (l == QLatin1String("true") || l == QLatin1String("yes") || l == QLatin1String("y") || l == QLatin1String("1"))
-            return 1;
-        if (l == QLatin1String("false") || l == QLatin1String("no") || l == QLatin1String("n") || l == QLatin1String("0"))
-            return 0;
+        for (const char* y : {"true", "yes", "y", "t", "1"})
+            if (l == QLatin1String(y))
+                return quoteFilterValue(QStringLiteral("Y"));
+        for (const char* n : {"false", "no", "n", "f", "0"})
+            if (l == QLatin1String(n))
+                return quoteFilterValue(QStringLiteral("N"));
         c.error = QStringLiteral("\"%1\" is not a valid value for the field \"%2\".").arg(t, c.fieldName);
         return {};
     }
@@ -89,116 +85,84 @@ QVariant storeValue(Ctx& c, const QString& typed)
     return {};
 }
 
-// The column as compared: text folded unless case counts, timestamps by their date.
-QString lhs(const Ctx& c)
+// A timestamp compared with a date: the day runs from its midnight to the next.
+QString timestampCompare(Ctx& c, const QString& op, const QString& typed)
 {
-    if (c.kind == FilterFieldKind::Text && !c.caseSensitive)
-        return QStringLiteral("lower(%1)").arg(c.column);
-    if (c.kind == FilterFieldKind::DateTime)
-        return QStringLiteral("substr(%1, 1, 10)").arg(c.column);
-    return c.column;
-}
-
-QString rhs(const Ctx& c)
-{
-    if (c.kind == FilterFieldKind::Text && !c.caseSensitive)
-        return QStringLiteral("lower(?)");
-    return QStringLiteral("?");
-}
-
-QString bindCompare(Ctx& c, const QString& op, const QString& typed)
-{
-    const QVariant v = storeValue(c, typed);
-    if (!v.isValid())
+    const auto r = parseUserDate(typed.trimmed());
+    if (!r.ok || !r.date) {
+        c.error = QStringLiteral("\"%1\" is not a valid date for the field \"%2\".").arg(typed.trimmed(), c.fieldName);
         return {};
-    c.values->append(v);
-    return QStringLiteral("%1 %2 %3").arg(lhs(c), op, rhs(c));
-}
-
-// A LIKE pattern where only the given "%" are wildcards: "_" and "\" are escaped.
-QString likePattern(const QString& text)
-{
-    QString p;
-    for (QChar ch : text) {
-        if (ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
-            p += QLatin1Char('\\');
-        p += ch;
     }
-    return p;
+    const QString dayStart = quoteFilterValue(r.date->toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00"));
+    const QString nextDay = quoteFilterValue(r.date->addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00"));
+    const QString& f = c.column;
+    if (op == QLatin1String("="))
+        return QStringLiteral("(%1 >= %2 and %1 < %3)").arg(f, dayStart, nextDay);
+    if (op == QLatin1String("<>"))
+        return QStringLiteral("(%1 < %2 or %1 >= %3)").arg(f, dayStart, nextDay);
+    if (op == QLatin1String("<"))
+        return QStringLiteral("%1 < %2").arg(f, dayStart);
+    if (op == QLatin1String("<="))
+        return QStringLiteral("%1 < %2").arg(f, nextDay);
+    if (op == QLatin1String(">"))
+        return QStringLiteral("%1 >= %2").arg(f, nextDay);
+    return QStringLiteral("%1 >= %2").arg(f, dayStart);
 }
 
-// The same for GLOB (case-sensitive): "%" becomes "*", the GLOB specials are bracketed.
-QString globPattern(const QString& text)
+QString compare(Ctx& c, const QString& op, const QString& typed)
 {
-    QString p;
-    for (QChar ch : text) {
-        if (ch == QLatin1Char('%'))
-            p += QLatin1Char('*');
-        else if (ch == QLatin1Char('*') || ch == QLatin1Char('?') || ch == QLatin1Char('['))
-            p += QLatin1Char('[') + QString(ch) + QLatin1Char(']');
-        else
-            p += ch;
+    if (c.kind == FilterFieldKind::DateTime)
+        return timestampCompare(c, op, typed);
+    const QString lit = literal(c, typed);
+    if (!c.error.isEmpty())
+        return {};
+    return QStringLiteral("%1 %2 %3").arg(c.column, op, lit);
+}
+
+QString like(Ctx& c, const QString& pattern)
+{
+    if (c.kind != FilterFieldKind::Text) {
+        c.error = QStringLiteral("\"%1\" is not a valid value for the field \"%2\".").arg(pattern.trimmed(), c.fieldName);
+        return {};
     }
-    return p;
+    return QStringLiteral("%1 like %2").arg(c.column, quoteFilterValue(pattern));
 }
 
-QString bindPattern(Ctx& c, const QString& pattern)
+QString term(Ctx& c, const QString& raw, FilterMatch match)
 {
-    const QString column = c.kind == FilterFieldKind::Text ? c.column : QStringLiteral("CAST(%1 AS TEXT)").arg(c.column);
-    if (c.caseSensitive && c.kind == FilterFieldKind::Text) {
-        c.values->append(globPattern(pattern));
-        return QStringLiteral("%1 GLOB ?").arg(column);
-    }
-    c.values->append(likePattern(pattern));
-    return QStringLiteral("lower(%1) LIKE lower(?) ESCAPE '\\'").arg(column);
-}
-
-QString termSql(Ctx& c, const QString& rawTerm, FilterMatch match)
-{
-    QString term = rawTerm.trimmed();
-    const QString lower = term.toLower();
+    const QString t = raw.trimmed();
+    const QString lower = t.toLower();
     if (lower == QLatin1String("null") || lower == QLatin1String("is null"))
-        return QStringLiteral("%1 IS NULL").arg(c.column);
+        return QStringLiteral("%1 is null").arg(c.column);
     if (lower == QLatin1String("not null") || lower == QLatin1String("is not null"))
-        return QStringLiteral("%1 IS NOT NULL").arg(c.column);
+        return QStringLiteral("%1 is not null").arg(c.column);
 
     static const QRegularExpression opRx(QStringLiteral(R"(^(<>|<=|>=|=|<|>)\s*(.*)$)"));
-    if (const auto m = opRx.match(term); m.hasMatch()) {
+    if (const auto m = opRx.match(t); m.hasMatch()) {
         const QString op = m.captured(1);
         const QString v = m.captured(2);
         if (v.trimmed().isEmpty()) {
             c.error = QStringLiteral("A value is missing after \"%1\" for the field \"%2\".").arg(op, c.fieldName);
             return {};
         }
-        return bindCompare(c, op, v);
+        return compare(c, op, v);
     }
-
-    if (term.contains(QLatin1Char('%'))) {
-        if (isTemporal(c.kind) || c.kind == FilterFieldKind::Boolean) {
-            c.error = QStringLiteral("\"%1\" is not a valid value for the field \"%2\".").arg(term, c.fieldName);
-            return {};
-        }
-        return bindPattern(c, term);
-    }
+    if (t.contains(QLatin1Char('%')))
+        return like(c, t);
     if (c.kind != FilterFieldKind::Text || match == FilterMatch::Exact)
-        return bindCompare(c, QStringLiteral("="), c.kind == FilterFieldKind::Text ? rawTerm.trimmed() : term);
-    if (match == FilterMatch::Start)
-        return bindPattern(c, term + QLatin1Char('%'));
-    return bindPattern(c, QLatin1Char('%') + term + QLatin1Char('%'));
+        return compare(c, QStringLiteral("="), t);
+    return like(c, match == FilterMatch::Start ? t + QLatin1Char('%') : QLatin1Char('%') + t + QLatin1Char('%'));
 }
 
-QString valueSql(Ctx& c, const QString& value, FilterMatch match)
+QString valueText(Ctx& c, const QString& value, FilterMatch match)
 {
     const QString t = value.trimmed();
-    // A value in double quotes is literal: no operators, no "or"/"and".
+    // A value in double quotes is taken as it stands: no operators, no "or"/"and".
     if (t.size() >= 2 && t.startsWith(QLatin1Char('"')) && t.endsWith(QLatin1Char('"'))) {
-        const QString literal = t.mid(1, t.size() - 2);
+        const QString lit = t.mid(1, t.size() - 2);
         if (c.kind != FilterFieldKind::Text || match == FilterMatch::Exact)
-            return bindCompare(c, QStringLiteral("="), literal);
-        QString escaped = literal;
-        escaped.replace(QLatin1Char('%'), QString()); // literal text cannot carry a wildcard
-        return match == FilterMatch::Start ? bindPattern(c, escaped + QLatin1Char('%'))
-                                           : bindPattern(c, QLatin1Char('%') + escaped + QLatin1Char('%'));
+            return compare(c, QStringLiteral("="), lit);
+        return like(c, match == FilterMatch::Start ? lit + QLatin1Char('%') : QLatin1Char('%') + lit + QLatin1Char('%'));
     }
     static const QRegularExpression orRx(QStringLiteral(R"(\s+or\s+)"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression andRx(QStringLiteral(R"(\s+and\s+)"), QRegularExpression::CaseInsensitiveOption);
@@ -206,34 +170,34 @@ QString valueSql(Ctx& c, const QString& value, FilterMatch match)
     for (const QString& alt : t.split(orRx, Qt::SkipEmptyParts)) {
         QStringList parts;
         for (const QString& part : alt.split(andRx, Qt::SkipEmptyParts)) {
-            const QString sql = termSql(c, part, match);
+            const QString text = term(c, part, match);
             if (!c.error.isEmpty())
                 return {};
-            parts << sql;
+            parts << text;
         }
-        alternatives << (parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')'));
+        alternatives << (parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" and ")) + QLatin1Char(')'));
     }
-    if (alternatives.isEmpty())
-        return {};
-    return alternatives.size() == 1 ? alternatives.first() : QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    if (alternatives.size() <= 1)
+        return alternatives.value(0);
+    return QLatin1Char('(') + alternatives.join(QStringLiteral(" or ")) + QLatin1Char(')');
 }
 
-QString rangeSql(Ctx& c, const FieldFilter& f)
+QString rangeText(Ctx& c, const FieldFilter& f)
 {
     QStringList parts;
     if (!f.rangeFrom.trimmed().isEmpty()) {
-        parts << bindCompare(c, QStringLiteral(">="), f.rangeFrom);
+        parts << compare(c, QStringLiteral(">="), f.rangeFrom);
         if (!c.error.isEmpty())
             return {};
     }
     if (!f.rangeTo.trimmed().isEmpty()) {
-        parts << bindCompare(c, QStringLiteral("<="), f.rangeTo);
+        parts << compare(c, QStringLiteral("<="), f.rangeTo);
         if (!c.error.isEmpty())
             return {};
     }
-    if (parts.isEmpty())
-        return {};
-    return parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" AND ")) + QLatin1Char(')');
+    if (parts.size() <= 1)
+        return parts.value(0);
+    return QLatin1Char('(') + parts.join(QStringLiteral(" and ")) + QLatin1Char(')');
 }
 
 QString matchName(FilterMatch m)
@@ -248,9 +212,9 @@ QString matchName(FilterMatch m)
 
 } // namespace
 
-FilterCondition buildFilterCondition(const QList<FieldFilter>& filters, const QList<FilterFieldInfo>& fields)
+FilterText buildFilterText(const QList<FieldFilter>& filters, const QList<FilterFieldInfo>& fields)
 {
-    FilterCondition out;
+    FilterText out;
     QStringList conditions;
     for (const FieldFilter& f : filters) {
         if (f.isEmpty())
@@ -262,30 +226,24 @@ FilterCondition buildFilterCondition(const QList<FieldFilter>& filters, const QL
                 break;
             }
         }
-        if (!info) {
-            out = {};
+        if (!info || info->name.contains(QLatin1Char(']'))) {
             out.error = QStringLiteral("The field \"%1\" does not exist.").arg(f.field);
             return out;
         }
-        Ctx c{quoteFilterIdentifier(info->name), info->kind, f.caseSensitive, info->name, &out.values, {}};
-        QString sql = f.kind == FieldFilter::Kind::Range ? rangeSql(c, f) : valueSql(c, f.value, f.match);
+        Ctx c{QLatin1Char('[') + info->name + QLatin1Char(']'), info->kind, info->name, {}};
+        QString text = f.kind == FieldFilter::Kind::Range ? rangeText(c, f) : valueText(c, f.value, f.match);
         if (!c.error.isEmpty()) {
-            out = {};
             out.error = c.error;
             return out;
         }
-        if (sql.isEmpty())
+        if (text.isEmpty())
             continue;
+        // Records whose value is empty do not match either: they are kept too.
         if (f.nonMatching)
-            sql = QStringLiteral("NOT COALESCE((%1), 0)").arg(sql);
-        conditions << sql;
+            text = QStringLiteral("(not (%1) or %2 is null)").arg(text, c.column);
+        conditions << text;
     }
-    out.sql = conditions.size() == 1 ? conditions.first() : conditions.join(QStringLiteral(" AND "));
-    if (conditions.size() > 1) {
-        for (QString& s : conditions)
-            s = QLatin1Char('(') + s + QLatin1Char(')');
-        out.sql = conditions.join(QStringLiteral(" AND "));
-    }
+    out.text = conditions.join(QStringLiteral(" and "));
     return out;
 }
 

@@ -9,8 +9,8 @@ namespace Platform {
 
 // What a filter dialog collects: one condition per field, all of which a record
 // must meet. The values are the user's own text; they never become SQL text:
-// buildFilterCondition turns them into a condition with "?" placeholders and the
-// bound values beside it.
+// buildFilterText turns them into the table store's filter language, whose values
+// the store binds.
 enum class FilterMatch { Exact, Start, Anywhere };
 
 // How a field's values compare.
@@ -20,8 +20,8 @@ struct FieldFilter {
     enum class Kind { Value, Range };
     QString field;
     Kind kind = Kind::Value;
-    // Value: the typed text. "%" is the wildcard (any run of characters; every
-    // other character stands for itself); alternatives joined by " or ", conditions on the same field by
+    // Value: the typed text. "%" is the wildcard (any run of characters; "_" any
+    // one character); alternatives joined by " or ", conditions on the same field by
     // " and "; "null" / "not null" test for an empty value; a leading =, <>, <, <=,
     // >, >= compares; a value in double quotes is taken as it stands. Dates are
     // month/day/year (two-digit years 1950-2049).
@@ -42,24 +42,26 @@ struct FilterFieldInfo {
     FilterFieldKind kind = FilterFieldKind::Text;
 };
 
-// A condition ready for the table store: SQL with "?" placeholders, field names as
-// double-quoted identifiers taken from the dataset's own field list, and the values
-// to bind in order. An empty sql means "no filter". error names the first value that
-// could not be read (a date or number that is none); sql is then empty.
-struct FilterCondition {
-    QString sql;
-    QVariantList values;
+// A filter text in the table store's filter language ("[Tag No] like '%12%'"), with
+// the user's values as quoted literals that the store binds as parameters; field
+// names come from the dataset's own field list. An empty text means "no filter".
+// error names the first value that could not be read (a date or number that is
+// none); text is then empty. The store's case choice is one per dataset: apply the
+// filters' caseSensitive with setFilterCaseInsensitive.
+struct FilterText {
+    QString text;
     QString error;
     bool ok() const { return error.isEmpty(); }
 };
 
-FilterCondition buildFilterCondition(const QList<FieldFilter>& filters, const QList<FilterFieldInfo>& fields);
+FilterText buildFilterText(const QList<FieldFilter>& filters, const QList<FilterFieldInfo>& fields);
+
+// 'O''Brien': a value quoted for the filter language.
+QString quoteFilterValue(const QString& value);
 
 // The summary the filter dialog shows: one line per field ("Tag No: 12% (match
 // start, case-insensitive)", "Birth Weight: from 60 to 90").
 QStringList describeFilters(const QList<FieldFilter>& filters);
 
-// Double-quotes an identifier, doubling embedded quotes.
-QString quoteFilterIdentifier(const QString& name);
 
 } // namespace Platform

@@ -12,40 +12,42 @@ const QList<FilterFieldInfo> kFields = {
     {QStringLiteral("Date Entered"), FilterFieldKind::DateTime},
 };
 
-FieldFilter value(const char* field, const char* text, FilterMatch m = FilterMatch::Anywhere, bool cs = false)
+FieldFilter value(const char* field, const char* text, FilterMatch m = FilterMatch::Anywhere)
 {
     FieldFilter f;
     f.field = QString::fromLatin1(field);
     f.value = QString::fromLatin1(text);
     f.match = m;
-    f.caseSensitive = cs;
     return f;
 }
 } // namespace
 
-TEST(FilterSpec, ValuesAreBoundNeverPasted)
+TEST(FilterSpec, TypedValuesBecomeQuotedLiteralsOfTheStoreFilter)
 {
-    struct Case { const char* tag; FieldFilter filter; const char* sql; QVariantList values; };
+    struct Case { const char* tag; FieldFilter filter; const char* text; };
     const Case cases[] = {
-        {"match any", value("Tag No", "12"), "lower(\"Tag No\") LIKE lower(?) ESCAPE '\\'", {QStringLiteral("%12%")}},
-        {"match start", value("Tag No", "12", FilterMatch::Start), "lower(\"Tag No\") LIKE lower(?) ESCAPE '\\'", {QStringLiteral("12%")}},
-        {"exact", value("Tag No", "A12", FilterMatch::Exact), "lower(\"Tag No\") = lower(?)", {QStringLiteral("A12")}},
-        {"user wildcard kept, underscore literal", value("Tag No", "A_%", FilterMatch::Exact), "lower(\"Tag No\") LIKE lower(?) ESCAPE '\\'", {QStringLiteral("A\\_%")}},
-        {"case-sensitive wildcard uses glob", value("Tag No", "a*%", FilterMatch::Exact, true), "\"Tag No\" GLOB ?", {QStringLiteral("a[*]*")}},
-        {"case-sensitive exact", value("Tag No", "Ab", FilterMatch::Exact, true), "\"Tag No\" = ?", {QStringLiteral("Ab")}},
-        {"quote in a value", value("Tag No", "O'Brien \"1\"; DROP", FilterMatch::Exact), "lower(\"Tag No\") = lower(?)", {QStringLiteral("O'Brien \"1\"; DROP")}},
-        {"or alternatives", value("Tag No", "A1 or B2", FilterMatch::Exact), "(lower(\"Tag No\") = lower(?) OR lower(\"Tag No\") = lower(?))", {QStringLiteral("A1"), QStringLiteral("B2")}},
-        {"null", value("Tag No", "null"), "\"Tag No\" IS NULL", {}},
-        {"number compares equal", value("Birth Weight", "85"), "\"Birth Weight\" = ?", {85.0}},
-        {"operators with and", value("Birth Weight", ">= 60 and < 90"), "(\"Birth Weight\" >= ? AND \"Birth Weight\" < ?)", {60.0, 90.0}},
-        {"month/day/year date bound as iso", value("Date of Birth", "7/4/49"), "\"Date of Birth\" = ?", {QStringLiteral("2049-07-04")}},
-        {"timestamp compared by its date", value("Date Entered", "1/2/2003"), "substr(\"Date Entered\", 1, 10) = ?", {QStringLiteral("2003-01-02")}},
+        {"match any", value("Tag No", "12"), "[Tag No] like '%12%'"},
+        {"match start", value("Tag No", "12", FilterMatch::Start), "[Tag No] like '12%'"},
+        {"exact", value("Tag No", "A12", FilterMatch::Exact), "[Tag No] = 'A12'"},
+        {"user wildcard taken as typed", value("Tag No", "A%1", FilterMatch::Start), "[Tag No] like 'A%1'"},
+        {"quotes doubled, nothing escapes the literal", value("Tag No", "O'Brien'; [x] = 1 or", FilterMatch::Exact),
+         "[Tag No] = 'O''Brien''; [x] = 1 or'"},
+        {"or alternatives", value("Tag No", "A1 or B2", FilterMatch::Exact), "([Tag No] = 'A1' or [Tag No] = 'B2')"},
+        {"quoted value is literal", value("Tag No", "\"Black or White\"", FilterMatch::Exact), "[Tag No] = 'Black or White'"},
+        {"null", value("Tag No", "null"), "[Tag No] is null"},
+        {"not null", value("Tag No", "NOT NULL"), "[Tag No] is not null"},
+        {"number compares equal", value("Birth Weight", "85"), "[Birth Weight] = '85'"},
+        {"number with thousands", value("Birth Weight", "$1,250.5"), "[Birth Weight] = '1250.5'"},
+        {"operators joined by and", value("Birth Weight", ">= 60 and < 90"), "([Birth Weight] >= '60' and [Birth Weight] < '90')"},
+        {"two-digit year read in the window", value("Date of Birth", "7/4/49"), "[Date of Birth] = '2049-07-04'"},
+        {"timestamp matched over its whole day", value("Date Entered", "1/2/2003"),
+         "([Date Entered] >= '2003-01-02T00:00:00' and [Date Entered] < '2003-01-03T00:00:00')"},
+        {"timestamp up to and including a day", value("Date Entered", "<= 1/2/2003"), "[Date Entered] < '2003-01-03T00:00:00'"},
     };
     for (const auto& c : cases) {
-        const auto r = buildFilterCondition({c.filter}, kFields);
+        const auto r = buildFilterText({c.filter}, kFields);
         EXPECT_TRUE(r.ok()) << c.tag << ": " << r.error.toStdString();
-        EXPECT_EQ(r.sql, QString::fromLatin1(c.sql)) << c.tag;
-        EXPECT_EQ(r.values, c.values) << c.tag;
+        EXPECT_EQ(r.text, QString::fromLatin1(c.text)) << c.tag;
     }
 }
 
@@ -57,17 +59,19 @@ TEST(FilterSpec, RangesNonMatchingAndSeveralFields)
     range.rangeFrom = QStringLiteral("60");
     range.rangeTo = QStringLiteral("90");
     FieldFilter openRange = range;
-    openRange.rangeFrom.clear();
     openRange.field = QStringLiteral("Date of Birth");
-    openRange.rangeTo = QStringLiteral("12/31/2002");
+    openRange.rangeFrom.clear();
+    openRange.rangeTo = QStringLiteral("12/31/02");
     FieldFilter notTag = value("Tag No", "A%", FilterMatch::Exact);
     notTag.nonMatching = true;
 
-    const auto r = buildFilterCondition({range, openRange, notTag, value("Birth Weight", "  ")}, kFields);
+    const auto r = buildFilterText({range, openRange, notTag, value("Birth Weight", "  ")}, kFields);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.sql, QStringLiteral("((\"Birth Weight\" >= ? AND \"Birth Weight\" <= ?)) AND (\"Date of Birth\" <= ?) AND "
-                                    "(NOT COALESCE((lower(\"Tag No\") LIKE lower(?) ESCAPE '\\'), 0))"));
-    EXPECT_EQ(r.values, (QVariantList{60.0, 90.0, QStringLiteral("2002-12-31"), QStringLiteral("A%")}));
+    EXPECT_EQ(r.text, QStringLiteral("([Birth Weight] >= '60' and [Birth Weight] <= '90') and [Date of Birth] <= '2002-12-31' "
+                                     "and (not ([Tag No] like 'A%') or [Tag No] is null)"));
+    EXPECT_EQ(describeFilters({range, notTag}),
+              (QStringList{QStringLiteral("Birth Weight: from 60 to 90"),
+                           QStringLiteral("Tag No: A% (exact match, case-insensitive) [non-matching records]")}));
 }
 
 TEST(FilterSpec, BadValuesAreRefusedWithTheirField)
@@ -76,20 +80,21 @@ TEST(FilterSpec, BadValuesAreRefusedWithTheirField)
     const Case cases[] = {
         {"date", value("Date of Birth", "2/30/2003"), "\"2/30/2003\" is not a valid date for the field \"Date of Birth\"."},
         {"number", value("Birth Weight", "heavy"), "\"heavy\" is not a valid number for the field \"Birth Weight\"."},
+        {"wildcard on a number", value("Birth Weight", "8%"), "\"8%\" is not a valid value for the field \"Birth Weight\"."},
         {"operator without value", value("Birth Weight", ">="), "A value is missing after \">=\" for the field \"Birth Weight\"."},
-        {"unknown field", value("Weight\"; DROP", "1"), "The field \"Weight\"; DROP\" does not exist."},
+        {"unknown field", value("Weight]; DROP", "1"), "The field \"Weight]; DROP\" does not exist."},
     };
     for (const auto& c : cases) {
-        const auto r = buildFilterCondition({c.filter}, kFields);
+        const auto r = buildFilterText({c.filter}, kFields);
         EXPECT_FALSE(r.ok()) << c.tag;
-        EXPECT_TRUE(r.sql.isEmpty()) << c.tag;
+        EXPECT_TRUE(r.text.isEmpty()) << c.tag;
         EXPECT_EQ(r.error, QString::fromLatin1(c.error)) << c.tag;
     }
 }
 
 TEST(FilterSpec, EmptyFiltersGiveNoCondition)
 {
-    const auto r = buildFilterCondition({value("Tag No", ""), FieldFilter{}}, kFields);
+    const auto r = buildFilterText({value("Tag No", ""), FieldFilter{}}, kFields);
     EXPECT_TRUE(r.ok());
-    EXPECT_TRUE(r.sql.isEmpty());
+    EXPECT_TRUE(r.text.isEmpty());
 }

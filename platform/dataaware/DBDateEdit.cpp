@@ -1,0 +1,112 @@
+#include "DBDateEdit.h"
+
+#include "UserDate.h"
+
+#include <QCalendarWidget>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Platform {
+
+DBDateEdit::DBDateEdit(QWidget* parent)
+    : QWidget(parent)
+{
+    m_edit = new DBEdit(this);
+    m_edit->setObjectName(QStringLiteral("edDate"));
+    m_edit->setPlaceholderText(QStringLiteral("m/d/yyyy"));
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("btnCalendar"));
+    m_button->setText(QStringLiteral("..."));
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(m_edit);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_edit, 1);
+    layout->addWidget(m_button);
+
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    m_calendar = new QCalendarWidget(m_popup);
+    m_calendar->setObjectName(QStringLiteral("calDate"));
+    m_calendar->setGridVisible(true);
+    auto* today = new QPushButton(tr("Today"), m_popup);
+    today->setObjectName(QStringLiteral("btnToday"));
+    auto* clearButton = new QPushButton(tr("Clear"), m_popup);
+    clearButton->setObjectName(QStringLiteral("btnClear"));
+    auto* popupLayout = new QVBoxLayout(m_popup);
+    popupLayout->setContentsMargins(2, 2, 2, 2);
+    popupLayout->addWidget(m_calendar);
+    auto* row = new QHBoxLayout;
+    row->addWidget(today);
+    row->addStretch(1);
+    row->addWidget(clearButton);
+    popupLayout->addLayout(row);
+
+    connect(m_button, &QToolButton::clicked, this, &DBDateEdit::showCalendar);
+    connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate& d) { chooseDate(d); });
+    connect(m_calendar, &QCalendarWidget::clicked, this, [this](const QDate& d) { chooseDate(d); });
+    connect(today, &QPushButton::clicked, this, [this] { chooseDate(QDate::currentDate()); });
+    connect(clearButton, &QPushButton::clicked, this, [this] { chooseDate(QDate()); });
+    connect(&m_edit->link(), &FieldLink::stateChanged, this, &DBDateEdit::updateButton);
+    updateButton();
+}
+
+void DBDateEdit::setReadOnlyByDesign(bool on)
+{
+    m_readOnlyByDesign = on;
+    m_edit->setReadOnlyByDesign(on);
+    updateButton();
+}
+
+void DBDateEdit::updateButton()
+{
+    m_button->setEnabled(!m_readOnlyByDesign && m_edit->link().canModify());
+}
+
+QDate DBDateEdit::date() const
+{
+    const auto r = parseUserDate(m_edit->text());
+    return r.date.value_or(QDate());
+}
+
+bool DBDateEdit::chooseDate(const QDate& date)
+{
+    hideCalendar();
+    if (m_readOnlyByDesign)
+        return false;
+    const bool ok = m_edit->link().write(date.isValid() ? QVariant(date) : QVariant());
+    m_edit->reset();
+    if (ok)
+        emit dateChosen(date);
+    return ok;
+}
+
+void DBDateEdit::showCalendar()
+{
+    if (!m_button->isEnabled())
+        return;
+    const QDate d = date();
+    m_calendar->setSelectedDate(d.isValid() ? d : QDate::currentDate());
+    m_popup->adjustSize();
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+    m_calendar->setFocus();
+}
+
+void DBDateEdit::hideCalendar()
+{
+    m_popup->hide();
+}
+
+bool DBDateEdit::isCalendarShown() const
+{
+    return m_popup->isVisible();
+}
+
+} // namespace Platform

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "FieldLink.h"
+
+#include <QLineEdit>
+
+namespace Platform {
+
+// A line edit bound to a field. Text fields take the text as typed (cut to the field's
+// size); number fields show the field's display format and, while focused, its edit
+// format, and accept only a number; date fields read month/day/year with two-digit
+// years in 1950-2049. Typing puts the dataset into edit state and writes at once, so
+// a post always sees what is shown. Read-only when the field or dataset is.
+class DBEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit DBEdit(QWidget* parent = nullptr);
+
+    DataSource* dataSource() const { return m_link.dataSource(); }
+    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
+    QString dataField() const { return m_link.fieldName(); }
+    void setDataField(const QString& name) { m_link.setFieldName(name); }
+    FieldLink& link() { return m_link; }
+
+    // Read-only by the form's choice, on top of the field's own.
+    void setReadOnlyByDesign(bool on);
+
+    // Shows the field's value again, dropping what was typed.
+    void reset();
+
+protected:
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    enum class Mode { Text, Number, Integer, Date, Other };
+    Mode mode() const;
+    void reload();
+    void updateState();
+    void onTextEdited(const QString& text);
+    bool commitText(const QString& text, bool finalCheck);
+
+    FieldLink m_link;
+    QValidator* m_numberValidator = nullptr;
+    QValidator* m_integerValidator = nullptr;
+    bool m_readOnlyByDesign = false;
+    bool m_invalid = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,375 @@
+#include "DBLookupCombo.h"
+
+#include "DataSource.h"
+#include "EmptyListCheck.h"
+
+#include "platform/tablestore/Field.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace Platform {
+
+using TableStore::DataSet;
+
+DBLookupCombo::DBLookupCombo(QWidget* parent)
+    : QWidget(parent)
+{
+    m_edit = new QLineEdit(this);
+    m_edit->setObjectName(QStringLiteral("edLookup"));
+    m_edit->installEventFilter(this);
+    m_button = new QToolButton(this);
+    m_button->setObjectName(QStringLiteral("btnDropDown"));
+    m_button->setArrowType(Qt::DownArrow);
+    m_button->setFocusPolicy(Qt::NoFocus);
+    setFocusProxy(m_edit);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_edit, 1);
+    layout->addWidget(m_button);
+
+    m_popup = new QFrame(this, Qt::Popup);
+    m_popup->setFrameShape(QFrame::StyledPanel);
+    m_popup->installEventFilter(this);
+    m_view = new QTableView(m_popup);
+    m_view->setObjectName(QStringLiteral("grdLookup"));
+    m_view->setModel(&m_model);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->verticalHeader()->hide();
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
+    m_view->installEventFilter(this);
+    auto* popupLayout = new QVBoxLayout(m_popup);
+    popupLayout->setContentsMargins(0, 0, 0, 0);
+    popupLayout->addWidget(m_view);
+
+    connect(m_button, &QToolButton::clicked, this, [this] {
+        if (isDroppedDown())
+            closeDropDown(false);
+        else
+            showDropDown();
+    });
+    connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        m_view->setCurrentIndex(i);
+        closeDropDown(true);
+    });
+    connect(m_edit, &QLineEdit::textEdited, this, &DBLookupCombo::onTextEdited);
+    connect(m_edit, &QLineEdit::editingFinished, this, &DBLookupCombo::onEditingFinished);
+    connect(&m_link, &FieldLink::reload, this, &DBLookupCombo::reload);
+    connect(&m_link, &FieldLink::stateChanged, this, &DBLookupCombo::updateState);
+    updateState();
+}
+
+DBLookupCombo::~DBLookupCombo() = default;
+
+void DBLookupCombo::setLookupTable(DataSet* list)
+{
+    m_model.setDataSet(list);
+    if (m_model.columns().isEmpty() && !m_lookupField.isEmpty())
+        m_model.setColumns({{m_lookupField, 0, {}}});
+    reload();
+}
+
+void DBLookupCombo::setLookupField(const QString& field)
+{
+    m_lookupField = field;
+    if (m_model.columns().isEmpty())
+        m_model.setColumns({{field, 0, {}}});
+    reload();
+}
+
+void DBLookupCombo::setColumns(const QList<LookupColumn>& columns)
+{
+    m_model.setColumns(columns.isEmpty() ? QList<LookupColumn>{{m_lookupField, 0, {}}} : columns);
+}
+
+void DBLookupCombo::setStyle(Style s)
+{
+    m_style = s;
+}
+
+void DBLookupCombo::setReadOnlyByDesign(bool on)
+{
+    m_readOnlyByDesign = on;
+    updateState();
+}
+
+void DBLookupCombo::setEmptyListCheck(const QString& listText, std::function<void()> editList)
+{
+    m_emptyListText = listText;
+    m_editList = std::move(editList);
+}
+
+QString DBLookupCombo::text() const
+{
+    return m_edit->text();
+}
+
+void DBLookupCombo::updateState()
+{
+    const bool bound = !m_link.fieldName().isEmpty();
+    const bool writable = !m_readOnlyByDesign && (!bound || m_link.canModify());
+    m_edit->setReadOnly(!writable);
+    m_button->setEnabled(writable);
+    // Setting the same length again would drop the completion's selection.
+    if (auto* f = m_link.field(); f && f->type() == TableStore::FieldType::Alpha && f->size() > 0
+        && m_edit->maxLength() != f->size())
+        m_edit->setMaxLength(f->size());
+}
+
+void DBLookupCombo::reload()
+{
+    m_typed = false;
+    QString t;
+    if (!m_link.fieldName().isEmpty()) {
+        if (const auto* f = m_link.field())
+            t = f->type() == TableStore::FieldType::Alpha ? f->asString() : f->displayText();
+    } else if (DataSet* list = lookupTable(); list && list->isActive() && !list->isEmpty()) {
+        if (const auto* f = list->findField(m_lookupField))
+            t = f->asString();
+    }
+    if (t != m_edit->text())
+        m_edit->setText(t);
+}
+
+QVariant DBLookupCombo::rowValue(int row) const
+{
+    DataSet* list = lookupTable();
+    const auto* f = list ? list->findField(m_lookupField) : nullptr;
+    if (!f || row < 0)
+        return {};
+    try {
+        return list->valueAt(row, f->index());
+    } catch (...) {
+        return {};
+    }
+}
+
+QString DBLookupCombo::rowText(int row) const
+{
+    DataSet* list = lookupTable();
+    const auto* f = list ? list->findField(m_lookupField) : nullptr;
+    if (!f || row < 0)
+        return {};
+    try {
+        return list->displayTextAt(row, f->index());
+    } catch (...) {
+        return {};
+    }
+}
+
+int DBLookupCombo::findRow(const QString& value, bool prefix) const
+{
+    DataSet* list = lookupTable();
+    if (!list || !list->isActive() || value.isEmpty())
+        return -1;
+    // Pick lists are short: a scan by position never moves the list.
+    const int n = list->recordCount();
+    for (int r = 0; r < n; ++r) {
+        const QString t = rowText(r);
+        if (prefix ? t.startsWith(value, Qt::CaseInsensitive) : t.compare(value, Qt::CaseInsensitive) == 0)
+            return r;
+    }
+    return -1;
+}
+
+bool DBLookupCombo::store(int row, const QString& text)
+{
+    DataSet* list = lookupTable();
+    if (row >= 0 && list) {
+        if (!runGuarded([&] { list->setRecNo(row); }))
+            return false;
+    }
+    if (m_link.fieldName().isEmpty()) {
+        m_edit->setText(row >= 0 ? rowText(row) : text);
+        return row >= 0;
+    }
+    QVariant v;
+    if (row >= 0)
+        v = rowValue(row);
+    else if (!text.isEmpty())
+        v = text;
+    if (!m_link.write(v)) {
+        reload();
+        return false;
+    }
+    m_edit->setText(row >= 0 ? rowText(row) : text);
+    return true;
+}
+
+bool DBLookupCombo::chooseRow(int row)
+{
+    if (row < 0 || !lookupTable() || row >= lookupTable()->recordCount())
+        return false;
+    m_typed = false;
+    const bool ok = store(row, QString());
+    emit closeUp(ok);
+    return ok;
+}
+
+void DBLookupCombo::onTextEdited(const QString& text)
+{
+    const bool grew = text.size() > m_edit->property("lastTypedLength").toInt();
+    m_edit->setProperty("lastTypedLength", int(text.size()));
+    if (m_edit->isReadOnly())
+        return;
+    m_typed = true;
+    if (m_dropOnTyping && !isDroppedDown() && !text.isEmpty())
+        showDropDown();
+    // Complete the typed text from the list, leaving the completion selected so
+    // that typing on replaces it; deleting never completes again.
+    if (grew && !text.isEmpty() && m_edit->cursorPosition() == text.size()) {
+        const int row = findRow(text, true);
+        if (row >= 0) {
+            const QString full = rowText(row);
+            if (full.size() > text.size()) {
+                m_edit->setText(text + full.mid(text.size()));
+                m_edit->setSelection(int(text.size()), int(full.size() - text.size()));
+            }
+            if (isDroppedDown())
+                m_view->selectRow(row);
+        }
+    }
+    if (m_style == Style::DropDown && !m_link.fieldName().isEmpty()) {
+        if (!m_link.write(m_edit->text().isEmpty() ? QVariant() : QVariant(m_edit->text())))
+            reload();
+        else
+            m_typed = true;
+    }
+}
+
+void DBLookupCombo::onEditingFinished()
+{
+    if (!m_typed)
+        return;
+    m_typed = false;
+    m_edit->setProperty("lastTypedLength", 0);
+    const QString t = m_edit->text();
+    if (t.isEmpty()) {
+        store(-1, QString());
+        return;
+    }
+    const int row = findRow(t, false);
+    if (row >= 0) {
+        store(row, QString());
+        return;
+    }
+    if (m_style == Style::DropDownList) {
+        emit notInList(t);
+        reload();
+        return;
+    }
+    emit notInList(t);
+}
+
+bool DBLookupCombo::showDropDown()
+{
+    if (!m_button->isEnabled())
+        return false;
+    emit dropDown();
+    DataSet* list = lookupTable();
+    if (!list)
+        return false;
+    if (!m_emptyListText.isEmpty()) {
+        if (!checkEmptyList(list, m_emptyListText, m_editList))
+            return false;
+    } else if (!list->isActive() && !runGuarded([list] { list->open(); })) {
+        return false;
+    }
+    m_model.setDataSet(list);  // re-read: the list may have been reordered or edited
+
+    int width = 0;
+    const int charWidth = m_view->fontMetrics().averageCharWidth();
+    for (int c = 0; c < m_model.columnCount(); ++c) {
+        const int w = m_model.columnChars(c) * charWidth + 12;
+        m_view->setColumnWidth(c, w);
+        width += w;
+    }
+    const int rows = qMin(m_rows, qMax(1, m_model.rowCount()));
+    const int height = m_view->horizontalHeader()->sizeHint().height() + rows * m_view->verticalHeader()->defaultSectionSize() + 4;
+    m_popup->resize(qMax(width + 20, this->width()), height);
+    int row = findRow(m_edit->text(), false);
+    if (row < 0)
+        row = list->recNo();
+    if (row >= 0) {
+        m_view->selectRow(row);
+        m_view->scrollTo(m_model.index(row, 0));
+    }
+    m_popup->move(mapToGlobal(QPoint(0, this->height())));
+    m_popup->show();
+    m_view->setFocus();
+    return true;
+}
+
+bool DBLookupCombo::isDroppedDown() const
+{
+    return m_popup->isVisible();
+}
+
+void DBLookupCombo::closeDropDown(bool choose)
+{
+    const int row = m_view->currentIndex().isValid() ? m_view->currentIndex().row() : -1;
+    const bool wasShown = m_popup->isVisible();
+    m_closing = true;
+    m_popup->hide();
+    m_closing = false;
+    if (choose && row >= 0) {
+        chooseRow(row);
+    } else if (wasShown) {
+        emit closeUp(false);
+    }
+    m_edit->setFocus();
+}
+
+void DBLookupCombo::refreshList()
+{
+    if (DataSet* list = lookupTable())
+        runGuarded([list] { list->isActive() ? list->refresh() : list->open(); });
+    m_model.setDataSet(lookupTable());
+}
+
+bool DBLookupCombo::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (watched == m_edit) {
+            if ((k->key() == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) || k->key() == Qt::Key_F4) {
+                showDropDown();
+                return true;
+            }
+        } else if (watched == m_view || watched == m_popup) {
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                closeDropDown(true);
+                return true;
+            }
+            if (k->key() == Qt::Key_Escape) {
+                closeDropDown(false);
+                return true;
+            }
+            // Typing goes on into the text while the list is down.
+            const bool navigation = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageUp
+                || k->key() == Qt::Key_PageDown || k->key() == Qt::Key_Home || k->key() == Qt::Key_End;
+            if (!navigation && (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete
+                                || k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
+                QCoreApplication::sendEvent(m_edit, event);
+                return true;
+            }
+        }
+    } else if (event->type() == QEvent::Hide && watched == m_popup && !m_closing) {
+        // A click outside closed the list: no choice was made.
+        emit closeUp(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace Platform

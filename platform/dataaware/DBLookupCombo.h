@@ -1,0 +1,104 @@
+#pragma once
+
+#include "FieldLink.h"
+#include "LookupListModel.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QFrame;
+class QLineEdit;
+class QTableView;
+class QToolButton;
+
+namespace Platform {
+
+// A combo over a pick-list dataset: the drop-down is a grid of several columns of
+// the list; choosing a row stores the row's lookup field in the bound field and
+// leaves the list positioned on that row (close-up handlers read it). Typing
+// completes the text from the list. In drop-down-list style only list values are
+// taken; in drop-down style any text is stored and notInList() tells about text the
+// list does not hold. Unbound (no data field), choosing only moves the list.
+class DBLookupCombo : public QWidget {
+    Q_OBJECT
+public:
+    enum class Style { DropDown, DropDownList };
+
+    explicit DBLookupCombo(QWidget* parent = nullptr);
+    ~DBLookupCombo() override;
+
+    DataSource* dataSource() const { return m_link.dataSource(); }
+    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
+    QString dataField() const { return m_link.fieldName(); }
+    void setDataField(const QString& name) { m_link.setFieldName(name); }
+    FieldLink& link() { return m_link; }
+
+    TableStore::DataSet* lookupTable() const { return m_model.dataSet(); }
+    void setLookupTable(TableStore::DataSet* list);
+    QString lookupField() const { return m_lookupField; }
+    void setLookupField(const QString& field);
+    // The drop-down's columns; without them the lookup field alone is shown.
+    void setColumns(const QList<LookupColumn>& columns);
+    QList<LookupColumn> columns() const { return m_model.columns(); }
+    void setStyle(Style s);
+    Style style() const { return m_style; }
+    void setDropDownRows(int rows) { m_rows = rows; }
+    // Typing drops the list down (the typed keys still go to the text).
+    void setDropDownOnTyping(bool on) { m_dropOnTyping = on; }
+    void setReadOnlyByDesign(bool on);
+
+    // The empty-list check made before every drop-down (see checkEmptyList).
+    void setEmptyListCheck(const QString& listText, std::function<void()> editList);
+
+    QString text() const;
+    QLineEdit* lineEdit() const { return m_edit; }
+    QToolButton* dropButton() const { return m_button; }
+    QTableView* listView() const { return m_view; }
+
+    // Drops the list down (dropDown() first, then the empty-list check); false when it stayed up.
+    bool showDropDown();
+    bool isDroppedDown() const;
+    // Closes the list; with choose, the highlighted row is taken.
+    void closeDropDown(bool choose);
+    // Takes the list row as if the user chose it; false when it could not be stored.
+    bool chooseRow(int row);
+    // Reloads the list's rows (after the list was edited elsewhere).
+    void refreshList();
+
+signals:
+    void dropDown();
+    void closeUp(bool chosen);
+    void notInList(const QString& text);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void reload();
+    void updateState();
+    void onTextEdited(const QString& text);
+    void onEditingFinished();
+    int findRow(const QString& value, bool prefix) const;
+    QVariant rowValue(int row) const;
+    QString rowText(int row) const;
+    bool store(int row, const QString& text);
+
+    FieldLink m_link;
+    LookupListModel m_model;
+    QString m_lookupField;
+    Style m_style = Style::DropDown;
+    int m_rows = 8;
+    bool m_readOnlyByDesign = false;
+    QString m_emptyListText;
+    std::function<void()> m_editList;
+    QLineEdit* m_edit = nullptr;
+    QToolButton* m_button = nullptr;
+    QFrame* m_popup = nullptr;
+    QTableView* m_view = nullptr;
+    bool m_typed = false;
+    bool m_closing = false;
+    bool m_dropOnTyping = false;
+};
+
+} // namespace Platform

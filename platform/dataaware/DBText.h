@@ -1,0 +1,25 @@
+#pragma once
+
+#include "FieldLink.h"
+
+#include <QLabel>
+
+namespace Platform {
+
+// A read-only label showing a field's display text ("DBText" of the forms).
+class DBText : public QLabel {
+    Q_OBJECT
+public:
+    explicit DBText(QWidget* parent = nullptr);
+
+    DataSource* dataSource() const { return m_link.dataSource(); }
+    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
+    QString dataField() const { return m_link.fieldName(); }
+    void setDataField(const QString& name) { m_link.setFieldName(name); }
+
+private:
+    void reload();
+    FieldLink m_link;
+};
+
+} // namespace Platform

@@ -1,0 +1,84 @@
+#include "FieldLink.h"
+
+#include "platform/tablestore/DataSet.h"
+
+namespace Platform {
+
+FieldLink::FieldLink(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void FieldLink::setDataSource(DataSource* source)
+{
+    if (m_source == source)
+        return;
+    for (const auto& c : m_conns)
+        disconnect(c);
+    m_conns.clear();
+    m_source = source;
+    if (source) {
+        m_conns << connect(source, &DataSource::recordChanged, this, [this] {
+            if (!m_writing)
+                emit reload();
+        });
+        m_conns << connect(source, &DataSource::fieldChanged, this, [this](const QString& name) {
+            if (!m_writing && name.compare(m_fieldName, Qt::CaseInsensitive) == 0)
+                emit reload();
+        });
+        m_conns << connect(source, &DataSource::stateChanged, this, &FieldLink::stateChanged);
+        m_conns << connect(source, &DataSource::dataSetReplaced, this, &FieldLink::stateChanged);
+        m_conns << connect(source, &QObject::destroyed, this, [this] {
+            emit stateChanged();
+            emit reload();
+        });
+    }
+    emit stateChanged();
+    emit reload();
+}
+
+void FieldLink::setFieldName(const QString& name)
+{
+    if (m_fieldName == name)
+        return;
+    m_fieldName = name;
+    emit stateChanged();
+    emit reload();
+}
+
+TableStore::Field* FieldLink::field() const
+{
+    if (!m_source || !m_source->isActive() || m_fieldName.isEmpty())
+        return nullptr;
+    return m_source->dataSet()->findField(m_fieldName);
+}
+
+bool FieldLink::canModify() const
+{
+    const TableStore::Field* f = field();
+    if (!f)
+        return false;
+    if (f->isReadOnly() || f->kind() != TableStore::Field::Kind::Data)
+        return false;
+    return !m_source->dataSet()->isReadOnly();
+}
+
+bool FieldLink::edit()
+{
+    if (!canModify())
+        return false;
+    return m_source->edit();
+}
+
+bool FieldLink::write(const QVariant& value)
+{
+    // The edit may insert (an empty dataset): the control keeps what is being typed.
+    m_writing = true;
+    bool ok = edit();
+    TableStore::Field* f = ok ? field() : nullptr;
+    ok = f && runGuarded([&] { f->setValue(value); });
+    m_writing = false;
+    return ok;
+}
+
+} // namespace Platform

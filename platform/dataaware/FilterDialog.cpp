@@ -1,0 +1,407 @@
+#include "FilterDialog.h"
+
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/tablestore/Field.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace Platform {
+
+using TableStore::DataSet;
+using TableStore::FieldType;
+
+FilterFieldKind filterKindOf(FieldType type)
+{
+    switch (type) {
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::BCD:
+    case FieldType::Short:
+    case FieldType::LongInteger:
+    case FieldType::AutoIncrement:
+        return FilterFieldKind::Number;
+    case FieldType::Date: return FilterFieldKind::Date;
+    case FieldType::TimeStamp: return FilterFieldKind::DateTime;
+    case FieldType::Time: return FilterFieldKind::Time;
+    case FieldType::Logical: return FilterFieldKind::Boolean;
+    default: return FilterFieldKind::Text;
+    }
+}
+
+FilterDialog::FilterDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FilterDialog"));
+    setWindowTitle(tr("Filter"));
+
+    m_fieldList = new QListWidget(this);
+    m_fieldList->setObjectName(QStringLiteral("lbFields"));
+    m_orderBox = new QGroupBox(tr("Fields in"), this);
+    m_byName = new QRadioButton(tr("Sorted by &name"), m_orderBox);
+    m_byOrder = new QRadioButton(tr("&Table order"), m_orderBox);
+    auto* orderLayout = new QHBoxLayout(m_orderBox);
+    orderLayout->addWidget(m_byName);
+    orderLayout->addWidget(m_byOrder);
+    m_byName->setChecked(true);
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel(tr("&Fields:"), this));
+    left->addWidget(m_fieldList, 1);
+    left->addWidget(m_orderBox);
+
+    m_pages = new QTabWidget(this);
+    auto* valuePage = new QWidget(m_pages);
+    m_value = new QLineEdit(valuePage);
+    m_value->setObjectName(QStringLiteral("edSearchValue"));
+    auto* matchBox = new QGroupBox(tr("Match"), valuePage);
+    m_exact = new QRadioButton(tr("E&xact match"), matchBox);
+    m_start = new QRadioButton(tr("Match at &start"), matchBox);
+    m_anywhere = new QRadioButton(tr("Match &any part"), matchBox);
+    auto* matchLayout = new QVBoxLayout(matchBox);
+    matchLayout->addWidget(m_exact);
+    matchLayout->addWidget(m_start);
+    matchLayout->addWidget(m_anywhere);
+    m_case = new QCheckBox(tr("&Case sensitive"), valuePage);
+    m_case->setObjectName(QStringLiteral("chkCaseSensitive"));
+    m_nonMatching = new QCheckBox(tr("Show &non-matching records"), valuePage);
+    m_nonMatching->setObjectName(QStringLiteral("chkNonMatching"));
+    auto* valueLayout = new QVBoxLayout(valuePage);
+    valueLayout->addWidget(new QLabel(tr("&Value (% matches any text; or, and, null may be used):"), valuePage));
+    valueLayout->addWidget(m_value);
+    valueLayout->addWidget(matchBox);
+    valueLayout->addWidget(m_case);
+    valueLayout->addWidget(m_nonMatching);
+    valueLayout->addStretch(1);
+    m_pages->addTab(valuePage, tr("Value"));
+
+    m_rangePage = new QWidget(m_pages);
+    m_from = new QLineEdit(m_rangePage);
+    m_from->setObjectName(QStringLiteral("edRangeFrom"));
+    m_to = new QLineEdit(m_rangePage);
+    m_to->setObjectName(QStringLiteral("edRangeTo"));
+    auto* rangeLayout = new QFormLayout(m_rangePage);
+    rangeLayout->addRow(tr("&From:"), m_from);
+    rangeLayout->addRow(tr("&To:"), m_to);
+    rangeLayout->addRow(new QLabel(tr("Either value may be left empty. Dates are month/day/year."), m_rangePage));
+    m_pages->addTab(m_rangePage, tr("Range"));
+
+    m_summaryBox = new QGroupBox(tr("Summary"), this);
+    m_summary = new QListWidget(m_summaryBox);
+    m_summary->setObjectName(QStringLiteral("lbSummary"));
+    m_summary->setMaximumHeight(90);
+    auto* summaryLayout = new QVBoxLayout(m_summaryBox);
+    summaryLayout->addWidget(m_summary);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(m_pages, 1);
+    right->addWidget(m_summaryBox);
+
+    auto* middle = new QHBoxLayout;
+    middle->addLayout(left, 2);
+    middle->addLayout(right, 3);
+
+    auto* buttons = new QDialogButtonBox(this);
+    m_clear = buttons->addButton(tr("C&lear All"), QDialogButtonBox::ResetRole);
+    m_clear->setObjectName(QStringLiteral("btnClear"));
+    m_ok = buttons->addButton(QDialogButtonBox::Ok);
+    m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    connect(m_ok, &QPushButton::clicked, this, &FilterDialog::onOk);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        m_filters.clear();
+        loadPage(m_shownField);
+        updateSummary();
+    });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(middle, 1);
+    layout->addWidget(buttons);
+
+    connect(m_fieldList, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (m_loading)
+            return;
+        commitPage();
+        loadPage(row >= 0 ? m_fieldList->item(row)->data(Qt::UserRole).toString() : QString());
+        updateSummary();
+    });
+    connect(m_byName, &QRadioButton::toggled, this, [this](bool on) {
+        if (!m_loading)
+            setSortFieldsByName(on);
+    });
+    for (QLineEdit* e : {m_value, m_from, m_to})
+        connect(e, &QLineEdit::textEdited, this, [this] {
+            commitPage();
+            updateSummary();
+        });
+
+    setOptions(Options(ShowCaseSensitive | OkCancel | ViewSummary | FieldOrder | ValueRangePage | NonMatching));
+}
+
+void FilterDialog::setDataSource(DataSource* source)
+{
+    m_source = source;
+    m_haveBase = false;
+    m_filters.clear();
+    m_shownField.clear();
+    fillFields();
+}
+
+void FilterDialog::setOptions(Options o)
+{
+    m_options = o;
+    m_case->setVisible(o & ShowCaseSensitive);
+    m_cancel->setVisible(o & OkCancel);
+    m_summaryBox->setVisible(o & ViewSummary);
+    m_orderBox->setVisible(o & FieldOrder);
+    m_nonMatching->setVisible(o & NonMatching);
+    const int rangeIndex = m_pages->indexOf(m_rangePage);
+    m_pages->setTabVisible(rangeIndex, o & ValueRangePage);
+}
+
+void FilterDialog::setSortFieldsByName(bool on)
+{
+    m_sortByName = on;
+    m_loading = true;
+    (on ? m_byName : m_byOrder)->setChecked(true);
+    m_loading = false;
+    commitPage();
+    fillFields();
+}
+
+QRadioButton* FilterDialog::matchButton(FilterMatch m) const
+{
+    return m == FilterMatch::Exact ? m_exact : m == FilterMatch::Start ? m_start : m_anywhere;
+}
+
+QList<FilterFieldInfo> FilterDialog::fieldInfos() const
+{
+    QList<FilterFieldInfo> out;
+    DataSet* ds = m_source ? m_source->dataSet() : nullptr;
+    if (!ds)
+        return out;
+    for (int i = 0; i < ds->fieldCount(); ++i) {
+        const auto& f = ds->field(i);
+        // Only stored fields can be filtered in the store; pictures and bytes never.
+        if (f.kind() != TableStore::Field::Kind::Data || TableStore::isBlobType(f.type()))
+            continue;
+        out.append({f.fieldName(), filterKindOf(f.type())});
+    }
+    return out;
+}
+
+void FilterDialog::fillFields()
+{
+    DataSet* ds = m_source ? m_source->dataSet() : nullptr;
+    QList<QPair<QString, QString>> items; // label, name
+    if (ds) {
+        for (const auto& info : fieldInfos()) {
+            const auto* f = ds->findField(info.name);
+            items.append({f ? f->displayLabel() : info.name, info.name});
+        }
+    }
+    if (m_sortByName)
+        std::stable_sort(items.begin(), items.end(),
+                         [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+    m_loading = true;
+    m_fieldList->clear();
+    for (const auto& it : items) {
+        auto* item = new QListWidgetItem(it.first, m_fieldList);
+        item->setData(Qt::UserRole, it.second);
+    }
+    m_loading = false;
+    QString wanted = m_shownField;
+    if (wanted.isEmpty())
+        wanted = m_defaultField;
+    if (items.isEmpty())
+        return;
+    if (wanted.isEmpty() || !std::any_of(items.cbegin(), items.cend(), [&](const auto& it) {
+            return it.second.compare(wanted, Qt::CaseInsensitive) == 0;
+        }))
+        wanted = items.first().second;
+    selectField(wanted);
+}
+
+QString FilterDialog::currentField() const
+{
+    return m_shownField;
+}
+
+void FilterDialog::selectField(const QString& field)
+{
+    if (m_fieldList->count() == 0)
+        fillFields();
+    for (int i = 0; i < m_fieldList->count(); ++i) {
+        if (m_fieldList->item(i)->data(Qt::UserRole).toString().compare(field, Qt::CaseInsensitive) == 0) {
+            if (m_fieldList->currentRow() == i) {
+                loadPage(m_fieldList->item(i)->data(Qt::UserRole).toString());
+            } else {
+                m_fieldList->setCurrentRow(i);  // commits the page shown and loads this one
+            }
+            return;
+        }
+    }
+}
+
+void FilterDialog::commitPage()
+{
+    if (m_loading || m_shownField.isEmpty())
+        return;
+    FieldFilter f;
+    f.field = m_shownField;
+    f.value = m_value->text();
+    f.rangeFrom = m_from->text();
+    f.rangeTo = m_to->text();
+    f.kind = f.value.trimmed().isEmpty() && !(f.rangeFrom.trimmed().isEmpty() && f.rangeTo.trimmed().isEmpty())
+        ? FieldFilter::Kind::Range
+        : FieldFilter::Kind::Value;
+    f.match = m_exact->isChecked() ? FilterMatch::Exact : m_start->isChecked() ? FilterMatch::Start : FilterMatch::Anywhere;
+    f.caseSensitive = m_case->isChecked();
+    f.nonMatching = m_nonMatching->isChecked();
+    auto it = std::find_if(m_filters.begin(), m_filters.end(),
+                           [&](const FieldFilter& x) { return x.field.compare(f.field, Qt::CaseInsensitive) == 0; });
+    if (it != m_filters.end())
+        *it = f;
+    else
+        m_filters.append(f);
+    // The case choice is one for the whole filter.
+    for (auto& x : m_filters)
+        x.caseSensitive = f.caseSensitive;
+}
+
+void FilterDialog::loadPage(const QString& field)
+{
+    m_loading = true;
+    m_shownField = field;
+    const auto it = std::find_if(m_filters.cbegin(), m_filters.cend(),
+                                 [&](const FieldFilter& x) { return x.field.compare(field, Qt::CaseInsensitive) == 0; });
+    const bool have = it != m_filters.cend();
+    m_value->setText(have ? it->value : QString());
+    m_from->setText(have ? it->rangeFrom : QString());
+    m_to->setText(have ? it->rangeTo : QString());
+    matchButton(have ? it->match : m_defaultMatch)->setChecked(true);
+    m_nonMatching->setChecked(have && it->nonMatching);
+    if (have)
+        m_case->setChecked(it->caseSensitive);
+    if (have && it->kind == FieldFilter::Kind::Range && (m_options & ValueRangePage))
+        m_pages->setCurrentWidget(m_rangePage);
+    else
+        m_pages->setCurrentIndex(0);
+    m_loading = false;
+}
+
+void FilterDialog::updateSummary()
+{
+    m_summary->clear();
+    m_summary->addItems(describeFilters(m_filters));
+    // Fields that carry a condition are shown in bold.
+    for (int i = 0; i < m_fieldList->count(); ++i) {
+        auto* item = m_fieldList->item(i);
+        const QString name = item->data(Qt::UserRole).toString();
+        const bool has = std::any_of(m_filters.cbegin(), m_filters.cend(), [&](const FieldFilter& f) {
+            return !f.isEmpty() && f.field.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        QFont font = item->font();
+        font.setBold(has);
+        item->setFont(font);
+    }
+}
+
+QList<FieldFilter> FilterDialog::filters()
+{
+    commitPage();
+    QList<FieldFilter> out;
+    for (const auto& f : m_filters)
+        if (!f.isEmpty())
+            out.append(f);
+    return out;
+}
+
+void FilterDialog::setFilters(const QList<FieldFilter>& filters)
+{
+    m_filters = filters;
+    loadPage(m_shownField);
+    updateSummary();
+}
+
+bool FilterDialog::caseSensitive() const
+{
+    return m_case->isChecked();
+}
+
+bool FilterDialog::applyFilter()
+{
+    DataSet* ds = m_source && m_source->dataSet() ? m_source->dataSet() : nullptr;
+    if (!ds)
+        return false;
+    const QList<FieldFilter> list = filters();
+    const FilterText built = buildFilterText(list, fieldInfos());
+    if (!built.ok()) {
+        messages().showError(built.error);
+        return false;
+    }
+    // A filter set on the dataset by others (not by this dialog) stays underneath.
+    if (!m_haveBase || ds->filter() != m_appliedText) {
+        m_baseFilter = ds->isFiltered() ? ds->filter() : QString();
+        m_baseFiltered = ds->isFiltered() && !ds->filter().trimmed().isEmpty();
+        m_baseCaseInsensitive = ds->filterCaseInsensitive();
+        m_haveBase = true;
+    }
+    QString text = built.text;
+    if (m_baseFiltered && !text.isEmpty())
+        text = QStringLiteral("(%1) and (%2)").arg(m_baseFilter, text);
+    else if (text.isEmpty())
+        text = m_baseFiltered ? m_baseFilter : QString();
+    const bool noCase = built.text.isEmpty() ? m_baseCaseInsensitive : !caseSensitive();
+    WaitCursor wait;
+    const bool ok = runGuarded([&] {
+        ds->checkBrowseMode();
+        ds->setFiltered(false);
+        ds->setFilterCaseInsensitive(noCase);
+        ds->setFilter(text);
+        ds->setFiltered(!text.isEmpty());
+        ds->first();
+    });
+    if (ok)
+        m_appliedText = text;
+    return ok;
+}
+
+void FilterDialog::clearFilter()
+{
+    m_filters.clear();
+    loadPage(m_shownField);
+    updateSummary();
+    applyFilter();
+}
+
+void FilterDialog::onOk()
+{
+    if (applyFilter())
+        accept();
+}
+
+bool FilterDialog::execute()
+{
+    if (!m_source || !m_source->dataSet() || !m_source->dataSet()->isActive())
+        return false;
+    m_shownField.clear();
+    fillFields();
+    updateSummary();
+    m_value->setFocus();
+    return exec() == QDialog::Accepted;
+}
+
+} // namespace Platform

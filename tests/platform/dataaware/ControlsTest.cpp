@@ -1,0 +1,302 @@
+#include "WidgetFixture.h"
+
+#include "DBCheckBox.h"
+#include "DBComboBox.h"
+#include "DBDateEdit.h"
+#include "DBEdit.h"
+#include "DBLookupCombo.h"
+#include "DBMemo.h"
+#include "DBText.h"
+#include "DataSource.h"
+#include "EmptyListCheck.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+using namespace Platform;
+
+class Controls : public WidgetFixture {
+protected:
+    void SetUp() override
+    {
+        WidgetFixture::SetUp();
+        addHerd();
+        animals = table(QStringLiteral("LivestockData.DB"), QStringLiteral("SI_TagNo"));
+        animals->open();
+        source.setDataSet(animals.get());
+    }
+    std::unique_ptr<TS::Table> animals;
+    DataSource source;
+};
+
+TEST_F(Controls, EditTypesIntoTheFieldPostsAndFollowsTheRecord)
+{
+    DBEdit tag;
+    tag.setDataSource(&source);
+    tag.setDataField(QStringLiteral("Tag No"));
+    DBText label;
+    label.setDataSource(&source);
+    label.setDataField(QStringLiteral("Tag No"));
+    EXPECT_EQ(tag.text(), QStringLiteral("A1"));
+    EXPECT_EQ(tag.maxLength(), 30);
+
+    QTest::keyClicks(&tag, QStringLiteral("x"));
+    EXPECT_EQ(animals->state(), TS::DataSet::State::Edit);
+    EXPECT_EQ(animals->value(QStringLiteral("Tag No")).toString(), QStringLiteral("A1x"));
+    EXPECT_EQ(label.text(), QStringLiteral("A1x"));  // other controls follow the buffer
+    animals->post();
+    EXPECT_EQ(stored(QStringLiteral("1"), QStringLiteral("Tag No")).toString(), QStringLiteral("A1x"));
+
+    animals->next();
+    EXPECT_EQ(tag.text(), QStringLiteral("A2"));
+    EXPECT_EQ(label.text(), QStringLiteral("A2"));
+
+    // Cancel shows the record as stored again.
+    QTest::keyClicks(&tag, QStringLiteral("zz"));
+    animals->cancel();
+    EXPECT_EQ(tag.text(), QStringLiteral("A2"));
+    EXPECT_TRUE(recorder.recorded().isEmpty());
+}
+
+TEST_F(Controls, NumberEditWritesNumbersAndShowsTheDisplayFormat)
+{
+    animals->fieldByName(QStringLiteral("Birth Weight")).setDisplayFormat(QStringLiteral("#,##0.00"));
+    DBEdit weight;
+    weight.setDataSource(&source);
+    weight.setDataField(QStringLiteral("Birth Weight"));
+    EXPECT_EQ(weight.text(), QStringLiteral("80.50"));
+
+    weight.selectAll();
+    QTest::keyClicks(&weight, QStringLiteral("1234.5"));
+    EXPECT_DOUBLE_EQ(animals->value(QStringLiteral("Birth Weight")).toDouble(), 1234.5);
+    QTest::keyClicks(&weight, QStringLiteral("abc"));  // refused by the edit
+    EXPECT_DOUBLE_EQ(animals->value(QStringLiteral("Birth Weight")).toDouble(), 1234.5);
+    weight.selectAll();
+    QTest::keyClick(&weight, Qt::Key_Delete);
+    EXPECT_TRUE(animals->fieldByName(QStringLiteral("Birth Weight")).isNull());
+    animals->post();
+    EXPECT_FALSE(stored(QStringLiteral("1"), QStringLiteral("Birth Weight")).isValid());
+}
+
+TEST_F(Controls, ReadOnlyFieldsAndDatasetsCannotBeTyped)
+{
+    animals->fieldByName(QStringLiteral("Tag No")).setReadOnly(true);
+    DBEdit tag;
+    tag.setDataSource(&source);
+    tag.setDataField(QStringLiteral("Tag No"));
+    EXPECT_TRUE(tag.isReadOnly());
+    QTest::keyClicks(&tag, QStringLiteral("q"));
+    EXPECT_EQ(animals->state(), TS::DataSet::State::Browse);
+
+    DBEdit unbound;
+    unbound.setDataSource(&source);
+    unbound.setDataField(QStringLiteral("No Such Field"));
+    EXPECT_TRUE(unbound.isReadOnly());
+}
+
+TEST_F(Controls, DateEditReadsTwoDigitYearsAndClearsToEmpty)
+{
+    DBDateEdit dob;
+    dob.setDataSource(&source);
+    dob.setDataField(QStringLiteral("Date of Birth"));
+    EXPECT_EQ(dob.lineEdit()->text(), QStringLiteral("3/1/2003"));
+
+    dob.lineEdit()->selectAll();
+    QTest::keyClicks(dob.lineEdit(), QStringLiteral("7/4/49"));
+    EXPECT_EQ(animals->fieldByName(QStringLiteral("Date of Birth")).asDate(), QDate(2049, 7, 4));
+    dob.lineEdit()->selectAll();
+    QTest::keyClicks(dob.lineEdit(), QStringLiteral("7/4/50"));
+    EXPECT_EQ(animals->fieldByName(QStringLiteral("Date of Birth")).asDate(), QDate(1950, 7, 4));
+
+    // Cleared: stored as empty.
+    dob.lineEdit()->selectAll();
+    QTest::keyClick(dob.lineEdit(), Qt::Key_Delete);
+    EXPECT_TRUE(animals->fieldByName(QStringLiteral("Date of Birth")).isNull());
+    animals->post();
+    EXPECT_FALSE(stored(QStringLiteral("1"), QStringLiteral("Date of Birth")).isValid());
+
+    // The calendar's choice and its Clear.
+    animals->next();
+    EXPECT_TRUE(dob.chooseDate(QDate(2010, 12, 24)));
+    EXPECT_EQ(dob.lineEdit()->text(), QStringLiteral("12/24/2010"));
+    animals->post();
+    EXPECT_EQ(stored(QStringLiteral("2"), QStringLiteral("Date of Birth")).toDate(), QDate(2010, 12, 24));
+    EXPECT_TRUE(dob.chooseDate(QDate()));
+    animals->post();
+    EXPECT_FALSE(stored(QStringLiteral("2"), QStringLiteral("Date of Birth")).isValid());
+}
+
+TEST_F(Controls, DateEditRefusesTextThatIsNoDate)
+{
+    DBDateEdit dob;
+    dob.setDataSource(&source);
+    dob.setDataField(QStringLiteral("Date of Birth"));
+    dob.lineEdit()->selectAll();
+    QTest::keyClicks(dob.lineEdit(), QStringLiteral("2/30/2003"));
+    EXPECT_EQ(animals->fieldByName(QStringLiteral("Date of Birth")).asDate(), QDate(2003, 3, 1));
+}
+
+TEST_F(Controls, CheckBoxStoresYAndN)
+{
+    DBCheckBox twin(QStringLiteral("Twin"));
+    twin.setDataSource(&source);
+    twin.setDataField(QStringLiteral("Twin"));
+    EXPECT_FALSE(twin.isChecked());
+    twin.click();
+    EXPECT_TRUE(twin.isChecked());
+    EXPECT_EQ(animals->value(QStringLiteral("Twin")).toString(), QStringLiteral("Y"));
+    animals->post();
+    EXPECT_EQ(stored(QStringLiteral("1"), QStringLiteral("Twin")).toString(), QStringLiteral("Y"));
+    animals->next();  // A2 is a twin
+    EXPECT_TRUE(twin.isChecked());
+    twin.click();
+    animals->post();
+    EXPECT_EQ(stored(QStringLiteral("2"), QStringLiteral("Twin")).toString(), QStringLiteral("N"));
+    animals->last();  // C3: no flag set stays unticked
+    animals->edit();
+    animals->setValue(QStringLiteral("Twin"), QVariant());
+    EXPECT_FALSE(twin.isChecked());
+}
+
+TEST_F(Controls, ComboWithFixedItemsAndCodedItems)
+{
+    DBComboBox units;
+    units.setItems({QStringLiteral("lbs"), QStringLiteral("Kg")});
+    units.setDataSource(&source);
+    units.setDataField(QStringLiteral("Birth Weight Units"));
+    EXPECT_EQ(units.currentIndex(), -1);
+    units.setCurrentIndex(1);
+    emit units.activated(1);
+    EXPECT_EQ(animals->value(QStringLiteral("Birth Weight Units")).toString(), QStringLiteral("Kg"));
+    animals->post();
+
+    DBComboBox sex;
+    sex.addCodedItem(QStringLiteral("Female"), QStringLiteral("F"));
+    sex.addCodedItem(QStringLiteral("Steer"), QStringLiteral("S"));
+    sex.setDataSource(&source);
+    sex.setDataField(QStringLiteral("Twin"));  // any one-letter field will do
+    emit sex.activated(0);
+    EXPECT_EQ(animals->value(QStringLiteral("Twin")).toString(), QStringLiteral("F"));
+    EXPECT_EQ(sex.currentText(), QStringLiteral("Female"));
+}
+
+TEST_F(Controls, MemoWritesAsTyped)
+{
+    DBMemo comments;
+    comments.setDataSource(&source);
+    comments.setDataField(QStringLiteral("Comments"));
+    QTest::keyClicks(&comments, QStringLiteral("calm"));
+    QTest::keyClick(&comments, Qt::Key_Return);
+    QTest::keyClicks(&comments, QStringLiteral("cow"));
+    animals->post();
+    EXPECT_EQ(stored(QStringLiteral("1"), QStringLiteral("Comments")).toString(), QStringLiteral("calm\ncow"));
+}
+
+class LookupCombo : public Controls {
+protected:
+    void SetUp() override
+    {
+        Controls::SetUp();
+        colours = table(QStringLiteral("ColourList.DB"));
+        combo.setDataSource(&source);
+        combo.setDataField(QStringLiteral("Colour"));
+        combo.setLookupField(QStringLiteral("Colour"));
+        combo.setColumns({{QStringLiteral("Colour"), 15, {}}, {QStringLiteral("Score"), 6, {}}});
+        combo.setLookupTable(colours.get());
+    }
+    std::unique_ptr<TS::Table> colours;
+    DBLookupCombo combo;
+};
+
+TEST_F(LookupCombo, ChoosingARowStoresItAndLeavesTheListOnIt)
+{
+    addColour(QStringLiteral("c1"), QStringLiteral("Black"), 3);
+    addColour(QStringLiteral("c2"), QStringLiteral("Red"), 1);
+    colours->open();
+    int closeUps = 0;
+    bool lastChosen = false;
+    QObject::connect(&combo, &DBLookupCombo::closeUp, [&](bool chosen) {
+        ++closeUps;
+        lastChosen = chosen;
+        // What a close-up handler reads: the list row matches the combo's text.
+        EXPECT_EQ(colours->value(QStringLiteral("Colour")).toString(), combo.text());
+    });
+
+    ASSERT_TRUE(combo.showDropDown());
+    ASSERT_EQ(combo.listView()->model()->rowCount(), 2);
+    ASSERT_EQ(combo.listView()->model()->columnCount(), 2);
+    EXPECT_EQ(combo.listView()->model()->index(1, 1).data().toString(), QStringLiteral("1"));
+    combo.listView()->setCurrentIndex(combo.listView()->model()->index(1, 0));
+    combo.closeDropDown(true);
+    EXPECT_EQ(closeUps, 1);
+    EXPECT_TRUE(lastChosen);
+    EXPECT_EQ(combo.text(), QStringLiteral("Red"));
+    EXPECT_EQ(colours->recNo(), 1);
+    animals->post();
+    EXPECT_EQ(stored(QStringLiteral("1"), QStringLiteral("Colour")).toString(), QStringLiteral("Red"));
+
+    // Typing completes from the list; a text it does not hold is reported.
+    QStringList notInList;
+    QObject::connect(&combo, &DBLookupCombo::notInList, [&](const QString& t) { notInList << t; });
+    combo.lineEdit()->clear();
+    QTest::keyClicks(combo.lineEdit(), QStringLiteral("bl"));
+    EXPECT_EQ(combo.text(), QStringLiteral("black"));  // typed text kept, the rest completed
+    emit combo.lineEdit()->editingFinished();
+    EXPECT_EQ(animals->value(QStringLiteral("Colour")).toString(), QStringLiteral("Black"));
+    combo.lineEdit()->clear();
+    QTest::keyClicks(combo.lineEdit(), QStringLiteral("Green"));
+    emit combo.lineEdit()->editingFinished();
+    EXPECT_EQ(notInList, QStringList{QStringLiteral("Green")});
+    EXPECT_EQ(animals->value(QStringLiteral("Colour")).toString(), QStringLiteral("Green"));
+
+    // Dropping down on typing: the keys go on into the text, Enter takes the row.
+    combo.setDropDownOnTyping(true);
+    combo.lineEdit()->clear();
+    QTest::keyClicks(combo.lineEdit(), QStringLiteral("r"));
+    ASSERT_TRUE(combo.isDroppedDown());
+    QTest::keyClicks(combo.listView(), QStringLiteral("e"));
+    EXPECT_EQ(combo.text(), QStringLiteral("red"));
+    QTest::keyClick(combo.listView(), Qt::Key_Return);
+    EXPECT_FALSE(combo.isDroppedDown());
+    EXPECT_EQ(animals->value(QStringLiteral("Colour")).toString(), QStringLiteral("Red"));
+    combo.setDropDownOnTyping(false);
+    combo.lineEdit()->setText(QStringLiteral("Green"));
+    animals->setValue(QStringLiteral("Colour"), QStringLiteral("Green"));
+
+    // As a drop-down list, a text the list does not hold is not taken.
+    combo.setStyle(DBLookupCombo::Style::DropDownList);
+    combo.lineEdit()->clear();
+    QTest::keyClicks(combo.lineEdit(), QStringLiteral("Blue"));
+    emit combo.lineEdit()->editingFinished();
+    EXPECT_EQ(animals->value(QStringLiteral("Colour")).toString(), QStringLiteral("Green"));
+    EXPECT_EQ(combo.text(), QStringLiteral("Green"));
+}
+
+TEST_F(LookupCombo, EmptyListAsksToEditTheList)
+{
+    int edits = 0;
+    combo.setEmptyListCheck(QStringLiteral("Colour"), [&] {
+        ++edits;
+        addColour(QStringLiteral("c9"), QStringLiteral("Dun"), 2);  // the list editor adds a row
+    });
+    recorder.queueAnswer(false);
+    EXPECT_FALSE(combo.showDropDown());
+    EXPECT_EQ(edits, 0);
+    recorder.queueAnswer(true);
+    EXPECT_FALSE(combo.showDropDown());
+    EXPECT_EQ(edits, 1);
+    ASSERT_EQ(recorder.count(Platform::MessageKind::Question), 2);
+    EXPECT_EQ(recorder.lastText(), QStringLiteral("The Colour list is empty.\r\nDo you want to edit the Colour list?"));
+
+    combo.refreshList();
+    EXPECT_TRUE(combo.showDropDown());
+    EXPECT_EQ(combo.listView()->model()->rowCount(), 1);
+    EXPECT_EQ(recorder.count(Platform::MessageKind::Question), 2);
+}
+
+TEST(EmptyListQuestion, QuotedListNamesKeepTheirQuotes)
+{
+    EXPECT_EQ(emptyListQuestion(QStringLiteral("\"Purchased From\"")),
+              QStringLiteral("The \"Purchased From\" list is empty.\r\nDo you want to edit the \"Purchased From\" list?"));
+}

@@ -10,6 +10,8 @@
 #include "DataSource.h"
 #include "EmptyListCheck.h"
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -299,4 +301,48 @@ TEST(EmptyListQuestion, QuotedListNamesKeepTheirQuotes)
 {
     EXPECT_EQ(emptyListQuestion(QStringLiteral("\"Purchased From\"")),
               QStringLiteral("The \"Purchased From\" list is empty.\r\nDo you want to edit the \"Purchased From\" list?"));
+}
+
+TEST_F(Controls, NumberEditShowsTheEditFormatWhileFocused)
+{
+    auto& f = animals->fieldByName(QStringLiteral("Birth Weight"));
+    f.setDisplayFormat(QStringLiteral("#,##0.00 lbs"));
+    f.setEditFormat(QStringLiteral("0.0##"));
+    DBEdit weight;
+    weight.setDataSource(&source);
+    weight.setDataField(QStringLiteral("Birth Weight"));
+    EXPECT_EQ(weight.text(), f.displayText());
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(&weight, &in);
+    EXPECT_EQ(weight.text(), f.editText());
+    EXPECT_NE(f.displayText(), f.editText());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(&weight, &out);
+    EXPECT_EQ(weight.text(), f.displayText());
+}
+
+TEST_F(LookupCombo, StoresTheListsValueOfItsOwnTypeAndWorksUnbound)
+{
+    addColour(QStringLiteral("c1"), QStringLiteral("Easy"), 1);
+    addColour(QStringLiteral("c2"), QStringLiteral("Hard pull"), 3);
+    colours->open();
+    DBLookupCombo score;
+    score.setDataSource(&source);
+    score.setDataField(QStringLiteral("Calving Ease"));
+    score.setLookupField(QStringLiteral("Score"));
+    score.setColumns({{QStringLiteral("Colour"), 40, QStringLiteral("Description")}, {QStringLiteral("Score"), 6, {}}});
+    score.setLookupTable(colours.get());
+    ASSERT_TRUE(score.chooseRow(1));
+    EXPECT_EQ(animals->fieldByName(QStringLiteral("Calving Ease")).asInt(), 3);
+    EXPECT_EQ(score.text(), QStringLiteral("3"));
+
+    // Without a field (the Open Database combo) a choice only moves the list.
+    DBLookupCombo pick;
+    pick.setLookupField(QStringLiteral("Colour"));
+    pick.setLookupTable(colours.get());
+    animals->cancel();
+    ASSERT_TRUE(pick.chooseRow(0));
+    EXPECT_EQ(colours->recNo(), 0);
+    EXPECT_EQ(pick.text(), QStringLiteral("Easy"));
+    EXPECT_EQ(animals->state(), TS::DataSet::State::Browse);
 }

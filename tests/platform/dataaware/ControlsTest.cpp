@@ -346,3 +346,25 @@ TEST_F(LookupCombo, StoresTheListsValueOfItsOwnTypeAndWorksUnbound)
     EXPECT_EQ(pick.text(), QStringLiteral("Easy"));
     EXPECT_EQ(animals->state(), TS::DataSet::State::Browse);
 }
+
+TEST_F(WidgetFixture, TypingIntoAnEmptyDatasetInsertsARecordAndKeepsTheKeys)
+{
+    // The carcass page: typing into a field of an animal without a record inserts one.
+    auto colours = table(QStringLiteral("ColourList.DB"));
+    colours->open();
+    colours->afterInsert = [](TS::DataSet& d) { d.setValue(QStringLiteral("Colour ID"), QStringLiteral("k1")); };
+    DataSource source(colours.get());
+    DBEdit colour;
+    colour.setDataSource(&source);
+    colour.setDataField(QStringLiteral("Colour"));
+    DBEdit id;
+    id.setDataSource(&source);
+    id.setDataField(QStringLiteral("Colour ID"));
+    QTest::keyClicks(&colour, QStringLiteral("Roan"));
+    EXPECT_EQ(colours->state(), TS::DataSet::State::Insert);
+    EXPECT_EQ(colour.text(), QStringLiteral("Roan"));
+    EXPECT_EQ(id.text(), QStringLiteral("k1"));  // the other controls show the new record
+    colours->post();
+    EXPECT_EQ(colours->recordCount(), 1);
+    EXPECT_EQ(colours->value(QStringLiteral("Colour")).toString(), QStringLiteral("Roan"));
+}

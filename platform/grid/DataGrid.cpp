@@ -376,7 +376,9 @@ void DataGrid::setShowPreview(bool on)
 void DataGrid::setPreviewFieldName(const QString& fieldName)
 {
     m_model->setPreviewFieldName(fieldName);
-    m_view->viewport()->update();
+    emit m_model->layoutAboutToBeChanged();
+    emit m_model->layoutChanged();
+    m_view->doItemsLayout();
 }
 
 void DataGrid::setEditable(bool on)

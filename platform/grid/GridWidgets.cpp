@@ -39,7 +39,7 @@ GridTreeView::GridTreeView(DataGrid* grid) : QTreeView(grid), m_grid(grid)
 
 int GridTreeView::previewHeight() const
 {
-    return m_grid->m_showPreview ? fontMetrics().height() + 2 : 0;
+    return m_grid->m_showPreview && !m_grid->previewFieldName().isEmpty() ? fontMetrics().height() + 2 : 0;
 }
 
 void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const

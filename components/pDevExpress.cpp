@@ -1,0 +1,301 @@
+#include "pDevExpress.h"
+
+#include "database/pCommon.h"
+
+#include "platform/core/Messages.h"
+#include "platform/dataaware/FontDialog.h"
+#include "platform/grid/DataSetRowSource.h"
+#include "platform/grid/GridExport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QPalette>
+
+namespace {
+
+const QString source = QStringLiteral("pDevExpress");
+
+// The dialog texts of the four exports. The spreadsheet export writes a real
+// workbook, so its filter names .xlsx where the old program wrote .xls.
+struct ExportKind {
+    QString filter;
+    QString defaultExtension;
+    QString failure;
+    bool (*write)(const Platform::DataGrid&, const QString&, QString*);
+};
+
+bool writeXlsx(const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToXlsxFile(g, f, e); }
+bool writeCsv(const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToCsvFile(g, f, e); }
+bool writeTab(const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToTabFile(g, f, e); }
+bool writeHtml(const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToHtmlFile(g, f, e); }
+
+void runExport(Platform::DataGrid* grid, QFileDialog* dialog, const ExportKind& kind)
+{
+    try {
+        if (!grid || !dialog)
+            throw Platform::Error(QStringLiteral("no grid or dialog"));
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setNameFilters(DialogFilterToNameFilters(kind.filter));
+        // "*.xls" style extensions: the dialog completes a bare name with the part after the point.
+        dialog->setDefaultSuffix(kind.defaultExtension.mid(kind.defaultExtension.lastIndexOf(u'.') + 1));
+        dialog->selectFile(QString());
+        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            return;
+        const QString fileName = dialog->selectedFiles().constFirst();
+        QString error;
+        if (!kind.write(*grid, fileName, &error))
+            throw Platform::Error(error);
+        Platform::messages().showInformation(QStringLiteral("Successfully saved the file: ") + fileName);
+    } catch (...) {
+        ShowError(kind.failure, source, true);
+    }
+}
+
+QFont withFamilyAndColor(QFont target, const QFont& font)
+{
+    target.setFamily(font.family());
+    return target;
+}
+
+} // namespace
+
+QColor GridReadOnlyColor()
+{
+    return QColor(0xE1, 0xF7, 0xFF); // $FFF7E1: red E1, green F7, blue FF
+}
+
+QStringList DialogFilterToNameFilters(const QString& filter)
+{
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(u';', u' ');
+        out << parts[i] + QStringLiteral(" (") + patterns + u')';
+    }
+    return out;
+}
+
+void InitializeGrid(Platform::DataGrid* grid, bool readOnly)
+{
+    if (!grid)
+        return;
+    grid->beginUpdate();
+    grid->setCaseInsensitive(true);
+    grid->setGridLineColor(QApplication::palette().color(QPalette::Dark));
+    const QFont arial(QStringLiteral("Arial"), 8);
+    grid->setHeaderFont(arial);
+    grid->setCellFont(arial);
+    grid->setAutoSort(true);
+    grid->setMultiSort(true);
+    grid->setStoreToIniFile(true);
+    grid->setColumnMoving(true);
+    grid->setColumnSizing(true);
+    grid->setShowGridLines(true);
+    grid->setShowGroupPanel(true);
+    grid->setShowHeader(true);
+    grid->setShowPreview(true);
+    grid->setShowRowFooter(true);
+    grid->setShowFooter(true);
+    grid->setAutoSearch(readOnly);
+    grid->setEditable(!readOnly);
+    const QColor window = QApplication::palette().color(QPalette::Base);
+    grid->setGridColor(readOnly ? GridReadOnlyColor() : window);
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        Platform::GridColumn* c = grid->column(i);
+        c->setColor(readOnly || c->isReadOnly() ? GridReadOnlyColor() : window);
+    }
+    grid->endUpdate();
+}
+
+void SetGridSummaryGroup(Platform::DataGrid* grid)
+{
+    if (!grid || grid->groupCount() < 1)
+        return;
+    grid->beginUpdate();
+    grid->setShowRowFooter(true);
+    std::vector<Platform::GridSummaryGroup>& groups = grid->summaryGroups();
+    Platform::GridSummaryGroup* group = nullptr;
+    for (auto& g : groups)
+        if (g.name == u"Default")
+            group = &g;
+    if (!group) {
+        groups.push_back({QStringLiteral("Default"), true, {}});
+        group = &groups.back();
+    }
+    group->items.clear();
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        const Platform::GridColumn* c = grid->column(i);
+        if (c->footerSummaryType() == Platform::SummaryType::None)
+            continue;
+        group->items.push_back({c->effectiveSummaryField(), c->footerSummaryType(), c->footerFormat(), c->name()});
+    }
+    grid->summariesChanged();
+    grid->endUpdate();
+}
+
+void SetGridFonts(Platform::DataGrid* grid, const QFont& font, const QColor& color)
+{
+    if (!grid)
+        return;
+    grid->setHeaderFont(font, color);
+    grid->setCellFont(font, color);
+}
+
+void SetGridFonts(Platform::DataGrid* grid, const Platform::FontDialog* fontDialog)
+{
+    if (fontDialog)
+        SetGridFonts(grid, fontDialog->currentFont(), fontDialog->color());
+}
+
+void SetTreeListFonts(Platform::TreeList* tree, const QFont& font, const QColor& color)
+{
+    if (!tree)
+        return;
+    tree->setHeaderFont(font, color);
+    tree->setCellFont(font, color);
+}
+
+void SetTreeListFonts(Platform::TreeList* tree, const Platform::FontDialog* fontDialog)
+{
+    if (fontDialog)
+        SetTreeListFonts(tree, fontDialog->currentFont(), fontDialog->color());
+}
+
+void SetTreeListReportLinkFonts(Platform::GridPrintLink* link, const QFont& font, const QColor& color)
+{
+    if (!link)
+        return;
+    link->reportTitleFont = withFamilyAndColor(link->reportTitleFont, font);
+    link->reportTitleColor = color;
+    link->groupRowFont = font;
+    link->groupRowColor = color;
+    link->headerFont = font;
+    link->headerColor = color;
+    link->footerFont = font;
+    link->footerColor = color;
+    link->mainFont = font;
+    link->mainColor = color;
+}
+
+void SetTreeListReportLinkFonts(Platform::GridPrintLink* link, const Platform::FontDialog* fontDialog)
+{
+    if (fontDialog)
+        SetTreeListReportLinkFonts(link, fontDialog->currentFont(), fontDialog->color());
+}
+
+void SetGridReportLinkFonts(Platform::GridPrintLink* link, const QFont& font, const QColor& color)
+{
+    if (!link)
+        return;
+    SetTreeListReportLinkFonts(link, font, color);
+    link->bandFont = withFamilyAndColor(link->bandFont, font);
+    link->bandColor = color;
+}
+
+void SetGridReportLinkFonts(Platform::GridPrintLink* link, const Platform::FontDialog* fontDialog)
+{
+    if (fontDialog)
+        SetGridReportLinkFonts(link, fontDialog->currentFont(), fontDialog->color());
+}
+
+namespace {
+bool confirmReset(const QString& layoutFile, const QString& caption)
+{
+    if (!Platform::messages().askYesNo(QStringLiteral("Are you sure you want to reset the settings of the ") + caption
+                                       + QStringLiteral(" to the default?")))
+        return false;
+    if (!layoutFile.isEmpty() && QFile::exists(layoutFile))
+        QFile::remove(layoutFile);
+    return true;
+}
+} // namespace
+
+void ResetGridSettings(Platform::DataGrid* grid, const QString& layoutFile, const QString& caption)
+{
+    if (confirmReset(layoutFile, caption) && grid)
+        grid->restoreDefaults();
+}
+
+void ResetGridSettings(Platform::TreeList* tree, const QString& layoutFile, const QString& caption)
+{
+    if (confirmReset(layoutFile, caption) && tree)
+        tree->restoreDefaults();
+}
+
+void RefreshGrid(Platform::DataGrid* grid, bool expand)
+{
+    if (grid)
+        grid->refresh(expand);
+}
+
+void RefreshTreeList(Platform::TreeList* tree, bool expand)
+{
+    if (tree)
+        tree->refresh(expand);
+}
+
+bool CreateGridColumns(Platform::DataGrid* grid, const QString& keyFieldName)
+{
+    if (!grid || !grid->source())
+        return false;
+    if (auto* ds = qobject_cast<Platform::DataSetRowSource*>(grid->source()); ds && !ds->dataSet())
+        return false;
+    Platform::GridRowSource* src = grid->source();
+    grid->beginUpdate();
+    grid->removeAllColumns();
+    grid->setKeyFieldName(QString());
+    for (int f = 0; f < src->fieldCount(); ++f) {
+        if (!src->fieldVisible(f))
+            continue;
+        const QString field = src->fieldName(f);
+        grid->addColumn(field, src->fieldDisplayLabel(f), grid->objectName() + RemoveBlanks(field));
+    }
+    grid->setKeyFieldName(keyFieldName);
+    grid->endUpdate();
+    return true;
+}
+
+void ExportGridToExcel(Platform::DataGrid* grid, QFileDialog* saveDialog)
+{
+    runExport(grid, saveDialog,
+              {QStringLiteral("Excel Files|*.xlsx|All Files|*.*"), QStringLiteral("*.xlsx"),
+               QStringLiteral("Error: cannot export the data to Excel."), writeXlsx});
+}
+
+void ExportGridToCSV(Platform::DataGrid* grid, QFileDialog* saveDialog)
+{
+    runExport(grid, saveDialog,
+              {QStringLiteral("Text (csv) Files|*.csv|All Files|*.*"), QStringLiteral("*.csv"),
+               QStringLiteral("Error: cannot export the data a csv text file."), writeCsv});
+}
+
+void ExportGridToText(Platform::DataGrid* grid, QFileDialog* saveDialog)
+{
+    runExport(grid, saveDialog,
+              {QStringLiteral("Text (tab) Files|*.txt|All Files|*.*"), QStringLiteral("*.txt"),
+               QStringLiteral("Error: cannot export the data to a tab-delimited text file."), writeTab});
+}
+
+void ExportGridToHTML(Platform::DataGrid* grid, QFileDialog* saveDialog)
+{
+    runExport(grid, saveDialog,
+              {QStringLiteral("HTML Files|*.htm|All Files|*.*"), QStringLiteral("*.htm"),
+               QStringLiteral("Error: cannot export the data to an HTML file."), writeHtml});
+}
+
+void PrintGrid(Platform::ComponentPrinter* printer, Platform::GridPrintLink* link, const QString& title)
+{
+    if (!printer || !link)
+        return;
+    printer->setCurrentLink(link);
+    link->setReportTitle(title);
+    printer->preview(QApplication::activeWindow());
+}
+
+void ShowGridPreview(Platform::DataGrid* grid, bool show)
+{
+    if (grid)
+        grid->setShowPreview(show);
+}

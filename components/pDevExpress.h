@@ -1,0 +1,59 @@
+#pragma once
+// Grid helpers every screen uses: the standard grid look, the summary group of
+// grouped grids, fonts of grids, trees and print links, layout resets, reloads,
+// columns built from a dataset, the four exports and the print preview.
+
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridPrint.h"
+#include "platform/grid/TreeList.h"
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+class QFileDialog;
+
+namespace Platform {
+class FontDialog;
+}
+
+// Pale blue of read-only grids and columns.
+QColor GridReadOnlyColor();
+
+void InitializeGrid(Platform::DataGrid* grid, bool readOnly);
+void SetGridSummaryGroup(Platform::DataGrid* grid);
+
+void SetGridFonts(Platform::DataGrid* grid, const Platform::FontDialog* fontDialog);
+void SetGridFonts(Platform::DataGrid* grid, const QFont& font, const QColor& color);
+void SetTreeListFonts(Platform::TreeList* tree, const Platform::FontDialog* fontDialog);
+void SetTreeListFonts(Platform::TreeList* tree, const QFont& font, const QColor& color);
+void SetGridReportLinkFonts(Platform::GridPrintLink* link, const Platform::FontDialog* fontDialog);
+void SetGridReportLinkFonts(Platform::GridPrintLink* link, const QFont& font, const QColor& color);
+void SetTreeListReportLinkFonts(Platform::GridPrintLink* link, const Platform::FontDialog* fontDialog);
+void SetTreeListReportLinkFonts(Platform::GridPrintLink* link, const QFont& font, const QColor& color);
+
+// Asks first; on Yes deletes the layout file and puts the grid (when given) back to
+// its default columns at once.
+void ResetGridSettings(Platform::DataGrid* grid, const QString& layoutFile, const QString& caption);
+void ResetGridSettings(Platform::TreeList* tree, const QString& layoutFile, const QString& caption);
+
+void RefreshGrid(Platform::DataGrid* grid, bool expand);
+void RefreshTreeList(Platform::TreeList* tree, bool expand);
+
+// Columns for the visible fields of the grid's dataset, named after the grid and
+// the field without blanks; false when the grid has no dataset.
+bool CreateGridColumns(Platform::DataGrid* grid, const QString& keyFieldName);
+
+// Each runs the save dialog (filter, default extension, empty file name), writes
+// every row of the grid and tells the user; failures go to ShowError.
+void ExportGridToExcel(Platform::DataGrid* grid, QFileDialog* saveDialog);
+void ExportGridToCSV(Platform::DataGrid* grid, QFileDialog* saveDialog);
+void ExportGridToText(Platform::DataGrid* grid, QFileDialog* saveDialog);
+void ExportGridToHTML(Platform::DataGrid* grid, QFileDialog* saveDialog);
+
+// Makes the link current, titles it and opens the modal print preview.
+void PrintGrid(Platform::ComponentPrinter* printer, Platform::GridPrintLink* link, const QString& title);
+void ShowGridPreview(Platform::DataGrid* grid, bool show);
+
+// "Excel Files|*.xls|All Files|*.*" as a file dialog's name filters.
+QStringList DialogFilterToNameFilters(const QString& filter);

@@ -5,18 +5,7 @@
 #include "dVRKLists.h"
 #include "pCommon.h"
 #include "pCommonDB.h"
-#if __has_include("pCommonZip.h")
 #include "pCommonZip.h"
-#else
-#include "zip/ZipArchive.h"
-#include <QDir>
-static bool UnzipAll(const QString& destFolder, const QString& zipFile)
-{
-    if (!QDir(destFolder).exists() && !QDir().mkdir(destFolder))
-        return false;
-    return Platform::Zip::extractAll(zipFile, destFolder).ok;
-}
-#endif
 #include "pUpdateVRK.h"
 #include "pVRKCommon.h"
 

@@ -1,18 +1,7 @@
 #include "pUpdateVRK.h"
 
 #include "dLivestock.h"
-#if __has_include("pCommonZip.h")
 #include "pCommonZip.h"
-#else
-#include "zip/ZipArchive.h"
-#include <QDir>
-static bool UnzipAll(const QString& destFolder, const QString& zipFile)
-{
-    if (!QDir(destFolder).exists() && !QDir().mkdir(destFolder))
-        return false;
-    return Platform::Zip::extractAll(zipFile, destFolder).ok;
-}
-#endif
 #include "pVRKCommon.h"
 
 #include "core/AppFolder.h"

@@ -2,6 +2,7 @@
 
 #include "HerdFolderFixture.h"
 
+#include "ScreenHooks.h"
 #include "pHerdDatabase.h"
 #include "pRecordKeys.h"
 
@@ -104,4 +105,78 @@ TEST_F(PickLists, HandlersOfLaterRulesAreNamedButNotBound)
     EXPECT_TRUE(unbound.contains("tblLivestockDataPostError"));
     EXPECT_FALSE(unbound.contains("tblDatabasesBeforePost"));
     EXPECT_FALSE(unbound.contains("tblLivestockDataBeforeInsert"));
+}
+
+namespace {
+
+class ScriptedInput : public InputQueryHook {
+public:
+    bool InputQuery(const QString& title, const QString& prompt, QString& value) override
+    {
+        asked << title + "|" + prompt + "|" + value;
+        if (answers.isEmpty())
+            return false;
+        value = answers.takeFirst();
+        return true;
+    }
+    QStringList answers; // each one an OK with that text; none left: Cancel
+    QStringList asked;
+};
+
+void addReport(ts::Table* reports, const QString& name)
+{
+    reports->append();
+    reports->fieldByName("Report Name").setValue(name);
+    reports->fieldByName("Report Path").setValue("C:/Reports/" + name + ".srw");
+    reports->post();
+}
+
+} // namespace
+
+TEST_F(PickLists, AReportNameInUseIsAskedForAgainAndTheSaveRetried)
+{
+    ts::Table* reports = DM_VRKLists->tblReportsList;
+    addReport(reports, "Weaning List");
+
+    ScriptedInput input;
+    input.answers = {"Weaning List", "Weaning List 2004"}; // still taken, then free
+    SetInputQuery(&input);
+    addReport(reports, "Weaning List");
+    SetInputQuery(nullptr);
+
+    EXPECT_EQ(input.asked.size(), 2);
+    EXPECT_EQ(input.asked.first(), "Report Name|Please enter brief description of the report:|");
+    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information).count(
+                  "The report name is already used.\r\nPlease enter a unique report description."),
+              2);
+    EXPECT_TRUE(reports->locate("Report Name", "Weaning List 2004"));
+    EXPECT_EQ(reports->recordCount(), 2);
+}
+
+TEST_F(PickLists, CancellingOrABlankReportNameDropsTheSave)
+{
+    ts::Table* reports = DM_VRKLists->tblReportsList;
+    addReport(reports, "Sale Barn");
+    for (const QStringList& answers : {QStringList(), QStringList({""})}) {
+        ScriptedInput input;
+        input.answers = answers;
+        SetInputQuery(&input);
+        m_messages.clear();
+        EXPECT_THROW(addReport(reports, "Sale Barn"), ts::Abort);
+        SetInputQuery(nullptr);
+        if (!answers.isEmpty())
+            EXPECT_TRUE(m_messages.texts(Platform::MessageKind::Information).contains("The report name cannot be blank."));
+        reports->cancel();
+        EXPECT_EQ(reports->recordCount(), 1);
+    }
+}
+
+TEST_F(PickLists, ANewFeedShowsInTheQuickEntryFeedList)
+{
+    ts::Table* feeds = DM_VRKLists->tblTypeOfFeedList;
+    feeds->append();
+    feeds->fieldByName("Type of Feed").setValue("Creep Pellets");
+    feeds->post();
+    EXPECT_TRUE(DM_VRKLists->tblTypeOfFeedListQEW->isActive());
+    EXPECT_TRUE(DM_VRKLists->tblTypeOfFeedListQEW->locate("Type of Feed", "Creep Pellets"));
 }

@@ -7,3 +7,4 @@
 #include "pMaternalScore.h"
 #include "pResultsLog.h"
 #include "pWeightRatios.h"
+#include "pPerformanceHooks.h"

@@ -1,0 +1,67 @@
+#include "HerdFixture.h"
+
+#include "calculations/pPerformance.h"
+#include "database/ScreenHooks.h"
+
+#include "tablestore/StoreError.h"
+#include "tablestore/Table.h"
+
+using namespace herdtest;
+
+namespace {
+
+class PerformanceHooks : public Herd {
+protected:
+    void SetUp() override
+    {
+        Herd::SetUp();
+        BindPerformanceCalculations();
+    }
+    void TearDown() override
+    {
+        Calculations() = CalculationHooks();
+        Herd::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(PerformanceHooks, TheRecordRulesReachTheCalculations)
+{
+    const CalculationHooks& hooks = Calculations();
+    ASSERT_TRUE(hooks.CalculateMaternalScore && hooks.CalculateAnimalWeightRatios && hooks.UpdateMostRecentWeight &&
+                hooks.CalculateAverageDailyGain);
+
+    addAnimal("A1", "1", {{"Sex", "M"}, {"Weaning Weight", 500.0}, {"Calving Ease", 2}, {"Cow Problems", 1}});
+    addWeighing("A1", d(2003, 1, 1), 300.0);
+    addWeighing("A1", d(2003, 4, 11), 400.0);
+    Table t("VRK_Livestock", "LivestockData.DB");
+    t.open();
+
+    t.edit();
+    hooks.CalculateMaternalScore(t);
+    EXPECT_EQ(t.fieldByName("Maternal Score").asInt(), 3);
+    t.post();
+
+    EXPECT_TRUE(hooks.CalculateAverageDailyGain(t, true));
+    EXPECT_DOUBLE_EQ(animalValue("A1", "Average Daily Gain").toDouble(), 1.0);
+    EXPECT_TRUE(hooks.UpdateMostRecentWeight(t));
+    EXPECT_DOUBLE_EQ(animalValue("A1", "Most Recent Weight").toDouble(), 400.0);
+    EXPECT_TRUE(hooks.CalculateAnimalWeightRatios("A1", "-1"));
+    EXPECT_DOUBLE_EQ(animalValue("A1", "WeaningWeightRatio").toDouble(), 100.0);
+    EXPECT_EQ(messages.count(), 0);
+}
+
+TEST_F(PerformanceHooks, AFailedMaternalScoreStopsThePostSilentlyAndKeepsTheEdit)
+{
+    db->dropTable("LivestockData.DB");
+    db->createTable(livestockDataDef(false));
+    addAnimal("A1", "1");
+    Table t("VRK_Livestock", "LivestockData.DB");
+    t.open();
+    t.edit();
+    t.setValue("Calving Ease", 4);
+    EXPECT_THROW(Calculations().CalculateMaternalScore(t), Platform::TableStore::Abort);
+    EXPECT_EQ(t.state(), DataSet::State::Edit);
+    EXPECT_EQ(errors(), QStringList{"Error: cannot calculate the maternal score."});
+}

@@ -1,0 +1,53 @@
+#pragma once
+// Backup and restore of herd databases.
+//
+// A backup is a zip archive of the files directly in a herd database folder (the table
+// store is checkpointed and closed first, so the archive is a consistent snapshot), with
+// the folder's "DatabaseInfo.dat" saying which database it came from. A restore reads the
+// archive whole into a scratch folder and checks it (plain file names only, a table store
+// that passes its integrity check and holds the herd tables) before anything of the target
+// database is touched; the files are then put in place by renames, the store file last,
+// so a restore killed at any moment leaves either the old database or the restored one.
+//
+//   QString archive;
+//   if (BackupHerdDatabase(description, folder, QString(), QString(), archive) == BackupDone) ...
+//   switch (RestoreHerdDatabase(archive)) { case RestoreDone: ... case RestoreCancelled: ... }
+
+#include <QString>
+
+#include <functional>
+
+// Result codes.
+inline constexpr int BackupDone = 4;
+inline constexpr int BackupFailed = 0;
+inline constexpr int RestoreDone = 4;
+inline constexpr int RestoreCancelled = 3;
+inline constexpr int RestoreFailed = 0;
+
+// Zips the files directly in Folder (no subfolders, no pictures) into DestFolder (empty:
+// the Backup folder) under FileName (empty: "<description> Backup_<yy_mm_dd_hhmmss>.zip",
+// the description reduced to letters, digits, blanks and underscores). "DatabaseInfo.dat"
+// of Folder gets the description and folder first. An existing archive is never
+// replaced: the name then gets "_2", "_3" ... before ".zip". ZipFileName receives the
+// archive written, empty on failure. 4 done, 0 failed (reported; a missing folder too).
+int BackupHerdDatabase(const QString& Description, const QString& Folder, const QString& DestFolder,
+                       const QString& FileName, QString& ZipFileName);
+
+// The backup of the current herd database into the Backup folder that the move and copy
+// wizard makes before it writes anything; FileName empty for the automatic name.
+int BackupBeforeMove(const QString& FileName);
+
+// Takes a backup archive back: into the folder of the listed database of the archive's
+// description (after a backup of that folder into the Temp folder), or into a new
+// database folder with a new row in "Databases.db". The restored database is then opened
+// as the current one. 4 done, 3 cancelled at the description prompt (nothing changed),
+// 0 failed (reported; the database that was there is unchanged and the database that was
+// open before is open again).
+int RestoreHerdDatabase(const QString& ZipFile);
+
+// The automatic archive name in Destination (with or without a trailing separator).
+QString AutomaticBackupFileName(const QString& Destination, const QString& Description, const QString& TimeStamp);
+
+// For tests: called at the named steps of a restore ("extracted", "checked", "staged",
+// "committing", "committed") so a test can stop the process there. Empty: none.
+void SetRestoreStepHookForTesting(std::function<void(const char* step)> hook);

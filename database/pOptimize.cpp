@@ -1,0 +1,177 @@
+#include "pOptimize.h"
+
+#include "pCommon.h"
+
+#include "core/Cursor.h"
+#include "core/Progress.h"
+#include "tablestore/Database.h"
+#include "tablestore/Session.h"
+#include "tablestore/StoreError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using Platform::TableStore::Database;
+using Platform::TableStore::Session;
+using Platform::TableStore::StoreError;
+
+namespace {
+
+const QString kSource = QStringLiteral("pOptimize");
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString storeFile(const QString& folder)
+{
+    return QDir(folder).filePath(QString::fromLatin1(Platform::TableStore::StoreFileName));
+}
+
+QString tablePath(const QString& folder, const QString& table)
+{
+    return AddBackslash(folder) + table;
+}
+
+QString quoted(const QString& name)
+{
+    QString text = name;
+    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The engine's own check of one table and its indexes; "ok" when sound.
+QString checkTable(Database& db, const QString& stored)
+{
+    return db.scalar(QStringLiteral("PRAGMA quick_check(%1)").arg(quoted(stored))).toString();
+}
+
+QString errorText(const std::exception& e)
+{
+    if (const auto* store = dynamic_cast<const StoreError*>(&e))
+        return store->message();
+    return QString::fromLocal8Bit(e.what());
+}
+
+// The walk shared by both passes: hourglass, progress window with one step per table,
+// each table handled on its own, a failed table logged and counted.
+struct TableWalk {
+    TableWalk(const QString& folder, const QString& progressText, int count) : folder(folder)
+    {
+        // Packing and re-indexing need the store to themselves.
+        Session::instance().closeFolder(folder);
+        ShowProgressBar(progressText, count);
+    }
+    ~TableWalk()
+    {
+        CloseProgressBar();
+        try {
+            db.close();
+            Session::instance().closeFolder(folder);
+        } catch (...) {
+        }
+    }
+
+    void failed(const QString& heading, const QString& table, const QString& detail)
+    {
+        ++failures;
+        ShowError(heading + kCrLf + tablePath(folder, table) + kCrLf + detail, kSource, false);
+    }
+
+    QString folder;
+    Platform::WaitCursor wait;
+    Database db{Session::instance(), QString(), folder};
+    int failures = 0;
+};
+
+} // namespace
+
+int PackTables(const QString& folder, const QStringList& tables)
+{
+    const QString heading = QStringLiteral("Error: cannot repair table: ");
+    QString current = folder;
+    try {
+        TableWalk walk(folder, QStringLiteral("Optimizing tables..."), int(tables.size()));
+        const bool hasStore = QFileInfo(storeFile(folder)).isFile();
+        int verified = 0;
+        for (const QString& table : tables) {
+            current = tablePath(folder, table);
+            const QString stored = hasStore ? walk.db.storedTableName(table) : QString();
+            if (!stored.isEmpty()) {
+                try {
+                    QString result = checkTable(walk.db, stored);
+                    if (result != QLatin1String("ok")) {
+                        // Damaged indexes are rebuilt from the rows, as a rebuild of the table would.
+                        walk.db.reindex(stored);
+                        result = checkTable(walk.db, stored);
+                    }
+                    if (result == QLatin1String("ok"))
+                        ++verified;
+                    else
+                        walk.failed(heading, table, result.left(400));
+                } catch (const std::exception& e) {
+                    walk.failed(heading, table, errorText(e));
+                }
+            }
+            StepProgressBar();
+        }
+        // One store file holds every table: it is packed once, and only when every table
+        // in it is sound (the engine refuses to pack around a damaged one).
+        if (verified > 0 && walk.failures == 0) {
+            current = storeFile(folder);
+            try {
+                walk.db.pack();
+            } catch (const std::exception& e) {
+                walk.failed(heading, QString::fromLatin1(Platform::TableStore::StoreFileName), errorText(e));
+            }
+        }
+        return walk.failures > 0 ? OptimizeSomeFailed : OptimizeDone;
+    } catch (...) {
+        ShowError(heading + kCrLf + current, kSource);
+        return OptimizeFailed;
+    }
+}
+
+int ReindexTables(const QString& folder, const QStringList& tables)
+{
+    const QString heading = QStringLiteral("Error: cannot re-index table: ");
+    QString current = folder;
+    try {
+        TableWalk walk(folder, QStringLiteral("Re-indexing tables..."), int(tables.size()));
+        const bool hasStore = QFileInfo(storeFile(folder)).isFile();
+        for (const QString& table : tables) {
+            current = tablePath(folder, table);
+            const QString stored = hasStore ? walk.db.storedTableName(table) : QString();
+            if (!stored.isEmpty()) {
+                try {
+                    walk.db.reindex(stored);
+                } catch (const std::exception& e) {
+                    walk.failed(heading, table, errorText(e));
+                }
+            }
+            StepProgressBar();
+        }
+        return walk.failures > 0 ? OptimizeSomeFailed : OptimizeDone;
+    } catch (...) {
+        ShowError(heading + kCrLf + current, kSource);
+        return OptimizeFailed;
+    }
+}
+
+int OptimizeDatabaseTables(const QString& folder)
+{
+    try {
+        if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
+            return OptimizeFailed;
+        QStringList tables;
+        if (QFileInfo(storeFile(folder)).isFile()) {
+            Session::instance().closeFolder(folder);
+            Database db(Session::instance(), QString(), folder);
+            tables = db.tables();
+            db.close();
+        }
+        bool failed = PackTables(folder, tables) < 2;
+        // Re-indexing runs whatever packing gave.
+        failed = ReindexTables(folder, tables) < 2 || failed;
+        return failed ? OptimizeSomeFailed : OptimizeDone;
+    } catch (...) {
+        return OptimizeFailed;
+    }
+}

@@ -1,0 +1,190 @@
+#pragma once
+// A program folder in a temporary directory laid out from the build's one, the data
+// modules started as the program does (which creates and opens "Main Database"), a
+// message recorder, an input box that answers from a queue, and helpers that put a few
+// animals into a herd and read every table of a store back as text.
+
+#include "ScreenHooks.h"
+#include "dLivestock.h"
+#include "dVRKLists.h"
+#include "pCommon.h"
+#include "pVRKCommon.h"
+
+#include "core/AppFolder.h"
+#include "core/Messages.h"
+#include "core/Progress.h"
+#include "tablestore/TableStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+namespace ts = Platform::TableStore;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+// Answers the description prompt: a queued text is typed and OK pressed; an empty
+// optional presses Cancel; with nothing queued, Cancel.
+class QueuedInput : public InputQueryHook {
+public:
+    bool InputQuery(const QString& title, const QString& prompt, QString& value) override
+    {
+        titles << title + "|" + prompt;
+        if (answers.empty())
+            return false;
+        const std::optional<QString> answer = answers.front();
+        answers.pop_front();
+        if (!answer)
+            return false;
+        value = *answer;
+        return true;
+    }
+    std::deque<std::optional<QString>> answers;
+    QStringList titles;
+};
+
+class BackupFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        const QString shipped = QStringLiteral(PASTORIN_PROGRAM_DIR);
+        for (const char* sub : {"Common", "TblDef"})
+            ASSERT_TRUE(copyFolder(shipped + "/" + sub, m_tmp.filePath(sub))) << sub;
+        Platform::setApplicationFolderForTesting(m_tmp.path());
+        Platform::resetProgressForTesting();
+        SavedSettings = recSavedSettings();
+        SuspendPageRefresh = true;
+        SetInputQuery(&m_input);
+    }
+
+    void TearDown() override
+    {
+        SetInputQuery(nullptr);
+        stopModules();
+        ts::Session::instance().closeAll();
+        Platform::resetProgressForTesting();
+        Platform::setApplicationFolderForTesting({});
+    }
+
+    void startModules()
+    {
+        LoadSettings();
+        m_livestock = std::make_unique<TDM_Livestock>();
+        m_lists = std::make_unique<TDM_VRKLists>();
+    }
+    void stopModules()
+    {
+        m_lists.reset();
+        m_livestock.reset();
+    }
+
+    QString path(const QString& relative) const { return m_tmp.filePath(relative); }
+
+    // Animals with a weighing each, written straight into the herd folder's store.
+    static void addAnimals(const QString& folder, int first, int count)
+    {
+        ts::Database db(ts::Session::instance(), QString(), folder);
+        ts::Transaction tr(db);
+        for (int i = first; i < first + count; ++i) {
+            const QString id = QStringLiteral("0001%1").arg(i, 11, 10, QLatin1Char('0'));
+            db.execute("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Sex\", \"Birth Weight\") "
+                       "VALUES (?, ?, ?, ?)",
+                       {id, QStringLiteral("T%1").arg(i), i % 2 ? "F" : "M", 60.0 + i});
+            db.execute("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Weight\") VALUES (?, ?, ?)",
+                       {id, id, 300.0 + i});
+        }
+        tr.commit();
+        db.close();
+        ts::Session::instance().closeFolder(folder);
+    }
+
+    // Every table of the folder's store, row by row in key order, as text.
+    static QStringList tableContents(const QString& folder)
+    {
+        QStringList out;
+        ts::Database db(ts::Session::instance(), QString(), folder);
+        for (const QString& table : db.tables()) {
+            out << "# " + table;
+            ts::Statement st(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+            while (st.step()) {
+                QStringList row;
+                for (int c = 0; c < st.columnCount(); ++c)
+                    row << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
+                out << row.join('|');
+            }
+        }
+        db.close();
+        ts::Session::instance().closeFolder(folder);
+        return out;
+    }
+
+    static QString integrity(const QString& folder)
+    {
+        ts::Database db(ts::Session::instance(), QString(), folder);
+        const QString result = db.integrityCheck();
+        db.close();
+        ts::Session::instance().closeFolder(folder);
+        return result;
+    }
+
+    // Rows of "Databases.db" as "description|path|prefix".
+    QStringList databaseRows() const
+    {
+        QStringList rows;
+        ts::Table t(path(QStringLiteral("Common")), QStringLiteral("Databases.db"));
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            rows << t.fieldByName("Description").asString() + "|" + t.fieldByName("Database Path").asString() + "|"
+                        + t.fieldByName("DatabasePrefix").asString();
+        return rows;
+    }
+
+    static QStringList files(const QString& folder)
+    {
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    static bool sameFolder(const QString& a, const QString& b)
+    {
+        return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
+    }
+
+    static bool copyFolder(const QString& from, const QString& to)
+    {
+        if (!QDir().mkpath(to))
+            return false;
+        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            const QString target = to + "/" + it.fileName();
+            if (it.fileInfo().isDir()) {
+                if (!copyFolder(source, target))
+                    return false;
+            } else if (!QFile::copy(source, target)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QTemporaryDir m_tmp;
+    Platform::MessageRecorder m_messages;
+    QueuedInput m_input;
+    std::unique_ptr<TDM_Livestock> m_livestock;
+    std::unique_ptr<TDM_VRKLists> m_lists;
+};

@@ -1,0 +1,131 @@
+// Backups of herd database folders: names, contents, the info file, and never an
+// archive replaced or a success without an archive.
+
+#include "BackupFixture.h"
+
+#include "pBackupRestore.h"
+#include "pDatabaseInfo.h"
+
+#include "zip/ZipArchive.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+QByteArray readAll(const QString& fileName)
+{
+    QFile f(fileName);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString errorLog()
+{
+    return QString::fromUtf8(readAll(GetErrorLogFileName()));
+}
+
+} // namespace
+
+using Backup = BackupFixture;
+
+TEST(BackupNames, AutomaticNameKeepsLettersDigitsBlanksAndUnderscores)
+{
+    struct Case {
+        const char* description;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Main Database", "/b/Main Database Backup_03_07_15_142501.zip"},
+        {"Herd #1/A", "/b/Herd 1A Backup_03_07_15_142501.zip"},
+        {"../..\\x_y", "/b/x_y Backup_03_07_15_142501.zip"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QDir::fromNativeSeparators(AutomaticBackupFileName("/b", c.description, "03_07_15_142501")),
+                  c.expected)
+            << c.description;
+}
+
+TEST_F(Backup, ArchiveHoldsTheFolderFilesWithoutSubfoldersAndRecordsTheDatabase)
+{
+    startModules();
+    const QString herd = SavedSettings.DatabasePath;
+    addAnimals(herd, 1, 5);
+    ASSERT_TRUE(QDir().mkpath(herd + "/Sub"));
+    QFile sub(herd + "/Sub/inner.txt");
+    ASSERT_TRUE(sub.open(QIODevice::WriteOnly));
+    sub.write("x");
+    sub.close();
+
+    QString archive;
+    ASSERT_EQ(BackupHerdDatabase("Herd #1/A", herd, QString(), QString(), archive), BackupDone)
+        << m_messages.errors().join("\n").toStdString();
+
+    EXPECT_TRUE(sameFolder(QFileInfo(archive).path(), GetBackupFolder()));
+    EXPECT_TRUE(QRegularExpression("^Herd 1A Backup_\\d\\d_\\d\\d_\\d\\d_\\d{6}\\.zip$")
+                    .match(QFileInfo(archive).fileName())
+                    .hasMatch())
+        << archive.toStdString();
+    QStringList entries = Platform::Zip::entryNames(archive);
+    entries.sort();
+    EXPECT_EQ(entries, files(herd));
+    EXPECT_TRUE(entries.contains("Tables.sqlite"));
+    EXPECT_TRUE(entries.contains("DatabaseInfo.dat"));
+
+    const TDatabaseInfo info = ReadDatabaseInfo(DatabaseInfoFilePath(herd));
+    EXPECT_EQ(info.DatabaseDescription, "Herd #1/A");
+    EXPECT_EQ(info.DatabasePath, herd);
+}
+
+TEST_F(Backup, AnExistingArchiveIsNeverReplaced)
+{
+    startModules();
+    const QString herd = SavedSettings.DatabasePath;
+    const QString backups = GetBackupFolder();
+    QFile older(backups + "Herd.zip");
+    ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+    older.write("an older archive");
+    older.close();
+
+    QString first;
+    QString second;
+    ASSERT_EQ(BackupHerdDatabase("Main Database", herd, QString(), "Herd", first), BackupDone);
+    ASSERT_EQ(BackupHerdDatabase("Main Database", herd, QString(), "Herd.zip", second), BackupDone);
+
+    EXPECT_EQ(QFileInfo(first).fileName(), "Herd_2.zip");
+    EXPECT_EQ(QFileInfo(second).fileName(), "Herd_3.zip");
+    EXPECT_EQ(readAll(backups + "Herd.zip"), "an older archive");
+    EXPECT_EQ(files(backups), QStringList({"Herd.zip", "Herd_2.zip", "Herd_3.zip"}));
+
+    // Two automatic backups in one second (an upgrade right after the backup that a
+    // restore made) keep both archives.
+    QString a;
+    QString b;
+    ASSERT_EQ(BackupHerdDatabase("Main Database", herd, GetTempFolder(), QString(), a), BackupDone);
+    ASSERT_EQ(BackupHerdDatabase("Main Database", herd, GetTempFolder(), QString(), b), BackupDone);
+    EXPECT_NE(a, b);
+    EXPECT_TRUE(QFileInfo::exists(a));
+    EXPECT_TRUE(QFileInfo::exists(b));
+}
+
+TEST_F(Backup, NothingToBackUpIsAFailureWithoutAnArchive)
+{
+    startModules();
+    const QString empty = path("EmptyFolder");
+    ASSERT_TRUE(QDir().mkpath(empty));
+    for (const QString& folder : {path("NoSuchFolder"), QString(), empty}) {
+        QString archive = "stale";
+        EXPECT_EQ(BackupHerdDatabase("Main Database", folder, QString(), QString(), archive), BackupFailed)
+            << folder.toStdString();
+        EXPECT_TRUE(archive.isEmpty());
+    }
+    EXPECT_TRUE(files(GetBackupFolder()).isEmpty());
+    EXPECT_TRUE(errorLog().contains(path("NoSuchFolder")));
+}
+
+TEST_F(Backup, BackupBeforeMoveTakesTheCurrentDatabaseIntoTheBackupFolder)
+{
+    startModules();
+    ASSERT_EQ(BackupBeforeMove(QString()), BackupDone);
+    const QStringList made = files(GetBackupFolder());
+    ASSERT_EQ(made.size(), 1);
+    EXPECT_TRUE(made.first().startsWith("Main Database Backup_"));
+}

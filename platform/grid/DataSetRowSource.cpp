@@ -1,6 +1,12 @@
 #include "DataSetRowSource.h"
 
 #include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/Table.h"
+
+#include <QDateTime>
+#include <QHash>
 
 namespace Platform {
 
@@ -190,6 +196,99 @@ void DataSetRowSource::refresh()
         m_dataSet->refresh(); // sends a Reset itself
     } catch (const std::exception&) {
         emit rowsReset();
+    }
+}
+
+bool DataSetRowSource::readStoredColumn(int field, QHash<qint64, QVariant>& stored) const
+{
+    auto* table = qobject_cast<TableStore::Table*>(m_dataSet.data());
+    TableStore::Database* db = table && table->isActive() ? table->database() : nullptr;
+    if (!db || field < 0 || field >= m_dataSet->fieldCount()
+        || m_dataSet->field(field).kind() != TableStore::Field::Kind::Data)
+        return false;
+    QString name = table->tableName();
+    if (const int dot = name.lastIndexOf(u'.'); dot > 0)
+        name.truncate(dot);
+    QString column = m_dataSet->field(field).fieldName();
+    column.replace(u'"', QStringLiteral("\"\""));
+    name.replace(u'"', QStringLiteral("\"\""));
+    TableStore::Statement st(*db, QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(column, name));
+    stored.clear();
+    stored.reserve(m_dataSet->recordCount());
+    while (st.step())
+        stored.insert(st.value(0).toLongLong(), st.value(1));
+    return true;
+}
+
+void DataSetRowSource::fetchDisplayTexts(int field, std::vector<QString>& out) const
+{
+    try {
+        QHash<qint64, QVariant> stored;
+        if (!readStoredColumn(field, stored)) {
+            GridRowSource::fetchDisplayTexts(field, out);
+            return;
+        }
+        const TableStore::Field& f = m_dataSet->field(field);
+        const FieldKind kind = fieldKind(field);
+        const int n = rowCount();
+        const int current = m_dataSet->isEditing() ? currentRow() : -1;
+        out.assign(size_t(n), QString());
+        for (int r = 0; r < n; ++r) {
+            const int s = storedRow(r);
+            if (s < 0 || r == current) {
+                out[size_t(r)] = displayText(r, field);
+                continue;
+            }
+            QVariant v = stored.value(m_dataSet->bookmarkAt(s).rowId);
+            if (!v.isValid() || v.isNull())
+                continue;
+            // The store keeps dates and times as ISO text; the field formats typed values.
+            if (kind == FieldKind::Date)
+                v = QDate::fromString(v.toString(), Qt::ISODate);
+            else if (kind == FieldKind::Time)
+                v = QTime::fromString(v.toString(), Qt::ISODate);
+            else if (kind == FieldKind::DateTime)
+                v = QDateTime::fromString(v.toString(), Qt::ISODate);
+            out[size_t(r)] = f.formatValue(v);
+        }
+    } catch (const std::exception&) {
+        GridRowSource::fetchDisplayTexts(field, out);
+    }
+}
+
+void DataSetRowSource::fetchColumn(int field, FieldSnapshot& out) const
+{
+    try {
+        QHash<qint64, QVariant> stored;
+        if (!readStoredColumn(field, stored)) {
+            GridRowSource::fetchColumn(field, out);
+            return;
+        }
+        const int n = rowCount();
+        const FieldKind kind = fieldKind(field);
+        const bool textual = !(isOrderedKind(kind) || kind == FieldKind::Boolean);
+        out.kind = kind;
+        out.nulls.assign(size_t(n), 0);
+        out.texts.assign(textual ? size_t(n) : 0, QString());
+        out.numbers.assign(textual ? 0 : size_t(n), 0.0);
+        const int current = m_dataSet->isEditing() ? currentRow() : -1;
+        for (int r = 0; r < n; ++r) {
+            const int s = storedRow(r);
+            // The record being edited or inserted shows its edit buffer, not the store.
+            const QVariant v = (s < 0 || r == current) ? value(r, field)
+                                                       : stored.value(m_dataSet->bookmarkAt(s).rowId);
+            if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+                out.nulls[size_t(r)] = 1;
+            } else if (textual) {
+                out.texts[size_t(r)] = v.toString();
+            } else {
+                bool ok = false;
+                out.numbers[size_t(r)] = numberOf(v, kind, &ok);
+                out.nulls[size_t(r)] = ok ? 0 : 1;
+            }
+        }
+    } catch (const std::exception&) {
+        GridRowSource::fetchColumn(field, out);
     }
 }
 

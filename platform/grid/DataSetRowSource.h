@@ -2,6 +2,7 @@
 
 #include "GridRowSource.h"
 
+#include <QHash>
 #include <QPointer>
 
 namespace Platform {
@@ -39,9 +40,14 @@ public:
     void setCurrentRow(int row) override;
     bool updatesSuspended() const override;
     void refresh() override;
+    // Reads one field of a table in one statement instead of row by row.
+    void fetchColumn(int field, FieldSnapshot& out) const override;
+    void fetchDisplayTexts(int field, std::vector<QString>& out) const override;
 
 private:
     void onChanged(int what, int row);
+    // Stored values of a table's field by row id; false when the dataset is no table.
+    bool readStoredColumn(int field, QHash<qint64, QVariant>& stored) const;
     int insertRow() const;
     int storedRow(int row) const; // grid row -> dataset row, -1 for the unposted record
     int gridRow(int storedRow) const;

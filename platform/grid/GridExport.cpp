@@ -35,6 +35,30 @@ QString cellText(const GridModel& model, int row, const GridColumn* c)
     return formatValue(src->value(row, c->field()), src->fieldKind(c->field()), c->displayFormat());
 }
 
+// Every row's text of each export column, read a column at a time (one pass over
+// the store per field instead of one read per cell).
+std::vector<std::vector<QString>> columnTexts(const GridModel& model, const std::vector<GridColumn*>& cols)
+{
+    std::vector<std::vector<QString>> texts(cols.size());
+    const GridRowSource* src = model.source();
+    if (!src)
+        return texts;
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const GridColumn* c = cols[i];
+        if (c->field() < 0) {
+            texts[i].assign(size_t(src->rowCount()), QString());
+        } else if (c->displayFormat().isEmpty()) {
+            src->fetchDisplayTexts(c->field(), texts[i]);
+        } else {
+            const int n = src->rowCount();
+            texts[i].resize(size_t(n));
+            for (int r = 0; r < n; ++r)
+                texts[i][size_t(r)] = cellText(model, r, c);
+        }
+    }
+    return texts;
+}
+
 void setError(QString* error, const QString& text)
 {
     if (error)
@@ -72,12 +96,13 @@ bool exportGridToDelimitedText(const DataGrid& grid, const QString& fileName, QC
         line += quoteDelimited(cols[i]->caption(), separator);
     }
     out << line << "\r\n";
+    const auto texts = columnTexts(model, cols);
     for (int r : model.viewOrder()) {
         line.clear();
         for (size_t i = 0; i < cols.size(); ++i) {
             if (i)
                 line += separator;
-            line += quoteDelimited(cellText(model, r, cols[i]), separator);
+            line += quoteDelimited(texts[i][size_t(r)], separator);
         }
         out << line << "\r\n";
     }
@@ -121,10 +146,11 @@ bool exportGridToHtmlFile(const DataGrid& grid, const QString& fileName, QString
     for (const GridColumn* c : cols)
         out << "<th>" << cell(c->caption()) << "</th>";
     out << "</tr></thead>\r\n<tbody>\r\n";
+    const auto texts = columnTexts(model, cols);
     for (int r : model.viewOrder()) {
         out << "<tr>";
-        for (const GridColumn* c : cols)
-            out << "<td" << align(c) << '>' << cell(cellText(model, r, c)) << "</td>";
+        for (size_t i = 0; i < cols.size(); ++i)
+            out << "<td" << align(cols[i]) << '>' << cell(texts[i][size_t(r)]) << "</td>";
         out << "</tr>\r\n";
     }
     out << "</tbody>\r\n";

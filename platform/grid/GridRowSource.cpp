@@ -52,6 +52,14 @@ void GridRowSource::fetchColumn(int field, FieldSnapshot& out) const
     }
 }
 
+void GridRowSource::fetchDisplayTexts(int field, std::vector<QString>& out) const
+{
+    const int n = rowCount();
+    out.resize(size_t(n));
+    for (int r = 0; r < n; ++r)
+        out[size_t(r)] = displayText(r, field);
+}
+
 int GridRowSource::fieldIndex(const QString& name) const
 {
     const int n = fieldCount();

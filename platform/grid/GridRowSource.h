@@ -48,6 +48,8 @@ public:
     // One field of every row at once, for sorting, grouping and totals. The default
     // walks value(); sources with a faster bulk read override it.
     virtual void fetchColumn(int field, FieldSnapshot& out) const;
+    // The display texts of one field for every row (exports); default walks displayText().
+    virtual void fetchDisplayTexts(int field, std::vector<QString>& out) const;
 
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(const QString& name) const;

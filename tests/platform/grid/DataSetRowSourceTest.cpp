@@ -1,0 +1,189 @@
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/DataSetRowSource.h"
+#include "platform/tablestore/TableStore.h"
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace TS = Platform::TableStore;
+using namespace Platform;
+
+class DataSetRowSourceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void showsRowsInTheDatasetOrder();
+    void followsTheCurrentRecordBothWays();
+    void showsPostsInsertsAndHeldUpdates();
+    void editsThroughTheGrid();
+    void bulkReadsAgreeWithRowReads();
+
+private:
+    void addAnimal(const QString& id, const QString& tag, const QString& sex, const QVariant& adg);
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<TS::Session> m_session;
+    std::unique_ptr<TS::Table> m_table;
+    std::unique_ptr<DataSetRowSource> m_source;
+    std::unique_ptr<DataGrid> m_grid;
+};
+
+void DataSetRowSourceTest::addAnimal(const QString& id, const QString& tag, const QString& sex, const QVariant& adg)
+{
+    TS::Table t("VRK_Test", "LivestockData.DB");
+    t.setSession(m_session.get());
+    t.open();
+    t.append();
+    t.setValue("Animal ID", id);
+    t.setValue("Tag No", tag);
+    t.setValue("Sex", sex);
+    t.setValue("Average Daily Gain", adg);
+    t.post();
+}
+
+void DataSetRowSourceTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_session = std::make_unique<TS::Session>();
+    TS::Database& db = m_session->addDatabase("VRK_Test", m_dir->path());
+    TS::TableDef d;
+    d.name = "LivestockData.DB";
+    d.fields = {{"Animal ID", TS::FieldType::Alpha, 15},
+                {"Tag No", TS::FieldType::Alpha, 30},
+                {"Sex", TS::FieldType::Alpha, 1},
+                {"Date of Birth", TS::FieldType::Date},
+                {"Average Daily Gain", TS::FieldType::Number}};
+    TS::IndexDef pk;
+    pk.primary = true;
+    pk.fields = {"Animal ID"};
+    TS::IndexDef tag;
+    tag.name = "SI_TagNo";
+    tag.fields = {"Tag No"};
+    tag.caseInsensitive = true;
+    d.indexes = {pk, tag};
+    db.createTable(d);
+    addAnimal("000100000000001", "B2", "F", 1.5);
+    addAnimal("000100000000002", "A1", "M", 2.0);
+    addAnimal("000100000000003", "C3", "F", QVariant());
+    addAnimal("000100000000004", "a0", "S", 1.25);
+
+    m_table = std::make_unique<TS::Table>("VRK_Test", "LivestockData.DB");
+    m_table->setSession(m_session.get());
+    m_table->setIndexName("SI_TagNo");
+    m_table->open();
+    m_source = std::make_unique<DataSetRowSource>(m_table.get());
+    m_grid = std::make_unique<DataGrid>();
+    m_grid->setObjectName("dxDBVRKGrid");
+    m_grid->setKeyFieldName("Animal ID");
+    m_grid->setSource(m_source.get());
+    for (const char* f : {"Tag No", "Sex", "Date of Birth", "Average Daily Gain"})
+        m_grid->addColumn(f);
+    m_grid->resize(500, 300);
+}
+
+void DataSetRowSourceTest::cleanup()
+{
+    m_grid.reset();
+    m_source.reset();
+    m_table.reset();
+    m_session->closeAll();
+    m_session.reset();
+    m_dir.reset();
+}
+
+void DataSetRowSourceTest::showsRowsInTheDatasetOrder()
+{
+    GridModel* m = m_grid->model();
+    QCOMPARE(m->rowCount(), 4);
+    QStringList tags;
+    for (int r = 0; r < 4; ++r)
+        tags << m->index(r, 0).data().toString();
+    QCOMPARE(tags, QStringList({"a0", "A1", "B2", "C3"}));
+    QCOMPARE(m_source->fieldKind(m_source->fieldIndex("Date of Birth")), FieldKind::Date);
+    // Grouping and totals work over the dataset's rows as over any source.
+    m_grid->groupBy(m_grid->columnByField("Sex"));
+    m_grid->columnByField("Average Daily Gain")->setFooterSummaryType(SummaryType::Sum);
+    QCOMPARE(m->rowCount(), 3);
+    QCOMPARE(m_grid->footerText(m_grid->columnByField("Average Daily Gain")), QString("4.75"));
+    QCOMPARE(m->summaryValue(m->index(0, 0), "Average Daily Gain", SummaryType::Sum).toDouble(), 1.5);
+}
+
+void DataSetRowSourceTest::followsTheCurrentRecordBothWays()
+{
+    m_grid->show();
+    m_table->last();
+    QCOMPARE(m_grid->currentKey().toString(), QString("000100000000003"));
+    m_grid->sortBy(m_grid->columnByField("Average Daily Gain"), SortOrder::Descending);
+    QVERIFY(m_grid->locateKey(QString("000100000000002")));
+    QCOMPARE(m_table->fieldByName("Tag No").asString(), QString("A1"));
+    m_grid->gotoNext(); // next in the grid's order: the 1.5 row
+    QCOMPARE(m_table->fieldByName("Tag No").asString(), QString("B2"));
+}
+
+void DataSetRowSourceTest::showsPostsInsertsAndHeldUpdates()
+{
+    GridModel* m = m_grid->model();
+    m_table->first();
+    m_table->edit();
+    m_table->setValue("Sex", "B");
+    m_table->post();
+    QCOMPARE(m->displayText(m_table->recNo(), m_grid->columnByField("Sex")), QString("B"));
+
+    m_table->append();
+    QCOMPARE(m->rowCount(), 5); // the unposted record shows
+    m_table->cancel();
+    QCOMPARE(m->rowCount(), 4);
+
+    QSignalSpy rebuilt(m, &GridModel::rowsRebuilt);
+    m_table->disableControls();
+    for (int i = 0; i < 3; ++i) {
+        m_table->append();
+        m_table->setValue("Animal ID", QString("00010000000001%1").arg(i));
+        m_table->setValue("Tag No", QString("Z%1").arg(i));
+        m_table->post();
+    }
+    QCOMPARE(rebuilt.count(), 0);
+    m_table->enableControls();
+    QCOMPARE(rebuilt.count(), 1);
+    QCOMPARE(m->rowCount(), 7);
+}
+
+void DataSetRowSourceTest::editsThroughTheGrid()
+{
+    GridModel* m = m_grid->model();
+    m_grid->setEditable(true);
+    const QModelIndex cell = m->index(1, m_grid->columnByField("Tag No")->index()); // A1
+    QVERIFY(m->flags(cell) & Qt::ItemIsEditable);
+    QVERIFY(m->setData(cell, "A1x"));
+    QVERIFY(m_table->isEditing());
+    m_table->post();
+    QCOMPARE(m_table->lookup("Animal ID", {"000100000000002"}, "Tag No").toString(), QString("A1x"));
+    m_grid->columnByField("Tag No")->setReadOnly(true);
+    QVERIFY(!(m->flags(cell) & Qt::ItemIsEditable));
+}
+
+void DataSetRowSourceTest::bulkReadsAgreeWithRowReads()
+{
+    m_table->first();
+    m_table->edit();
+    m_table->setValue("Date of Birth", QDate(2003, 7, 4));
+    m_table->setValue("Tag No", "edited"); // the edit buffer, not the store, shows
+    m_table->fieldByName("Average Daily Gain").setDisplayFormat("0.000");
+    for (int f = 0; f < m_source->fieldCount(); ++f) {
+        FieldSnapshot bulk, rows;
+        m_source->fetchColumn(f, bulk);
+        m_source->GridRowSource::fetchColumn(f, rows);
+        QCOMPARE(bulk.nulls, rows.nulls);
+        QCOMPARE(bulk.texts, rows.texts);
+        QCOMPARE(bulk.numbers, rows.numbers);
+        std::vector<QString> bulkTexts, rowTexts;
+        m_source->fetchDisplayTexts(f, bulkTexts);
+        m_source->GridRowSource::fetchDisplayTexts(f, rowTexts);
+        QCOMPARE(bulkTexts, rowTexts);
+    }
+    m_table->cancel();
+}
+
+QTEST_MAIN(DataSetRowSourceTest)
+#include "DataSetRowSourceTest.moc"

@@ -5,6 +5,7 @@
 #include "pCommon.h"
 #include "pCommonDB.h"
 #include "pHerdDatabase.h"
+#include "pRecordRules.h"
 #include "pUpdateVRK.h"
 #include "pVRKCommon.h"
 
@@ -120,6 +121,7 @@ TDM_Livestock::TDM_Livestock(QObject* parent)
     datEPDTemp = dataSource(QStringLiteral("datEPDTemp"));
 
     bindOwnHandlers();
+    BindRecordRules(*this);
     DM_Livestock = this;
     DM_LivestockCreate();
 }

@@ -1,0 +1,749 @@
+#include "pAnimalRules.h"
+
+#include "ScreenHooks.h"
+#include "dLivestock.h"
+#include "pCommon.h"
+#include "pCommonDB.h"
+#include "pVRKCommon.h"
+
+#include "core/Cursor.h"
+#include "core/Messages.h"
+#include "tablestore/TableStore.h"
+
+#include <QDateTime>
+
+using Platform::TableStore::Abort;
+using Platform::TableStore::abortSilently;
+using Platform::TableStore::Database;
+using Platform::TableStore::DataSet;
+using Platform::TableStore::Field;
+using Platform::TableStore::Query;
+using Platform::TableStore::StoreError;
+using Platform::TableStore::Table;
+using Platform::TableStore::Transaction;
+
+namespace {
+
+const QString kSource = QStringLiteral("DM_Livestock");
+const QString kRestart = QStringLiteral("\r\nPlease restart the application and try again.");
+const QString kAnimalID = QStringLiteral("Animal ID");
+const QString kNone = QStringLiteral("-1");
+
+bool isBlank(const Field& f)
+{
+    return f.isNull() || f.asString().trimmed().isEmpty();
+}
+
+bool isBlank(const DataSet& ds, const QString& name)
+{
+    return isBlank(ds.fieldByName(name));
+}
+
+std::optional<int> optionalInt(const Field& f)
+{
+    if (isBlank(f))
+        return std::nullopt;
+    return f.asInt();
+}
+
+bool noParent(const QString& id)
+{
+    const QString t = id.trimmed();
+    return t.isEmpty() || t == kNone;
+}
+
+// A field the user set or changed in this edit (every filled field of a new row).
+bool changedNow(const DataSet& ds, const QString& name)
+{
+    const Field& f = ds.fieldByName(name);
+    return ds.state() == DataSet::State::Insert || f.value() != f.oldValue();
+}
+
+QString herdFolder(const TDM_Livestock& m)
+{
+    const QString folder = m.dbLivestock ? m.dbLivestock->folder() : QString();
+    return folder.isEmpty() ? GetDatabaseFolder() : folder;
+}
+
+bool counterTaken(const QString& counter)
+{
+    return !counter.isEmpty() && counter != QLatin1String("0");
+}
+
+void collapseLivestockTree()
+{
+    if (LivestockScreenHooks* screen = LivestockScreen()) {
+        Platform::WaitCursor wait;
+        screen->CollapsePedigreeAndRefreshGrid();
+    }
+}
+
+void bindLivestockNavigators()
+{
+    if (LivestockScreenHooks* screen = LivestockScreen())
+        screen->BindLivestockNavigators(false);
+}
+
+// ---- parents -------------------------------------------------------------------------
+
+struct ParentRow {
+    QString sex;
+    QString tagNo;
+};
+
+std::optional<ParentRow> readAnimal(const QString& databaseName, const QString& animalID)
+{
+    try {
+        Query q(databaseName, QStringLiteral("SELECT \"Sex\", \"Tag No\" FROM \"LivestockData\" WHERE \"Animal ID\" = ?"));
+        q.setParams({animalID.trimmed()});
+        q.open();
+        if (q.isEmpty())
+            return std::nullopt;
+        return ParentRow{q.fieldByName(QStringLiteral("Sex")).asString().trimmed(),
+                         q.fieldByName(QStringLiteral("Tag No")).asString()};
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool isMaleSex(const QString& sex)
+{
+    return sex == QLatin1String("M") || sex == QLatin1String("B") || sex == QLatin1String("S");
+}
+
+[[noreturn]] void refuse(const QString& text)
+{
+    Platform::messages().showWarning(text);
+    abortSilently();
+}
+
+// Input no herd can hold: the record stays as typed for the user to correct.
+void checkAnimalInput(const DataSet& ds)
+{
+    const QDate birth = ds.fieldByName(QStringLiteral("Date of Birth")).asDate();
+    const QDate death = ds.fieldByName(QStringLiteral("Date of Death")).asDate();
+    if (birth.isValid() && death.isValid() && death < birth)
+        refuse(QStringLiteral("The Date of Death cannot be earlier than the Date of Birth.\r\n"
+                              "Please correct either date and save again."));
+
+    const QString id = ds.fieldByName(kAnimalID).asString().trimmed();
+    const QString dam = ds.fieldByName(QStringLiteral("Dam ID")).asString().trimmed();
+    const QString sire = ds.fieldByName(QStringLiteral("Sire ID")).asString().trimmed();
+    if (!noParent(dam) && dam == id)
+        refuse(QStringLiteral("An animal cannot be its own dam.\r\nPlease select a different dam."));
+    if (!noParent(sire) && sire == id)
+        refuse(QStringLiteral("An animal cannot be its own sire.\r\nPlease select a different sire."));
+
+    // Only a parent chosen now is judged: a later change of the parent's sex must not
+    // lock the calf's row.
+    if (!noParent(dam) && changedNow(ds, QStringLiteral("Dam ID"))) {
+        const auto parent = readAnimal(ds.databaseName(), dam);
+        if (parent && isMaleSex(parent->sex))
+            refuse(QStringLiteral("The selected dam (Tag No \"%1\") is not a female.\r\n"
+                                  "Please select a female as the dam.")
+                       .arg(parent->tagNo));
+    }
+    if (!noParent(sire) && changedNow(ds, QStringLiteral("Sire ID"))) {
+        const auto parent = readAnimal(ds.databaseName(), sire);
+        if (parent && parent->sex == QLatin1String("F"))
+            refuse(QStringLiteral("The selected sire (Tag No \"%1\") is a female.\r\n"
+                                  "Please select a male as the sire.")
+                       .arg(parent->tagNo));
+    }
+}
+
+// The parents' tag numbers follow the parents' rows, so a renumbered dam or sire shows
+// with its current tag. A parent not in the herd keeps the tag number typed for it.
+void setParentTagNumbers(DataSet& ds)
+{
+    const struct {
+        const char* idField;
+        const char* tagField;
+    } links[] = {{"Dam ID", "Dam Tag No"}, {"Sire ID", "Sire Tag No"}};
+    for (const auto& link : links) {
+        const QString id = ds.fieldByName(QString::fromLatin1(link.idField)).asString();
+        if (noParent(id))
+            continue;
+        const auto parent = readAnimal(ds.databaseName(), id);
+        Field& tag = ds.fieldByName(QString::fromLatin1(link.tagField));
+        if (parent && !parent->tagNo.isEmpty() && tag.asString() != parent->tagNo)
+            tag.setValue(parent->tagNo);
+    }
+}
+
+// ---- events of tblLivestockData -----------------------------------------------------------
+
+void afterInsert(TDM_Livestock& m, DataSet& ds)
+{
+    const QString failed = QStringLiteral("Error: cannot insert a new record.");
+    bool ok = false;
+    try {
+        const QString prefix = GetDatabasePrefix(m.dbCommon->name(), GetDatabaseDescription());
+        QString counter = NextID(m.tblIDTable, QStringLiteral("ID"));
+        // A counter that cannot be advanced is repaired from the keys in use once.
+        if (!counterTaken(counter)
+            && UpdateMaxID(herdFolder(m), QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID")))
+            counter = NextID(m.tblIDTable, QStringLiteral("ID"));
+        if (counterTaken(counter)) {
+            ds.fieldByName(kAnimalID).setValue(prefix + counter);
+            ds.fieldByName(QStringLiteral("Date Entered")).setValue(QDateTime::currentDateTime());
+            for (const char* units : {"Birth Weight Units", "Weaning Weight Units", "Selling Weight Units",
+                                      "Avg Daily Gain Wt Units"})
+                ds.fieldByName(QString::fromLatin1(units)).setValue(QStringLiteral("lbs"));
+            for (const char* flag : {"Twin", "Replacement", "Purchased", "Sold", "Culled", "Orphan"})
+                ds.fieldByName(QString::fromLatin1(flag)).setValue(QStringLiteral("N"));
+            for (const char* flag : {"Show In Lists", "Show In Reports"})
+                ds.fieldByName(QString::fromLatin1(flag)).setValue(QStringLiteral("Y"));
+            ok = true;
+        } else {
+            ShowError(failed, kSource);
+        }
+    } catch (const Abort&) {
+        throw;
+    } catch (...) {
+        ShowError(failed, kSource);
+    }
+    if (!ok) {
+        ds.cancel();
+        abortSilently();
+    }
+}
+
+void beforePost(DataSet& ds)
+{
+    if (isBlank(ds, QStringLiteral("Tag No"))) {
+        if (Platform::messages().askYesNo(
+                QStringLiteral("The Tag No field is blank.\rDo you want to cancel the current record?")))
+            ds.cancel();
+        abortSilently();
+    }
+    checkAnimalInput(ds);
+
+    // A refusal keeps the record in edit state with everything the user typed; nothing
+    // half-derived is written because the post stops here.
+    bool failed = false;
+    try {
+        if (!SetDerivedFields(ds))
+            abortSilently();
+        setParentTagNumbers(ds);
+        if (const auto& maternalScore = Calculations().CalculateMaternalScore)
+            maternalScore(ds);
+        if (!SetExpectedCalvingDate(ds))
+            abortSilently();
+    } catch (const Abort&) {
+        throw;
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot update the main livestock information.") + kRestart, kSource);
+        failed = true;
+    }
+    if (failed)
+        abortSilently();
+}
+
+void updateMostRecentWeight(TDM_Livestock& m, const QString& animalID)
+{
+    const auto& update = Calculations().UpdateMostRecentWeight;
+    if (!update || !m.tblLivestockDataTemp)
+        return;
+    const QString failed = QStringLiteral("Error: cannot update the most recent weight for the current animal.");
+    try {
+        Table& temp = *m.tblLivestockDataTemp;
+        if (temp.isActive())
+            temp.refresh();
+        else
+            temp.open();
+        if (!temp.locate(kAnimalID, animalID)) {
+            ShowError(QStringLiteral("Error: cannot locate the internal ID for the current animal."), kSource);
+            return;
+        }
+        if (!update(temp))
+            ShowError(failed, kSource);
+    } catch (...) {
+        ShowError(failed, kSource);
+    }
+}
+
+void afterPost(TDM_Livestock& m, DataSet& ds)
+{
+    try {
+        if (PastureScreenHooks* pastures = PastureScreen())
+            pastures->SetAnimalsInPasturesStale(true);
+    } catch (...) {
+    }
+
+    QString animalID, damID;
+    QDate birth;
+    bool hasWeights = false;
+    try {
+        animalID = ds.fieldByName(kAnimalID).asString();
+        damID = ds.fieldByName(QStringLiteral("Dam ID")).asString();
+        birth = ds.fieldByName(QStringLiteral("Date of Birth")).asDate();
+        hasWeights = !isBlank(ds, QStringLiteral("Weaning Weight")) || !isBlank(ds, QStringLiteral("Yearling Weight"));
+    } catch (...) {
+        return;
+    }
+
+    if (!damID.isEmpty() && birth.isValid())
+        SetCalvedStatus(damID, birth, ds.databaseName());
+
+    if (hasWeights) {
+        if (const auto& ratios = Calculations().CalculateAnimalWeightRatios) {
+            try {
+                ratios(animalID, damID);
+            } catch (...) {
+            }
+        }
+    }
+
+    updateMostRecentWeight(m, animalID);
+
+    try {
+        ds.refresh();
+    } catch (...) {
+    }
+    collapseLivestockTree();
+}
+
+// The detail tables of an animal in the order they are emptied, with their messages.
+struct DetailTable {
+    const char* table;
+    const char* message;
+};
+const DetailTable kDetailTables[] = {
+    {"TestRecords.DB", "Error: cannot delete the test records for the current animal."},
+    {"MedicalRecords.DB", "Error: cannot delete the medical records for the current animal."},
+    {"FeedRecords.DB", "Error: cannot delete the feed records for the current animal."},
+    {"Expenses.DB", "Error: cannot delete the expense records for the current animal."},
+    {"Pictures.DB", "Error: cannot delete the picture records for the current animal."},
+    {"RateOfGain.DB", "Error: cannot delete the rate of gain records for the current animal."},
+    {"BreedingData.DB", "Error: cannot delete the breeding records for the current animal."},
+    {"Measurements.DB", "Error: cannot delete the measurement records for the current animal."},
+    {"EPDs.DB", "Error: cannot delete the EPD records for the current animal."},
+    {"EPDComparisons.DB", "Error: cannot delete the EPD comparison record for the current animal."},
+    {"AnimalsPastured.DB", "Error: cannot remove the current animal from the pasture records."},
+    {"CarcassRecords.DB", "Error: cannot delete the carcass records for the current animal."},
+};
+
+// Deletes the animal's detail rows, and with withAnimalRow its own row too, in one
+// transaction: a failure part-way rolls every table back before it is reported.
+bool deleteAnimalRows(const QString& databaseName, const QString& animalID, bool withAnimalRow)
+{
+    QString failure;
+    try {
+        Database& db = RequireDatabase(databaseName, QStringLiteral("LivestockData.DB"));
+        Transaction transaction(db);
+        if (!animalID.trimmed().isEmpty()) {
+            for (const DetailTable& detail : kDetailTables) {
+                const QString table = QString::fromLatin1(detail.table);
+                const SqlCondition condition =
+                    table == QLatin1String("EPDComparisons.DB")
+                        ? SqlCondition(QStringLiteral("(tbl.\"Animal_ID1\" = ?) OR (tbl.\"Animal_ID2\" = ?)"),
+                                       {animalID, animalID})
+                        : SqlCondition::equals(kAnimalID, animalID);
+                if (!DeleteRecords(databaseName, table, condition)) {
+                    failure = QString::fromLatin1(detail.message);
+                    break;
+                }
+            }
+            if (failure.isEmpty() && withAnimalRow)
+                db.execute(QStringLiteral("DELETE FROM \"LivestockData\" WHERE \"Animal ID\" = ?"), {animalID});
+        }
+        if (failure.isEmpty()) {
+            transaction.commit();
+            return true;
+        }
+        transaction.rollback();
+    } catch (...) {
+        return false;
+    }
+    ShowError(failure, kSource);
+    return false;
+}
+
+void beforeDelete(DataSet& ds)
+{
+    bool ok = false;
+    try {
+        // The animal's own row goes in the same transaction, so that a delete that fails
+        // anywhere leaves the animal with all its records.
+        ok = deleteAnimalRows(ds.databaseName(), ds.fieldByName(kAnimalID).asString(), true);
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok)
+        abortSilently();
+}
+
+// ---- the shared post-error repair ----------------------------------------------------------
+
+// The key field of the failing row when its key is a record key already in use: the
+// counter handed out a key that another row holds.
+QString repeatedRecordKeyField(const DataSet& ds)
+{
+    try {
+        const auto* table = dynamic_cast<const Table*>(&ds);
+        Database* db = ds.database();
+        if (!table || !db)
+            return {};
+        const QString keyField = RecordKeyField(table->tableDef());
+        if (keyField.isEmpty())
+            return {};
+        const QString key = ds.fieldByName(keyField).asString();
+        if (!IsRecordKey(key))
+            return {};
+        const QString stored = db->storedTableName(table->tableName());
+        const QVariant used = db->scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE \"%2\" = ?")
+                                             .arg(QString(stored).replace(QLatin1Char('"'), QLatin1String("\"\"")),
+                                                  QString(keyField).replace(QLatin1Char('"'), QLatin1String("\"\""))),
+                                         {key});
+        return used.toLongLong() > 0 ? keyField : QString();
+    } catch (...) {
+        return {};
+    }
+}
+
+void postError(TDM_Livestock& m, DataSet& ds, const StoreError& e, DataSet::ErrorAction& action)
+{
+    // The record always stays as the user typed it; the handler reports, so the engine
+    // adds no message of its own.
+    action = DataSet::ErrorAction::Abort;
+    QString keyField;
+    if (e.kind() == StoreError::Kind::DuplicateKey && ds.state() == DataSet::State::Insert)
+        keyField = repeatedRecordKeyField(ds);
+    if (keyField.isEmpty()) {
+        ShowError(QStringLiteral("Error: cannot save the current record of the following dataset: ") + ds.name(),
+                  kSource);
+        return;
+    }
+
+    bool repaired = false;
+    try {
+        if (UpdateMaxID(herdFolder(m), QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"))) {
+            const QString counter = NextID(m.tblIDTable, QStringLiteral("ID"));
+            if (counterTaken(counter)) {
+                Field& key = ds.fieldByName(keyField);
+                key.setValue(key.asString().left(DatabasePrefixLength) + counter);
+                repaired = true;
+            }
+        }
+    } catch (...) {
+        repaired = false;
+    }
+    if (repaired)
+        ShowError(QStringLiteral("An error occurred when trying to save the current record.\r\n"
+                                 "This error was corrected so please try again."),
+                  kSource);
+    else
+        ShowError(QStringLiteral("Error: cannot insert a new record into the following dataset: ") + ds.name(), kSource);
+}
+
+void tempPurchasingSellingBeforePost(DataSet& ds)
+{
+    bool failed = false;
+    try {
+        if (!isBlank(ds, QStringLiteral("Date Purchased")))
+            ds.fieldByName(QStringLiteral("Purchased")).setValue(QStringLiteral("Y"));
+        if (!isBlank(ds, QStringLiteral("Date Sold")))
+            ds.fieldByName(QStringLiteral("Sold")).setValue(QStringLiteral("Y"));
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot update the temporary purchasing/selling information."), kSource);
+        failed = true;
+    }
+    if (failed)
+        abortSilently();
+}
+
+} // namespace
+
+// ---- binding -----------------------------------------------------------------------------
+
+void BindAnimalRules(TDM_Livestock& module)
+{
+    TDM_Livestock* m = &module;
+    module.bindHandler(QStringLiteral("tblLivestockDataAfterInsert"), [m](DataSet& d) { afterInsert(*m, d); });
+    module.bindHandler(QStringLiteral("tblLivestockDataBeforePost"), [](DataSet& d) { beforePost(d); });
+    module.bindHandler(QStringLiteral("tblLivestockDataAfterPost"), [m](DataSet& d) { afterPost(*m, d); });
+    module.bindHandler(QStringLiteral("tblLivestockDataAfterCancel"), [](DataSet&) { bindLivestockNavigators(); });
+    module.bindHandler(QStringLiteral("tblLivestockDataBeforeDelete"), [](DataSet& d) { beforeDelete(d); });
+    module.bindHandler(QStringLiteral("tblLivestockDataAfterDelete"), [](DataSet&) {
+        bindLivestockNavigators();
+        collapseLivestockTree();
+    });
+    module.bindErrorHandler(QStringLiteral("tblLivestockDataPostError"),
+                            [m](DataSet& d, const StoreError& e, DataSet::ErrorAction& a) { postError(*m, d, e, a); });
+    module.bindHandler(QStringLiteral("tblTempPurchasingSellingDataBeforePost"),
+                       [](DataSet& d) { tempPurchasingSellingBeforePost(d); });
+}
+
+// ---- derived fields ---------------------------------------------------------------------------
+
+std::optional<QDate> ExpectedCalvingDate(const QDate& dateBred, std::optional<int> gestationPeriod,
+                                         const QDate& datePregChecked, std::optional<int> daysFromConception)
+{
+    QDate due;
+    if (dateBred.isValid() && gestationPeriod)
+        due = dateBred.addDays(*gestationPeriod);
+    else if (datePregChecked.isValid() && daysFromConception && gestationPeriod)
+        due = datePregChecked.addDays(qint64(*gestationPeriod) - *daysFromConception);
+    if (!due.isValid())
+        return std::nullopt;
+    return due;
+}
+
+namespace {
+
+void setExpectedCalvingDateField(DataSet& ds)
+{
+    const auto due = ExpectedCalvingDate(ds.fieldByName(QStringLiteral("Date Bred")).asDate(),
+                                         optionalInt(ds.fieldByName(QStringLiteral("Gestation Period"))),
+                                         ds.fieldByName(QStringLiteral("Date Preg Checked")).asDate(),
+                                         optionalInt(ds.fieldByName(QStringLiteral("Days From Conception"))));
+    Field& field = ds.fieldByName(QStringLiteral("Expected Calving Date"));
+    if (due)
+        field.setValue(*due);
+    else
+        field.clear();
+}
+
+} // namespace
+
+bool SetDerivedFields(DataSet& ds)
+{
+    try {
+        ds.fieldByName(QStringLiteral("Date Last Modified")).setValue(QDateTime::currentDateTime());
+        for (const char* parent : {"Dam ID", "Sire ID"}) {
+            Field& f = ds.fieldByName(QString::fromLatin1(parent));
+            if (isBlank(f))
+                f.setValue(kNone);
+        }
+        ds.fieldByName(QStringLiteral("Dead"))
+            .setValue(isBlank(ds, QStringLiteral("Date of Death")) ? QStringLiteral("N") : QStringLiteral("Y"));
+        for (const char* flag : {"Twin", "Replacement", "Culled", "Orphan"}) {
+            Field& f = ds.fieldByName(QString::fromLatin1(flag));
+            if (isBlank(f))
+                f.setValue(QStringLiteral("N"));
+        }
+
+        // Month and year follow the birth date, also when it is cleared.
+        const QDate birth = ds.fieldByName(QStringLiteral("Date of Birth")).asDate();
+        Field& month = ds.fieldByName(QStringLiteral("MonthOfBirth"));
+        Field& year = ds.fieldByName(QStringLiteral("YearOfBirth"));
+        if (birth.isValid()) {
+            month.setValue(birth.month());
+            year.setValue(birth.year());
+        } else {
+            month.clear();
+            year.clear();
+        }
+
+        const QString sex = ds.fieldByName(QStringLiteral("Sex")).asString().trimmed();
+        Field& image = ds.fieldByName(QStringLiteral("Image Number"));
+        if (sex == QLatin1String("F")) {
+            image.setValue(0);
+            // The same rule as the before-post step: a date from the pregnancy check is
+            // kept when the breeding date is unknown.
+            setExpectedCalvingDateField(ds);
+        } else if (sex.isEmpty()) {
+            image.setValue(4);
+        } else if (sex == QLatin1String("B")) {
+            image.setValue(3);
+        } else if (sex == QLatin1String("M")) {
+            image.setValue(1);
+        } else if (sex == QLatin1String("S")) {
+            image.setValue(2);
+        }
+
+        if (!isBlank(ds, QStringLiteral("Date Purchased")))
+            ds.fieldByName(QStringLiteral("Purchased")).setValue(QStringLiteral("Y"));
+        if (!isBlank(ds, QStringLiteral("Date Sold")))
+            ds.fieldByName(QStringLiteral("Sold")).setValue(QStringLiteral("Y"));
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot update the main livestock information.") + kRestart, kSource);
+        return false;
+    }
+}
+
+bool SetExpectedCalvingDate(DataSet& ds)
+{
+    try {
+        if (!ds.isEditing() || ds.fieldByName(QStringLiteral("Sex")).asString().trimmed() != QLatin1String("F"))
+            return true;
+        setExpectedCalvingDateField(ds);
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot calculate the Expected Calving Date.") + kRestart, kSource);
+        return false;
+    }
+}
+
+bool SetExpectedCalvingDate()
+{
+    if (!DM_Livestock || !DM_Livestock->tblLivestockData)
+        return false;
+    return SetExpectedCalvingDate(*DM_Livestock->tblLivestockData);
+}
+
+// ---- follow-up work -------------------------------------------------------------------------
+
+void SetCalvedStatus(const QString& damID, const QDate& birthDate, const QString& databaseName)
+{
+    try {
+        QString database = databaseName;
+        if (database.isEmpty() && DM_Livestock && DM_Livestock->tblLivestockData)
+            database = DM_Livestock->tblLivestockData->databaseName();
+        if (damID.trimmed().isEmpty() || damID.trimmed() == kNone || !birthDate.isValid())
+            return;
+        const QString birth = birthDate.toString(Qt::ISODate);
+        RequireDatabase(database, QStringLiteral("BreedingData.DB"))
+            .execute(QStringLiteral("UPDATE \"BreedingData\" SET \"Calved\" = 'Y' "
+                                    "WHERE (\"Animal ID\" = ?) AND ((\"BreedingDate\" < ?) OR (\"LastDateExposed\" < ?))"),
+                     {damID, birth, birth});
+    } catch (...) {
+    }
+}
+
+bool DeleteAnimalDetails(const QString& databaseName, const QString& animalID)
+{
+    return deleteAnimalRows(databaseName, animalID, false);
+}
+
+// ---- questions on the herd --------------------------------------------------------------------
+
+bool HasAnimalRecords(bool showMessage)
+{
+    bool has = false;
+    try {
+        const Table* animals = DM_Livestock ? DM_Livestock->tblLivestockData : nullptr;
+        has = animals && animals->isActive() && !isBlank(*animals, kAnimalID);
+    } catch (...) {
+        has = false;
+    }
+    if (!has && showMessage)
+        Platform::messages().showInformation(QStringLiteral("There are no animal records in the database.\r\n"
+                                                            "Please insert the appropriate animal record then try again."));
+    return has;
+}
+
+void CheckAnimalRecords(DataSet& dataSet)
+{
+    if (!HasAnimalRecords(true)) {
+        dataSet.cancel();
+        abortSilently();
+    }
+}
+
+void GetAncestorID(const QString& animalID, int generations, bool damLine, QString& ancestorID)
+{
+    ancestorID = kNone;
+    try {
+        if (!DM_Livestock || !DM_Livestock->tblLivestockData)
+            return;
+        Table animals(DM_Livestock->tblLivestockData->databaseName(), DM_Livestock->tblLivestockData->tableName());
+        animals.open();
+        const QString link = damLine ? QStringLiteral("Dam ID") : QStringLiteral("Sire ID");
+        if (!animals.locate(kAnimalID, animalID))
+            return;
+        for (int i = 0; i < generations; ++i) {
+            const QString parent = animals.fieldByName(link).asString();
+            if (parent.trimmed().isEmpty() || !animals.locate(kAnimalID, parent))
+                return;
+        }
+        const QString reached = animals.fieldByName(kAnimalID).asString();
+        if (!reached.trimmed().isEmpty())
+            ancestorID = reached;
+    } catch (...) {
+        ancestorID = kNone;
+    }
+}
+
+// ---- choice lists ----------------------------------------------------------------------------------
+
+namespace {
+
+bool animalsOpen()
+{
+    return DM_Livestock && DM_Livestock->tblLivestockData && DM_Livestock->tblLivestockData->isActive();
+}
+
+} // namespace
+
+bool SetDamLookupList()
+{
+    try {
+        if (!DM_Livestock || !DM_Livestock->qryDamLookup)
+            return false;
+        Query& q = *DM_Livestock->qryDamLookup;
+        q.close();
+        if (!animalsOpen())
+            return false;
+        // The animal itself is left out by its key: tag numbers need not be unique.
+        q.setSql(QStringLiteral(
+            "SELECT DISTINCT LivestockData.\"Animal ID\", LivestockData.\"Tag No\", LivestockData.\"Colour\", "
+            "LivestockData.\"Date of Birth\" "
+            "FROM \"LivestockData\" LivestockData "
+            "WHERE (LivestockData.\"Animal ID\" <> :AnimalID) "
+            "AND (LivestockData.\"Sex\" = 'F') "
+            "AND (LivestockData.\"Show In Lists\" = 'Y') "
+            "ORDER BY LivestockData.\"Tag No\", LivestockData.\"Date of Birth\""));
+        q.setParam(QStringLiteral("AnimalID"), DM_Livestock->tblLivestockData->fieldByName(kAnimalID).asString());
+        q.open();
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot set the \"Dam\" lookup list."), kSource);
+        return false;
+    }
+}
+
+bool SetSireLookupList(Query* query)
+{
+    try {
+        if (!query)
+            return false;
+        query->close();
+        if (!animalsOpen())
+            return false;
+        query->setSql(QStringLiteral(
+            "SELECT DISTINCT LivestockData.\"Animal ID\", LivestockData.\"Tag No\", LivestockData.\"Colour\", "
+            "LivestockData.\"Date of Birth\", LivestockData.\"Name\" "
+            "FROM \"LivestockData\" LivestockData "
+            "WHERE ((LivestockData.\"Sex\" = 'M') OR (LivestockData.\"Sex\" = 'B')) "
+            "AND (LivestockData.\"Show In Lists\" = 'Y') "
+            "AND ((LivestockData.\"Date of Birth\" IS NULL) OR (LivestockData.\"Date of Birth\" <= :CutOff)) "
+            "ORDER BY LivestockData.\"Tag No\", LivestockData.\"Date of Birth\""));
+        query->setParam(QStringLiteral("CutOff"), QDate::currentDate().addDays(-180).toString(Qt::ISODate));
+        query->open();
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot set the Sire lookup list."), kSource);
+        return false;
+    }
+}
+
+bool SetBredToSireInfo(const QString& animalID, Query* query, QString& sireID, QString& sireTagNo)
+{
+    try {
+        if (!query || !animalsOpen())
+            return false;
+        query->close();
+        query->setSql(QStringLiteral("SELECT DISTINCT Breed.\"Animal ID\", Breed.\"BredToSireID\", "
+                                     "Breed.\"BredToSireTagNo\", Breed.\"DueDate\" "
+                                     "FROM \"BreedingData\" Breed "
+                                     "WHERE (Breed.\"Animal ID\" = :AnimalID) "
+                                     "ORDER BY Breed.\"DueDate\""));
+        query->setParam(QStringLiteral("AnimalID"), animalID);
+        query->open();
+        sireID.clear();
+        sireTagNo.clear();
+        if (!query->isEmpty()) {
+            query->last();
+            sireID = query->fieldByName(QStringLiteral("BredToSireID")).asString();
+            sireTagNo = query->fieldByName(QStringLiteral("BredToSireTagNo")).asString();
+        }
+        query->close();
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot set the \"Bred To Sire\" information."), kSource);
+        return false;
+    }
+}

@@ -1,0 +1,188 @@
+#pragma once
+// A program folder in a temporary directory laid out from the build's program folder,
+// the data modules made as the start-up does with the record rules bound, the
+// "Main Database" herd opened, a message recorder, and the calculation hooks bound to
+// recorders that do what the calculations would write.
+
+#include "ScreenHooks.h"
+#include "dLivestock.h"
+#include "dVRKLists.h"
+#include "pAnimalRules.h"
+#include "pHerdDatabase.h"
+#include "pRecordRules.h"
+#include "pVRKCommon.h"
+
+#include "core/AppFolder.h"
+#include "core/Messages.h"
+#include "core/Progress.h"
+#include "tablestore/TableStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace ts = Platform::TableStore;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+// What the Livestock and Pasture screens were asked to do.
+class ScreenRecorder : public LivestockScreenHooks, public PastureScreenHooks {
+public:
+    bool PrepareLivestockCalculations() override { return true; }
+    void RefreshLivestockGrid() override {}
+    void BindLivestockNavigators(bool bindBoth) override { navigatorBinds.push_back(bindBoth); }
+    bool ShowsCompareADGPage() const override { return false; }
+    void GotoFirstAnimal() override {}
+    MainPage CurrentMainPage() const override { return MainPage::Other; }
+    PerformancePage CurrentPerformancePage() const override { return PerformancePage::Other; }
+    bool ShowsEPDComparisonPage() const override { return false; }
+    void SetBreedingControlsEnabled(bool) override {}
+    void ShowPictureFile(const QString&) override {}
+    void SetCarcassPriceLabel(const QString&) override {}
+    void CollapsePedigreeAndRefreshGrid() override { ++collapses; }
+    void RefreshRateOfGainChart() override {}
+
+    void SetAnimalsInPasturesStale(bool stale) override { pasturesStale = stale; }
+    bool PostPastureTables(bool) override { return true; }
+    bool UpdatePastureCurrentPasture() override { return true; }
+    void RefreshPasturesGrid() override {}
+    void RefreshAnimalsInCurrentPastureGrid() override {}
+
+    std::vector<bool> navigatorBinds;
+    int collapses = 0;
+    bool pasturesStale = false;
+};
+
+class AnimalHerd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        const QString shipped = QStringLiteral(PASTORIN_PROGRAM_DIR);
+        for (const char* sub : {"Common", "TblDef"})
+            ASSERT_TRUE(copyFolder(shipped + "/" + sub, m_tmp.filePath(sub))) << sub;
+        Platform::setApplicationFolderForTesting(m_tmp.path());
+        Platform::resetProgressForTesting();
+        SavedSettings = recSavedSettings();
+        SuspendPageRefresh = true;
+        m_savedHooks = Calculations();
+        bindRecordingCalculations();
+
+        LoadSettings();
+        m_livestock = std::make_unique<TDM_Livestock>();
+        // The module binds them itself when made; binding again is harmless.
+        BindRecordRules(*m_livestock);
+        m_lists = std::make_unique<TDM_VRKLists>();
+        QString description = SavedSettings.DatabaseDescription;
+        QString folder = SavedSettings.DatabasePath;
+        ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors().join("\n").toStdString();
+        ASSERT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+    }
+
+    void TearDown() override
+    {
+        SetLivestockScreen(nullptr);
+        SetPastureScreen(nullptr);
+        m_lists.reset();
+        m_livestock.reset();
+        Calculations() = m_savedHooks;
+        ts::Session::instance().closeAll();
+        Platform::resetProgressForTesting();
+        Platform::setApplicationFolderForTesting({});
+    }
+
+    // The calculations as hooks that record their calls and write what is checked here:
+    // the maternal score as the sum of the four scores, the most recent weight of the
+    // located row as its weaning weight.
+    void bindRecordingCalculations()
+    {
+        CalculationHooks& c = Calculations();
+        c = CalculationHooks();
+        c.CalculateMaternalScore = [this](ts::DataSet& a) {
+            ++maternalScoreCalls;
+            int sum = 0;
+            for (const char* f : {"Calving Ease", "Calving Period", "Calf Birth Condition", "Cow Problems"})
+                sum += a.fieldByName(f).asInt();
+            a.fieldByName("Maternal Score").setValue(sum);
+        };
+        c.CalculateAnimalWeightRatios = [this](const QString& id, const QString& dam) {
+            ratioCalls.push_back(id + "|" + dam);
+            return true;
+        };
+        c.UpdateMostRecentWeight = [this](ts::DataSet& a) {
+            mostRecentCalls.push_back(a.name() + "|" + a.fieldByName("Animal ID").asString());
+            a.edit();
+            a.fieldByName("Most Recent Weight").setValue(a.fieldByName("Weaning Weight").value());
+            a.post();
+            return true;
+        };
+    }
+
+    ts::Table& animals() { return *DM_Livestock->tblLivestockData; }
+    ts::Database& herd() { return *DM_Livestock->dbLivestock; }
+    QString herdName() const { return DM_Livestock->tblLivestockData->databaseName(); }
+
+    // Appends an animal through tblLivestockData with the given fields and posts it.
+    QString addAnimal(const QString& tagNo, const std::map<QString, QVariant>& fields = {})
+    {
+        animals().append();
+        animals().fieldByName("Tag No").setValue(tagNo);
+        for (const auto& [name, value] : fields)
+            animals().fieldByName(name).setValue(value);
+        animals().post();
+        return animals().fieldByName("Animal ID").asString();
+    }
+
+    QVariant stored(const QString& animalID, const QString& field)
+    {
+        return herd().scalar(QStringLiteral("SELECT \"%1\" FROM \"LivestockData\" WHERE \"Animal ID\" = ?").arg(field),
+                             {animalID});
+    }
+    qint64 count(const QString& table, const QString& where = QStringLiteral("1"), const QVariantList& values = {})
+    {
+        return herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2").arg(table, where), values).toLongLong();
+    }
+    QString counter() { return herd().scalar(QStringLiteral("SELECT \"ID\" FROM \"IDTable\"")).toString(); }
+    void setCounter(const QString& value) { herd().execute(QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = ?"), {value}); }
+    QString prefix() const { return QStringLiteral("0001"); }
+
+    static bool copyFolder(const QString& from, const QString& to)
+    {
+        if (!QDir().mkpath(to))
+            return false;
+        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString source = it.next();
+            const QString target = to + "/" + it.fileName();
+            if (it.fileInfo().isDir()) {
+                if (!copyFolder(source, target))
+                    return false;
+            } else if (!QFile::copy(source, target)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    QTemporaryDir m_tmp;
+    Platform::MessageRecorder m_messages;
+    std::unique_ptr<TDM_Livestock> m_livestock;
+    std::unique_ptr<TDM_VRKLists> m_lists;
+    CalculationHooks m_savedHooks;
+    int maternalScoreCalls = 0;
+    QStringList ratioCalls;
+    QStringList mostRecentCalls;
+};

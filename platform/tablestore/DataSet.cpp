@@ -648,6 +648,8 @@ void DataSet::insert()
     applyDefaults();
     state_ = State::Insert;
     assignMasterValues();
+    // Defaults and the master's values alone do not make the new record worth posting.
+    std::fill(modified_.begin(), modified_.end(), 0);
     computeCalcFields();
     emitChange(Change::StateChanged, insertPos_);
     fireEvent(afterInsert);
@@ -666,6 +668,8 @@ void DataSet::append()
     applyDefaults();
     state_ = State::Insert;
     assignMasterValues();
+    // Defaults and the master's values alone do not make the new record worth posting.
+    std::fill(modified_.begin(), modified_.end(), 0);
     computeCalcFields();
     emitChange(Change::StateChanged, insertPos_);
     fireEvent(afterInsert);
@@ -1009,12 +1013,84 @@ QVariant DataSet::valueAt(int row, int fieldIndex) const
         return {};
     if (row == pos_ && (state_ == State::Edit || fieldIndex >= int(columns_.size())))
         return fieldValue(fieldIndex);
-    if (fieldIndex < int(columns_.size()))
+    if (fieldIndex < int(columns_.size())) {
+        if (!rowCache_.count(rows_[row]))
+            prefetchFrom(row);
         return toTyped(columns_[fieldIndex].type, rowValues(rows_[row])[fieldIndex]);
+    }
     const Field* f = fields_[fieldIndex];
     if (f->kind_ == Field::Kind::Lookup)
         return computeLookup(*f, row);
     return {};
+}
+
+void DataSet::prefetchFrom(int row) const
+{
+    // A grid asks for the rows on screen one after another: read a window at once.
+    const int Window = 64;
+    if (int(rowCache_.size()) + Window >= RowCacheLimit)
+        rowCache_.clear();
+    QStringList cols;
+    for (const Column& c : columns_)
+        cols << c.sql;
+    QString marks;
+    for (int i = 0; i < Window; ++i)
+        marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    Statement& st = cachedStatement(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
+                                        .arg(cols.join(QStringLiteral(", ")), source_, marks));
+    sqlite3_stmt* h = st.handle();
+    const int start = std::max(0, row - 8);
+    for (int i = 0; i < Window; ++i) {
+        const int r = start + i;
+        sqlite3_bind_int64(h, i + 1, r < int(rows_.size()) ? rows_[r] : 0);
+    }
+    try {
+        while (st.step()) {
+            std::vector<QVariant> values(columns_.size());
+            for (size_t c = 0; c < columns_.size(); ++c)
+                values[c] = columnValue(h, int(c) + 1);
+            rowCache_[sqlite3_column_int64(h, 0)] = std::move(values);
+        }
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+}
+
+std::vector<QVariant> DataSet::columnValues(int fieldIndex) const
+{
+    std::vector<QVariant> out;
+    if (state_ == State::Inactive || fieldIndex < 0 || fieldIndex >= int(fields_.size()))
+        return out;
+    out.resize(rows_.size());
+    if (fieldIndex >= int(columns_.size())) {
+        if (fields_[fieldIndex]->kind_ == Field::Kind::Lookup)
+            for (size_t r = 0; r < rows_.size(); ++r)
+                out[r] = valueAt(int(r), fieldIndex);
+        return out;
+    }
+    std::unordered_map<qint64, size_t> where;
+    where.reserve(rows_.size());
+    for (size_t r = 0; r < rows_.size(); ++r)
+        where.emplace(rows_[r], r);
+    const Column& c = columns_[fieldIndex];
+    Statement& st = cachedStatement(QStringLiteral("SELECT rowid, %1 FROM %2").arg(c.sql, source_));
+    sqlite3_stmt* h = st.handle();
+    try {
+        while (st.step()) {
+            auto it = where.find(sqlite3_column_int64(h, 0));
+            if (it != where.end())
+                out[it->second] = toTyped(c.type, columnValue(h, 1));
+        }
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    if (state_ == State::Edit && pos_ >= 0)
+        out[pos_] = fieldValue(fieldIndex);
+    return out;
 }
 
 QString DataSet::displayTextAt(int row, int fieldIndex) const

@@ -139,6 +139,9 @@ public:
     // --- rows by position, without moving the current record (grids) ------------------
     QVariant valueAt(int row, int fieldIndex) const;
     QString displayTextAt(int row, int fieldIndex) const;
+    // Every row's value of one field in the current order, read at once (sorting,
+    // grouping and summaries over a whole table). Calculated fields give nulls.
+    std::vector<QVariant> columnValues(int fieldIndex) const;
     Bookmark bookmarkAt(int row) const;
     int rowOf(const Bookmark& b) const; // position in the current order, -1 when not shown
 
@@ -245,6 +248,7 @@ private:
     void fireEvent(const Event& e);
     void loadCurrent() const;
     const std::vector<QVariant>& rowValues(qint64 rowId) const;
+    void prefetchFrom(int row) const;
     QVariant fieldValue(int index) const;
     QVariant fieldOldValue(int index) const;
     void setFieldValue(int index, const QVariant& v);

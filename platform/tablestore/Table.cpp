@@ -33,24 +33,34 @@ void Table::setTableName(const QString& name)
 
 void Table::setIndexName(const QString& name)
 {
-    indexName_ = name;
-    indexFieldNames_.clear();
-    if (isActive()) {
-        checkBrowseMode();
-        prepareOpen();
-        refresh();
-    }
+    changeOrder(name, QString());
 }
 
 void Table::setIndexFieldNames(const QString& fields)
 {
-    indexFieldNames_ = fields;
-    indexName_.clear();
-    if (isActive()) {
-        checkBrowseMode();
-        prepareOpen();
-        refresh();
+    changeOrder(QString(), fields);
+}
+
+void Table::changeOrder(const QString& indexName, const QString& indexFields)
+{
+    if (!isActive()) {
+        indexName_ = indexName;
+        indexFieldNames_ = indexFields;
+        return;
     }
+    checkBrowseMode();
+    const QString oldName = indexName_, oldFields = indexFieldNames_;
+    indexName_ = indexName;
+    indexFieldNames_ = indexFields;
+    try {
+        prepareOpen();
+    } catch (...) {
+        indexName_ = oldName;
+        indexFieldNames_ = oldFields;
+        prepareOpen();
+        throw;
+    }
+    refresh();
 }
 
 QStringList Table::orderFields() const

@@ -51,6 +51,7 @@ protected:
 
 private:
     QStringList detailFields() const;
+    void changeOrder(const QString& indexName, const QString& indexFields);
     void updateMasterCondition();
 
     QString tableName_;

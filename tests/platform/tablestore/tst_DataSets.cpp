@@ -123,6 +123,8 @@ TEST_F(HerdFixture, OrderByIndexNameOrFields)
     t->setIndexFieldNames(QStringLiteral("Sex;Tag No"));
     EXPECT_EQ(column(*t, "Tag No"), (QStringList{"Blue 3", "Red 1", "red 2", "Blue 4"}));
     EXPECT_THROW(t->setIndexName(QStringLiteral("SI_Nothing")), StoreError);
+    EXPECT_EQ(t->indexFieldNames(), QStringLiteral("Sex;Tag No")); // the former order stays
+    EXPECT_EQ(column(*t, "Tag No").last(), QStringLiteral("Blue 4"));
 }
 
 TEST_F(HerdFixture, MasterDetailFollowsTheMaster)
@@ -146,6 +148,12 @@ TEST_F(HerdFixture, MasterDetailFollowsTheMaster)
     med->setValue(QStringLiteral("Medicine"), QStringLiteral("Vitamin A"));
     EXPECT_EQ(med->fieldByName(QStringLiteral("Animal ID")).asString(), QStringLiteral("00010000000003"));
     med->post();
+    EXPECT_EQ(med->recordCount(), 2);
+
+    // An insert that only carries the master's values is dropped when the user moves on.
+    med->append();
+    animals->next();
+    animals->prior();
     EXPECT_EQ(med->recordCount(), 2);
 
     // A row linked to another master is accepted and then belongs to that master.
@@ -347,6 +355,14 @@ TEST_F(HerdFixture, BookmarksRowsByPositionAndSignals)
     t->enableControls();
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).value<DataSet::Change>(), DataSet::Change::Reset);
+
+    // Whole columns in the current order, and a window far from the current record.
+    const int tag = t->fieldByName(QStringLiteral("Tag No")).index();
+    std::vector<QVariant> tags = t->columnValues(tag);
+    ASSERT_EQ(tags.size(), 4u);
+    EXPECT_EQ(tags[0].toString(), QStringLiteral("Blue 3"));
+    EXPECT_EQ(tags[3].toString(), QStringLiteral("red 2"));
+    EXPECT_EQ(t->valueAt(3, tag).toString(), QStringLiteral("red 2"));
 
     t->deleteRecord();
     EXPECT_FALSE(t->gotoBookmark(Bookmark{999999}));

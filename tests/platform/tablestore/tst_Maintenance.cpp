@@ -1,0 +1,183 @@
+// Structure changes and maintenance: restructure keeping data, indexes, pack, reindex,
+// integrity check, checkpoint-and-close, copying a table in from another store,
+// transactions.
+#include "StoreFixture.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+using namespace Platform::TableStore;
+
+namespace {
+TableDef weighingsDef()
+{
+    TableDef d;
+    d.name = QStringLiteral("RateOfGain.db");
+    d.fields = {FieldDef(QStringLiteral("Rate Of Gain ID"), FieldType::Alpha, 15),
+                FieldDef(QStringLiteral("Weight"), FieldType::Alpha, 10),
+                FieldDef(QStringLiteral("Weight_Description"), FieldType::Alpha, 40),
+                FieldDef(QStringLiteral("Date_Weighed"), FieldType::Alpha, 10)};
+    d.indexes = {IndexDef::primaryKey({QStringLiteral("Rate Of Gain ID")})};
+    return d;
+}
+} // namespace
+
+TEST_F(StoreFixture, RestructureKeepsDataAndConvertsTypes)
+{
+    db->createTable(weighingsDef());
+    db->execute(QStringLiteral("INSERT INTO \"RateOfGain\" VALUES ('R1', '512.5', 'Weaning weight', '2003-07-15'), "
+                               "('R2', 'heavy', 'Yearling', 'someday')"));
+    auto t = table(QStringLiteral("RateOfGain.db"));
+    t->open();
+    ASSERT_TRUE(t->locate(QStringLiteral("Rate Of Gain ID"), QStringLiteral("R2")));
+    const Bookmark r2 = t->bookmark();
+    t->close();
+
+    TableDef next = db->tableDef(QStringLiteral("RateOfGain.DB"));
+    next.fields[1] = FieldDef(QStringLiteral("Weight"), FieldType::Number);
+    next.fields[2].size = 7;
+    next.fields[3] = FieldDef(QStringLiteral("Date_Weighed"), FieldType::Date);
+    FieldDef units(QStringLiteral("Weight_Units"), FieldType::Alpha, 5);
+    units.defaultValue = QStringLiteral("lb");
+    next.fields << units;
+    next.indexes << IndexDef(QStringLiteral("SI_Description"), {QStringLiteral("Weight_Description")}, true);
+    db->restructure(QStringLiteral("RateOfGain.db"), next);
+
+    const TableDef after = db->tableDef(QStringLiteral("rateofgain"));
+    ASSERT_EQ(after.fields.size(), 5);
+    EXPECT_EQ(after.fields[1].type, FieldType::Number);
+    EXPECT_EQ(after.fields[4].defaultValue, QStringLiteral("lb"));
+    EXPECT_EQ(db->indexNames(QStringLiteral("RateOfGain.db")), QStringList{QStringLiteral("SI_Description")});
+    EXPECT_TRUE(after.primaryIndex() != nullptr);
+
+    t->open();
+    ASSERT_TRUE(t->locate(QStringLiteral("Rate Of Gain ID"), QStringLiteral("R1")));
+    EXPECT_DOUBLE_EQ(t->fieldByName(QStringLiteral("Weight")).asFloat(), 512.5);
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Weight_Description")).asString(), QStringLiteral("Weaning")); // cut to 7
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Date_Weighed")).asDate(), QDate(2003, 7, 15));
+    EXPECT_TRUE(t->gotoBookmark(r2)); // rows keep their identity
+    EXPECT_TRUE(t->fieldByName(QStringLiteral("Weight")).isNull());       // "heavy" is no number
+    EXPECT_TRUE(t->fieldByName(QStringLiteral("Date_Weighed")).isNull()); // "someday" is no date
+}
+
+TEST_F(StoreFixture, FieldAndIndexOperationsOfTheUpgrade)
+{
+    db->createTable(weighingsDef());
+    db->execute(QStringLiteral("INSERT INTO \"RateOfGain\" VALUES ('R1', '7', 'w', NULL)"));
+    EXPECT_EQ(db->fieldNumber(QStringLiteral("RateOfGain.db"), QStringLiteral("weight")), 2);
+    EXPECT_EQ(db->fieldNumber(QStringLiteral("RateOfGain.db"), QStringLiteral("Nothing")), 0);
+
+    FieldDef comments(QStringLiteral("Comments"), FieldType::Memo, 200);
+    db->addField(QStringLiteral("RateOfGain.db"), comments);
+    EXPECT_EQ(db->fieldNumber(QStringLiteral("RateOfGain.db"), QStringLiteral("Comments")), 5);
+    EXPECT_TRUE(db->fieldDef(QStringLiteral("RateOfGain.db"), 5).sameDefinition(comments));
+
+    FieldDef weight(QStringLiteral("Weight"), FieldType::Number);
+    weight.maxValue = QStringLiteral("5000");
+    EXPECT_FALSE(db->fieldDef(QStringLiteral("RateOfGain.db"), 2).sameDefinition(weight));
+    db->changeField(QStringLiteral("RateOfGain.db"), 2, weight);
+    EXPECT_TRUE(db->fieldDef(QStringLiteral("RateOfGain.db"), 2).sameDefinition(weight));
+    EXPECT_DOUBLE_EQ(db->scalar(QStringLiteral("SELECT \"Weight\" FROM \"RateOfGain\"")).toDouble(), 7.0);
+
+    db->addIndex(QStringLiteral("RateOfGain.db"),
+                 IndexDef(QStringLiteral("SI_Desc"), {QStringLiteral("Weight_Description"), QStringLiteral("Weight")}, true));
+    EXPECT_EQ(db->findIndexForFields(QStringLiteral("RateOfGain.db"), {QStringLiteral("weight_description")}).name,
+              QStringLiteral("SI_Desc")); // by a leading field
+    EXPECT_TRUE(db->findIndexForFields(QStringLiteral("RateOfGain.db"), {QStringLiteral("Rate Of Gain ID")}).primary);
+    EXPECT_THROW(db->findIndexForFields(QStringLiteral("RateOfGain.db"), {QStringLiteral("Weight")}), StoreError);
+    EXPECT_THROW(db->addIndex(QStringLiteral("RateOfGain.db"), IndexDef(QStringLiteral("si_desc"), {QStringLiteral("Weight")})),
+                 StoreError);
+    db->deleteIndex(QStringLiteral("RateOfGain.db"), QStringLiteral("SI_Desc"));
+    EXPECT_TRUE(db->indexNames(QStringLiteral("RateOfGain.db")).isEmpty());
+
+    // A table without indexes gets its primary index added.
+    TableDef plain;
+    plain.name = QStringLiteral("Plain.db");
+    plain.fields = {FieldDef(QStringLiteral("ID"), FieldType::Alpha, 15)};
+    db->createTable(plain);
+    db->addIndex(QStringLiteral("Plain.db"), IndexDef::primaryKey({QStringLiteral("ID")}));
+    db->execute(QStringLiteral("INSERT INTO \"Plain\" VALUES ('a')"));
+    EXPECT_THROW(db->execute(QStringLiteral("INSERT INTO \"Plain\" VALUES ('a')")), DuplicateKeyError);
+}
+
+TEST_F(StoreFixture, PackReindexIntegrityAndDrop)
+{
+    db->createTable(animalsDef());
+    for (int i = 0; i < 200; ++i)
+        db->execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\") VALUES (?, ?)"),
+                    {QStringLiteral("0001%1").arg(i, 11, 10, QLatin1Char('0')), QString(100, QLatin1Char('x'))});
+    db->execute(QStringLiteral("DELETE FROM \"LivestockData\" WHERE rowid % 2 = 0"));
+    db->pack(QStringLiteral("LivestockData.DB"));
+    db->reindex(QStringLiteral("LivestockData.DB"));
+    db->reindex();
+    EXPECT_EQ(db->integrityCheck(), QStringLiteral("ok"));
+    EXPECT_EQ(db->rowCount(QStringLiteral("LivestockData.DB")), 100);
+    EXPECT_THROW(db->pack(QStringLiteral("Missing.db")), StoreError);
+    db->dropTable(QStringLiteral("LivestockData.DB"));
+    db->dropTable(QStringLiteral("LivestockData.DB")); // gone already: no failure
+    EXPECT_TRUE(db->tables().isEmpty());
+}
+
+TEST_F(StoreFixture, CheckpointAndCloseLeavesOneFileAndReconnects)
+{
+    db->createTable(animalsDef());
+    addAnimal(QStringLiteral("00010000000001"), QStringLiteral("A1"));
+    auto t = table(QStringLiteral("LivestockData.DB"));
+    t->open();
+    Database& sameFolder = session.addDatabase(QStringLiteral("Other name"), dir.path());
+    Statement held(sameFolder, QStringLiteral("SELECT 1"));
+
+    db->checkpointAndClose();
+    EXPECT_FALSE(t->isActive());
+    EXPECT_FALSE(sameFolder.isOpen());
+    const QStringList files = QDir(dir.path()).entryList(QDir::Files);
+    EXPECT_EQ(files, QStringList{QStringLiteral("Tables.sqlite")});
+    EXPECT_THROW(held.step(), StoreError); // closed under it, safely
+
+    t->open();
+    EXPECT_EQ(t->recordCount(), 1);
+}
+
+TEST_F(StoreFixture, ImportTableReplacesTheTableOfTheSameName)
+{
+    db->createTable(animalsDef());
+    addAnimal(QStringLiteral("00010000000001"), QStringLiteral("old"));
+
+    QTemporaryDir scratch;
+    Database& src = session.addDatabase(QStringLiteral("Scratch"), scratch.path());
+    TableDef def = animalsDef();
+    def.fields << FieldDef(QStringLiteral("Extra"), FieldType::Number);
+    src.createTable(def);
+    src.execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Extra\") VALUES ('00020000000001', 'new', 1.5)"));
+    src.checkpointAndClose();
+
+    db->importTable(QDir(scratch.path()).filePath(QStringLiteral("Tables.sqlite")), QStringLiteral("LivestockData.DB"));
+    EXPECT_EQ(db->rowCount(QStringLiteral("LivestockData")), 1);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\"")).toString(), QStringLiteral("new"));
+    EXPECT_EQ(db->tableDef(QStringLiteral("LivestockData")).fields.size(), 7);
+    EXPECT_EQ(db->indexNames(QStringLiteral("LivestockData")).size(), 2);
+    EXPECT_EQ(db->integrityCheck(), QStringLiteral("ok"));
+}
+
+TEST_F(StoreFixture, TransactionsAndSavepoints)
+{
+    db->createTable(animalsDef());
+    {
+        Transaction outer(*db);
+        addAnimal(QStringLiteral("00010000000001"), QStringLiteral("kept"));
+        {
+            Transaction inner(*db); // a savepoint
+            addAnimal(QStringLiteral("00010000000002"), QStringLiteral("dropped"));
+        } // rolled back
+        outer.commit();
+    }
+    {
+        Transaction t(*db);
+        addAnimal(QStringLiteral("00010000000003"), QStringLiteral("never"));
+    } // no commit
+    auto t = table(QStringLiteral("LivestockData.DB"));
+    t->open();
+    EXPECT_EQ(t->recordCount(), 1);
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("kept"));
+    EXPECT_FALSE(db->inTransaction());
+}

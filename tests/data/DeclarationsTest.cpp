@@ -1,9 +1,16 @@
 // The data modules declare the fields and orders they rely on; the shipped table
 // definitions must hold every one of them with the same type and size.
 
+#include "ProgramLayout.h"
 #include "TableCatalog.h"
 
 #include "dLivestockDecl.h"
+
+#include "tablestore/TableStore.h"
+#include "zip/ZipArchive.h"
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -37,15 +44,17 @@ void expectAgrees(const DataSetDecl& decl)
     SCOPED_TRACE(decl.name.toStdString() + " on " + decl.tableName.toStdString());
     const TableSpec* spec = shippedCatalog().find(decl.tableName);
     ASSERT_NE(spec, nullptr) << "no shipped definition";
-    if (!decl.databaseName.isEmpty())
+    if (!decl.databaseName.isEmpty()) {
         EXPECT_EQ(spec->database, databaseOf(decl.databaseName));
+    }
     for (const FieldDecl& f : decl.fields) {
         if (f.isLookup())
             continue;
         const FieldSpec* field = spec->field(f.name);
         ASSERT_NE(field, nullptr) << "field " << f.name.toStdString();
-        if (!f.type.isEmpty())
+        if (!f.type.isEmpty()) {
             EXPECT_EQ(field->type, f.type) << "field " << f.name.toStdString();
+        }
     }
     if (!decl.indexName.isEmpty()) {
         bool found = false;
@@ -61,10 +70,12 @@ void expectAgrees(const DataSetDecl& decl)
         EXPECT_TRUE(found) << "no index on " << decl.indexFieldNames.toStdString();
     }
     if (!decl.masterFields.isEmpty() && !decl.indexName.isEmpty()) {
-        for (const IndexSpec& i : spec->indexes)
-            if (i.name.compare(decl.indexName, Qt::CaseInsensitive) == 0)
+        for (const IndexSpec& i : spec->indexes) {
+            if (i.name.compare(decl.indexName, Qt::CaseInsensitive) == 0) {
                 EXPECT_TRUE(startsWith(i.fields, decl.masterFields.split(u';')))
                     << "the detail index does not start with the master fields";
+            }
+        }
     }
 }
 
@@ -91,6 +102,55 @@ TEST(Declarations, AnimalsTableFieldsMatchInOrder)
         EXPECT_EQ(declared[i].name, spec->fields[i].name);
         EXPECT_EQ(declared[i].type, spec->fields[i].type) << declared[i].name.toStdString();
     }
+}
+
+// A herd database made from the template, the local folder refilled from its archive
+// and the common folder as laid out: every table dataset of the modules opens in its
+// order, with every field it declares.
+TEST(Declarations, EveryTableDataSetOpensOnTheShippedTables)
+{
+    using namespace Platform::TableStore;
+    QTemporaryDir program;
+    const ShippedData::LayoutResult laid =
+        layOutProgramFolder(shippedCatalog(), QStringLiteral(PASTORIN_DATA_DIR "/text"), program.path());
+    ASSERT_TRUE(laid.ok) << laid.errors.join(u'\n').toStdString();
+    const QDir dir(program.path());
+    ASSERT_TRUE(dir.mkpath("DB_1") && dir.mkpath("Local"));
+    ASSERT_TRUE(Platform::Zip::extractAll(dir.filePath("Common/EmptyTables.zip"), dir.filePath("DB_1")).ok);
+    ASSERT_TRUE(Platform::Zip::extractAll(dir.filePath("Common/Local.zip"), dir.filePath("Local")).ok);
+
+    Session session;
+    session.addDatabase("VRK_Livestock", dir.filePath("DB_1"));
+    session.addDatabase("VRK_Common", dir.filePath("Common"));
+    session.addDatabase("VRK_Local", dir.filePath("Local"));
+    int opened = 0;
+    for (const QList<DataSetDecl>* decls : {&livestockDataSetDecls(), &vrkListsDataSetDecls()}) {
+        for (const DataSetDecl& decl : *decls) {
+            if (decl.kind != DataSetKind::Table || decl.tableName.isEmpty() || decl.databaseName.isEmpty())
+                continue;
+            SCOPED_TRACE(decl.name.toStdString());
+            Table table(decl.databaseName, decl.tableName);
+            table.setSession(&session);
+            if (!decl.indexName.isEmpty())
+                table.setIndexName(decl.indexName);
+            else if (!decl.indexFieldNames.isEmpty())
+                table.setIndexFieldNames(decl.indexFieldNames);
+            try {
+                table.open();
+                for (const FieldDecl& f : decl.fields) {
+                    if (!f.isLookup()) {
+                        EXPECT_NE(table.findField(f.name), nullptr) << f.name.toStdString();
+                    }
+                }
+                ++opened;
+            } catch (const StoreError& e) {
+                ADD_FAILURE() << e.message().toStdString();
+            }
+            table.close();
+        }
+    }
+    EXPECT_GT(opened, 60);
+    session.closeAll();
 }
 
 } // namespace

@@ -70,18 +70,25 @@ bool counterTaken(const QString& counter)
     return !counter.isEmpty() && counter != QLatin1String("0");
 }
 
+// The screen hooks run after the data is written: a failing screen must not undo it.
 void collapseLivestockTree()
 {
-    if (LivestockScreenHooks* screen = LivestockScreen()) {
-        Platform::WaitCursor wait;
-        screen->CollapsePedigreeAndRefreshGrid();
+    try {
+        if (LivestockScreenHooks* screen = LivestockScreen()) {
+            Platform::WaitCursor wait;
+            screen->CollapsePedigreeAndRefreshGrid();
+        }
+    } catch (...) {
     }
 }
 
 void bindLivestockNavigators()
 {
-    if (LivestockScreenHooks* screen = LivestockScreen())
-        screen->BindLivestockNavigators(false);
+    try {
+        if (LivestockScreenHooks* screen = LivestockScreen())
+            screen->BindLivestockNavigators(false);
+    } catch (...) {
+    }
 }
 
 // ---- parents -------------------------------------------------------------------------
@@ -217,12 +224,11 @@ void beforePost(DataSet& ds)
             ds.cancel();
         abortSilently();
     }
-    checkAnimalInput(ds);
-
     // A refusal keeps the record in edit state with everything the user typed; nothing
     // half-derived is written because the post stops here.
     bool failed = false;
     try {
+        checkAnimalInput(ds);
         if (!SetDerivedFields(ds))
             abortSilently();
         setParentTagNumbers(ds);

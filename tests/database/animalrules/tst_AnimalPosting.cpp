@@ -291,6 +291,28 @@ TEST_F(AnimalPosting, RepeatedKeyFromADamagedCounterIsRepairedAndTheEntriesKept)
     EXPECT_EQ(count("LivestockData"), 4);
 }
 
+TEST_F(AnimalPosting, RepeatedKeyInAnotherTableOfTheModuleIsRepairedTheSameWay)
+{
+    ts::Table& pastures = *DM_Livestock->tblPasturesLookup;
+    const QString key = prefix() + "00000000500";
+    pastures.append();
+    pastures.fieldByName("Pasture ID").setValue(key);
+    pastures.fieldByName("Pasture").setValue("North");
+    pastures.post();
+
+    pastures.append();
+    pastures.fieldByName("Pasture ID").setValue(key);
+    pastures.fieldByName("Pasture").setValue("South");
+    m_messages.clear();
+    EXPECT_THROW(pastures.post(), ts::Abort);
+    ASSERT_EQ(m_messages.errors().size(), 1);
+    EXPECT_TRUE(m_messages.errors()[0].startsWith("An error occurred when trying to save the current record."));
+    EXPECT_EQ(pastures.fieldByName("Pasture ID").asString(), prefix() + "00000000501");
+    EXPECT_EQ(pastures.fieldByName("Pasture").asString(), "South");
+    pastures.post();
+    EXPECT_EQ(count("PastureList", "\"Pasture\" IN ('North', 'South')"), 2);
+}
+
 TEST_F(AnimalPosting, CounterThatIsNotANumberIsRepairedBeforeTheKeyIsGiven)
 {
     addAnimal("A1");

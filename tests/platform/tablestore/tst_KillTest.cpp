@@ -37,7 +37,7 @@ void createTables(Database& db)
 
 // The child: operation k adds row k to both tables through datasets, deletes the rows of
 // operation k - 5 from both (a cascade), and sets the counter to k, all in one transaction.
-[[noreturn]] void runOperations(const QString& folder)
+[[noreturn]] void runOperations(const QString& folder, int committedFd)
 {
     try {
         Session s;
@@ -64,6 +64,9 @@ void createTables(Database& db)
             db.execute(QStringLiteral("DELETE FROM \"Ledger\" WHERE \"ID\" = ?"), {k - 5});
             db.execute(QStringLiteral("UPDATE \"Counter\" SET N = ?"), {k});
             tr.commit();
+            // Tell the parent that work is under way (it kills after the first commit).
+            if (write(committedFd, "c", 1) < 0) {
+            }
         }
     } catch (...) {
         _exit(3);
@@ -83,19 +86,27 @@ TEST(KillTest, KilledTransactionsAreAllOrNothing)
         createTables(s.addDatabase(QStringLiteral("Herd"), dir.path()));
     }
     std::mt19937 rng(20261213);
-    std::uniform_int_distribution<int> delayUs(500, 40000);
+    std::uniform_int_distribution<int> delayUs(0, 30000);
     qint64 lastN = 0;
     const int rounds = 40;
     for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE(round);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
-        if (pid == 0)
-            runOperations(dir.path());
+        if (pid == 0) {
+            close(fds[0]);
+            runOperations(dir.path(), fds[1]);
+        }
+        close(fds[1]);
+        char c = 0;
+        ASSERT_EQ(read(fds[0], &c, 1), 1) << "the child never committed";
         usleep(useconds_t(delayUs(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
+        close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the child stopped by itself, status " << status;
 
         Session s;
@@ -110,7 +121,7 @@ TEST(KillTest, KilledTransactionsAreAllOrNothing)
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT coalesce(max(\"ID\"), 0) FROM \"Moves\"")).toLongLong(), n);
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"Moves\" M JOIN \"Ledger\" L ON M.\"ID\" = L.\"ID\"")).toLongLong(),
                   moves);
-        EXPECT_GE(n, lastN);
+        EXPECT_GT(n, lastN);
         lastN = n;
     }
     EXPECT_GT(lastN, 0) << "no operation ever committed";

@@ -398,8 +398,14 @@ int BackupHerdDatabase(const QString& Description, const QString& Folder, const 
         // Built under a name of its own and renamed only when complete and only onto a
         // free name: no older archive is ever replaced or left half-written.
         const QString building = wanted + QStringLiteral(".part");
-        if (!ZipFolder(Folder, building, false)) {
-            ShowError(QStringLiteral("Error: cannot backup the database folder: ") + Folder + kCrLf + LastZipError(),
+        // A consistent snapshot: the store writes its journal back and closes first.
+        Session::instance().closeFolder(Folder);
+        // Deflate level 6 packs a store file within a few percent of level 9 in a third
+        // of the time; backups run before every upgrade and every move of animals.
+        const Platform::Zip::Outcome zipped = Platform::Zip::zipFolder(Folder, building, false, 6);
+        if (!zipped.ok) {
+            QFile::remove(building);
+            ShowError(QStringLiteral("Error: cannot backup the database folder: ") + Folder + kCrLf + zipped.error,
                       kSource, false);
             return BackupFailed;
         }

@@ -49,7 +49,11 @@ case "${1:-}" in
   bench)
     install_missing
     configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DPASTORIN_BENCH=ON -DPASTORIN_TESTS=OFF
-    ./build-release/bench/pastorin_bench "${@:2}"
+    # Every benchmark program of bench/, one after the other, each printing its table.
+    find build-release/bench -type f -executable -name 'bench_*' | sort | while read -r b; do
+      echo "== $(basename "$b")"
+      "$b" "${@:2}"
+    done
     ;;
   *)
     echo "usage: $0 run|test|test-asan|bench" >&2

@@ -5,23 +5,18 @@
 
 #include "dLivestock.h"
 #include "dVRKLists.h"
+#include "pBackupRestore.h"
 #include "pCommon.h"
 #include "pCommonDB.h"
 #include "pDevExpress.h"
 #include "pEngineCheck.h"
 #include "pHerdDatabase.h"
 #include "pMostRecentWeights.h"
+#include "pOptimize.h"
 #include "pUpdateVRK.h"
 #include "pVRKCommon.h"
 #include "ScreenHooks.h"
 
-#if __has_include("pBackupRestore.h") && __has_include("pOptimize.h")
-#include "pBackupRestore.h"
-#include "pOptimize.h"
-#define PASTORIN_HAS_BACKUP 1
-#else
-#define PASTORIN_HAS_BACKUP 0
-#endif
 
 #include "core/AppFolder.h"
 #include "core/Cursor.h"
@@ -344,11 +339,6 @@ void TfrmVRKMain::CreateMenus()
     connect(backup, &QAction::triggered, this, &TfrmVRKMain::mnuiBackupDatabaseClick);
     connect(restore, &QAction::triggered, this, &TfrmVRKMain::mnuiRestoreDatabaseClick);
     connect(optimize, &QAction::triggered, this, &TfrmVRKMain::mnuiOptimizeDatabaseClick);
-    if (!PASTORIN_HAS_BACKUP) {
-        later(backup);
-        later(restore);
-        later(optimize);
-    }
 
     // Options
     QMenu* options = topMenu(QStringLiteral("Options1"), QStringLiteral("&Options"));
@@ -748,7 +738,6 @@ void TfrmVRKMain::ViewTextFile(const QString& path, const QString& failureText, 
 
 void TfrmVRKMain::mnuiBackupDatabaseClick()
 {
-#if PASTORIN_HAS_BACKUP
     if (!DM_Livestock)
         return;
     const QString chosen = SaveDialogExecute(GetBackupFolder());
@@ -798,12 +787,10 @@ void TfrmVRKMain::mnuiBackupDatabaseClick()
                   QStringLiteral("mnuiBackupDatabaseClick"), true);
     else
         SetComboText(description);
-#endif
 }
 
 void TfrmVRKMain::mnuiRestoreDatabaseClick()
 {
-#if PASTORIN_HAS_BACKUP
     if (!DM_Livestock)
         return;
     if (!Platform::messages().askYesNo(
@@ -832,12 +819,10 @@ void TfrmVRKMain::mnuiRestoreDatabaseClick()
     // A restore may add a database to the list and opens the restored one.
     FillDatabaseCombo();
     SetComboText(SavedSettings.DatabaseDescription);
-#endif
 }
 
 void TfrmVRKMain::mnuiOptimizeDatabaseClick()
 {
-#if PASTORIN_HAS_BACKUP
     if (!DM_Livestock)
         return;
     if (!Platform::messages().askYesNo(QStringLiteral("Optimizing the current database could take several minutes.")
@@ -867,5 +852,4 @@ void TfrmVRKMain::mnuiOptimizeDatabaseClick()
         Platform::messages().showInformation(QStringLiteral("Successfully optimized the current database."));
     if (OpenHerdDatabase(description, folder))
         SetComboText(description);
-#endif
 }

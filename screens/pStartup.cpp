@@ -14,6 +14,13 @@
 
 #include <memory>
 
+#ifdef Q_OS_UNIX
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 constexpr char ActivateRequest[] = "activate\n";
@@ -88,6 +95,37 @@ public:
     }
 };
 
+#ifdef Q_OS_UNIX
+// The end of the desktop session (or a plain kill) closes the main window the way the
+// user would, so pending edits are posted and the settings saved.
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+void closeOnTerminate(QWidget* window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, window);
+    QObject::connect(notifier, &QSocketNotifier::activated, window, [window, notifier] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(g_signalPipe[1], &byte, 1);
+        notifier->setEnabled(false);
+        window->close();
+    });
+    struct sigaction action {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+    ::sigaction(SIGHUP, &action, nullptr);
+}
+#endif
+
 } // namespace
 
 bool CheckAppAlreadyRunning(const QString& title)
@@ -156,6 +194,9 @@ int RunPastorin()
             code = 1;
         else {
             SetSingleInstanceWindow(window.get());
+#ifdef Q_OS_UNIX
+            closeOnTerminate(window.get());
+#endif
             window->show();
             window->StartUp();
             code = QApplication::exec();

@@ -10,11 +10,6 @@
 #include <QPushButton>
 #include <QTest>
 
-#if __has_include("pBackupRestore.h") && __has_include("pOptimize.h")
-#define SHELL_HAS_BACKUP 1
-#else
-#define SHELL_HAS_BACKUP 0
-#endif
 
 class MainCommands : public ShellFolder {
 protected:
@@ -140,7 +135,6 @@ TEST_F(MainCommands, ComboSwitchesDatabasesAndRestoresTextWhenASwitchFails)
     EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Main Database"));
 }
 
-#if SHELL_HAS_BACKUP
 
 TEST_F(MainCommands, BackupAppendsZipOnlyWhenTheNameLacksIt)
 {
@@ -267,5 +261,3 @@ TEST_F(MainCommands, OptimizeRunsOnTheDatabaseAndTheCommonFolderAndReopens)
     EXPECT_TRUE(DM_Livestock->dbCommon->isOpen());
     EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Main Database"));
 }
-
-#endif

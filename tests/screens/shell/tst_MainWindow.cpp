@@ -237,3 +237,18 @@ TEST_F(MainWindow, SplashShowsOnlyTheInnerPanel)
     delete frmAbout;
     EXPECT_EQ(frmAbout, nullptr);
 }
+
+TEST_F(MainWindow, WindowPaintsWithItsMenusAndToolbar)
+{
+    TfrmVRKMain& w = start();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1024, 700);
+    w.show();
+    QCoreApplication::processEvents();
+    const QImage image = w.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.width(), w.width());
+    // Set PASTORIN_SCREENSHOT to a file name to look at the window.
+    if (const QString file = qEnvironmentVariable("PASTORIN_SCREENSHOT"); !file.isEmpty())
+        EXPECT_TRUE(image.save(file));
+}

@@ -24,4 +24,6 @@ void BindPerformanceCalculations()
         QString message;
         return CalculateAverageDailyGain(animals, showMessages, message);
     };
+    BindCarcassCalculations();
+    BindEPDCalculations();
 }

@@ -1,8 +1,10 @@
 #include "pRecordRules.h"
 
 #include "pAnimalRules.h"
+#include "pDetailRules.h"
 
 void BindRecordRules(TDM_Livestock& module)
 {
     BindAnimalRules(module);
+    BindDetailRules(module);
 }

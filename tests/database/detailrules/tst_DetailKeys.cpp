@@ -1,0 +1,131 @@
+#include "DetailHerd.h"
+
+#include "pDetailRules.h"
+
+#include <QDate>
+
+using DetailKeys = DetailHerd;
+
+TEST_F(DetailKeys, EveryDetailTableGivesItsRowAKeyAndTheAnimal)
+{
+    const QString animal = addAnimal("A1", {{"Sex", "F"}});
+    struct Case {
+        ts::Table* table;
+        const char* key;
+    };
+    const Case cases[] = {
+        {DM_Livestock->tblMedicalRecords, "Medical Record ID"}, {DM_Livestock->tblTestRecords, "Test Record ID"},
+        {DM_Livestock->tblExpenses, "Expense ID"},              {DM_Livestock->tblRateOfGain, "Rate Of Gain ID"},
+        {DM_Livestock->tblEPDs, "EPD ID"},                      {DM_Livestock->tblMeasurements, "Measurement ID"},
+        {DM_Livestock->tblBreedingData, "BreedingDataID"},      {DM_Livestock->tblFeedRecords, "Feed ID"},
+        {DM_Livestock->tblCarcassRecords, "Carcass ID"},        {DM_Livestock->tblCustom, "Custom ID"},
+    };
+    QStringList keys{animal};
+    for (const Case& c : cases) {
+        std::map<QString, QVariant> fields;
+        if (c.table == DM_Livestock->tblRateOfGain)
+            fields = {{"Date_Weighed", QDate(2024, 5, 1)}, {"Weight", 500}};
+        const QString key = addRow(*c.table, c.key, fields);
+        EXPECT_EQ(key.size(), 15) << c.key;
+        EXPECT_TRUE(key.startsWith(prefix())) << c.key;
+        EXPECT_FALSE(keys.contains(key)) << c.key;
+        keys << key;
+        EXPECT_EQ(c.table->fieldByName("Animal ID").asString(), animal) << c.key;
+    }
+    EXPECT_EQ(DM_Livestock->tblMeasurements->fieldByName("Pelvis Units").asString(), "in");
+    EXPECT_EQ(DM_Livestock->tblMeasurements->fieldByName("Scrotal Units").asString(), "in");
+    EXPECT_EQ(DM_Livestock->tblBreedingData->fieldByName("Calved").asString(), "N");
+    EXPECT_EQ(DM_Livestock->tblCustom->fieldByName("Tag No").asString(), "A1");
+    EXPECT_EQ(DM_Livestock->tblCarcassRecords->fieldByName("Rib Eye Area Units").asString(), "in");
+    EXPECT_EQ(DM_Livestock->tblCarcassRecords->fieldByName("Weight Units").asString(), "lbs");
+}
+
+TEST_F(DetailKeys, ABrokenCounterIsRepairedForTestsButNotForFeed)
+{
+    addAnimal("A1");
+    setCounter("x");
+    const QString test = addRow(*DM_Livestock->tblTestRecords, "Test Record ID");
+    EXPECT_TRUE(test.startsWith(prefix()));
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+
+    setCounter("x");
+    ts::Table& feed = *DM_Livestock->tblFeedRecords;
+    feed.open();
+    EXPECT_THROW(feed.append(), ts::Abort);
+    EXPECT_EQ(feed.state(), ts::DataSet::State::Browse);
+    EXPECT_TRUE(m_messages.errors().contains("Error: cannot insert a new feed record."));
+}
+
+TEST_F(DetailKeys, ComparisonKeysCountAsNumbersAndNeverRepeat)
+{
+    ts::Table& comparisons = *DM_Livestock->tblEPDComparisons;
+    comparisons.open();
+    QStringList keys;
+    for (int i = 0; i < 4; ++i) {
+        comparisons.append();
+        keys << comparisons.fieldByName("Comp_EPD_ID").asString();
+        comparisons.post();
+    }
+    EXPECT_EQ(keys, QStringList({"1", "000000000000002", "000000000000003", "000000000000004"}));
+}
+
+TEST_F(DetailKeys, FeedAndMedicalCosts)
+{
+    addAnimal("A1");
+    addRow(*DM_Livestock->tblFeedRecords, "Feed ID",
+           {{"Start Date", QDate(2003, 3, 1)}, {"End Date", QDate(2003, 3, 31)}, {"Amount Per Day", 2.5},
+            {"Unit Price", 0.12}});
+    ts::Table& feed = *DM_Livestock->tblFeedRecords;
+    EXPECT_EQ(feed.fieldByName("Number of Days Fed").asFloat(), 30);
+    EXPECT_DOUBLE_EQ(feed.fieldByName("Cost Per Day").asFloat(), 0.3);
+    EXPECT_DOUBLE_EQ(feed.fieldByName("Total Cost For Days Fed").asFloat(), 9);
+
+    // An end before the start is refused, the row kept for correcting.
+    feed.edit();
+    feed.fieldByName("End Date").setValue(QDate(2003, 2, 1));
+    EXPECT_THROW(feed.post(), ts::Abort);
+    EXPECT_TRUE(feed.isEditing());
+    EXPECT_FALSE(m_messages.texts(Platform::MessageKind::Warning).isEmpty());
+    feed.cancel();
+
+    addRow(*DM_Livestock->tblMedicalRecords, "Medical Record ID", {{"Amount", 3}, {"Unit_Cost", 0.00005}});
+    EXPECT_DOUBLE_EQ(DM_Livestock->tblMedicalRecords->fieldByName("Total_Cost").asFloat(), 0.0002);
+    addRow(*DM_Livestock->tblMedicalRecords, "Medical Record ID", {{"Amount", 2}});
+    EXPECT_TRUE(DM_Livestock->tblMedicalRecords->fieldByName("Total_Cost").isNull());
+}
+
+TEST(DetailMoney, HalvesGoToEven)
+{
+    EXPECT_DOUBLE_EQ(RoundMoney(0.00005), 0.0);
+    EXPECT_DOUBLE_EQ(RoundMoney(0.00015), 0.0002);
+    EXPECT_DOUBLE_EQ(RoundMoney(1.23456), 1.2346);
+    EXPECT_DOUBLE_EQ(RoundMoney(-0.00015), -0.0002);
+}
+
+TEST_F(DetailKeys, DueDateFromTheBreedingDate)
+{
+    addAnimal("Cow", {{"Sex", "F"}, {"Gestation Period", 283}});
+    addRow(*DM_Livestock->tblBreedingData, "BreedingDataID", {{"BreedingDate", QDate(2024, 1, 1)}});
+    ts::Table& breeding = *DM_Livestock->tblBreedingData;
+    EXPECT_EQ(breeding.fieldByName("LastDateExposed").asDate(), QDate(2024, 1, 1));
+    EXPECT_EQ(breeding.fieldByName("DueDate").asDate(), QDate(2024, 1, 1).addDays(283));
+
+    addRow(breeding, "BreedingDataID");
+    EXPECT_TRUE(breeding.fieldByName("DueDate").isNull());
+}
+
+TEST_F(DetailKeys, ButcheringPostsTheAnimalDeadOnlyWhenItHasNoPendingEdits)
+{
+    addAnimal("Steer", {{"Sex", "S"}});
+    addRow(*DM_Livestock->tblCarcassRecords, "Carcass ID", {{"Date Butchered", QDate(2024, 6, 1)}});
+    EXPECT_EQ(stored(animals().fieldByName("Animal ID").asString(), "Date of Death").toDate(), QDate(2024, 6, 1));
+
+    addAnimal("Other", {{"Sex", "S"}});
+    const QString other = animals().fieldByName("Animal ID").asString();
+    animals().edit();
+    animals().fieldByName("Name").setValue("unsaved");
+    addRow(*DM_Livestock->tblCarcassRecords, "Carcass ID", {{"Date Butchered", QDate(2024, 7, 1)}});
+    EXPECT_TRUE(animals().isEditing());
+    EXPECT_TRUE(stored(other, "Name").toString().isEmpty());
+    EXPECT_EQ(animals().fieldByName("Date of Death").asDate(), QDate(2024, 7, 1));
+}

@@ -1,0 +1,68 @@
+#include "DetailHerd.h"
+
+#include "pDetailRules.h"
+
+#include <QDate>
+
+using Weighings = DetailHerd;
+
+TEST(WeighingDays, FromBirth)
+{
+    const QDate birth(2024, 3, 10);
+    EXPECT_EQ(WeighingDaysFromBirth(birth, birth), 0);
+    EXPECT_EQ(WeighingDaysFromBirth(birth, QDate(2024, 3, 20)), 10);
+    EXPECT_EQ(WeighingDaysFromBirth(birth, QDate(2024, 3, 8)), -1);
+    EXPECT_FALSE(WeighingDaysFromBirth(QDate(), birth));
+}
+
+TEST_F(Weighings, PostAndDeleteKeepGainAndMostRecentWeightRight)
+{
+    const QString id = addAnimal("Calf", {{"Date of Birth", QDate(2024, 1, 1)}, {"Birth Weight", 80}});
+    ts::Table& weighings = *DM_Livestock->tblRateOfGain;
+    addRow(weighings, "Rate Of Gain ID", {{"Date_Weighed", QDate(2024, 1, 11)}, {"Weight", 100}});
+    EXPECT_EQ(weighings.fieldByName("Days_From_Birth").asInt(), 10);
+    EXPECT_EQ(weighings.fieldByName("Weight_Units").asString(), "lbs");
+    addRow(weighings, "Rate Of Gain ID", {{"Date_Weighed", QDate(2024, 1, 21)}, {"Weight", 130}});
+    EXPECT_DOUBLE_EQ(stored(id, "Most Recent Weight").toDouble(), 130);
+    EXPECT_DOUBLE_EQ(stored(id, "Average Daily Gain").toDouble(), 2.5); // (130 - 80) / 20
+
+    ASSERT_TRUE(weighings.locate("Weight", 130));
+    weighings.deleteRecord();
+    EXPECT_DOUBLE_EQ(stored(id, "Most Recent Weight").toDouble(), 100);
+    EXPECT_DOUBLE_EQ(stored(id, "Average Daily Gain").toDouble(), 2); // (100 - 80) / 10
+}
+
+TEST_F(Weighings, AWeightWithNothingToDateItIsRefusedAndAnEmptyRowRemoved)
+{
+    addAnimal("Calf", {{"Date of Birth", QDate(2024, 1, 1)}});
+    ts::Table& weighings = *DM_Livestock->tblRateOfGain;
+    weighings.open();
+    weighings.append();
+    weighings.fieldByName("Weight").setValue(300);
+    EXPECT_THROW(weighings.post(), ts::Abort);
+    EXPECT_TRUE(weighings.isEditing());
+    EXPECT_FALSE(m_messages.texts(Platform::MessageKind::Information).isEmpty());
+    weighings.cancel();
+
+    weighings.append();
+    weighings.fieldByName("Comments").setValue("nothing else");
+    weighings.post();
+    EXPECT_EQ(count("RateOfGain"), 0);
+}
+
+TEST_F(Weighings, MissingUnitsAreCorrectedInTheStoredRowAndTheWeighing)
+{
+    const QString id = addAnimal("Calf", {{"Date of Birth", QDate(2024, 1, 1)}});
+    herd().execute("UPDATE \"LivestockData\" SET \"Avg Daily Gain Wt Units\" = NULL, \"Birth Weight Units\" = 'kg'");
+    animals().refresh();
+    ts::Table& weighings = *DM_Livestock->tblRateOfGain;
+    addRow(weighings, "Rate Of Gain ID", {{"Date_Weighed", QDate(2024, 2, 1)}, {"Weight", 60}});
+    EXPECT_EQ(weighings.fieldByName("Weight_Units").asString(), "kg");
+    EXPECT_EQ(stored(id, "Avg Daily Gain Wt Units").toString(), "kg");
+    EXPECT_EQ(animals().fieldByName("Avg Daily Gain Wt Units").asString(), "kg");
+    // A later save of the animal keeps the correction.
+    animals().edit();
+    animals().fieldByName("Name").setValue("Bess");
+    animals().post();
+    EXPECT_EQ(stored(id, "Avg Daily Gain Wt Units").toString(), "kg");
+}

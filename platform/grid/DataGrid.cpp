@@ -130,8 +130,6 @@ QString DataGrid::columnNameFor(const QString& fieldName) const
 GridColumn* DataGrid::addColumn(const QString& fieldName, const QString& caption, const QString& name)
 {
     GridColumn* c = m_model->addColumn(fieldName, caption, name.isEmpty() ? columnNameFor(fieldName) : name);
-    if (!m_gridColor.isValid() && isEditable())
-        c->setColor({});
     syncHeader();
     return c;
 }

@@ -256,37 +256,53 @@ void DataSetRowSource::fetchDisplayTexts(int field, std::vector<QString>& out) c
     }
 }
 
+void DataSetRowSource::fillSnapshot(int field, FieldSnapshot& out, const std::function<QVariant(int)>& valueOf) const
+{
+    const int n = rowCount();
+    const FieldKind kind = fieldKind(field);
+    const bool textual = !(isOrderedKind(kind) || kind == FieldKind::Boolean);
+    out.kind = kind;
+    out.nulls.assign(size_t(n), 0);
+    out.texts.assign(textual ? size_t(n) : 0, QString());
+    out.numbers.assign(textual ? 0 : size_t(n), 0.0);
+    for (int r = 0; r < n; ++r) {
+        const QVariant v = valueOf(r);
+        if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+            out.nulls[size_t(r)] = 1;
+        } else if (textual) {
+            out.texts[size_t(r)] = v.toString();
+        } else {
+            bool ok = false;
+            out.numbers[size_t(r)] = numberOf(v, kind, &ok);
+            out.nulls[size_t(r)] = ok ? 0 : 1;
+        }
+    }
+}
+
 void DataSetRowSource::fetchColumn(int field, FieldSnapshot& out) const
 {
     try {
         QHash<qint64, QVariant> stored;
         if (!readStoredColumn(field, stored)) {
+            // Queries: the dataset reads the whole column itself while it browses.
+            if (m_dataSet && m_dataSet->isActive() && m_dataSet->state() == TableStore::DataSet::State::Browse
+                && field >= 0 && field < m_dataSet->fieldCount()
+                && m_dataSet->field(field).kind() == TableStore::Field::Kind::Data) {
+                const std::vector<QVariant> values = m_dataSet->columnValues(field);
+                if (int(values.size()) == rowCount()) {
+                    fillSnapshot(field, out, [&](int r) { return values[size_t(r)]; });
+                    return;
+                }
+            }
             GridRowSource::fetchColumn(field, out);
             return;
         }
-        const int n = rowCount();
-        const FieldKind kind = fieldKind(field);
-        const bool textual = !(isOrderedKind(kind) || kind == FieldKind::Boolean);
-        out.kind = kind;
-        out.nulls.assign(size_t(n), 0);
-        out.texts.assign(textual ? size_t(n) : 0, QString());
-        out.numbers.assign(textual ? 0 : size_t(n), 0.0);
         const int current = m_dataSet->isEditing() ? currentRow() : -1;
-        for (int r = 0; r < n; ++r) {
+        fillSnapshot(field, out, [&](int r) {
             const int s = storedRow(r);
             // The record being edited or inserted shows its edit buffer, not the store.
-            const QVariant v = (s < 0 || r == current) ? value(r, field)
-                                                       : stored.value(m_dataSet->bookmarkAt(s).rowId);
-            if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
-                out.nulls[size_t(r)] = 1;
-            } else if (textual) {
-                out.texts[size_t(r)] = v.toString();
-            } else {
-                bool ok = false;
-                out.numbers[size_t(r)] = numberOf(v, kind, &ok);
-                out.nulls[size_t(r)] = ok ? 0 : 1;
-            }
-        }
+            return (s < 0 || r == current) ? value(r, field) : stored.value(m_dataSet->bookmarkAt(s).rowId);
+        });
     } catch (const std::exception&) {
         GridRowSource::fetchColumn(field, out);
     }

@@ -3,6 +3,8 @@
 #include "GridRowSource.h"
 
 #include <QHash>
+
+#include <functional>
 #include <QPointer>
 
 namespace Platform {
@@ -48,6 +50,7 @@ private:
     void onChanged(int what, int row);
     // Stored values of a table's field by row id; false when the dataset is no table.
     bool readStoredColumn(int field, QHash<qint64, QVariant>& stored) const;
+    void fillSnapshot(int field, FieldSnapshot& out, const std::function<QVariant(int)>& valueOf) const;
     int insertRow() const;
     int storedRow(int row) const; // grid row -> dataset row, -1 for the unposted record
     int gridRow(int storedRow) const;

@@ -144,6 +144,7 @@ private slots:
     void exportsGroupedGridWithCollapsedGroups();
     void printPreviewRendersToPdf();
     void columnChooserAndBestFit();
+    void dragHeaderIntoGroupBoxAndOut();
 };
 
 void DataGridTest::headerClickSortsAndToggles()
@@ -577,6 +578,41 @@ void DataGridTest::columnChooserAndBestFit()
     QVERIFY(h.grid->view()->sizeHintForRow(0) > before);
     QCOMPARE(h.grid->model()->data(h.grid->model()->indexOfSourceRow(0), GridModel::PreviewRole).toString(),
              QString("first cow"));
+}
+
+void DataGridTest::dragHeaderIntoGroupBoxAndOut()
+{
+    HerdGrid h;
+    h.grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.grid.get()));
+    QHeaderView* header = h.grid->view()->header();
+    QSignalSpy grouping(h.grid.get(), &DataGrid::groupingChanged);
+    const int sex = h.col("Sex")->index();
+    const QPoint press(header->sectionViewportPosition(sex) + 8, header->height() / 2);
+    // Released over the group box (above the header): the column becomes a grouping level.
+    const QPoint overBox = header->viewport()->mapFrom(h.grid.get(), QPoint(20, 6));
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, press);
+    QTest::mouseMove(header->viewport(), overBox);
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, overBox);
+    QCOMPARE(h.col("Sex")->groupIndex(), 0);
+    QVERIFY(header->isSectionHidden(sex));
+    QVERIFY(grouping.count() >= 1);
+    QCOMPARE(h.col("Sex")->sortOrder(), SortOrder::Ascending); // the click did not sort as well
+
+    // A click on the box turns its order; dragging it out of the box ungroups.
+    QWidget* panel = nullptr;
+    for (QWidget* w : h.grid->findChildren<QWidget*>())
+        if (w->metaObject()->className() == QByteArray("Platform::GroupPanel"))
+            panel = w;
+    QVERIFY(panel);
+    const QPoint box(14, 10);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, box);
+    QCOMPARE(h.col("Sex")->sortOrder(), SortOrder::Descending);
+    QCOMPARE(h.tagsInViewOrder().first(), QString("T07")); // S before M, B, F
+    QTest::mousePress(panel, Qt::LeftButton, {}, box);
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(14, panel->height() + 40));
+    QCOMPARE(h.grid->groupCount(), 0);
+    QVERIFY(!header->isSectionHidden(sex));
 }
 
 QTEST_MAIN(DataGridTest)

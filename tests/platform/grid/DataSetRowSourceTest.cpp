@@ -183,6 +183,21 @@ void DataSetRowSourceTest::bulkReadsAgreeWithRowReads()
         QCOMPARE(bulkTexts, rowTexts);
     }
     m_table->cancel();
+
+    // A query's rows: the whole column comes from the dataset.
+    TS::Query q("VRK_Test", "SELECT * FROM \"LivestockData\" ORDER BY \"Average Daily Gain\"");
+    q.setSession(m_session.get());
+    q.open();
+    DataSetRowSource qs(&q);
+    QCOMPARE(qs.rowCount(), 4);
+    for (int f = 0; f < qs.fieldCount(); ++f) {
+        FieldSnapshot bulk, rows;
+        qs.fetchColumn(f, bulk);
+        qs.GridRowSource::fetchColumn(f, rows);
+        QCOMPARE(bulk.nulls, rows.nulls);
+        QCOMPARE(bulk.texts, rows.texts);
+        QCOMPARE(bulk.numbers, rows.numbers);
+    }
 }
 
 QTEST_MAIN(DataSetRowSourceTest)

@@ -51,18 +51,19 @@ protected:
 
 TEST_F(PedigreeEPDs, SireAndDamGiveTheMeanRoundedToTwoDecimals)
 {
-    const QString sire = animalWithEPDs("S", {{"Sex", "B"}}, std::array<double, 4>{1.2, 40.125, 10, 70});
-    const QString dam = animalWithEPDs("D", {{"Sex", "F"}}, std::array<double, 4>{2.4, 30, 5.5, 61});
+    const QString sire = animalWithEPDs("S", {{"Sex", "B"}}, std::array<double, 4>{1.2, 40.125, 2.01, 70});
+    const QString dam = animalWithEPDs("D", {{"Sex", "F"}}, std::array<double, 4>{2.4, 30, 0, 61});
     const QString calf = addAnimal("C", {{"Sire ID", sire}, {"Dam ID", dam}});
     CalculatePedigreeEPDs();
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
     EXPECT_DOUBLE_EQ(storedEPD(calf, "Birth_Weight_EPD").toDouble(), 1.8);
     // (40.125 + 30) / 2 = 35.0625 -> 35.06
     EXPECT_DOUBLE_EQ(storedEPD(calf, "Weaning_Weight_EPD").toDouble(), 35.06);
-    EXPECT_DOUBLE_EQ(storedEPD(calf, "Milk_EPD").toDouble(), 7.75);
+    // (2.01 + 0) / 2 = 1.005: a half goes away from zero -> 1.01
+    EXPECT_DOUBLE_EQ(storedEPD(calf, "Milk_EPD").toDouble(), 1.01);
     EXPECT_DOUBLE_EQ(storedEPD(calf, "Yearling_Weight_EPD").toDouble(), 65.5);
-    // 35.06 / 2 + 7.75 = 25.28
-    EXPECT_DOUBLE_EQ(storedEPD(calf, "Maternal_Weaning_Wt_EPD").toDouble(), 25.28);
+    // 35.06 / 2 + 1.01 = 18.54
+    EXPECT_DOUBLE_EQ(storedEPD(calf, "Maternal_Weaning_Wt_EPD").toDouble(), 18.54);
     EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), 0);
 }
 

@@ -129,3 +129,25 @@ TEST_F(DetailKeys, ButcheringPostsTheAnimalDeadOnlyWhenItHasNoPendingEdits)
     EXPECT_TRUE(stored(other, "Name").toString().isEmpty());
     EXPECT_EQ(animals().fieldByName("Date of Death").asDate(), QDate(2024, 7, 1));
 }
+
+TEST_F(DetailKeys, NoRowWithoutAnAnimalAndTheCarcassKeyMessage)
+{
+    ts::Table& medical = *DM_Livestock->tblMedicalRecords;
+    medical.open();
+    EXPECT_THROW(medical.append(), ts::Abort);
+    EXPECT_EQ(count("MedicalRecords"), 0);
+    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information),
+              QStringList{"There are no animal records in the database.\r\n"
+                          "Please insert the appropriate animal record then try again."});
+
+    addAnimal("A1");
+    // A counter that is no number and a herd folder without keys to repair it from.
+    setCounter("x");
+    herd().execute("DROP TABLE \"IDTable\"");
+    ts::Table& carcass = *DM_Livestock->tblCarcassRecords;
+    carcass.open();
+    EXPECT_THROW(carcass.append(), ts::Abort);
+    EXPECT_TRUE(m_messages.errors().contains("Error: cannot insert a new caracass record."))
+        << m_messages.errors().join("\n").toStdString();
+    EXPECT_EQ(carcass.state(), ts::DataSet::State::Browse);
+}

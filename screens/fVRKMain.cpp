@@ -643,11 +643,11 @@ void TfrmVRKMain::dbcDatabaseNameCloseUp(bool chosen)
             description = databases->fieldByName(QStringLiteral("Description")).asString();
             path = databases->fieldByName(QStringLiteral("Database Path")).asString();
         }
-        const bool found = !description.isEmpty();
+        // Not listed: empty description and path let the Open Database dialog ask.
         const QString previous = FDropDownText;
         if (OpenHerdDatabase(description, path)) {
             FillDatabaseCombo();
-            SetComboText(found ? description : description.isEmpty() ? SavedSettings.DatabaseDescription : description);
+            SetComboText(description);
         } else {
             SetComboText(previous);
         }

@@ -3,6 +3,7 @@
 #include "fAbout.h"
 
 #include "core/IniFile.h"
+#include "pUpdateVRK.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -249,6 +250,34 @@ TEST_F(MainWindow, WindowPaintsWithItsMenusAndToolbar)
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), w.width());
     // Set PASTORIN_SCREENSHOT to a file name to look at the window.
-    if (const QString file = qEnvironmentVariable("PASTORIN_SCREENSHOT"); !file.isEmpty())
+    const QString file = qEnvironmentVariable("PASTORIN_SCREENSHOT");
+    if (!file.isEmpty())
         EXPECT_TRUE(image.save(file));
+    item("About1").trigger();
+    ASSERT_NE(frmAbout, nullptr);
+    QCoreApplication::processEvents();
+    const QImage about = frmAbout->grab().toImage();
+    EXPECT_FALSE(about.isNull());
+    if (!file.isEmpty())
+        EXPECT_TRUE(about.save(file + QStringLiteral("-about.png")));
+    frmAbout->close();
+}
+
+TEST_F(MainWindow, DatabaseThatCannotBeUpgradedLeavesTheWindowRunningWithoutData)
+{
+    SetUpgradeDatabase([](const QString&, const QString&, bool) { return false; });
+    m_window = std::make_unique<TfrmVRKMain>();
+    EXPECT_FALSE(m_window->StartUp());
+    SetUpgradeDatabase(nullptr);
+    EXPECT_EQ(m_messages.errors(), QStringList{QStringLiteral("Error: cannot update the database.")});
+    EXPECT_EQ(m_window->dbcDatabaseName->count(), 0);
+    EXPECT_TRUE(m_window->dbcDatabaseName->currentText().isEmpty());
+    EXPECT_TRUE(SuspendPageRefresh);
+    // The commands that reach the data still behave.
+    m_messages.clear();
+    item("mnuiSave").trigger();
+    item("pmnuiUpdateMostRecentWeightsForAllAnimals").trigger();
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+    stop();
+    EXPECT_EQ(DM_Livestock, nullptr);
 }

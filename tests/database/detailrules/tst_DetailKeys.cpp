@@ -151,3 +151,33 @@ TEST_F(DetailKeys, NoRowWithoutAnAnimalAndTheCarcassKeyMessage)
         << m_messages.errors().join("\n").toStdString();
     EXPECT_EQ(carcass.state(), ts::DataSet::State::Browse);
 }
+
+TEST_F(DetailKeys, DestinationRowsTakeTheSelectedAnimalAndTemporaryRowsAKey)
+{
+    const QString first = addAnimal("A1");
+    const QString selected = addAnimal("A2");
+    ASSERT_TRUE(DM_Livestock->SetTempTablesActive(true)) << m_messages.errors().join("\n").toStdString();
+    ts::Table& chosen = *DM_Livestock->tblSelectedAnimals;
+    if (!chosen.isActive())
+        chosen.open();
+    chosen.append();
+    chosen.fieldByName("Animal ID").setValue(selected);
+    chosen.post();
+
+    animals().locate("Animal ID", first);
+    ts::Table& dest = *DM_Livestock->tblMedicalRecordsDest;
+    if (!dest.isActive())
+        dest.open();
+    dest.append();
+    EXPECT_TRUE(dest.fieldByName("Medical Record ID").asString().startsWith(prefix()));
+    EXPECT_EQ(dest.fieldByName("Animal ID").asString(), selected);
+    dest.cancel();
+
+    ts::Table& temp = *DM_Livestock->tblTempMedicalRecords;
+    if (!temp.isActive())
+        temp.open();
+    temp.append();
+    EXPECT_TRUE(temp.fieldByName("Medical Record ID").asString().startsWith(prefix()));
+    temp.cancel();
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+}

@@ -399,6 +399,20 @@ int BackupHerdDatabase(const QString& Description, const QString& Folder, const 
         // free name: no older archive is ever replaced or left half-written.
         const QString building = wanted + QStringLiteral(".part");
         // A consistent snapshot: the store writes its journal back and closes first.
+        // That closes the herd tables too when this is the open herd database (the move
+        // wizard backs it up while it works on it): they are opened again afterwards.
+        const bool reopen = DM_Livestock && DM_Livestock->dbLivestock && DM_Livestock->tblLivestockData &&
+                            DM_Livestock->tblLivestockData->isActive() &&
+                            Session::canonicalFolder(DM_Livestock->dbLivestock->folder()) ==
+                                Session::canonicalFolder(Folder);
+        struct Reopen {
+            bool wanted;
+            ~Reopen()
+            {
+                if (wanted && DM_Livestock)
+                    DM_Livestock->OpenDatabaseTables();
+            }
+        } reopenAfterwards{reopen};
         Session::instance().closeFolder(Folder);
         // Deflate level 6 packs a store file within a few percent of level 9 in a third
         // of the time; backups run before every upgrade and every move of animals.

@@ -5,6 +5,7 @@
 
 #include "pBackupRestore.h"
 #include "pDatabaseInfo.h"
+#include "pHerdDatabase.h"
 
 #include "zip/ZipArchive.h"
 
@@ -121,10 +122,17 @@ TEST_F(Backup, NothingToBackUpIsAFailureWithoutAnArchive)
     EXPECT_TRUE(errorLog().contains(path("NoSuchFolder")));
 }
 
-TEST_F(Backup, BackupBeforeMoveTakesTheCurrentDatabaseIntoTheBackupFolder)
+TEST_F(Backup, BackupBeforeMoveTakesTheOpenDatabaseIntoTheBackupFolderAndKeepsItOpen)
 {
     startModules();
+    QString description = SavedSettings.DatabaseDescription;
+    QString folder = SavedSettings.DatabasePath;
+    ASSERT_TRUE(OpenHerdDatabase(description, folder));
+    ASSERT_TRUE(DM_Livestock->tblLivestockData->isActive());
     ASSERT_EQ(BackupBeforeMove(QString()), BackupDone);
+    // The wizard goes on with the herd tables it had open.
+    EXPECT_TRUE(DM_Livestock->tblLivestockData->isActive());
+    EXPECT_TRUE(DM_Livestock->tblDatabases->isActive());
     const QStringList made = files(GetBackupFolder());
     ASSERT_EQ(made.size(), 1);
     EXPECT_TRUE(made.first().startsWith("Main Database Backup_"));

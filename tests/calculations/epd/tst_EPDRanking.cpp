@@ -66,3 +66,13 @@ TEST_F(EPDRanking, NoBreedsChangesNothing)
     EXPECT_TRUE(range(id, "Max_BW_EPD").isNull());
     EXPECT_TRUE(m_messages.errors().isEmpty());
 }
+
+TEST_F(EPDRanking, ABreedNameWithQuotesIsAValueNotSql)
+{
+    const QString odd = withBW("A", "Red \"Angus\" ' --", 2);
+    const QString other = withBW("B", "Angus", 1);
+    CalculateEPDRanking();
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+    EXPECT_DOUBLE_EQ(range(odd, "Max_BW_EPD").toDouble(), 2);
+    EXPECT_DOUBLE_EQ(range(other, "Max_BW_EPD").toDouble(), 1);
+}

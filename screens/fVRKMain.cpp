@@ -30,6 +30,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QCompleter>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -82,6 +83,13 @@ TDatabaseCombo::TDatabaseCombo(QWidget* parent)
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(15);
     connect(this, qOverload<int>(&QComboBox::activated), this, [this](int) { emit closeUp(true); });
+    // Typing drops down the descriptions that match what is typed so far.
+    completer()->setCompletionMode(QCompleter::PopupCompletion);
+    completer()->setCaseSensitivity(Qt::CaseInsensitive);
+    connect(completer(), qOverload<const QString&>(&QCompleter::activated), this, [this](const QString& text) {
+        setEditText(text);
+        emit closeUp(true);
+    });
 }
 
 void TDatabaseCombo::showPopup()

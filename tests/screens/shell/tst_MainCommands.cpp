@@ -5,7 +5,9 @@
 
 #include "dataaware/FontDialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -94,9 +96,10 @@ TEST_F(MainCommands, ComboSwitchesDatabasesAndRestoresTextWhenASwitchFails)
 {
     TfrmVRKMain& w = start();
     ASSERT_TRUE(CreateHerdDatabase(QStringLiteral("Second Herd")));
+    ASSERT_TRUE(CreateHerdDatabase(QStringLiteral("Third Herd")));
     w.FillDatabaseCombo();
     w.SetComboText(SavedSettings.DatabaseDescription);
-    EXPECT_EQ(w.dbcDatabaseName->count(), 2);
+    EXPECT_EQ(w.dbcDatabaseName->count(), 3);
 
     // Typed in another case and confirmed with Enter.
     w.dbcDatabaseName->lineEdit()->selectAll();
@@ -105,6 +108,14 @@ TEST_F(MainCommands, ComboSwitchesDatabasesAndRestoresTextWhenASwitchFails)
     EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Second Herd"));
     EXPECT_EQ(w.dbcDatabaseName->currentText(), QStringLiteral("Second Herd"));
     EXPECT_TRUE(DM_Livestock->tblLivestockData->isActive());
+
+    // Typing drops the matching descriptions down; taking one switches.
+    w.dbcDatabaseName->lineEdit()->selectAll();
+    QTest::keyClicks(w.dbcDatabaseName->lineEdit(), QStringLiteral("thi"));
+    ASSERT_TRUE(w.dbcDatabaseName->completer()->popup()->isVisible());
+    emit w.dbcDatabaseName->completer()->activated(QStringLiteral("Third Herd"));
+    EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Third Herd"));
+    EXPECT_EQ(w.dbcDatabaseName->currentText(), QStringLiteral("Third Herd"));
 
     // Chosen from the list.
     w.dbcDatabaseNameDropDown();

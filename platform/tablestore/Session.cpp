@@ -33,7 +33,10 @@ bool Session::setPrivateFolder(const QString& folder)
     // The engine's temporary files (large sorts, VACUUM) go there.
     static QByteArray tempDir;
     tempDir = QDir::toNativeSeparators(privateFolder_).toUtf8();
+    // The engine keeps the pointer; free the one of an earlier call.
+    char* previous = sqlite3_temp_directory;
     sqlite3_temp_directory = sqlite3_mprintf("%s", tempDir.constData());
+    sqlite3_free(previous);
     return true;
 }
 

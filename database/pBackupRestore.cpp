@@ -513,7 +513,8 @@ int RestoreHerdDatabase(const QString& ZipFile)
             if (!isUsableTarget(target)) {
                 target = NewDatabaseFolderName();
                 repoint = true;
-            } else if (QFileInfo(target).isDir() && !topLevelFiles(target).isEmpty()) {
+            } else if (QFileInfo(filePath(target, kStoreFile)).isFile()) {
+                // A folder that lost its tables has nothing to keep; it is what a restore is for.
                 QString temporary;
                 if (BackupHerdDatabase(description, target, GetTempFolder(), QString(), temporary) != BackupDone) {
                     ShowError(QStringLiteral("Error: cannot restore the selected database: ") + target + kCrLf +

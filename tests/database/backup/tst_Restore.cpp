@@ -108,6 +108,18 @@ TEST_F(Restore, SameDatabaseGetsItsTablesBackAndTheOldStateIsKeptInTemp)
     EXPECT_TRUE(QDir(GetTempFolder()).entryList({"Restore_*"}, QDir::Dirs).isEmpty());
 }
 
+TEST_F(Restore, ListedDatabaseThatLostItsTablesIsRestoredWithoutATemporaryBackup)
+{
+    ts::Session::instance().closeFolder(herd);
+    ASSERT_TRUE(QFile::remove(herd + "/Tables.sqlite"));
+
+    ASSERT_EQ(RestoreHerdDatabase(archive), RestoreDone) << m_messages.errors().join("\n").toStdString();
+
+    EXPECT_EQ(tableContents(herd), backedUp);
+    EXPECT_EQ(databaseRows().size(), 1);
+    EXPECT_TRUE(QDir(GetTempFolder()).entryList({"*.zip"}, QDir::Files).isEmpty());
+}
+
 TEST_F(Restore, UnlistedDescriptionBecomesANewDatabaseAndTheRecordedFolderIsNotTouched)
 {
     const QString far = archiveRecording("far", "Far Herd", herd);

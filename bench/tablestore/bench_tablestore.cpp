@@ -17,9 +17,9 @@ using namespace Platform::TableStore;
 namespace {
 const int Rows = 50000;
 
-struct Spec { const char* name; FieldType type; int size; };
+struct FieldShape { const char* name; FieldType type; int size; };
 // The animals table: 73 fields.
-const Spec animalFields[] = {
+const FieldShape animalFields[] = {
     {"Animal ID", FieldType::Alpha, 15}, {"Tag No", FieldType::Alpha, 30}, {"Dam ID", FieldType::Alpha, 15},
     {"Sire ID", FieldType::Alpha, 15}, {"Bred To Sire ID", FieldType::Alpha, 15}, {"Dam Tag No", FieldType::Alpha, 30},
     {"Sire Tag No", FieldType::Alpha, 30}, {"Bred To Sire Tag No", FieldType::Alpha, 30}, {"Tag Colour", FieldType::Alpha, 30},
@@ -63,7 +63,7 @@ struct Herd {
         db = &session.addDatabase(QStringLiteral("VRK_Livestock"), dir.path());
         TableDef def;
         def.name = QStringLiteral("LivestockData.DB");
-        for (const Spec& s : animalFields)
+        for (const FieldShape& s : animalFields)
             def.fields << FieldDef(QString::fromLatin1(s.name), s.type, s.size);
         def.indexes << IndexDef::primaryKey({QStringLiteral("Animal ID")})
                     << IndexDef(QStringLiteral("SI_RateOfGain"), {QStringLiteral("Average Daily Gain")}, true)
@@ -73,7 +73,7 @@ struct Herd {
         db->createTable(def);
         // Fill with plain SQL: this is set-up, not what is measured.
         QStringList cols, marks;
-        for (const Spec& s : animalFields) {
+        for (const FieldShape& s : animalFields) {
             cols << quoteIdentifier(QString::fromLatin1(s.name));
             marks << QStringLiteral("?");
         }
@@ -83,7 +83,7 @@ struct Herd {
         const QDate base(2000, 1, 1);
         for (int i = 0; i < Rows; ++i) {
             int c = 1;
-            for (const Spec& s : animalFields) {
+            for (const FieldShape& s : animalFields) {
                 QVariant v;
                 switch (s.type) {
                 case FieldType::Alpha: v = QStringLiteral("%1-%2").arg(QLatin1String(s.name).left(4)).arg(i % 977); break;

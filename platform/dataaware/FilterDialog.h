@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DataSource.h"
-#include "FilterSpec.h"
+#include "FilterConditions.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -42,15 +42,15 @@ bool startsWith(const QStringList& fields, const QStringList& wanted)
 void expectAgrees(const DataSetDecl& decl)
 {
     SCOPED_TRACE(decl.name.toStdString() + " on " + decl.tableName.toStdString());
-    const TableSpec* spec = shippedCatalog().find(decl.tableName);
-    ASSERT_NE(spec, nullptr) << "no shipped definition";
+    const TableSpec* shipped = shippedCatalog().find(decl.tableName);
+    ASSERT_NE(shipped, nullptr) << "no shipped definition";
     if (!decl.databaseName.isEmpty()) {
-        EXPECT_EQ(spec->database, databaseOf(decl.databaseName));
+        EXPECT_EQ(shipped->database, databaseOf(decl.databaseName));
     }
     for (const FieldDecl& f : decl.fields) {
         if (f.isLookup())
             continue;
-        const FieldSpec* field = spec->field(f.name);
+        const FieldSpec* field = shipped->field(f.name);
         ASSERT_NE(field, nullptr) << "field " << f.name.toStdString();
         if (!f.type.isEmpty()) {
             EXPECT_EQ(field->type, f.type) << "field " << f.name.toStdString();
@@ -58,19 +58,19 @@ void expectAgrees(const DataSetDecl& decl)
     }
     if (!decl.indexName.isEmpty()) {
         bool found = false;
-        for (const IndexSpec& i : spec->indexes)
+        for (const IndexSpec& i : shipped->indexes)
             found = found || i.name.compare(decl.indexName, Qt::CaseInsensitive) == 0;
         EXPECT_TRUE(found) << "index " << decl.indexName.toStdString();
     }
     if (!decl.indexFieldNames.isEmpty()) {
         const QStringList wanted = decl.indexFieldNames.split(u';', Qt::SkipEmptyParts);
-        bool found = startsWith(spec->primaryKey, wanted);
-        for (const IndexSpec& i : spec->indexes)
+        bool found = startsWith(shipped->primaryKey, wanted);
+        for (const IndexSpec& i : shipped->indexes)
             found = found || startsWith(i.fields, wanted);
         EXPECT_TRUE(found) << "no index on " << decl.indexFieldNames.toStdString();
     }
     if (!decl.masterFields.isEmpty() && !decl.indexName.isEmpty()) {
-        for (const IndexSpec& i : spec->indexes) {
+        for (const IndexSpec& i : shipped->indexes) {
             if (i.name.compare(decl.indexName, Qt::CaseInsensitive) == 0) {
                 EXPECT_TRUE(startsWith(i.fields, decl.masterFields.split(u';')))
                     << "the detail index does not start with the master fields";
@@ -94,13 +94,13 @@ TEST(Declarations, EveryTableDataSetAgreesWithTheShippedDefinitions)
 
 TEST(Declarations, AnimalsTableFieldsMatchInOrder)
 {
-    const TableSpec* spec = shippedCatalog().find(QStringLiteral("LivestockData.DB"));
-    ASSERT_NE(spec, nullptr);
+    const TableSpec* shipped = shippedCatalog().find(QStringLiteral("LivestockData.DB"));
+    ASSERT_NE(shipped, nullptr);
     const QList<FieldDecl> declared = livestockDataFields();
-    ASSERT_EQ(declared.size(), spec->fields.size());
+    ASSERT_EQ(declared.size(), shipped->fields.size());
     for (int i = 0; i < declared.size(); ++i) {
-        EXPECT_EQ(declared[i].name, spec->fields[i].name);
-        EXPECT_EQ(declared[i].type, spec->fields[i].type) << declared[i].name.toStdString();
+        EXPECT_EQ(declared[i].name, shipped->fields[i].name);
+        EXPECT_EQ(declared[i].type, shipped->fields[i].type) << declared[i].name.toStdString();
     }
 }
 

@@ -38,10 +38,10 @@ using namespace Platform::TableStore;
 // The shipped definition of a herd table.
 inline TableDef shippedDef(const QString& table)
 {
-    const ShippedData::TableSpec* spec = ShippedData::shippedCatalog().find(table);
-    if (!spec)
+    const ShippedData::TableSpec* shipped = ShippedData::shippedCatalog().find(table);
+    if (!shipped)
         throw std::runtime_error("no shipped definition of " + table.toStdString());
-    return spec->tableDef();
+    return shipped->tableDef();
 }
 
 inline TableDef livestockDataDef(bool withCowProblems = true)

@@ -4,6 +4,7 @@
 // "Main Database" herd opened, a message recorder, and the calculation hooks bound to
 // recorders that do what the calculations would write.
 
+#include "TestFolders.h"
 #include "ScreenHooks.h"
 #include "dLivestock.h"
 #include "dVRKLists.h"
@@ -158,24 +159,6 @@ protected:
     QString counter() { return herd().scalar(QStringLiteral("SELECT \"ID\" FROM \"IDTable\"")).toString(); }
     void setCounter(const QString& value) { herd().execute(QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = ?"), {value}); }
     QString prefix() const { return QStringLiteral("0001"); }
-
-    static bool copyFolder(const QString& from, const QString& to)
-    {
-        if (!QDir().mkpath(to))
-            return false;
-        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString target = to + "/" + it.fileName();
-            if (it.fileInfo().isDir()) {
-                if (!copyFolder(source, target))
-                    return false;
-            } else if (!QFile::copy(source, target)) {
-                return false;
-            }
-        }
-        return true;
-    }
 
     QTemporaryDir m_tmp;
     Platform::MessageRecorder m_messages;

@@ -4,6 +4,7 @@
 // message recorder, an input box that answers from a queue, and helpers that put a few
 // animals into a herd and read every table of a store back as text.
 
+#include "TestFolders.h"
 #include "ScreenHooks.h"
 #include "dLivestock.h"
 #include "dVRKLists.h"
@@ -162,24 +163,6 @@ protected:
     static bool sameFolder(const QString& a, const QString& b)
     {
         return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
-    }
-
-    static bool copyFolder(const QString& from, const QString& to)
-    {
-        if (!QDir().mkpath(to))
-            return false;
-        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString target = to + "/" + it.fileName();
-            if (it.fileInfo().isDir()) {
-                if (!copyFolder(source, target))
-                    return false;
-            } else if (!QFile::copy(source, target)) {
-                return false;
-            }
-        }
-        return true;
     }
 
     QTemporaryDir m_tmp;

@@ -3,6 +3,7 @@
 // (its Common and TblDef folders), fresh settings, a message recorder, and the data
 // modules made and freed as the program's start-up and shut-down do.
 
+#include "TestFolders.h"
 #include "dLivestock.h"
 #include "dVRKLists.h"
 #include "pVRKCommon.h"
@@ -85,24 +86,6 @@ protected:
             rows << t.fieldByName("Description").asString() + "|" + t.fieldByName("Database Path").asString() + "|"
                     + t.fieldByName("DatabasePrefix").asString();
         return rows;
-    }
-
-    static bool copyFolder(const QString& from, const QString& to)
-    {
-        if (!QDir().mkpath(to))
-            return false;
-        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString target = to + "/" + it.fileName();
-            if (it.fileInfo().isDir()) {
-                if (!copyFolder(source, target))
-                    return false;
-            } else if (!QFile::copy(source, target)) {
-                return false;
-            }
-        }
-        return true;
     }
 
     QTemporaryDir m_tmp;

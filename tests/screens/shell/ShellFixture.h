@@ -3,6 +3,7 @@
 // recorders of messages and text files, and the main window made as the program
 // makes it (the data step run), freed as the program frees it.
 
+#include "TestFolders.h"
 #include "fVRKMain.h"
 
 #include "dLivestock.h"
@@ -102,24 +103,6 @@ protected:
     }
 
     QString path(const QString& relative) const { return m_tmp.filePath(relative); }
-
-    static bool copyFolder(const QString& from, const QString& to)
-    {
-        if (!QDir().mkpath(to))
-            return false;
-        QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QString source = it.next();
-            const QString target = to + "/" + it.fileName();
-            if (it.fileInfo().isDir()) {
-                if (!copyFolder(source, target))
-                    return false;
-            } else if (!QFile::copy(source, target)) {
-                return false;
-            }
-        }
-        return true;
-    }
 
     QTemporaryDir m_tmp;
     Platform::MessageRecorder m_messages;

@@ -1,4 +1,4 @@
-#include "FilterSpec.h"
+#include "FilterConditions.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ FieldFilter value(const char* field, const char* text, FilterMatch m = FilterMat
 }
 } // namespace
 
-TEST(FilterSpec, TypedValuesBecomeQuotedLiteralsOfTheStoreFilter)
+TEST(FilterConditions, TypedValuesBecomeQuotedLiteralsOfTheStoreFilter)
 {
     struct Case { const char* tag; FieldFilter filter; const char* text; };
     const Case cases[] = {
@@ -51,7 +51,7 @@ TEST(FilterSpec, TypedValuesBecomeQuotedLiteralsOfTheStoreFilter)
     }
 }
 
-TEST(FilterSpec, RangesNonMatchingAndSeveralFields)
+TEST(FilterConditions, RangesNonMatchingAndSeveralFields)
 {
     FieldFilter range;
     range.field = QStringLiteral("Birth Weight");
@@ -74,7 +74,7 @@ TEST(FilterSpec, RangesNonMatchingAndSeveralFields)
                            QStringLiteral("Tag No: A% (exact match, case-insensitive) [non-matching records]")}));
 }
 
-TEST(FilterSpec, BadValuesAreRefusedWithTheirField)
+TEST(FilterConditions, BadValuesAreRefusedWithTheirField)
 {
     struct Case { const char* tag; FieldFilter filter; const char* error; };
     const Case cases[] = {
@@ -92,7 +92,7 @@ TEST(FilterSpec, BadValuesAreRefusedWithTheirField)
     }
 }
 
-TEST(FilterSpec, EmptyFiltersGiveNoCondition)
+TEST(FilterConditions, EmptyFiltersGiveNoCondition)
 {
     const auto r = buildFilterText({value("Tag No", ""), FieldFilter{}}, kFields);
     EXPECT_TRUE(r.ok());

@@ -1,4 +1,4 @@
-#include "FilterSpec.h"
+#include "FilterConditions.h"
 
 #include "UserDate.h"
 

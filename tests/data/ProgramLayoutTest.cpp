@@ -53,31 +53,31 @@ protected:
         return db;
     }
 
-    static void expectDefinedAsShipped(Database& db, const TableSpec& spec)
+    static void expectDefinedAsShipped(Database& db, const TableSpec& shipped)
     {
-        SCOPED_TRACE(spec.table.toStdString());
-        ASSERT_TRUE(db.hasTable(spec.table));
-        const TableDef have = db.tableDef(spec.table);
-        const TableDef want = spec.tableDef();
+        SCOPED_TRACE(shipped.table.toStdString());
+        ASSERT_TRUE(db.hasTable(shipped.table));
+        const TableDef have = db.tableDef(shipped.table);
+        const TableDef want = shipped.tableDef();
         ASSERT_EQ(have.fields.size(), want.fields.size());
         for (int i = 0; i < want.fields.size(); ++i) {
             EXPECT_EQ(have.fields[i].name, want.fields[i].name);
             EXPECT_TRUE(have.fields[i].sameDefinition(want.fields[i])) << want.fields[i].name.toStdString();
         }
         const IndexDef* primary = have.primaryIndex();
-        if (spec.primaryKey.isEmpty()) {
+        if (shipped.primaryKey.isEmpty()) {
             EXPECT_EQ(primary, nullptr);
         } else {
             ASSERT_NE(primary, nullptr);
-            EXPECT_EQ(primary->fields, spec.primaryKey);
+            EXPECT_EQ(primary->fields, shipped.primaryKey);
         }
-        for (const IndexSpec& i : spec.indexes) {
+        for (const IndexSpec& i : shipped.indexes) {
             const IndexDef* index = have.findIndex(i.name);
             ASSERT_NE(index, nullptr) << i.name.toStdString();
             EXPECT_EQ(index->fields, i.fields);
             EXPECT_TRUE(index->caseInsensitive);
         }
-        EXPECT_EQ(db.rowCount(spec.table), spec.rows.size() + (spec.table == QLatin1String("IDTable.db") ? 1 : 0));
+        EXPECT_EQ(db.rowCount(shipped.table), shipped.rows.size() + (shipped.table == QLatin1String("IDTable.db") ? 1 : 0));
     }
 };
 
@@ -151,8 +151,8 @@ TEST_F(ProgramLayoutTest, TableDefinitionsDescribeEveryHerdTable)
     for (tables.first(); !tables.eof(); tables.next()) {
         const QString name = tables.fieldByName("Table Name").asString();
         SCOPED_TRACE(name.toStdString());
-        const TableSpec* spec = shippedCatalog().find(name);
-        ASSERT_NE(spec, nullptr);
+        const TableSpec* shipped = shippedCatalog().find(name);
+        ASSERT_NE(shipped, nullptr);
         const int id = tables.fieldByName("Table ID").asInteger();
 
         Query fields("tbldef", QStringLiteral("SELECT * FROM \"FieldDefinitions\" WHERE \"Table ID\" = ? ORDER BY \"Field Number\""));
@@ -161,8 +161,8 @@ TEST_F(ProgramLayoutTest, TableDefinitionsDescribeEveryHerdTable)
         fields.open();
         int n = 0;
         for (fields.first(); !fields.eof(); fields.next(), ++n) {
-            ASSERT_LT(n, spec->fields.size());
-            const FieldSpec& f = spec->fields.at(n);
+            ASSERT_LT(n, shipped->fields.size());
+            const FieldSpec& f = shipped->fields.at(n);
             EXPECT_EQ(fields.fieldByName("Field Name").asString(), f.name);
             const QString type = fields.fieldByName("Data Type").asString();
             EXPECT_EQ(fieldTypeFromName(type), int(fieldType(f.code))) << type.toStdString();
@@ -173,7 +173,7 @@ TEST_F(ProgramLayoutTest, TableDefinitionsDescribeEveryHerdTable)
             EXPECT_EQ(fields.fieldByName("Default").asString(), f.defaultValue);
             EXPECT_EQ(fields.fieldByName("Required").asString(), f.required ? "Yes" : "No");
         }
-        EXPECT_EQ(n, spec->fields.size());
+        EXPECT_EQ(n, shipped->fields.size());
 
         Query indexes("tbldef", QStringLiteral("SELECT * FROM \"Indexes\" WHERE \"Table ID\" = ? ORDER BY \"Index ID\""));
         indexes.setSession(&session);
@@ -183,9 +183,9 @@ TEST_F(ProgramLayoutTest, TableDefinitionsDescribeEveryHerdTable)
         for (indexes.first(); !indexes.eof(); indexes.next())
             names.append(indexes.fieldByName("Index Name").asString() + u'=' + indexes.fieldByName("Field Name").asString());
         QStringList expected;
-        if (!spec->primaryKey.isEmpty())
-            expected.append("PRIMARY=" + spec->primaryKey.join(u';'));
-        for (const IndexSpec& i : spec->indexes)
+        if (!shipped->primaryKey.isEmpty())
+            expected.append("PRIMARY=" + shipped->primaryKey.join(u';'));
+        for (const IndexSpec& i : shipped->indexes)
             expected.append(i.name + u'=' + i.fields.join(u';'));
         EXPECT_EQ(names, expected);
     }

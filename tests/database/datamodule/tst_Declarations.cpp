@@ -34,17 +34,17 @@ TEST(Declarations, EveryDeclaredTableFieldAndIndexIsShipped)
             if (d.kind != DataSetKind::Table || d.tableName.isEmpty())
                 continue;
             const QString where = QString::fromLatin1(m.name) + "." + d.name;
-            const ShippedData::TableSpec* spec = catalog.find(d.tableName);
-            if (!spec) {
+            const ShippedData::TableSpec* shipped = catalog.find(d.tableName);
+            if (!shipped) {
                 problems << where + ": no shipped table " + d.tableName;
                 continue;
             }
-            if (spec->database != databaseOf(d.databaseName))
-                problems << where + ": " + d.tableName + " is shipped in " + spec->database;
+            if (shipped->database != databaseOf(d.databaseName))
+                problems << where + ": " + d.tableName + " is shipped in " + shipped->database;
             for (const FieldDecl& f : d.fields) {
                 if (f.isLookup())
                     continue;
-                const ShippedData::FieldSpec* field = spec->field(f.name);
+                const ShippedData::FieldSpec* field = shipped->field(f.name);
                 if (!field)
                     problems << where + ": field \"" + f.name + "\" missing";
                 else if (!f.type.isEmpty() && field->type != f.type)
@@ -52,13 +52,13 @@ TEST(Declarations, EveryDeclaredTableFieldAndIndexIsShipped)
             }
             if (!d.indexName.isEmpty()) {
                 bool found = false;
-                for (const ShippedData::IndexSpec& i : spec->indexes)
+                for (const ShippedData::IndexSpec& i : shipped->indexes)
                     found = found || i.name.compare(d.indexName, Qt::CaseInsensitive) == 0;
                 if (!found)
                     problems << where + ": index " + d.indexName + " missing";
             }
             for (const QString& f : d.indexFieldNames.split(';', Qt::SkipEmptyParts))
-                if (!spec->field(f))
+                if (!shipped->field(f))
                     problems << where + ": order field \"" + f + "\" missing";
             for (const FieldDecl& f : d.fields)
                 if (f.isLookup() && !catalog.find(QStringLiteral("LivestockData.DB"))->field(f.lookupResultField))

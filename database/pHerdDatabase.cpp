@@ -180,6 +180,12 @@ bool CreateHerdDatabase(const QString& description)
 
         folder = NewDatabaseFolderName();
         const QString prefix = NewDatabasePrefix(GetCommonFolder());
+        // Without a prefix of its own the database's keys would collide with another's.
+        if (prefix.isEmpty()) {
+            ShowError(QStringLiteral("Error: cannot add the database \"%1\" to the database list.").arg(description),
+                      kSource);
+            return false;
+        }
 
         databases->append();
         databases->fieldByName(QStringLiteral("Description")).setValue(description);

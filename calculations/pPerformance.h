@@ -2,6 +2,7 @@
 
 // The herd calculations of the unit pPerformance.
 
+#include "pAdjustedWeights.h"
 #include "pAverageDailyGain.h"
 #include "pCarcass.h"
 #include "pEPDComparison.h"

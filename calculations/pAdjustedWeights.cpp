@@ -1,0 +1,122 @@
+#include "pAdjustedWeights.h"
+
+#include "pHerdSql.h"
+
+#include "database/pCommon.h"
+
+#include "dates/RxDates.h"
+#include "tablestore/Database.h"
+#include "tablestore/Statement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+using namespace Platform::TableStore;
+
+void ClearCalcWeights(recCalcWeights& rec)
+{
+    const bool useDamFactors = rec.UseDamFactors;
+    rec = recCalcWeights();
+    rec.UseDamFactors = useDamFactors;
+}
+
+int DamAgeInDays(const QDate& DamDateOfBirth, const QDate& DateOfBirth)
+{
+    if (!DamDateOfBirth.isValid() || !DateOfBirth.isValid())
+        return 0;
+    const QDate earlier = std::min(DamDateOfBirth, DateOfBirth);
+    const QDate later = std::max(DamDateOfBirth, DateOfBirth);
+    const int years = Platform::DateDiff(earlier, later).years;
+    // A birthday on 29 February falls on 28 February in other years (QDate::addYears).
+    return years * 365 + int(earlier.addYears(years).daysTo(later));
+}
+
+std::optional<double> DamAdjustmentFactor(const QList<TDamFactorRow>& rows, const QString& Sex, int DamAge)
+{
+    if (DamAge <= 0)
+        return std::nullopt;
+    QList<TDamFactorRow> ordered;
+    for (const TDamFactorRow& row : rows)
+        if (row.ageOfDam)
+            ordered.append(row);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const TDamFactorRow& a, const TDamFactorRow& b) { return *a.ageOfDam < *b.ageOfDam; });
+    const bool female = TextsEqual(Sex, QStringLiteral("F"));
+    for (const TDamFactorRow& row : ordered) {
+        const std::optional<double>& value = female ? row.femaleCalf : row.maleCalf;
+        if (!value)
+            continue;
+        const double rowDays = std::nearbyint(*row.ageOfDam * 365.0); // halves to even
+        if (rowDays >= DamAge)
+            return RoundToDecimals(*value, 2);
+    }
+    return std::nullopt;
+}
+
+QList<TDamFactorRow> ReadDamAdjustmentFactors(const QString& databaseName)
+{
+    Database& db = DatabaseNamed(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
+    Statement st(db, QStringLiteral("SELECT \"Age_of_Dam\", \"Adjustment_Male_Calf\", \"Adjustment_Female_Calf\" FROM ") +
+                         TableSql(QStringLiteral("WeightAdjustmentFactorsList.db")) +
+                         QStringLiteral(" ORDER BY \"Age_of_Dam\""));
+    QList<TDamFactorRow> rows;
+    while (st.step())
+        rows.append({StoredNumber(st.value(0)), StoredNumber(st.value(1)), StoredNumber(st.value(2))});
+    return rows;
+}
+
+double GetDamAdjustmentFactor(const QString& Sex, const QDate& DamDateOfBirth, const QDate& DateOfBirth,
+                              const QString& databaseName)
+{
+    try {
+        const std::optional<double> factor = DamAdjustmentFactor(ReadDamAdjustmentFactors(databaseName), Sex,
+                                                                 DamAgeInDays(DamDateOfBirth, DateOfBirth));
+        return factor ? *factor : -1.0;
+    } catch (const std::exception&) {
+        return -1.0;
+    }
+}
+
+quint8 ComputeAdjustedWeaningWeight(recCalcWeights& rec, const std::optional<double>& Factor)
+{
+    rec.Message.clear();
+    if (!rec.DateOfBirth.isValid() || !rec.WeaningDate.isValid() || rec.WeaningDate < rec.DateOfBirth.addDays(184)) {
+        rec.Message = QStringLiteral("The Weaning Date must be 185 to 205 days greater than the Birth Date.");
+        return cwDataMissing;
+    }
+    if (rec.BirthWeight > rec.WeaningWeight) {
+        rec.Message = QStringLiteral("The Weaning Weight must be greater than the Birth Weight.");
+        return cwDataMissing;
+    }
+    const int days = Platform::DaysBetween(rec.DateOfBirth, rec.WeaningDate) - 1;
+    const double gain = (rec.WeaningWeight - rec.BirthWeight) / days;
+    if (gain < 0.009) {
+        AddLine(rec.Message, QStringLiteral("The Average Daily Gain cannot be calculated correctly."));
+        return cwDataMissing;
+    }
+    double adjusted = gain * 205 + rec.BirthWeight;
+    if (rec.UseDamFactors) {
+        // Only a missing factor is refused: 0 is the factor of mature dams.
+        if (!Factor) {
+            AddLine(rec.Message, QStringLiteral("Cannot get the adjustment factor for the current animal."));
+            return cwDataMissing;
+        }
+        adjusted += *Factor;
+    }
+    rec.AdjustedWeight = RoundToDecimals(adjusted, 1);
+    return cwDone;
+}
+
+quint8 ComputeAdjustedYearlingWeight(recCalcWeights& rec, double& Weight)
+{
+    rec.Message.clear();
+    const QDate day365 = rec.DateOfBirth.addDays(365);
+    const int days = Platform::DaysBetween(rec.WeaningDate, day365) - 1;
+    if (!rec.DateOfBirth.isValid() || days < 2) {
+        rec.Message = QStringLiteral("Invalide Date of Birth or Weaning Date.");
+        return cwDataMissing;
+    }
+    Weight = RoundToDecimals((rec.YearlingWeight - rec.WeaningWeight) / days * 160 + rec.AdjustedWeight, 1);
+    return cwDone;
+}

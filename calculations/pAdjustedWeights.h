@@ -1,0 +1,72 @@
+#pragma once
+
+// The 205-day adjusted weaning weight and the 365-day adjusted yearling weight of an animal,
+// with the optional age-of-dam factor from "WeightAdjustmentFactorsList.db". The results are
+// stored as calculated weighing rows (Calculated "Y") of the animal in "RateOfGain.db".
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// Result codes of the steps and of the whole calculation.
+constexpr quint8 cwFailed = 0;
+constexpr quint8 cwDataMissing = 2;
+constexpr quint8 cwDone = 4;
+
+// The working record of one calculation.
+struct recCalcWeights {
+    QString AnimalID;
+    QString TagNo;
+    QString DamID;
+    QString Sex;
+    QString WeightDescription;
+    QString BirthWeightUnits;
+    QString Message;
+    QDate DateOfBirth;
+    QDate DamDateOfBirth;
+    QDate WeaningDate;
+    double BirthWeight = 0;
+    double WeaningWeight = 0;
+    double YearlingWeight = 0;
+    double AdjustedWeight = 0;
+    bool UseDamFactors = false;
+};
+
+// Empties every text, date and number; UseDamFactors is kept.
+void ClearCalcWeights(recCalcWeights& rec);
+
+// One row of the age-of-dam factor list; empty values stay empty.
+struct TDamFactorRow {
+    std::optional<double> ageOfDam; // years
+    std::optional<double> maleCalf;
+    std::optional<double> femaleCalf;
+};
+
+// The dam's age in days at the calf's birth, whole years counted as 365 days plus the days
+// since the dam's last birthday (either order of the dates); 0 when a date is missing.
+int DamAgeInDays(const QDate& DamDateOfBirth, const QDate& DateOfBirth);
+
+// The factor of the first row (by ascending age) whose age x 365, rounded half to even, is not
+// below DamAge, to 2 decimals; the female column for "F" in any case, the male column
+// otherwise. Rows with an empty age or an empty value in the column are passed by. Empty when
+// no row applies or DamAge is 0. A factor of 0 is a factor (mature dams).
+std::optional<double> DamAdjustmentFactor(const QList<TDamFactorRow>& rows, const QString& Sex, int DamAge);
+
+// The rows of "WeightAdjustmentFactorsList.db" of the herd database (name or folder;
+// "VRK_Livestock" when empty). Throws when the table cannot be read.
+QList<TDamFactorRow> ReadDamAdjustmentFactors(const QString& databaseName = {});
+
+// The weight to add for the dam's age, or -1 when there is none (or the list cannot be read).
+double GetDamAdjustmentFactor(const QString& Sex, const QDate& DamDateOfBirth, const QDate& DateOfBirth,
+                              const QString& databaseName = {});
+
+// The 205-day adjusted weaning weight of the record into AdjustedWeight (1 decimal), nothing
+// stored. Factor is the dam factor (used only with UseDamFactors; empty = none found).
+// cwDataMissing with the record's Message when the dates, weights or factor do not allow it.
+quint8 ComputeAdjustedWeaningWeight(recCalcWeights& rec, const std::optional<double>& Factor);
+
+// The 365-day adjusted yearling weight of the record (1 decimal) into Weight, nothing stored.
+// cwDataMissing with the record's Message when the weaning date leaves fewer than 2 days.
+quint8 ComputeAdjustedYearlingWeight(recCalcWeights& rec, double& Weight);

@@ -120,3 +120,43 @@ quint8 ComputeAdjustedYearlingWeight(recCalcWeights& rec, double& Weight)
     Weight = RoundToDecimals((rec.YearlingWeight - rec.WeaningWeight) / days * 160 + rec.AdjustedWeight, 1);
     return cwDone;
 }
+
+quint8 StoreCalculatedWeight(Database& db, recCalcWeights& rec, const QDate& DateWeighed, double Weight,
+                             int DaysFromBirth, bool SetUnits, const std::function<QString()>& NewKey)
+{
+    QString find = QStringLiteral("SELECT \"Rate Of Gain ID\" FROM \"RateOfGain\" WHERE \"Animal ID\" = ? "
+                                  "AND \"Calculated\" = 'Y' AND ");
+    QVariantList params{rec.AnimalID};
+    if (rec.WeightDescription.isEmpty()) {
+        find += QStringLiteral("\"Weight_Description\" IS NULL AND \"Days_From_Birth\" = ?");
+        params << DaysFromBirth;
+    } else {
+        find += QStringLiteral("UPPER(\"Weight_Description\") = UPPER(?)");
+        params << rec.WeightDescription;
+    }
+    Statement st(db, find + QStringLiteral(" LIMIT 1"));
+    st.bindAll(params);
+    if (st.step()) {
+        const QString key = st.text(0);
+        QString sql = QStringLiteral("UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, "
+                                     "\"Days_From_Birth\" = ?, \"Calculated\" = 'Y'");
+        QVariantList values{DateWeighed, Weight, DaysFromBirth};
+        if (SetUnits) {
+            sql += QStringLiteral(", \"Weight_Units\" = ?");
+            values << rec.BirthWeightUnits;
+        }
+        values << key;
+        db.execute(sql + QStringLiteral(" WHERE \"Rate Of Gain ID\" = ?"), values);
+        return cwDone;
+    }
+    const QString key = NewKey ? NewKey() : QString();
+    if (key.isEmpty()) {
+        rec.Message = QStringLiteral("Error: cannot insert the \"") + rec.WeightDescription + QStringLiteral("\" record.");
+        return cwFailed;
+    }
+    db.execute(QStringLiteral("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
+                              "\"Weight_Description\", \"Weight\", \"Weight_Units\", \"Days_From_Birth\", "
+                              "\"Calculated\") VALUES (?,?,?,?,?,?,?,'Y')"),
+               {key, rec.AnimalID, DateWeighed, rec.WeightDescription, Weight, rec.BirthWeightUnits, DaysFromBirth});
+    return cwDone;
+}

@@ -8,7 +8,12 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+namespace Platform::TableStore {
+class Database;
+}
 
 // Result codes of the steps and of the whole calculation.
 constexpr quint8 cwFailed = 0;
@@ -70,3 +75,13 @@ quint8 ComputeAdjustedWeaningWeight(recCalcWeights& rec, const std::optional<dou
 // The 365-day adjusted yearling weight of the record (1 decimal) into Weight, nothing stored.
 // cwDataMissing with the record's Message when the weaning date leaves fewer than 2 days.
 quint8 ComputeAdjustedYearlingWeight(recCalcWeights& rec, double& Weight);
+
+// Writes the calculated weighing row of the record's animal in "RateOfGain.db": the animal's
+// row marked Calculated "Y" whose description equals WeightDescription (ignoring case) is
+// edited (with an empty description, only the one of the same days from birth, so the weaning
+// and yearling rows stay apart); weighings that were not calculated are never touched.
+// Otherwise a row is inserted with the key NewKey gives (empty = none could be had: Message
+// "Error: cannot insert the "<description>" record." and cwFailed). Weight_Units is set on an
+// insert, and on an edit only when SetUnits. Throws when the table cannot be written.
+quint8 StoreCalculatedWeight(Platform::TableStore::Database& db, recCalcWeights& rec, const QDate& DateWeighed,
+                             double Weight, int DaysFromBirth, bool SetUnits, const std::function<QString()>& NewKey);

@@ -3,9 +3,12 @@
 #include "pHerdSql.h"
 
 #include "database/pCommon.h"
+#include "database/pCommonDB.h"
 
 #include "dates/RxDates.h"
+#include "tablestore/DataSet.h"
 #include "tablestore/Database.h"
+#include "tablestore/Field.h"
 #include "tablestore/Statement.h"
 
 #include <algorithm>
@@ -159,4 +162,81 @@ quint8 StoreCalculatedWeight(Database& db, recCalcWeights& rec, const QDate& Dat
                               "\"Calculated\") VALUES (?,?,?,?,?,?,?,'Y')"),
                {key, rec.AnimalID, DateWeighed, rec.WeightDescription, Weight, rec.BirthWeightUnits, DaysFromBirth});
     return cwDone;
+}
+
+QString GetCalculatedWeightDescription(bool Yearling, const QString& databaseName)
+{
+    const QString usage = Yearling ? QStringLiteral("Calculate Adjusted Yearling Weight")
+                                   : QStringLiteral("Calculate Adjusted Weaning Weight");
+    try {
+        const QVariant v = LookupFieldValue(databaseName.isEmpty() ? HerdDatabaseName : databaseName,
+                                            QStringLiteral("RateOfGainDescList.db"), QStringLiteral("Usage_Type"),
+                                            QStringLiteral("Rate of Gain Desc"),
+                                            SqlCondition(QStringLiteral("UPPER(tbl.\"Usage_Type\") = ?"), {usage.toUpper()}));
+        return v.isValid() ? v.toString() : QString();
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+quint8 LoadCalcWeightsData(DataSet& Animals, recCalcWeights& rec, bool Yearling, QString& Missing)
+{
+    try {
+        const auto text = [&](const char* field) { return Animals.fieldByName(QString::fromLatin1(field)).asString(); };
+        const auto empty = [&](const char* field) { return Animals.fieldByName(QString::fromLatin1(field)).isNull() ||
+                                                           text(field).trimmed().isEmpty(); };
+        if (Animals.isEmpty() || empty("Animal ID")) {
+            rec.Message = QStringLiteral("There are no animal records in the database.\r\n"
+                                         "Please insert the appropriate animal record then try again.");
+            return cwDataMissing;
+        }
+        if (!empty("Tag No"))
+            rec.TagNo = text("Tag No");
+        bool incomplete = false;
+        const auto require = [&](const char* field, const QString& name) {
+            if (empty(field)) {
+                AddLine(Missing, name);
+                incomplete = true;
+            }
+        };
+        require("Dam ID", QStringLiteral("Dam"));
+        require("Sex", QStringLiteral("Sex"));
+        for (const char* field : {"Date of Birth", "Birth Weight", "Birth Weight Units", "Weaning Date", "Weaning Weight"})
+            require(field, QString::fromLatin1(field));
+        if (Yearling)
+            require("Yearling Weight", QStringLiteral("Yearling Weight"));
+        if (!incomplete && rec.UseDamFactors) {
+            Statement st(DatabaseOf(Animals), QStringLiteral("SELECT \"Date of Birth\" FROM \"LivestockData\" "
+                                                             "WHERE \"Animal ID\" = ? LIMIT 1"));
+            st.bind(1, text("Dam ID"));
+            if (!st.step()) {
+                // The factor step refuses the calf later; the load itself goes on.
+                AddLine(Missing, QStringLiteral("ID number for the Dam"));
+                rec.DamDateOfBirth = QDate();
+            } else if (!StoredDate(st.value(0)).isValid()) {
+                AddLine(Missing, QStringLiteral("Date of Birth of the Dam"));
+                incomplete = true;
+            } else {
+                rec.DamDateOfBirth = StoredDate(st.value(0));
+            }
+        }
+        if (incomplete)
+            return cwDataMissing;
+        rec.Message.clear();
+        rec.AnimalID = text("Animal ID");
+        rec.DamID = text("Dam ID");
+        rec.Sex = text("Sex");
+        rec.BirthWeightUnits = text("Birth Weight Units");
+        if (rec.WeightDescription.isEmpty())
+            rec.WeightDescription = GetCalculatedWeightDescription(Yearling, DatabaseOf(Animals).name());
+        rec.DateOfBirth = Animals.fieldByName(QStringLiteral("Date of Birth")).asDate();
+        rec.BirthWeight = Animals.fieldByName(QStringLiteral("Birth Weight")).asFloat();
+        rec.WeaningDate = Animals.fieldByName(QStringLiteral("Weaning Date")).asDate();
+        rec.WeaningWeight = Animals.fieldByName(QStringLiteral("Weaning Weight")).asFloat();
+        if (Yearling)
+            rec.YearlingWeight = Animals.fieldByName(QStringLiteral("Yearling Weight")).asFloat();
+        return cwDone;
+    } catch (const std::exception&) {
+        return cwFailed;
+    }
 }

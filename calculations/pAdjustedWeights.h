@@ -13,6 +13,7 @@
 
 namespace Platform::TableStore {
 class Database;
+class DataSet;
 }
 
 // Result codes of the steps and of the whole calculation.
@@ -85,3 +86,16 @@ quint8 ComputeAdjustedYearlingWeight(recCalcWeights& rec, double& Weight);
 // insert, and on an edit only when SetUnits. Throws when the table cannot be written.
 quint8 StoreCalculatedWeight(Platform::TableStore::Database& db, recCalcWeights& rec, const QDate& DateWeighed,
                              double Weight, int DaysFromBirth, bool SetUnits, const std::function<QString()>& NewKey);
+
+// The description of the calculated rows: the "Rate of Gain Desc" of "RateOfGainDescList.db"
+// whose Usage_Type is "Calculate Adjusted Weaning Weight" (or "... Yearling Weight"), ignoring
+// case; empty when there is none or the list cannot be read.
+QString GetCalculatedWeightDescription(bool Yearling, const QString& databaseName = {});
+
+// Fills the record from the animal on which Animals stands (and the dam's date of birth from
+// the same table when UseDamFactors). Missing gets one line per empty field ("Dam", "Sex",
+// "Date of Birth", "Birth Weight", "Birth Weight Units", "Weaning Date", "Weaning Weight",
+// "Yearling Weight", "Date of Birth of the Dam"; "ID number for the Dam" when the dam is not
+// in the herd, which leaves the factor to be refused later). cwDataMissing when something is
+// missing or there is no animal (the record's Message says so), cwFailed on an exception.
+quint8 LoadCalcWeightsData(Platform::TableStore::DataSet& Animals, recCalcWeights& rec, bool Yearling, QString& Missing);

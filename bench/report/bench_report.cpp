@@ -197,11 +197,16 @@ int main(int argc, char** argv)
         DM_Livestock->unboundHandlers().filter(QRegularExpression(QStringLiteral("^tblLivestockData")));
     ts::Table& animalsTable = *DM_Livestock->tblLivestockData;
     std::vector<double> saveMs;
+    std::vector<double> moveMs; // going to the animal, which refreshes its detail tables
     saveMs.reserve(saves);
+    moveMs.reserve(saves);
     for (int k = 0; k < saves; ++k) {
         // Animals spread over the herd, each weaning weight changed so the rules have work.
         const int i = static_cast<int>((static_cast<long long>(k) * 7919) % animals) + 1;
-        if (!animalsTable.locate(QStringLiteral("Animal ID"), animalKey(i))) {
+        timer.restart();
+        const bool found = animalsTable.locate(QStringLiteral("Animal ID"), animalKey(i));
+        moveMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (!found) {
             std::fprintf(stderr, "animal %d not found\n", i);
             return 1;
         }
@@ -217,6 +222,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::sort(saveMs.begin(), saveMs.end());
+    std::sort(moveMs.begin(), moveMs.end());
     const double medianMs = saveMs[saveMs.size() / 2];
     const double slowestMs = saveMs.back();
     const double peakMB = peakResidentMB();
@@ -229,8 +235,11 @@ int main(int argc, char** argv)
         medianMs <= kSaveTargetMs);
     row("peak resident memory, herd open", QString::number(peakMB, 'f', 1) + " MB",
         QStringLiteral("<= %1 MB").arg(kMemoryTargetMB), peakMB <= kMemoryTargetMB);
-    std::printf("\n%d animals, %d weighings each; slowest save %.2f ms; unbound rules of the animals table: %s\n", animals,
-                kWeighings, slowestMs, unbound.isEmpty() ? "none" : qPrintable(unbound.join(", ")));
+    std::printf("\n%d animals, %d weighings each; slowest save %.2f ms;\n"
+                "going to an animal (not part of the save) %.2f ms median;\n"
+                "unbound rules of the animals table: %s\n",
+                animals, kWeighings, slowestMs, moveMs[moveMs.size() / 2],
+                unbound.isEmpty() ? "none" : qPrintable(unbound.join(", ")));
 
     modules.stop();
     ts::Session::instance().closeAll();

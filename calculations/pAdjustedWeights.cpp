@@ -4,7 +4,13 @@
 
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
+#include "database/pMostRecentWeights.h"
+#include "database/pRecordKeys.h"
+#include "database/pVRKCommon.h"
+#include "database/dLivestock.h"
+#include "pAverageDailyGain.h"
 
+#include "core/Messages.h"
 #include "dates/RxDates.h"
 #include "tablestore/DataSet.h"
 #include "tablestore/Database.h"
@@ -237,6 +243,189 @@ quint8 LoadCalcWeightsData(DataSet& Animals, recCalcWeights& rec, bool Yearling,
             rec.YearlingWeight = Animals.fieldByName(QStringLiteral("Yearling Weight")).asFloat();
         return cwDone;
     } catch (const std::exception&) {
+        return cwFailed;
+    }
+}
+
+QString NewHerdRecordKey()
+{
+    try {
+        if (!DM_Livestock)
+            return QString();
+        const QString prefix = GetDatabasePrefix(GetCommonFolder(), GetDatabaseDescription());
+        const QString counter = NextID(DM_Livestock->tblIDTable, QStringLiteral("ID"));
+        if (prefix.isEmpty() || counter.isEmpty() || counter == QLatin1String("0"))
+            return QString();
+        return prefix + counter;
+    } catch (const std::exception&) {
+        return QString();
+    }
+}
+
+namespace {
+
+Database& herdDatabase(const QString& databaseName)
+{
+    return DatabaseNamed(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
+}
+
+const std::function<QString()>& keysOr(const std::function<QString()>& NewKey)
+{
+    static const std::function<QString()> herdKeys = [] { return NewHerdRecordKey(); };
+    return NewKey ? NewKey : herdKeys;
+}
+
+} // namespace
+
+quint8 CalculateAdjustedWeaningWeight(recCalcWeights& rec, const QString& databaseName,
+                                      const std::function<QString()>& NewKey)
+{
+    try {
+        std::optional<double> factor;
+        if (rec.UseDamFactors) {
+            const double f = GetDamAdjustmentFactor(rec.Sex, rec.DamDateOfBirth, rec.DateOfBirth, databaseName);
+            if (f != -1.0)
+                factor = f;
+        }
+        const quint8 code = ComputeAdjustedWeaningWeight(rec, factor);
+        if (code != cwDone)
+            return code;
+        return StoreCalculatedWeight(herdDatabase(databaseName), rec, rec.DateOfBirth.addDays(205), rec.AdjustedWeight,
+                                     205, false, keysOr(NewKey));
+    } catch (const std::exception&) {
+        return cwFailed;
+    }
+}
+
+quint8 CalculateAdjustedYearlingWeight(recCalcWeights& rec, const QString& databaseName,
+                                       const std::function<QString()>& NewKey)
+{
+    try {
+        double weight = 0;
+        const quint8 code = ComputeAdjustedYearlingWeight(rec, weight);
+        if (code != cwDone)
+            return code;
+        return StoreCalculatedWeight(herdDatabase(databaseName), rec, rec.DateOfBirth.addDays(365), weight, 365, true,
+                                     keysOr(NewKey));
+    } catch (const std::exception& e) {
+        rec.Message = QStringLiteral("Error: cannot calculate the \"") + rec.WeightDescription +
+                      QStringLiteral("\"\r\n\r\n") + QString::fromUtf8(e.what());
+        return cwFailed;
+    }
+}
+
+namespace {
+
+const QString Source = QStringLiteral("pPerformance.CalculateAdjustedWeights");
+
+void reportIncompleteStep(const recCalcWeights& rec, bool ShowMessages, QString& Message)
+{
+    if (rec.Message.isEmpty()) {
+        Message = QStringLiteral("Cannot calculate the ") + rec.WeightDescription +
+                  QStringLiteral(" because of invalid or missing data.");
+        if (ShowMessages)
+            Platform::messages().showInformation(Message + QStringLiteral("\r\nPlease make sure all the applicable "
+                                                                          "information for this animal has been "
+                                                                          "entered correctly and try again."));
+    } else {
+        Message = rec.Message;
+        if (ShowMessages)
+            Platform::messages().showInformation(rec.Message);
+    }
+}
+
+void reportIncompleteLoad(const recCalcWeights& rec, bool ShowMessages, QString& Message, const QString& Missing)
+{
+    if (Missing.isEmpty()) {
+        reportIncompleteStep(rec, ShowMessages, Message);
+        return;
+    }
+    if (ShowMessages)
+        Platform::messages().showInformation(QStringLiteral("The following data is missing for the current animal: "
+                                                            "\r\n\r\n") +
+                                             Missing + QStringLiteral("\r\n\r\nPlease enter the correct data and try again."));
+}
+
+// Code 0 of a step: logged (and shown) so that a failure never passes unseen.
+quint8 failed(const QString& text, bool ShowMessages, QString& Message)
+{
+    Message = text.isEmpty() ? QStringLiteral("Error: cannot calculate the adjusted weights.") : text;
+    ShowError(Message, Source, ShowMessages);
+    return cwFailed;
+}
+
+// The gain and most recent weight after a weighing row was written; false when the most
+// recent weight could not be brought up to date (reported).
+bool updateFigures(DataSet& Animals, bool ShowMessages, QString& Message)
+{
+    QString gainMessage;
+    CalculateAverageDailyGain(Animals, ShowMessages, gainMessage);
+    Message = gainMessage;
+    if (!UpdateMostRecentWeight(Animals)) {
+        Message = QStringLiteral("Error: cannot update the most recent weight for the current animal.");
+        ShowError(Message, Source, ShowMessages);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+quint8 CalculateAdjustedWeights(DataSet& Animals, bool CalcYearling, bool UseDamFactors, bool ShowMessages,
+                                QString& Message, QString& Missing, const std::function<QString()>& NewKey)
+{
+    Message.clear();
+    Missing.clear();
+    recCalcWeights rec;
+    rec.UseDamFactors = UseDamFactors;
+    try {
+        const QString databaseName = DatabaseOf(Animals).name();
+        quint8 code = LoadCalcWeightsData(Animals, rec, false, Missing);
+        Message = rec.Message;
+        if (code == cwFailed)
+            return failed(QString(), ShowMessages, Message);
+        if (code == cwDataMissing) {
+            reportIncompleteLoad(rec, ShowMessages, Message, Missing);
+            return cwDataMissing;
+        }
+        code = CalculateAdjustedWeaningWeight(rec, databaseName, NewKey);
+        Message = rec.Message;
+        if (code == cwFailed)
+            return failed(rec.Message, ShowMessages, Message);
+        if (code == cwDataMissing) {
+            reportIncompleteStep(rec, ShowMessages, Message);
+            return cwDataMissing;
+        }
+        if (DM_Livestock)
+            RefreshDataSet(DM_Livestock->tblRateOfGain);
+        rec.WeightDescription.clear();
+
+        if (CalcYearling) {
+            code = LoadCalcWeightsData(Animals, rec, true, Missing);
+            if (code == cwDone && rec.AdjustedWeight > 0.009 && rec.YearlingWeight > 0.009)
+                code = CalculateAdjustedYearlingWeight(rec, databaseName, NewKey);
+            if (code != cwDone) {
+                // The weaning row is stored: the figures follow it even when the yearling step stops.
+                QString ignored;
+                updateFigures(Animals, false, ignored);
+                if (code == cwFailed)
+                    return failed(rec.Message, ShowMessages, Message);
+                Message = rec.Message;
+                if (!Missing.isEmpty() && rec.Message.isEmpty())
+                    reportIncompleteLoad(rec, ShowMessages, Message, Missing);
+                else
+                    reportIncompleteStep(rec, ShowMessages, Message);
+                return cwDataMissing;
+            }
+        }
+        if (!updateFigures(Animals, ShowMessages, Message))
+            return cwFailed;
+        if (ShowMessages)
+            Platform::messages().showInformation(QStringLiteral("Successfully calculated the adjusted weights."));
+        return cwDone;
+    } catch (const std::exception&) {
+        Message = QStringLiteral("Error: cannot calculate the adjusted weights.");
+        ShowError(Message + QStringLiteral("\r\nPlease contact Tolvane Development for support."), Source, ShowMessages);
         return cwFailed;
     }
 }

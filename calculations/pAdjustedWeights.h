@@ -99,3 +99,25 @@ QString GetCalculatedWeightDescription(bool Yearling, const QString& databaseNam
 // in the herd, which leaves the factor to be refused later). cwDataMissing when something is
 // missing or there is no animal (the record's Message says so), cwFailed on an exception.
 quint8 LoadCalcWeightsData(Platform::TableStore::DataSet& Animals, recCalcWeights& rec, bool Yearling, QString& Missing);
+
+// A new record key of the herd database: its prefix and the next counter of the data
+// module's ID table; empty when none can be had.
+QString NewHerdRecordKey();
+
+// The 205-day adjusted weaning weight of the loaded record (the dam factor looked up when
+// UseDamFactors) stored as the calculated row dated at day 205. NewKey defaults to
+// NewHerdRecordKey. cwDone, cwDataMissing with the record's Message, or cwFailed.
+quint8 CalculateAdjustedWeaningWeight(recCalcWeights& rec, const QString& databaseName = {},
+                                      const std::function<QString()>& NewKey = {});
+// The 365-day adjusted yearling weight stored as the calculated row dated at day 365.
+quint8 CalculateAdjustedYearlingWeight(recCalcWeights& rec, const QString& databaseName = {},
+                                       const std::function<QString()>& NewKey = {});
+
+// The adjusted weights of the animal on which Animals stands, then its average daily gain and
+// most recent weight. Boxes only when ShowMessages. cwDone; cwDataMissing (Missing lists the
+// missing fields or Message says what is wrong); cwFailed (Message says why, logged).
+// A weaning row stored before the yearling step stopped still brings the gain and the most
+// recent weight up to date.
+quint8 CalculateAdjustedWeights(Platform::TableStore::DataSet& Animals, bool CalcYearling, bool UseDamFactors,
+                                bool ShowMessages, QString& Message, QString& Missing,
+                                const std::function<QString()>& NewKey = {});

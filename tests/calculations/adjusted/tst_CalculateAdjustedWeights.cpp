@@ -86,3 +86,29 @@ TEST_F(AdjustedRun, YearlingStored)
     ASSERT_EQ(run(true, false, message, missing), cwDone) << message.toStdString();
     EXPECT_EQ(weight("Adj. 365 Day Wt").toDouble(), 901.0);
 }
+
+TEST_F(AdjustedRun, DamNotInTheHerdIsRefusedByTheFactorStep)
+{
+    db->execute("UPDATE \"LivestockData\" SET \"Dam ID\" = '-1' WHERE \"Animal ID\" = 'A1'");
+    QString message, missing;
+    EXPECT_EQ(run(false, true, message, missing), cwDataMissing);
+    EXPECT_EQ(missing, "ID number for the Dam");
+    EXPECT_EQ(message, "Cannot get the adjustment factor for the current animal.");
+    EXPECT_EQ(messages.lastText(), "Cannot get the adjustment factor for the current animal.");
+    EXPECT_FALSE(weight("Adj. 205 Day Wt").isValid());
+}
+
+TEST_F(AdjustedRun, NoRecordKeyIsReported)
+{
+    animals = std::make_unique<Platform::TableStore::Table>(QStringLiteral("VRK_Livestock"),
+                                                             QStringLiteral("LivestockData.DB"));
+    animals->open();
+    ASSERT_TRUE(animals->locate(QStringLiteral("Animal ID"), QStringLiteral("A1")));
+    QString message, missing;
+    EXPECT_EQ(CalculateAdjustedWeights(*animals, false, false, true, message, missing, [] { return QString(); }),
+              cwFailed);
+    EXPECT_EQ(message, "Error: cannot insert the \"Adj. 205 Day Wt\" record.");
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_EQ(errors().first(), message);
+    EXPECT_FALSE(messages.texts(Platform::MessageKind::Information).contains("Successfully calculated the adjusted weights."));
+}

@@ -172,16 +172,7 @@ void DataSet::open()
         filterSql_.clear();
         filterParams_.clear();
         if (!filterText_.trimmed().isEmpty()) {
-            const FilterSql f = translateFilter(
-                filterText_, filterNoCase_,
-                [this](const QString& n, FilterColumn& c) {
-                    const Column* col = columnByName(n);
-                    if (!col)
-                        return false;
-                    c = {col->sql, col->type, col->size};
-                    return true;
-                },
-                tableLabel_);
+            const FilterSql f = compileFilter(filterText_);
             filterSql_ = f.condition;
             filterParams_ = f.params;
         }
@@ -1266,15 +1257,10 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues
 
 // --- filter --------------------------------------------------------------------------------
 
-void DataSet::setFilter(const QString& text)
+// A filter text as a condition on this dataset's columns; refused names throw.
+FilterSql DataSet::compileFilter(const QString& text) const
 {
-    if (text == filterText_)
-        return;
-    if (!isActive()) {
-        filterText_ = text; // checked when the dataset opens
-        return;
-    }
-    const FilterSql f = translateFilter(
+    return translateFilter(
         text, filterNoCase_,
         [this](const QString& n, FilterColumn& c) {
             const Column* col = columnByName(n);
@@ -1284,6 +1270,17 @@ void DataSet::setFilter(const QString& text)
             return true;
         },
         tableLabel_);
+}
+
+void DataSet::setFilter(const QString& text)
+{
+    if (text == filterText_)
+        return;
+    if (!isActive()) {
+        filterText_ = text; // checked when the dataset opens
+        return;
+    }
+    const FilterSql f = compileFilter(text);
     filterText_ = text;
     if (filtered_) {
         checkBrowseMode();
@@ -1321,16 +1318,7 @@ void DataSet::setFiltered(bool on)
     }
     checkBrowseMode();
     if (on) {
-        const FilterSql f = translateFilter(
-            filterText_, filterNoCase_,
-            [this](const QString& n, FilterColumn& c) {
-                const Column* col = columnByName(n);
-                if (!col)
-                    return false;
-                c = {col->sql, col->type, col->size};
-                return true;
-            },
-            tableLabel_);
+        const FilterSql f = compileFilter(filterText_);
         filterSql_ = f.condition;
         filterParams_ = f.params;
     }

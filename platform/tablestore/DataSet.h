@@ -22,6 +22,7 @@ class Session;
 class Database;
 class Connection;
 class Statement;
+struct FilterSql;
 
 // A remembered record (the row's identity in the store). Stays valid while the row exists.
 struct Bookmark {
@@ -263,6 +264,7 @@ private:
     void bindFields();
     void computeCalcFields();
     void applyFilterChange();
+    FilterSql compileFilter(const QString& text) const;
     void notifyDetails();
     const Column* columnByName(const QString& name) const;
 

@@ -24,3 +24,15 @@ inline bool copyFolder(const QString& from, const QString& to)
     }
     return true;
 }
+
+// The shipped part of a program folder (Common/, TblDef/) copied from the build's
+// into root, so a test starts the program as a fresh install would.
+inline bool copyShippedProgramFolder(const QString& root)
+{
+    const QString shipped = QStringLiteral(PASTORIN_PROGRAM_DIR);
+    for (const char* sub : {"Common", "TblDef"}) {
+        if (!copyFolder(shipped + "/" + sub, root + "/" + sub))
+            return false;
+    }
+    return true;
+}

@@ -63,9 +63,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_tmp.isValid());
-        const QString shipped = QStringLiteral(PASTORIN_PROGRAM_DIR);
-        for (const char* sub : {"Common", "TblDef"})
-            ASSERT_TRUE(copyFolder(shipped + "/" + sub, m_tmp.filePath(sub))) << sub;
+        ASSERT_TRUE(copyShippedProgramFolder(m_tmp.path()));
         Platform::setApplicationFolderForTesting(m_tmp.path());
         Platform::resetProgressForTesting();
         SavedSettings = recSavedSettings();

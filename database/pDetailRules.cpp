@@ -314,27 +314,13 @@ void AssignRecordID(DataSet& master, DataSet& dataSet, const QString& idFieldNam
 
 void AssignDestRecordID(DataSet& dataSet, const QString& kind, const QString& idFieldName)
 {
+    // The copy destinations take the animal of the selected-animals list and never repair.
     TDM_Livestock* m = DM_Livestock;
-    bool ok = false;
-    try {
-        if (m && m->tblSelectedAnimals) {
-            const QString prefix = currentPrefix(*m);
-            const QString counter = NextID(m->tblIDTable, QStringLiteral("ID"));
-            if (counterTaken(counter) && !prefix.isEmpty()) {
-                if (!dataSet.isEditing())
-                    dataSet.edit();
-                dataSet.fieldByName(idFieldName).setValue(prefix + counter);
-                dataSet.fieldByName(kAnimalID).setValue(m->tblSelectedAnimals->fieldByName(kAnimalID).value());
-                ok = true;
-            }
-        }
-    } catch (const Abort&) {
-        throw;
-    } catch (...) {
-        ok = false;
-    }
-    if (!ok)
+    if (!m || !m->tblSelectedAnimals) {
         failInsert(dataSet, insertFailed(kind));
+        return;
+    }
+    AssignRecordID(*m->tblSelectedAnimals, dataSet, idFieldName, kind, true, QString());
 }
 
 QString NextComparisonID(const QString& databaseName, const QString& tableName)

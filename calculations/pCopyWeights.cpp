@@ -1,0 +1,86 @@
+#include "pCopyWeights.h"
+
+#include "pAverageDailyGain.h"
+
+#include "database/pCommon.h"
+#include "database/pDetailRules.h"
+#include "database/pMostRecentWeights.h"
+
+#include "tablestore/DataSet.h"
+#include "tablestore/Field.h"
+
+using namespace Platform::TableStore;
+
+namespace {
+
+const QString Source = QStringLiteral("pPerformance.CopyWeightsToRateOfGain");
+
+std::optional<double> numberOf(const DataSet& ds, const QString& name)
+{
+    const Field& f = ds.fieldByName(name);
+    if (f.isNull())
+        return std::nullopt;
+    return f.asFloat();
+}
+
+} // namespace
+
+QList<TVitalStatsWeighing> VitalStatsWeighings(const QDate& dateOfBirth, const std::optional<double>& birthWeight,
+                                               const std::optional<double>& weaningWeight, const QDate& weaningDate,
+                                               const std::optional<double>& yearlingWeight)
+{
+    QList<TVitalStatsWeighing> rows;
+    if (!dateOfBirth.isValid())
+        return rows;
+    if (birthWeight)
+        rows.append({QStringLiteral("Birth Weight"), dateOfBirth, *birthWeight, 0});
+    if (weaningWeight && weaningDate.isValid())
+        rows.append({QStringLiteral("Weaning Weight"), weaningDate, *weaningWeight,
+                     DaysFromBirth(dateOfBirth, weaningDate).value_or(0)});
+    if (yearlingWeight)
+        rows.append({QStringLiteral("Yearling Weight"), dateOfBirth.addDays(365), *yearlingWeight, 365});
+    return rows;
+}
+
+bool CopyWeightsToRateOfGain(DataSet& Animals, DataSet& Weighings, bool ShowMessages)
+{
+    try {
+        const QList<TVitalStatsWeighing> rows = VitalStatsWeighings(
+            Animals.fieldByName(QStringLiteral("Date of Birth")).asDate(),
+            numberOf(Animals, QStringLiteral("Birth Weight")), numberOf(Animals, QStringLiteral("Weaning Weight")),
+            Animals.fieldByName(QStringLiteral("Weaning Date")).asDate(),
+            numberOf(Animals, QStringLiteral("Yearling Weight")));
+        if (rows.isEmpty())
+            return true;
+
+        const QVariant animalID = Animals.fieldByName(QStringLiteral("Animal ID")).value();
+        const QVariant units = Animals.fieldByName(QStringLiteral("Avg Daily Gain Wt Units")).value();
+        for (const TVitalStatsWeighing& row : rows) {
+            if (Weighings.locate(QStringLiteral("Animal ID;Date_Weighed"), {animalID, row.dateWeighed}))
+                continue;
+            Weighings.append();
+            AssignRecordID(Animals, Weighings, QStringLiteral("Rate Of Gain ID"), QStringLiteral("rate of gain"));
+            Weighings.fieldByName(QStringLiteral("Animal ID")).setValue(animalID);
+            Weighings.fieldByName(QStringLiteral("Date_Weighed")).setValue(row.dateWeighed);
+            Weighings.fieldByName(QStringLiteral("Weight_Description")).setValue(row.description);
+            Weighings.fieldByName(QStringLiteral("Weight")).setValue(row.weight);
+            Weighings.fieldByName(QStringLiteral("Weight_Units")).setValue(units);
+            Weighings.fieldByName(QStringLiteral("Days_From_Birth")).setValue(row.daysFromBirth);
+            Weighings.post();
+        }
+
+        QString message;
+        CalculateAverageDailyGain(Animals, ShowMessages, message);
+        if (!UpdateMostRecentWeight(Animals))
+            ShowError(QStringLiteral("Error: cannot update the most recent weight for the current animal."), Source,
+                      ShowMessages);
+        return true;
+    } catch (...) {
+        try {
+            if (Weighings.isEditing())
+                Weighings.cancel();
+        } catch (...) {
+        }
+        return false;
+    }
+}

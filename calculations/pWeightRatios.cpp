@@ -252,24 +252,54 @@ double HerdWeightRatio(const std::optional<double>& weight, const QString& sex, 
     return ratio;
 }
 
-bool GetHerdAverageWeights(int Kind, double& MaleAverage, double& FemaleAverage, const QString& databaseName)
+namespace {
+
+// The four herd averages: weaning male, weaning female, yearling male, yearling female.
+// One query per sex class over both weights; "SI_SexWeights" answers it from the index
+// alone, which keeps the ratio rule of every animal save cheap on a large herd. The sex is
+// compared exactly as stored (the NOCASE term only lets the case-insensitive index seek).
+bool herdAverages(Database& db, double avg[4])
+{
+    static const QString select = QStringLiteral(
+        "SELECT TOTAL(\"Weaning Weight\"), COUNT(\"Weaning Weight\"), TOTAL(\"Yearling Weight\"), "
+        "COUNT(\"Yearling Weight\") FROM \"LivestockData\" WHERE ");
+    // Bulls belong with the males they are compared against.
+    static const QString classes[2] = {
+        QStringLiteral("\"Sex\" COLLATE NOCASE IN ('M', 'S', 'B') AND \"Sex\" IN ('M', 'S', 'B')"),
+        QStringLiteral("\"Sex\" COLLATE NOCASE = 'F' AND \"Sex\" = 'F'")};
+    for (int female = 0; female < 2; ++female) {
+        Statement st(db, select + classes[female]);
+        if (!st.step())
+            return false;
+        for (int kind = 0; kind < 2; ++kind) {
+            const qint64 count = st.value(kind * 2 + 1).toLongLong();
+            const double total = st.value(kind * 2).toDouble();
+            avg[kind * 2 + female] = count > 0 ? RoundToDecimals(total / double(count), 4) : 0.0;
+        }
+    }
+    return true;
+}
+
+bool herdAverages(const QString& databaseName, double avg[4])
 {
     try {
-        Database& db = herd(databaseName);
-        const QString select = QStringLiteral("SELECT AVG(") +
-                               Quoted(Kind == wkYearling ? QStringLiteral("Yearling Weight")
-                                                         : QStringLiteral("Weaning Weight")) +
-                               QStringLiteral(") AS AvgWeight FROM \"LivestockData\" ");
-        // Bulls belong with the males they are compared against.
-        const QVariant male =
-            db.scalar(select + QStringLiteral("WHERE \"Sex\" = 'M' OR \"Sex\" = 'S' OR \"Sex\" = 'B'"));
-        const QVariant female = db.scalar(select + QStringLiteral("WHERE \"Sex\" = 'F'"));
-        MaleAverage = RoundToDecimals(StoredNumber(male).value_or(0.0), 4);
-        FemaleAverage = RoundToDecimals(StoredNumber(female).value_or(0.0), 4);
-        return true;
+        return herdAverages(herd(databaseName), avg);
     } catch (...) {
         return false;
     }
+}
+
+} // namespace
+
+bool GetHerdAverageWeights(int Kind, double& MaleAverage, double& FemaleAverage, const QString& databaseName)
+{
+    double avg[4] = {0, 0, 0, 0};
+    if (!herdAverages(databaseName, avg))
+        return false;
+    const int first = Kind == wkYearling ? 2 : 0;
+    MaleAverage = avg[first];
+    FemaleAverage = avg[first + 1];
+    return true;
 }
 
 bool CalculateWeightRatio(const QString& AnimalID, int Kind, QString& Msg, double MaleAverage, double FemaleAverage,
@@ -302,12 +332,8 @@ bool CalculateAnimalWeightRatios(const QString& AnimalID, const QString& DamID, 
     try {
         Database& db = herd(databaseName);
         double avg[4] = {0, 0, 0, 0};
-        if (!GetHerdAverageWeights(wkWeaning, avg[0], avg[1], db.name())) {
+        if (!herdAverages(db.name(), avg)) {
             ShowError(QStringLiteral("Cannot calculate the weaning weight averages."), Source, true);
-            return false;
-        }
-        if (!GetHerdAverageWeights(wkYearling, avg[2], avg[3], db.name())) {
-            ShowError(QStringLiteral("Cannot calculate the yearling weight averages."), Source, true);
             return false;
         }
         TableRatioSource source(db);
@@ -341,12 +367,8 @@ bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)
             return true;
 
         double avg[4] = {0, 0, 0, 0};
-        if (!GetHerdAverageWeights(wkWeaning, avg[0], avg[1], db.name())) {
+        if (!herdAverages(db.name(), avg)) {
             ShowError(QStringLiteral("Cannot calculate the weaning weight averages."), Source, true);
-            return false;
-        }
-        if (!GetHerdAverageWeights(wkYearling, avg[2], avg[3], db.name())) {
-            ShowError(QStringLiteral("Cannot calculate the yearling weight averages."), Source, true);
             return false;
         }
 

@@ -92,7 +92,7 @@ TEST(ShippedTables, AnimalsTableHasItsSeventyThreeFieldsInOrder)
     QStringList indexes;
     for (const IndexSpec& i : table("LivestockData.DB").indexes)
         indexes.append(i.name);
-    EXPECT_EQ(indexes, (QStringList{"SI_RateOfGain", "SI_SireID", "SI_DamID", "SI_TagNo"}));
+    EXPECT_EQ(indexes, (QStringList{"SI_RateOfGain", "SI_SireID", "SI_DamID", "SI_TagNo", "SI_SexWeights"}));
 }
 
 TEST(ShippedTables, FieldsTheCalculationsWriteAreThere)

@@ -99,6 +99,23 @@ TEST_F(WeightRatios, HerdAveragesCountBullsWithTheMales)
     EXPECT_DOUBLE_EQ(female, 0.0);
 }
 
+TEST_F(WeightRatios, HerdAveragesKeepTheKindsApartAndTheSexAsStored)
+{
+    addHerd();
+    addAnimal("Y1", "Y", {{"Sex", "F"}, {"Yearling Weight", 700.0}});
+    addAnimal("Y2", "Z", {{"Sex", "M"}, {"Yearling Weight", 1000.0}, {"Weaning Weight", 600.0}});
+    // Letters in another case belong to no class, as the single-animal ratio treats them.
+    addAnimal("L1", "L", {{"Sex", "m"}, {"Weaning Weight", 9000.0}, {"Yearling Weight", 9000.0}});
+    addAnimal("L2", "K", {{"Sex", "f"}, {"Weaning Weight", 9000.0}, {"Yearling Weight", 9000.0}});
+    double male = 0, female = 0;
+    ASSERT_TRUE(GetHerdAverageWeights(wkWeaning, male, female));
+    EXPECT_DOUBLE_EQ(male, 600.0); // (500 + 800 + 500 + 600) / 4
+    EXPECT_DOUBLE_EQ(female, 250.0);
+    ASSERT_TRUE(GetHerdAverageWeights(wkYearling, male, female));
+    EXPECT_DOUBLE_EQ(male, 1000.0);
+    EXPECT_DOUBLE_EQ(female, 700.0);
+}
+
 TEST_F(WeightRatios, OneAnimalsRatiosAndTheirMessages)
 {
     addHerd();

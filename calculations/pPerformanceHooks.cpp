@@ -1,5 +1,6 @@
 #include "pPerformanceHooks.h"
 
+#include "pPastureHeadCounts.h"
 #include "pPerformance.h"
 
 #include "database/ScreenHooks.h"
@@ -26,4 +27,5 @@ void BindPerformanceCalculations()
     };
     BindCarcassCalculations();
     BindEPDCalculations();
+    BindPastureCalculations();
 }

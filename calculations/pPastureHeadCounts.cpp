@@ -1,0 +1,164 @@
+#include "pPastureHeadCounts.h"
+
+#include "pHerdSql.h"
+
+#include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+
+#include "core/Cursor.h"
+#include "tablestore/TableStore.h"
+
+using Platform::TableStore::Database;
+using Platform::TableStore::Query;
+
+namespace {
+
+const QString kSource = QStringLiteral("pPastureHeadCounts");
+
+const QString kCountSql = QStringLiteral(
+    "SELECT DISTINCT Animalspastured.\"Animal ID\", Livestockdata.\"Date of Birth\", "
+    "Animalspastured.\"Date Moved In\", Animalspastured.\"Date Moved Out\", "
+    "Livestockdata.\"Tag No\", Livestockdata.\"Sex\" "
+    "FROM \"PastureRecords\" Pasturerecords "
+    "INNER JOIN \"AnimalsPastured\" Animalspastured "
+    "ON (Pasturerecords.\"Pasture Records ID\" = Animalspastured.\"Pasture Records ID\") "
+    "INNER JOIN \"LivestockData\" Livestockdata "
+    "ON (Animalspastured.\"Animal ID\" = Livestockdata.\"Animal ID\") "
+    "WHERE (Animalspastured.\"Pasture Records ID\" = :id) "
+    "AND ((Animalspastured.\"Date Moved Out\" IS NULL) OR (Animalspastured.\"Date Moved Out\" >= :today)) "
+    "ORDER BY Animalspastured.\"Animal ID\"");
+
+// Where the pasture records live: those of the module's tblPastureRecords.
+void pastureTable(QString& databaseName, QString& tableName)
+{
+    databaseName = HerdDatabaseName;
+    tableName = QStringLiteral("PastureRecords.DB");
+    if (DM_Livestock && DM_Livestock->tblPastureRecords) {
+        databaseName = DM_Livestock->tblPastureRecords->databaseName();
+        tableName = DM_Livestock->tblPastureRecords->tableName();
+    }
+}
+
+enum class HeadClass { None, NoneButCounted, Calf, Bull, Cow, Steer };
+
+HeadClass classify(const QDate& dateOfBirth, const QString& sex, const QDate& today, bool sexIsNull)
+{
+    if (IsCalfOnCountDay(dateOfBirth, today))
+        return HeadClass::Calf;
+    if (sexIsNull)
+        return HeadClass::NoneButCounted;
+    const QString code = sex.trimmed().toUpper();
+    if (code == QLatin1String("M") || code == QLatin1String("B"))
+        return HeadClass::Bull;
+    if (code == QLatin1String("F"))
+        return HeadClass::Cow;
+    if (code == QLatin1String("S"))
+        return HeadClass::Steer;
+    return HeadClass::None;
+}
+
+} // namespace
+
+bool IsCalfOnCountDay(const QDate& dateOfBirth, const QDate& countDay)
+{
+    // Judged on the day of the count, not on the day the animal moved in: a calf moved in
+    // at 100 days and still there a year later is a grown animal, not a calf for good.
+    // A missing date of birth stands for 1 January 1911, which is never a calf.
+    const QDate born = dateOfBirth.isValid() ? dateOfBirth : QDate(1911, 1, 1);
+    return born.addDays(365) > countDay;
+}
+
+bool CountPastureAnimals(Query* query, const QString& pastureRecordsID, const QDate& today, PastureHeadCounts& counts)
+{
+    if (!query)
+        return false;
+    try {
+        PastureHeadCounts found;
+        query->close();
+        query->setSql(kCountSql);
+        query->setParam(QStringLiteral("id"), pastureRecordsID);
+        query->setParam(QStringLiteral("today"), today.toString(Qt::ISODate));
+        query->open();
+        QString lastCounted;
+        bool anyCounted = false;
+        for (query->first(); !query->eof(); query->next()) {
+            const QString animal = query->fieldByName(QStringLiteral("Animal ID")).asString();
+            if (anyCounted && animal == lastCounted)
+                continue;
+            // Moved out today or before: gone, but a later stay of the animal may be open.
+            const QDate out = StoredDate(query->fieldByName(QStringLiteral("Date Moved Out")).value());
+            if (out.isValid() && out <= today)
+                continue;
+            const auto& sex = query->fieldByName(QStringLiteral("Sex"));
+            const HeadClass head = classify(StoredDate(query->fieldByName(QStringLiteral("Date of Birth")).value()),
+                                            sex.asString(), today, sex.isNull());
+            switch (head) {
+            case HeadClass::Calf: ++found.calves; break;
+            case HeadClass::Bull: ++found.bulls; break;
+            case HeadClass::Cow: ++found.cows; break;
+            case HeadClass::Steer: ++found.steers; break;
+            case HeadClass::NoneButCounted: break;
+            case HeadClass::None: continue;
+            }
+            lastCounted = animal;
+            anyCounted = true;
+        }
+        query->close();
+        counts = found;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CountPastureAnimals(Query* query, const QString& pastureRecordsID, int& bulls, int& cows, int& calves,
+                         int& steers)
+{
+    PastureHeadCounts counts;
+    if (!CountPastureAnimals(query, pastureRecordsID, QDate::currentDate(), counts))
+        return false;
+    bulls = counts.bulls;
+    cows = counts.cows;
+    calves = counts.calves;
+    steers = counts.steers;
+    return true;
+}
+
+bool CalculateAnimalsInPasture(const QString& pastureRecordsID)
+{
+    Platform::WaitCursor wait;
+    QString databaseName, tableName;
+    pastureTable(databaseName, tableName);
+    try {
+        Database& db = DatabaseNamed(databaseName);
+        const QString table = TableSql(tableName);
+        const QVariant found = db.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"Pasture Records ID\" = ?").arg(table), {pastureRecordsID});
+        if (found.toLongLong() == 0) {
+            ShowError(QStringLiteral("Error: cannot locate the current pasture."), kSource);
+            return false;
+        }
+        // Counted first and written in one statement: a failed count keeps the old figures.
+        PastureHeadCounts counts;
+        Query query(databaseName, QString());
+        if (CountPastureAnimals(&query, pastureRecordsID, QDate::currentDate(), counts)) {
+            db.execute(QStringLiteral("UPDATE %1 SET \"Number of Bulls\" = ?, \"Number of Cows\" = ?, "
+                                      "\"Number of Calves\" = ?, \"Number of Steers\" = ?, "
+                                      "\"Total Number Pastured\" = ? WHERE \"Pasture Records ID\" = ?")
+                           .arg(table),
+                       {counts.bulls, counts.cows, counts.calves, counts.steers, counts.total(), pastureRecordsID});
+            return true;
+        }
+    } catch (...) {
+    }
+    ShowError(QStringLiteral("Error: cannot calculate the number of animals in the current pasture."), kSource);
+    return false;
+}
+
+void BindPastureCalculations()
+{
+    Calculations().CalculateAnimalsInPasture = [](const QString& pastureRecordsID) {
+        return CalculateAnimalsInPasture(pastureRecordsID);
+    };
+}

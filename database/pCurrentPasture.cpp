@@ -1,0 +1,187 @@
+#include "pCurrentPasture.h"
+
+#include "dLivestock.h"
+#include "pCommon.h"
+#include "pCommonDB.h"
+
+#include "core/Cursor.h"
+#include "core/Progress.h"
+#include "tablestore/TableStore.h"
+
+#include <vector>
+
+using Platform::TableStore::Database;
+using Platform::TableStore::Query;
+using Platform::TableStore::Transaction;
+
+namespace {
+
+const QString kSource = QStringLiteral("frmPastureRecords");
+
+QString herdDatabaseName(const QString& databaseName)
+{
+    if (!databaseName.isEmpty())
+        return databaseName;
+    if (DM_Livestock && DM_Livestock->dbLivestock)
+        return DM_Livestock->dbLivestock->name();
+    return QStringLiteral("VRK_Livestock");
+}
+
+Database& herd(const QString& databaseName)
+{
+    return RequireDatabase(herdDatabaseName(databaseName), QStringLiteral("LivestockData.DB"));
+}
+
+// The text of a pasture record row aliased pr, the same as FormatCurrentPasture; empty
+// text is stored as null.
+const QString kFormattedText = QStringLiteral(
+    "NULLIF(CASE WHEN COALESCE(pr.\"Pasture Season\", '') = '' THEN COALESCE(pr.\"Pasture\", '') "
+    "ELSE COALESCE(pr.\"Pasture\", '') || '  -  ' || pr.\"Pasture Season\" END, '')");
+
+// Sets the text of the animals matching the condition from their open stays, leaving
+// out the stays of excludedRecordID (null: none left out).
+void recompute(Database& db, const QString& condition, QVariantList values, const QVariant& excludedRecordID = {})
+{
+    const QString sql = QStringLiteral(
+                            "UPDATE \"LivestockData\" SET \"Current Pasture\" = ("
+                            "SELECT %1 FROM \"AnimalsPastured\" ap "
+                            "INNER JOIN \"PastureRecords\" pr ON (pr.\"Pasture Records ID\" = ap.\"Pasture Records ID\") "
+                            "WHERE (ap.\"Animal ID\" = \"LivestockData\".\"Animal ID\") AND (ap.\"Date Moved Out\" IS NULL) "
+                            "AND ((? IS NULL) OR (ap.\"Pasture Records ID\" <> ?)) "
+                            "ORDER BY pr.\"Pasture Records ID\" DESC LIMIT 1) "
+                            "WHERE %2")
+                            .arg(kFormattedText, condition);
+    QVariantList params{excludedRecordID, excludedRecordID};
+    params << values;
+    db.execute(sql, params);
+}
+
+// The animals of a pasture record: those with a stay in it and those whose text names it.
+void recomputeRecord(Database& db, const QString& pastureRecordsID, bool withoutRecord)
+{
+    const auto stored = [&](const char* field) {
+        return db.scalar(QStringLiteral("SELECT \"%1\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?")
+                             .arg(QLatin1String(field)),
+                         {pastureRecordsID})
+            .toString();
+    };
+    const QString name = stored("Pasture");
+    const QString text = FormatCurrentPasture(name, stored("Pasture Season"));
+    const QVariant pasture = name.isEmpty() ? QVariant() : QVariant(name);
+    const QVariant fullText = text.isEmpty() ? QVariant() : QVariant(text);
+    // upper() on both sides: the comparison ignores case the same way for both texts.
+    recompute(db,
+              QStringLiteral("(\"Animal ID\" IN (SELECT \"Animal ID\" FROM \"AnimalsPastured\" "
+                             "WHERE \"Pasture Records ID\" = ?)) "
+                             "OR (upper(\"Current Pasture\") IN (upper(?), upper(?)))"),
+              {pastureRecordsID, pasture, fullText}, withoutRecord ? QVariant(pastureRecordsID) : QVariant());
+}
+
+struct OpenStay {
+    QString animalID;
+    QString text;
+};
+
+// The open stays of animals in the herd, ordered by pasture record and animal: for an
+// animal with several, the last one is the record that wins.
+std::vector<OpenStay> openStays(const QString& databaseName)
+{
+    Query query(herdDatabaseName(databaseName),
+                QStringLiteral("SELECT ap.\"Animal ID\", pr.\"Pasture\", pr.\"Pasture Season\" "
+                               "FROM \"LivestockData\" ld, \"AnimalsPastured\" ap, \"PastureRecords\" pr "
+                               "WHERE (ld.\"Animal ID\" = ap.\"Animal ID\") "
+                               "AND (ap.\"Pasture Records ID\" = pr.\"Pasture Records ID\") "
+                               "AND (ap.\"Date Moved Out\" IS NULL) "
+                               "ORDER BY pr.\"Pasture Records ID\", ap.\"Animal ID\""));
+    query.open();
+    std::vector<OpenStay> stays;
+    for (query.first(); !query.eof(); query.next())
+        stays.push_back({query.field(0).asString(),
+                         FormatCurrentPasture(query.field(1).asString(), query.field(2).asString())});
+    query.close();
+    return stays;
+}
+
+} // namespace
+
+QString FormatCurrentPasture(const QString& pasture, const QString& season)
+{
+    if (season.isEmpty())
+        return pasture;
+    return pasture + QStringLiteral("  -  ") + season;
+}
+
+bool UpdatePastureCurrentPasture(const QString& pastureRecordsID, const QString& databaseName)
+{
+    Platform::WaitCursor wait;
+    try {
+        recomputeRecord(herd(databaseName), pastureRecordsID, false);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool UpdateAnimalCurrentPasture(const QString& animalID, const QString& databaseName)
+{
+    try {
+        recompute(herd(databaseName), QStringLiteral("\"Animal ID\" = ?"), {animalID});
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ClearPastureRecordFromAnimals(const QString& pastureRecordsID, const QString& databaseName)
+{
+    try {
+        recomputeRecord(herd(databaseName), pastureRecordsID, true);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ClearAllCurrentPastures(const QString& databaseName)
+{
+    try {
+        herd(databaseName).execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = NULL"));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool UpdateAllCurrentPastures(const QString& databaseName)
+{
+    Platform::WaitCursor wait;
+    bool result = false;
+    try {
+        Database& db = herd(databaseName);
+        Transaction transaction(db);
+        const bool cleared = ClearAllCurrentPastures(databaseName);
+        const std::vector<OpenStay> stays = openStays(databaseName);
+        if (stays.size() > 30)
+            ShowProgressBar(QStringLiteral("Updating Current Pasture Status"), int(stays.size()));
+        bool stepFailed = false;
+        for (const OpenStay& stay : stays) {
+            try {
+                db.execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE \"Animal ID\" = ?"),
+                           {stay.text.isEmpty() ? QVariant() : QVariant(stay.text), stay.animalID});
+            } catch (...) {
+                stepFailed = true;
+            }
+            StepProgressBar();
+        }
+        transaction.commit();
+        if (!cleared)
+            ShowError(QStringLiteral("Error: cannot initialize the Current Pasture status for all Animals."), kSource);
+        if (stepFailed)
+            ShowError(QStringLiteral("Error: cannot update the Current Pasture status for all Animals."), kSource);
+        result = true;
+    } catch (...) {
+        result = false;
+    }
+    CloseProgressBar();
+    return result;
+}

@@ -1,0 +1,356 @@
+#include "pPastureRules.h"
+
+#include "ScreenHooks.h"
+#include "dLivestock.h"
+#include "pCommon.h"
+#include "pCommonDB.h"
+#include "pCurrentPasture.h"
+#include "pVRKCommon.h"
+
+#include "tablestore/TableStore.h"
+
+using Platform::TableStore::Abort;
+using Platform::TableStore::abortSilently;
+using Platform::TableStore::Database;
+using Platform::TableStore::DataSet;
+using Platform::TableStore::Table;
+using Platform::TableStore::Transaction;
+
+namespace {
+
+const QString kSource = QStringLiteral("DM_Livestock");
+const QString kRecordID = QStringLiteral("Pasture Records ID");
+const QString kStayID = QStringLiteral("Animals Pastured ID");
+const QString kAnimalID = QStringLiteral("Animal ID");
+const QString kMovedIn = QStringLiteral("Date Moved In");
+const QString kMovedOut = QStringLiteral("Date Moved Out");
+const QString kDays = QStringLiteral("Number of Days Pastured");
+const QString kDateTextFormat = QStringLiteral("M/d/yyyy");
+
+QString stayDatabase(const QString& databaseName)
+{
+    if (!databaseName.isEmpty())
+        return databaseName;
+    if (DM_Livestock && DM_Livestock->tblAnimalsPastured)
+        return DM_Livestock->tblAnimalsPastured->databaseName();
+    return QStringLiteral("VRK_Livestock");
+}
+
+QString text(const DataSet& ds, const QString& field)
+{
+    const auto* f = ds.findField(field);
+    return f ? f->asString() : QString();
+}
+
+// Key of a new record or stay: prefix + counter, the counter never repaired here.
+void assignKey(TDM_Livestock& m, DataSet& ds, const QString& keyField, const QString& failMessage)
+{
+    bool ok = false;
+    try {
+        const QString prefix = GetDatabasePrefix(m.dbCommon->name(), GetDatabaseDescription());
+        const QString counter = NextID(m.tblIDTable, QStringLiteral("ID"));
+        if (!prefix.isEmpty() && !counter.isEmpty() && counter != QLatin1String("0")) {
+            if (!ds.isEditing())
+                ds.edit();
+            ds.fieldByName(keyField).setValue(prefix + counter);
+            ok = true;
+        }
+    } catch (const Abort&) {
+        throw;
+    } catch (...) {
+        ok = false;
+    }
+    if (ok)
+        return;
+    ShowError(failMessage, kSource);
+    try {
+        if (ds.isEditing())
+            ds.cancel();
+    } catch (...) {
+    }
+    abortSilently();
+}
+
+void refreshIfBrowsing(DataSet* ds)
+{
+    try {
+        if (ds && ds->state() == DataSet::State::Browse)
+            ds->refresh();
+    } catch (...) {
+    }
+}
+
+// The record's dates through the module's own pasture-records table when the record is
+// its current row (the record's own rules then run on that post); otherwise
+// through a table of its own, so the module's record (and with it the stays the user is
+// looking at) does not move. True when the module's table was posted.
+bool updateRecordDates(TDM_Livestock& m, const QString& pastureRecordsID)
+{
+    Table* records = m.tblPastureRecords;
+    if (!records || pastureRecordsID.isEmpty())
+        return false;
+    try {
+        if (records->isActive() && !records->isEmpty() && text(*records, kRecordID) == pastureRecordsID)
+            return UpdatePastureDates(records, pastureRecordsID);
+        Table own(records->databaseName(), records->tableName());
+        own.open();
+        UpdatePastureDates(&own, pastureRecordsID);
+        own.close();
+    } catch (...) {
+    }
+    refreshIfBrowsing(records);
+    return false;
+}
+
+// The head count of a record when the setting asks for it, then the module's record
+// shows the new counts (the count writes through a table of its own).
+void countAutomatically(TDM_Livestock& m, const QString& pastureRecordsID)
+{
+    const auto& count = Calculations().CalculateAnimalsInPasture;
+    if (!SavedSettings.CalcAnimalsInPastureAutomatically || pastureRecordsID.isEmpty() || !count)
+        return;
+    try {
+        count(pastureRecordsID);
+    } catch (...) {
+    }
+    refreshIfBrowsing(m.tblPastureRecords);
+}
+
+void reportCurrentPastureFailure()
+{
+    ShowError(QStringLiteral("Error: cannot update the Current Pasture value for all the animals."), kSource);
+}
+
+QString masterRecordID(TDM_Livestock& m, DataSet& stays)
+{
+    DataSet* master = nullptr;
+    if (auto* table = dynamic_cast<Table*>(&stays))
+        master = table->masterSource();
+    if (!master)
+        master = m.tblPastureRecords;
+    try {
+        return master && master->isActive() ? text(*master, kRecordID) : QString();
+    } catch (...) {
+        return {};
+    }
+}
+
+void stayAfterPost(TDM_Livestock& m, DataSet& ds)
+{
+    PastureScreenHooks* screen = PastureScreen();
+    if (screen) {
+        try {
+            screen->SetAnimalsInPasturesStale(true);
+        } catch (...) {
+        }
+    }
+    QString recordID, animalID;
+    try {
+        recordID = text(ds, kRecordID);
+        animalID = text(ds, kAnimalID);
+    } catch (...) {
+    }
+    if (recordID.isEmpty())
+        recordID = masterRecordID(m, ds);
+    updateRecordDates(m, recordID);
+    if (!animalID.isEmpty() && !UpdateAnimalCurrentPasture(animalID, ds.databaseName()))
+        reportCurrentPastureFailure();
+    countAutomatically(m, recordID);
+}
+
+void stayAfterDelete(TDM_Livestock& m, DataSet& ds)
+{
+    const QString recordID = masterRecordID(m, ds);
+    // Through the module's table the record's own after-post rewrites its animals' text.
+    if (!updateRecordDates(m, recordID) && !recordID.isEmpty()
+        && !UpdatePastureCurrentPasture(recordID, ds.databaseName()))
+        reportCurrentPastureFailure();
+    // A stay taken out changes the heads as much as one put in.
+    countAutomatically(m, recordID);
+    if (PastureScreenHooks* screen = PastureScreen()) {
+        try {
+            screen->RefreshAnimalsInCurrentPastureGrid();
+        } catch (...) {
+        }
+    }
+}
+
+void recordAfterPost(DataSet& ds)
+{
+    PastureScreenHooks* screen = PastureScreen();
+    QString recordID;
+    try {
+        recordID = text(ds, kRecordID);
+    } catch (...) {
+    }
+    // The screen rewrites the text for its current record, which is this one.
+    bool ok = true;
+    try {
+        if (screen)
+            ok = screen->UpdatePastureCurrentPasture();
+        else if (!recordID.isEmpty())
+            ok = UpdatePastureCurrentPasture(recordID, ds.databaseName());
+    } catch (...) {
+        ok = false;
+    }
+    if (!ok)
+        reportCurrentPastureFailure();
+    if (screen) {
+        try {
+            screen->SetAnimalsInPasturesStale(true);
+            screen->RefreshPasturesGrid();
+        } catch (...) {
+        }
+    }
+}
+
+void recordBeforeDelete(DataSet& ds)
+{
+    bool ok = false;
+    try {
+        ok = DeletePastureRecordRows(text(ds, kRecordID), ds.databaseName());
+    } catch (...) {
+        ok = false;
+    }
+    if (ok)
+        return;
+    // Only the delete is refused: the record and whatever else is being edited stay.
+    ShowError(QStringLiteral("Error: cannot remove the animal(s) from the current pasture."), kSource);
+    abortSilently();
+}
+
+} // namespace
+
+void CalculateDaysPastured(DataSet* dataSet)
+{
+    try {
+        if (!dataSet || !dataSet->isActive())
+            return;
+        const QDate in = dataSet->fieldByName(kMovedIn).asDate();
+        const QDate out = dataSet->fieldByName(kMovedOut).asDate();
+        auto& days = dataSet->fieldByName(kDays);
+        if (in.isValid() && out.isValid())
+            days.setValue(static_cast<double>(in.daysTo(out)));
+        else
+            days.clear();
+    } catch (...) {
+    }
+}
+
+bool GetPastureDateRange(const QString& pastureRecordsID, QString& firstIn, QString& lastOut,
+                         const QString& databaseName)
+{
+    firstIn.clear();
+    lastOut.clear();
+    try {
+        const QString name = stayDatabase(databaseName);
+        Platform::TableStore::Query query(
+            name, QStringLiteral("SELECT MIN(ap.\"Date Moved In\"), MAX(ap.\"Date Moved Out\") "
+                                 "FROM \"AnimalsPastured\" ap WHERE ap.\"Pasture Records ID\" = ?"));
+        query.setParams({pastureRecordsID});
+        query.open();
+        const QDate in = QDate::fromString(query.field(0).asString().left(10), Qt::ISODate);
+        const QDate out = QDate::fromString(query.field(1).asString().left(10), Qt::ISODate);
+        query.close();
+        if (in.isValid())
+            firstIn = DateToText(in);
+        if (out.isValid())
+            lastOut = DateToText(out);
+        return true;
+    } catch (...) {
+        firstIn.clear();
+        lastOut.clear();
+        return false;
+    }
+}
+
+bool UpdatePastureDates(DataSet* pastureTable, const QString& pastureRecordsID)
+{
+    if (!pastureTable || !pastureTable->isActive() || pastureRecordsID.isEmpty())
+        return false;
+    try {
+        if (pastureTable->isEmpty())
+            return false;
+        if (text(*pastureTable, kRecordID) != pastureRecordsID && !pastureTable->locate(kRecordID, pastureRecordsID))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    QString firstIn, lastOut;
+    if (!GetPastureDateRange(pastureRecordsID, firstIn, lastOut, pastureTable->databaseName()))
+        return false;
+    try {
+        pastureTable->edit();
+        const QDate in = QDate::fromString(firstIn, kDateTextFormat);
+        const QDate out = QDate::fromString(lastOut, kDateTextFormat);
+        auto& inField = pastureTable->fieldByName(kMovedIn);
+        auto& outField = pastureTable->fieldByName(kMovedOut);
+        in.isValid() ? inField.setValue(in) : inField.clear();
+        out.isValid() ? outField.setValue(out) : outField.clear();
+        CalculateDaysPastured(pastureTable);
+        pastureTable->post();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool RemoveAnimalFromPasture(const QString& pastureRecordsID, const QString& animalID, bool movedOutOnly,
+                             const QString& databaseName)
+{
+    try {
+        Database& db = RequireDatabase(stayDatabase(databaseName), QStringLiteral("AnimalsPastured.DB"));
+        QString sql = QStringLiteral("DELETE FROM \"AnimalsPastured\" WHERE (\"Pasture Records ID\" = ?)");
+        QVariantList values{pastureRecordsID};
+        if (!animalID.isEmpty() && animalID != QLatin1String("-1")) {
+            sql += QStringLiteral(" AND (\"Animal ID\" = ?)");
+            values << animalID;
+        }
+        if (movedOutOnly)
+            sql += QStringLiteral(" AND (\"Date Moved Out\" IS NOT NULL)");
+        db.execute(sql, values);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool DeletePastureRecordRows(const QString& pastureRecordsID, const QString& databaseName)
+{
+    try {
+        const QString name = stayDatabase(databaseName);
+        Database& db = RequireDatabase(name, QStringLiteral("PastureRecords.DB"));
+        Transaction transaction(db);
+        // The animals' text first: it is worked out from the stays about to go.
+        if (!ClearPastureRecordFromAnimals(pastureRecordsID, name))
+            return false;
+        if (!RemoveAnimalFromPasture(pastureRecordsID, QStringLiteral("-1"), false, name))
+            return false;
+        // The record itself in the same transaction; the dataset's own delete then finds
+        // nothing left to delete.
+        db.execute(QStringLiteral("DELETE FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?"), {pastureRecordsID});
+        transaction.commit();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void BindPastureRules(TDM_Livestock& module)
+{
+    TDM_Livestock* m = &module;
+    module.bindHandler(QStringLiteral("tblPastureRecordsAfterInsert"), [m](DataSet& d) {
+        assignKey(*m, d, kRecordID, QStringLiteral("Error: cannot insert a new record."));
+    });
+    module.bindHandler(QStringLiteral("tblAnimalsPasturedAfterInsert"), [m](DataSet& d) {
+        assignKey(*m, d, kStayID, QStringLiteral("Error: cannot add the selected animal(s) to the current pasture."));
+    });
+    module.bindHandler(QStringLiteral("tblPastureRecordsBeforePost"), [](DataSet& d) { CalculateDaysPastured(&d); });
+    module.bindHandler(QStringLiteral("tblAnimalsPasturedBeforePost"), [](DataSet& d) { CalculateDaysPastured(&d); });
+    module.bindHandler(QStringLiteral("tblPastureRecordsAfterPost"), [](DataSet& d) { recordAfterPost(d); });
+    module.bindHandler(QStringLiteral("tblAnimalsPasturedAfterPost"), [m](DataSet& d) { stayAfterPost(*m, d); });
+    module.bindHandler(QStringLiteral("tblAnimalsPasturedAfterDelete"), [m](DataSet& d) { stayAfterDelete(*m, d); });
+    module.bindHandler(QStringLiteral("tblPastureRecordsBeforeDelete"), [](DataSet& d) { recordBeforeDelete(d); });
+    module.bindHandler(QStringLiteral("tblPastureRecordsCalcFields"), [](DataSet&) {});
+    module.bindHandler(QStringLiteral("tblAnimalsPasturedAfterEdit"), [](DataSet&) {});
+}

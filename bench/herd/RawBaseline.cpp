@@ -1,5 +1,6 @@
 #include "RawBaseline.h"
 
+#include "calculations/pAdjustedWeights.h"
 #include "calculations/pAverageDailyGain.h"
 #include "calculations/pWeightRatios.h"
 #include "database/pCommon.h"
@@ -44,6 +45,7 @@ public:
         v ? sqlite3_bind_double(m_st, i, *v) : sqlite3_bind_null(m_st, i);
     }
     void integer(int i, qint64 v) { sqlite3_bind_int64(m_st, i, v); }
+    void date(int i, const QDate& d) { text(i, d.toString(Qt::ISODate).toStdString()); }
 
 private:
     sqlite3* m_db;
@@ -99,6 +101,11 @@ RawHerd::RawHerd(const char* storeFile)
 RawHerd::~RawHerd()
 {
     sqlite3_close(m_db);
+}
+
+void RawExec(RawHerd& herd, const char* sql)
+{
+    check(herd.handle(), sqlite3_exec(herd.handle(), sql, nullptr, nullptr, nullptr));
 }
 
 void RawAverageDailyGainRun(RawHerd& herd)
@@ -284,5 +291,260 @@ void RawWeightRatioRun(RawHerd& herd)
             cowCalf[kind].step();
         }
     }
+    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+}
+
+namespace {
+
+// The animal row as the adjusted weights and the copy read it.
+struct VitalStats {
+    qint64 rowId = 0;
+    std::string id, damID, sex, birthUnits, gainUnits;
+    bool hasDam = false, hasSex = false, hasBirthUnits = false, hasGainUnits = false;
+    QDate dob, weaningDate;
+    std::optional<double> birth, weaning, yearling;
+};
+
+const char* const VitalStatsSql =
+    "SELECT rowid, \"Animal ID\", \"Dam ID\", \"Sex\", \"Birth Weight Units\", \"Avg Daily Gain Wt Units\", "
+    "\"Date of Birth\", \"Weaning Date\", \"Birth Weight\", \"Weaning Weight\", \"Yearling Weight\" FROM \"LivestockData\" ";
+
+std::vector<VitalStats> readVitalStats(sqlite3* db, const char* order)
+{
+    std::vector<VitalStats> animals;
+    Stmt st(db, (std::string(VitalStatsSql) + order).c_str());
+    const auto filled = [&](int col) {
+        if (sqlite3_column_type(*st, col) == SQLITE_NULL)
+            return false;
+        return !QString::fromUtf8(textAt(*st, col).c_str()).trimmed().isEmpty();
+    };
+    while (st.step()) {
+        VitalStats a;
+        a.rowId = sqlite3_column_int64(*st, 0);
+        a.id = textAt(*st, 1);
+        a.hasDam = filled(2);
+        a.damID = textAt(*st, 2);
+        a.hasSex = filled(3);
+        a.sex = textAt(*st, 3);
+        a.hasBirthUnits = filled(4);
+        a.birthUnits = textAt(*st, 4);
+        a.hasGainUnits = sqlite3_column_type(*st, 5) != SQLITE_NULL;
+        a.gainUnits = textAt(*st, 5);
+        a.dob = dateAt(*st, 6);
+        a.weaningDate = dateAt(*st, 7);
+        a.birth = numberAt(*st, 8);
+        a.weaning = numberAt(*st, 9);
+        a.yearling = numberAt(*st, 10);
+        animals.push_back(std::move(a));
+    }
+    return animals;
+}
+
+// The record-key counter of "IDTable.db", taken once and written back once.
+class RawKeys {
+public:
+    RawKeys(sqlite3* db, const QString& prefix) : m_db(db), m_prefix(prefix.toStdString())
+    {
+        Stmt st(db, "SELECT \"ID\" FROM \"IDTable\" LIMIT 1");
+        if (st.step())
+            m_counter = QString::fromUtf8(textAt(*st, 0).c_str()).right(11).toLongLong();
+    }
+    std::string next()
+    {
+        return m_prefix + QStringLiteral("%1").arg(++m_counter, 11, 10, QLatin1Char('0')).toStdString();
+    }
+    void store()
+    {
+        Stmt st(m_db, "UPDATE \"IDTable\" SET \"ID\" = ?");
+        st.text(1, QStringLiteral("%1").arg(m_counter, 11, 10, QLatin1Char('0')).toStdString());
+        st.step();
+    }
+
+private:
+    sqlite3* m_db;
+    std::string m_prefix;
+    qint64 m_counter = 0;
+};
+
+// One animal's gain (from its weighings' stored days from birth) and most recent weight.
+class RawFigures {
+public:
+    explicit RawFigures(sqlite3* db)
+        : m_weighings(db, WeighingsSql),
+          m_gain(db, "UPDATE \"LivestockData\" SET \"Average Daily Gain\" = ? WHERE rowid = ?"),
+          m_recent(db, "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?")
+    {
+    }
+    void update(const VitalStats& a)
+    {
+        m_weighings.reset();
+        m_weighings.text(1, a.id);
+        QList<TWeighing> list;
+        while (m_weighings.step())
+            list.append(TWeighing{dateAt(*m_weighings, 1), numberAt(*m_weighings, 2), intAt(*m_weighings, 3)});
+        QString missing;
+        const double gain = ComputeAverageDailyGain(list, a.birth.value_or(0.0), a.dob.isValid(), missing);
+        m_gain.reset();
+        m_gain.number(1, IsStoredGain(gain) ? std::optional<double>(RoundToDecimals(gain, 2)) : std::nullopt);
+        m_gain.integer(2, a.rowId);
+        m_gain.step();
+        // The latest weighing: the last of the date order, undated ones first.
+        const std::optional<double> latest = list.isEmpty() ? std::nullopt : list.back().weight;
+        m_recent.reset();
+        m_recent.number(1, ChooseMostRecentWeight(latest, a.birth, a.weaning, a.yearling));
+        m_recent.integer(2, a.rowId);
+        m_recent.step();
+    }
+
+private:
+    Stmt m_weighings, m_gain, m_recent;
+};
+
+std::string calculatedDescription(sqlite3* db, const char* usage)
+{
+    Stmt st(db, "SELECT \"Rate of Gain Desc\" FROM \"RateOfGainDescList\" WHERE UPPER(\"Usage_Type\") = UPPER(?) LIMIT 1");
+    st.text(1, usage);
+    return st.step() ? textAt(*st, 0) : std::string();
+}
+
+} // namespace
+
+void RawAdjustedWeightsRun(RawHerd& herd, bool CalcYearling, bool UseDamFactors, const QString& prefix)
+{
+    sqlite3* db = herd.handle();
+    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    QList<TDamFactorRow> factors;
+    {
+        Stmt st(db, "SELECT \"Age_of_Dam\", \"Adjustment_Male_Calf\", \"Adjustment_Female_Calf\" "
+                    "FROM \"WeightAdjustmentFactorsList\" ORDER BY \"Age_of_Dam\"");
+        while (st.step())
+            factors.append(TDamFactorRow{numberAt(*st, 0), numberAt(*st, 1), numberAt(*st, 2)});
+    }
+    const std::string weaningDescription = calculatedDescription(db, "Calculate Adjusted Weaning Weight");
+    const std::string yearlingDescription = calculatedDescription(db, "Calculate Adjusted Yearling Weight");
+    const std::vector<VitalStats> animals = readVitalStats(db, "ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
+    Stmt damBirth(db, "SELECT \"Date of Birth\" FROM \"LivestockData\" WHERE \"Animal ID\" = ? LIMIT 1");
+    // The weighings' index on "Animal ID" ignores case: the first condition lets it be used.
+    Stmt find(db, "SELECT rowid FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+                  "AND \"Calculated\" = 'Y' "
+                  "AND UPPER(\"Weight_Description\") = UPPER(?2) LIMIT 1");
+    Stmt edit(db, "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, "
+                  "\"Calculated\" = 'Y' WHERE rowid = ?");
+    Stmt editUnits(db, "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, "
+                       "\"Calculated\" = 'Y', \"Weight_Units\" = ? WHERE rowid = ?");
+    Stmt insert(db, "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
+                    "\"Weight_Description\", \"Weight\", \"Weight_Units\", \"Days_From_Birth\", \"Calculated\") "
+                    "VALUES (?,?,?,?,?,?,?,'Y')");
+    RawKeys keys(db, prefix);
+    RawFigures figures(db);
+    const auto store = [&](const VitalStats& a, const std::string& description, const QDate& date, double weight,
+                           int days, bool setUnits) {
+        find.reset();
+        find.text(1, a.id);
+        find.text(2, description);
+        if (find.step()) {
+            const qint64 row = sqlite3_column_int64(*find, 0);
+            Stmt& st = setUnits ? editUnits : edit;
+            st.reset();
+            st.date(1, date);
+            st.number(2, weight);
+            st.integer(3, days);
+            if (setUnits)
+                st.text(4, a.birthUnits);
+            st.integer(setUnits ? 5 : 4, row);
+            st.step();
+            return;
+        }
+        insert.reset();
+        insert.text(1, keys.next());
+        insert.text(2, a.id);
+        insert.date(3, date);
+        insert.text(4, description);
+        insert.number(5, weight);
+        insert.text(6, a.birthUnits);
+        insert.integer(7, days);
+        insert.step();
+    };
+
+    for (const VitalStats& a : animals) {
+        if (!a.hasDam || !a.hasSex || !a.dob.isValid() || !a.birth || !a.hasBirthUnits || !a.weaningDate.isValid()
+            || !a.weaning)
+            continue;
+        recCalcWeights rec;
+        rec.UseDamFactors = UseDamFactors;
+        std::optional<double> factor;
+        if (UseDamFactors) {
+            damBirth.reset();
+            damBirth.text(1, a.damID);
+            if (damBirth.step()) {
+                const QDate damDob = dateAt(*damBirth, 0);
+                if (!damDob.isValid())
+                    continue; // the dam's date of birth is missing
+                factor = DamAdjustmentFactor(factors, QString::fromStdString(a.sex), DamAgeInDays(damDob, a.dob));
+            }
+        }
+        rec.Sex = QString::fromStdString(a.sex);
+        rec.DateOfBirth = a.dob;
+        rec.BirthWeight = *a.birth;
+        rec.WeaningDate = a.weaningDate;
+        rec.WeaningWeight = *a.weaning;
+        if (ComputeAdjustedWeaningWeight(rec, factor) != cwDone)
+            continue;
+        store(a, weaningDescription, a.dob.addDays(205), rec.AdjustedWeight, 205, false);
+        if (CalcYearling && a.yearling) {
+            rec.YearlingWeight = *a.yearling;
+            double weight = 0;
+            if (rec.AdjustedWeight > 0.009 && rec.YearlingWeight > 0.009
+                && ComputeAdjustedYearlingWeight(rec, weight) == cwDone)
+                store(a, yearlingDescription, a.dob.addDays(365), weight, 365, true);
+        }
+        figures.update(a);
+    }
+    keys.store();
+    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+}
+
+void RawCopyWeightsRun(RawHerd& herd, const QString& prefix)
+{
+    sqlite3* db = herd.handle();
+    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    const std::vector<VitalStats> animals = readVitalStats(db, "ORDER BY \"Animal ID\"");
+    Stmt exists(db, "SELECT 1 FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+                    "AND \"Date_Weighed\" = ?2 LIMIT 1");
+    Stmt insert(db, "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
+                    "\"Weight_Description\", \"Weight\", \"Weight_Units\", \"Days_From_Birth\") VALUES (?,?,?,?,?,?,?)");
+    RawKeys keys(db, prefix);
+    RawFigures figures(db);
+    for (const VitalStats& a : animals) {
+        const bool hasBirth = a.birth && a.dob.isValid();
+        const bool hasWeaning = a.weaning && a.weaningDate.isValid();
+        const bool hasYearling = a.yearling.has_value();
+        if (!a.dob.isValid() || !(hasBirth || hasWeaning || hasYearling))
+            continue;
+        const auto copy = [&](bool has, const QDate& date, const char* description, double weight, int days) {
+            if (!has)
+                return;
+            exists.reset();
+            exists.text(1, a.id);
+            exists.date(2, date);
+            if (exists.step())
+                return;
+            insert.reset();
+            insert.text(1, keys.next());
+            insert.text(2, a.id);
+            insert.date(3, date);
+            insert.text(4, description);
+            insert.number(5, weight);
+            a.hasGainUnits ? insert.text(6, a.gainUnits) : (void)sqlite3_bind_null(*insert, 6);
+            insert.integer(7, days);
+            insert.step();
+        };
+        copy(hasBirth, a.dob, "Birth Weight", a.birth.value_or(0.0), 0);
+        const qint64 weaned = a.dob.daysTo(a.weaningDate) + 1;
+        copy(hasWeaning, a.weaningDate, "Weaning Weight", a.weaning.value_or(0.0), int(std::max<qint64>(0, weaned) - 1));
+        copy(hasYearling, a.dob.addDays(365), "Yearling Weight", a.yearling.value_or(0.0), 365);
+        figures.update(a);
+    }
+    keys.store();
     check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }

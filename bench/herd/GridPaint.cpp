@@ -1,0 +1,78 @@
+#include "GridPaint.h"
+
+#include "components/pDevExpress.h"
+#include "database/dLivestock.h"
+
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/DataSetRowSource.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+// The grid view's visible columns, in their order.
+const char* const VisibleColumns[] = {
+    "Tag No", "Sex", "Date of Birth", "MonthOfBirth", "YearOfBirth", "Colour", "Tag Colour", "Current Pasture",
+    "Butchered", "Culled", "Orphan", "Birth Weight", "Group", "WeaningWeightRatio", "YearlingWeightRatio",
+    "CcWeaningWeightRatio", "CcYearlingWeightRatio", "Weaning Weight", "Yearling Weight", "Weaning Date",
+    "Most Recent Weight", "Maternal Score", "Average Daily Gain"};
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+GridPaintTimes MeasureAnimalsGridFirstPaint()
+{
+    GridPaintTimes times;
+    PaintWatch watch;
+    QElapsedTimer t;
+    t.start();
+    {
+        auto source = std::make_unique<Platform::DataSetRowSource>(DM_Livestock->tblLivestockData);
+        Platform::DataGrid grid;
+        grid.setObjectName(QStringLiteral("dxDBVRKGrid"));
+        grid.resize(1200, 800);
+        InitializeGrid(&grid, true);
+        grid.setSource(source.get());
+        grid.beginUpdate();
+        CreateGridColumns(&grid, QStringLiteral("Animal ID"));
+        for (int c = 0; c < grid.columnCount(); ++c)
+            grid.column(c)->setVisible(false);
+        int position = 0;
+        for (const char* field : VisibleColumns) {
+            if (Platform::GridColumn* column = grid.columnByField(QString::fromLatin1(field))) {
+                column->setVisible(true);
+                grid.moveColumn(column, position++);
+            }
+        }
+        Platform::GridColumn* tag = grid.columnByField(QStringLiteral("Tag No"));
+        tag->setSortOrder(Platform::SortOrder::Ascending);
+        tag->setFooterSummaryType(Platform::SummaryType::Count);
+        tag->setFooterFormat(QStringLiteral("Count is 0"));
+        grid.endUpdate();
+        grid.view()->viewport()->installEventFilter(&watch);
+        grid.show();
+        while (!watch.painted && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        times.firstPaintMs = t.nsecsElapsed() / 1e6;
+        times.painted = watch.painted;
+        times.rows = grid.model()->rowCount();
+    }
+    return times;
+}

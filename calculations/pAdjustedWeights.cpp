@@ -130,46 +130,6 @@ quint8 ComputeAdjustedYearlingWeight(recCalcWeights& rec, double& Weight)
     return cwDone;
 }
 
-quint8 StoreCalculatedWeight(Database& db, recCalcWeights& rec, const QDate& DateWeighed, double Weight,
-                             int DaysFromBirth, bool SetUnits, const std::function<QString()>& NewKey)
-{
-    QString find = QStringLiteral("SELECT \"Rate Of Gain ID\" FROM \"RateOfGain\" WHERE \"Animal ID\" = ? "
-                                  "AND \"Calculated\" = 'Y' AND ");
-    QVariantList params{rec.AnimalID};
-    if (rec.WeightDescription.isEmpty()) {
-        find += QStringLiteral("\"Weight_Description\" IS NULL AND \"Days_From_Birth\" = ?");
-        params << DaysFromBirth;
-    } else {
-        find += QStringLiteral("UPPER(\"Weight_Description\") = UPPER(?)");
-        params << rec.WeightDescription;
-    }
-    Statement st(db, find + QStringLiteral(" LIMIT 1"));
-    st.bindAll(params);
-    if (st.step()) {
-        const QString key = st.text(0);
-        QString sql = QStringLiteral("UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, "
-                                     "\"Days_From_Birth\" = ?, \"Calculated\" = 'Y'");
-        QVariantList values{DateWeighed, Weight, DaysFromBirth};
-        if (SetUnits) {
-            sql += QStringLiteral(", \"Weight_Units\" = ?");
-            values << rec.BirthWeightUnits;
-        }
-        values << key;
-        db.execute(sql + QStringLiteral(" WHERE \"Rate Of Gain ID\" = ?"), values);
-        return cwDone;
-    }
-    const QString key = NewKey ? NewKey() : QString();
-    if (key.isEmpty()) {
-        rec.Message = QStringLiteral("Error: cannot insert the \"") + rec.WeightDescription + QStringLiteral("\" record.");
-        return cwFailed;
-    }
-    db.execute(QStringLiteral("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
-                              "\"Weight_Description\", \"Weight\", \"Weight_Units\", \"Days_From_Birth\", "
-                              "\"Calculated\") VALUES (?,?,?,?,?,?,?,'Y')"),
-               {key, rec.AnimalID, DateWeighed, rec.WeightDescription, Weight, rec.BirthWeightUnits, DaysFromBirth});
-    return cwDone;
-}
-
 QString GetCalculatedWeightDescription(bool Yearling, const QString& databaseName)
 {
     const QString usage = Yearling ? QStringLiteral("Calculate Adjusted Yearling Weight")
@@ -185,63 +145,211 @@ QString GetCalculatedWeightDescription(bool Yearling, const QString& databaseNam
     }
 }
 
-quint8 LoadCalcWeightsData(DataSet& Animals, recCalcWeights& rec, bool Yearling, QString& Missing)
+// ---- the run's shared look-ups and statements -------------------------------------------------
+
+namespace {
+
+// The key is matched exactly; the NOCASE term lets the case-insensitive "SI_AnimalID" index
+// find the animal's rows (an exact term alone scans the whole table).
+const QString FindByDescriptionSql = QStringLiteral(
+    "SELECT rowid FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+    "AND \"Calculated\" = 'Y' AND UPPER(\"Weight_Description\") = UPPER(?2) LIMIT 1");
+const QString FindByDaysSql = QStringLiteral(
+    "SELECT rowid FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+    "AND \"Calculated\" = 'Y' AND \"Weight_Description\" IS NULL AND \"Days_From_Birth\" = ?2 LIMIT 1");
+const QString UpdateSql = QStringLiteral(
+    "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, \"Calculated\" = 'Y' "
+    "WHERE rowid = ?");
+const QString UpdateWithUnitsSql = QStringLiteral(
+    "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, \"Calculated\" = 'Y', "
+    "\"Weight_Units\" = ? WHERE rowid = ?");
+const QString InsertSql = QStringLiteral(
+    "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", \"Weight_Description\", "
+    "\"Weight\", \"Weight_Units\", \"Days_From_Birth\", \"Calculated\") VALUES (?,?,?,?,?,?,?,'Y')");
+const QString DamSql = QStringLiteral("SELECT \"Date of Birth\" FROM \"LivestockData\" WHERE \"Animal ID\" = ? LIMIT 1");
+
+} // namespace
+
+struct TCalcWeightsRun::Impl {
+    Database& db;
+    std::function<QString()> newKey;
+    std::optional<QString> descriptions[2];
+    std::optional<QList<TDamFactorRow>> factors;
+    std::unique_ptr<Statement> findByDescription, findByDays, update, updateWithUnits, insert, dam;
+
+    Statement& prepared(std::unique_ptr<Statement>& st, const QString& sql)
+    {
+        if (!st)
+            st = std::make_unique<Statement>(db, sql);
+        st->reset();
+        st->clearBindings();
+        return *st;
+    }
+};
+
+TCalcWeightsRun::TCalcWeightsRun(Database& db, std::function<QString()> NewKey)
+    : d(std::make_unique<Impl>(Impl{db, std::move(NewKey), {}, {}, {}, {}, {}, {}, {}, {}}))
+{
+}
+
+TCalcWeightsRun::~TCalcWeightsRun() = default;
+
+Database& TCalcWeightsRun::database() const
+{
+    return d->db;
+}
+
+QString TCalcWeightsRun::Description(bool Yearling)
+{
+    std::optional<QString>& cached = d->descriptions[Yearling ? 1 : 0];
+    if (!cached)
+        cached = GetCalculatedWeightDescription(Yearling, d->db.name());
+    return *cached;
+}
+
+const QList<TDamFactorRow>& TCalcWeightsRun::Factors()
+{
+    if (!d->factors) {
+        try {
+            d->factors = ReadDamAdjustmentFactors(d->db.name());
+        } catch (const std::exception&) {
+            d->factors = QList<TDamFactorRow>();
+        }
+    }
+    return *d->factors;
+}
+
+std::optional<QDate> TCalcWeightsRun::DamDateOfBirth(const QString& DamID)
+{
+    Statement& st = d->prepared(d->dam, DamSql);
+    st.bind(1, DamID);
+    std::optional<QDate> result;
+    if (st.step())
+        result = StoredDate(st.value(0));
+    st.reset();
+    return result;
+}
+
+quint8 TCalcWeightsRun::Store(recCalcWeights& rec, const QDate& DateWeighed, double Weight, int DaysFromBirth,
+                              bool SetUnits)
+{
+    const bool byDays = rec.WeightDescription.isEmpty();
+    Statement& find = byDays ? d->prepared(d->findByDays, FindByDaysSql)
+                             : d->prepared(d->findByDescription, FindByDescriptionSql);
+    find.bind(1, rec.AnimalID);
+    find.bind(2, byDays ? QVariant(DaysFromBirth) : QVariant(rec.WeightDescription));
+    const bool found = find.step();
+    const qint64 rowId = found ? find.integer(0) : 0;
+    find.reset();
+    if (found) {
+        Statement& st = SetUnits ? d->prepared(d->updateWithUnits, UpdateWithUnitsSql) : d->prepared(d->update, UpdateSql);
+        QVariantList values{DateWeighed, Weight, DaysFromBirth};
+        if (SetUnits)
+            values << rec.BirthWeightUnits;
+        values << rowId;
+        st.bindAll(values);
+        st.execute();
+        return cwDone;
+    }
+    const QString key = d->newKey ? d->newKey() : QString();
+    if (key.isEmpty()) {
+        rec.Message = QStringLiteral("Error: cannot insert the \"") + rec.WeightDescription + QStringLiteral("\" record.");
+        return cwFailed;
+    }
+    Statement& st = d->prepared(d->insert, InsertSql);
+    st.bindAll({key, rec.AnimalID, DateWeighed, rec.WeightDescription, Weight, rec.BirthWeightUnits, DaysFromBirth});
+    st.execute();
+    return cwDone;
+}
+
+quint8 StoreCalculatedWeight(Database& db, recCalcWeights& rec, const QDate& DateWeighed, double Weight,
+                             int DaysFromBirth, bool SetUnits, const std::function<QString()>& NewKey)
+{
+    TCalcWeightsRun run(db, NewKey);
+    return run.Store(rec, DateWeighed, Weight, DaysFromBirth, SetUnits);
+}
+
+TCalcWeightsAnimal ReadCalcWeightsAnimal(const DataSet& Animals)
+{
+    const auto v = [&](const char* field) { return Animals.fieldByName(QString::fromLatin1(field)).value(); };
+    return {v("Animal ID"),      v("Tag No"),       v("Dam ID"),         v("Sex"),
+            v("Date of Birth"),  v("Birth Weight"), v("Birth Weight Units"), v("Weaning Date"),
+            v("Weaning Weight"), v("Yearling Weight")};
+}
+
+quint8 LoadCalcWeights(const TCalcWeightsAnimal& Animal, recCalcWeights& rec, bool Yearling, QString& Missing,
+                       TCalcWeightsRun& Run)
 {
     try {
-        const auto text = [&](const char* field) { return Animals.fieldByName(QString::fromLatin1(field)).asString(); };
-        const auto empty = [&](const char* field) { return Animals.fieldByName(QString::fromLatin1(field)).isNull() ||
-                                                           text(field).trimmed().isEmpty(); };
-        if (Animals.isEmpty() || empty("Animal ID")) {
+        const auto text = [](const QVariant& v) { return v.isValid() && !v.isNull() ? v.toString() : QString(); };
+        const auto empty = [&](const QVariant& v) { return text(v).trimmed().isEmpty(); };
+        if (empty(Animal.AnimalID)) {
             rec.Message = QStringLiteral("There are no animal records in the database.\r\n"
                                          "Please insert the appropriate animal record then try again.");
             return cwDataMissing;
         }
-        if (!empty("Tag No"))
-            rec.TagNo = text("Tag No");
+        if (!empty(Animal.TagNo))
+            rec.TagNo = text(Animal.TagNo);
         bool incomplete = false;
-        const auto require = [&](const char* field, const QString& name) {
-            if (empty(field)) {
+        const auto require = [&](const QVariant& value, const QString& name) {
+            if (empty(value)) {
                 AddLine(Missing, name);
                 incomplete = true;
             }
         };
-        require("Dam ID", QStringLiteral("Dam"));
-        require("Sex", QStringLiteral("Sex"));
-        for (const char* field : {"Date of Birth", "Birth Weight", "Birth Weight Units", "Weaning Date", "Weaning Weight"})
-            require(field, QString::fromLatin1(field));
+        require(Animal.DamID, QStringLiteral("Dam"));
+        require(Animal.Sex, QStringLiteral("Sex"));
+        require(Animal.DateOfBirth, QStringLiteral("Date of Birth"));
+        require(Animal.BirthWeight, QStringLiteral("Birth Weight"));
+        require(Animal.BirthWeightUnits, QStringLiteral("Birth Weight Units"));
+        require(Animal.WeaningDate, QStringLiteral("Weaning Date"));
+        require(Animal.WeaningWeight, QStringLiteral("Weaning Weight"));
         if (Yearling)
-            require("Yearling Weight", QStringLiteral("Yearling Weight"));
+            require(Animal.YearlingWeight, QStringLiteral("Yearling Weight"));
         if (!incomplete && rec.UseDamFactors) {
-            Statement st(DatabaseOf(Animals), QStringLiteral("SELECT \"Date of Birth\" FROM \"LivestockData\" "
-                                                             "WHERE \"Animal ID\" = ? LIMIT 1"));
-            st.bind(1, text("Dam ID"));
-            if (!st.step()) {
+            const std::optional<QDate> dam = Run.DamDateOfBirth(text(Animal.DamID));
+            if (!dam) {
                 // The factor step refuses the calf later; the load itself goes on.
                 AddLine(Missing, QStringLiteral("ID number for the Dam"));
                 rec.DamDateOfBirth = QDate();
-            } else if (!StoredDate(st.value(0)).isValid()) {
+            } else if (!dam->isValid()) {
                 AddLine(Missing, QStringLiteral("Date of Birth of the Dam"));
                 incomplete = true;
             } else {
-                rec.DamDateOfBirth = StoredDate(st.value(0));
+                rec.DamDateOfBirth = *dam;
             }
         }
         if (incomplete)
             return cwDataMissing;
         rec.Message.clear();
-        rec.AnimalID = text("Animal ID");
-        rec.DamID = text("Dam ID");
-        rec.Sex = text("Sex");
-        rec.BirthWeightUnits = text("Birth Weight Units");
+        rec.AnimalID = text(Animal.AnimalID);
+        rec.DamID = text(Animal.DamID);
+        rec.Sex = text(Animal.Sex);
+        rec.BirthWeightUnits = text(Animal.BirthWeightUnits);
         if (rec.WeightDescription.isEmpty())
-            rec.WeightDescription = GetCalculatedWeightDescription(Yearling, DatabaseOf(Animals).name());
-        rec.DateOfBirth = Animals.fieldByName(QStringLiteral("Date of Birth")).asDate();
-        rec.BirthWeight = Animals.fieldByName(QStringLiteral("Birth Weight")).asFloat();
-        rec.WeaningDate = Animals.fieldByName(QStringLiteral("Weaning Date")).asDate();
-        rec.WeaningWeight = Animals.fieldByName(QStringLiteral("Weaning Weight")).asFloat();
+            rec.WeightDescription = Run.Description(Yearling);
+        rec.DateOfBirth = StoredDate(Animal.DateOfBirth);
+        rec.BirthWeight = StoredNumber(Animal.BirthWeight).value_or(0.0);
+        rec.WeaningDate = StoredDate(Animal.WeaningDate);
+        rec.WeaningWeight = StoredNumber(Animal.WeaningWeight).value_or(0.0);
         if (Yearling)
-            rec.YearlingWeight = Animals.fieldByName(QStringLiteral("Yearling Weight")).asFloat();
+            rec.YearlingWeight = StoredNumber(Animal.YearlingWeight).value_or(0.0);
         return cwDone;
+    } catch (const std::exception&) {
+        return cwFailed;
+    }
+}
+
+quint8 LoadCalcWeightsData(DataSet& Animals, recCalcWeights& rec, bool Yearling, QString& Missing)
+{
+    try {
+        if (Animals.isEmpty()) {
+            rec.Message = QStringLiteral("There are no animal records in the database.\r\n"
+                                         "Please insert the appropriate animal record then try again.");
+            return cwDataMissing;
+        }
+        TCalcWeightsRun run(DatabaseOf(Animals), {});
+        return LoadCalcWeights(ReadCalcWeightsAnimal(Animals), rec, Yearling, Missing, run);
     } catch (const std::exception&) {
         return cwFailed;
     }
@@ -275,23 +383,48 @@ const std::function<QString()>& keysOr(const std::function<QString()>& NewKey)
     return NewKey ? NewKey : herdKeys;
 }
 
+quint8 weaningStep(recCalcWeights& rec, TCalcWeightsRun& run)
+{
+    try {
+        std::optional<double> factor;
+        if (rec.UseDamFactors) {
+            const std::optional<double> f = DamAdjustmentFactor(run.Factors(), rec.Sex,
+                                                                DamAgeInDays(rec.DamDateOfBirth, rec.DateOfBirth));
+            if (f && *f != -1.0)
+                factor = f;
+        }
+        const quint8 code = ComputeAdjustedWeaningWeight(rec, factor);
+        if (code != cwDone)
+            return code;
+        return run.Store(rec, rec.DateOfBirth.addDays(205), rec.AdjustedWeight, 205, false);
+    } catch (const std::exception&) {
+        return cwFailed;
+    }
+}
+
+quint8 yearlingStep(recCalcWeights& rec, TCalcWeightsRun& run)
+{
+    try {
+        double weight = 0;
+        const quint8 code = ComputeAdjustedYearlingWeight(rec, weight);
+        if (code != cwDone)
+            return code;
+        return run.Store(rec, rec.DateOfBirth.addDays(365), weight, 365, true);
+    } catch (const std::exception& e) {
+        rec.Message = QStringLiteral("Error: cannot calculate the \"") + rec.WeightDescription +
+                      QStringLiteral("\"\r\n\r\n") + QString::fromUtf8(e.what());
+        return cwFailed;
+    }
+}
+
 } // namespace
 
 quint8 CalculateAdjustedWeaningWeight(recCalcWeights& rec, const QString& databaseName,
                                       const std::function<QString()>& NewKey)
 {
     try {
-        std::optional<double> factor;
-        if (rec.UseDamFactors) {
-            const double f = GetDamAdjustmentFactor(rec.Sex, rec.DamDateOfBirth, rec.DateOfBirth, databaseName);
-            if (f != -1.0)
-                factor = f;
-        }
-        const quint8 code = ComputeAdjustedWeaningWeight(rec, factor);
-        if (code != cwDone)
-            return code;
-        return StoreCalculatedWeight(herdDatabase(databaseName), rec, rec.DateOfBirth.addDays(205), rec.AdjustedWeight,
-                                     205, false, keysOr(NewKey));
+        TCalcWeightsRun run(herdDatabase(databaseName), keysOr(NewKey));
+        return weaningStep(rec, run);
     } catch (const std::exception&) {
         return cwFailed;
     }
@@ -301,12 +434,8 @@ quint8 CalculateAdjustedYearlingWeight(recCalcWeights& rec, const QString& datab
                                        const std::function<QString()>& NewKey)
 {
     try {
-        double weight = 0;
-        const quint8 code = ComputeAdjustedYearlingWeight(rec, weight);
-        if (code != cwDone)
-            return code;
-        return StoreCalculatedWeight(herdDatabase(databaseName), rec, rec.DateOfBirth.addDays(365), weight, 365, true,
-                                     keysOr(NewKey));
+        TCalcWeightsRun run(herdDatabase(databaseName), keysOr(NewKey));
+        return yearlingStep(rec, run);
     } catch (const std::exception& e) {
         rec.Message = QStringLiteral("Error: cannot calculate the \"") + rec.WeightDescription +
                       QStringLiteral("\"\r\n\r\n") + QString::fromUtf8(e.what());
@@ -354,8 +483,7 @@ quint8 failed(const QString& text, bool ShowMessages, QString& Message)
     return cwFailed;
 }
 
-// The gain and most recent weight after a weighing row was written; false when the most
-// recent weight could not be brought up to date (reported).
+// The gain and most recent weight through the animal's dataset.
 bool updateFigures(DataSet& Animals, bool ShowMessages, QString& Message)
 {
     QString gainMessage;
@@ -371,16 +499,16 @@ bool updateFigures(DataSet& Animals, bool ShowMessages, QString& Message)
 
 } // namespace
 
-quint8 CalculateAdjustedWeights(DataSet& Animals, bool CalcYearling, bool UseDamFactors, bool ShowMessages,
-                                QString& Message, QString& Missing, const std::function<QString()>& NewKey)
+quint8 CalculateAnimalAdjustedWeights(const TCalcWeightsAnimal& Animal, TCalcWeightsRun& Run, bool CalcYearling,
+                                      bool UseDamFactors, bool ShowMessages, QString& Message, QString& Missing,
+                                      const TUpdateWeightFigures& UpdateFigures)
 {
     Message.clear();
     Missing.clear();
     recCalcWeights rec;
     rec.UseDamFactors = UseDamFactors;
     try {
-        const QString databaseName = DatabaseOf(Animals).name();
-        quint8 code = LoadCalcWeightsData(Animals, rec, false, Missing);
+        quint8 code = LoadCalcWeights(Animal, rec, false, Missing, Run);
         Message = rec.Message;
         if (code == cwFailed)
             return failed(QString(), ShowMessages, Message);
@@ -388,7 +516,7 @@ quint8 CalculateAdjustedWeights(DataSet& Animals, bool CalcYearling, bool UseDam
             reportIncompleteLoad(rec, ShowMessages, Message, Missing);
             return cwDataMissing;
         }
-        code = CalculateAdjustedWeaningWeight(rec, databaseName, NewKey);
+        code = weaningStep(rec, Run);
         Message = rec.Message;
         if (code == cwFailed)
             return failed(rec.Message, ShowMessages, Message);
@@ -396,18 +524,18 @@ quint8 CalculateAdjustedWeights(DataSet& Animals, bool CalcYearling, bool UseDam
             reportIncompleteStep(rec, ShowMessages, Message);
             return cwDataMissing;
         }
-        if (DM_Livestock)
+        if (DM_Livestock && Run.RefreshWeighingsPerAnimal)
             RefreshDataSet(DM_Livestock->tblRateOfGain);
         rec.WeightDescription.clear();
 
         if (CalcYearling) {
-            code = LoadCalcWeightsData(Animals, rec, true, Missing);
+            code = LoadCalcWeights(Animal, rec, true, Missing, Run);
             if (code == cwDone && rec.AdjustedWeight > 0.009 && rec.YearlingWeight > 0.009)
-                code = CalculateAdjustedYearlingWeight(rec, databaseName, NewKey);
+                code = yearlingStep(rec, Run);
             if (code != cwDone) {
                 // The weaning row is stored: the figures follow it even when the yearling step stops.
                 QString ignored;
-                updateFigures(Animals, false, ignored);
+                UpdateFigures(false, ignored);
                 if (code == cwFailed)
                     return failed(rec.Message, ShowMessages, Message);
                 Message = rec.Message;
@@ -418,11 +546,38 @@ quint8 CalculateAdjustedWeights(DataSet& Animals, bool CalcYearling, bool UseDam
                 return cwDataMissing;
             }
         }
-        if (!updateFigures(Animals, ShowMessages, Message))
+        if (!UpdateFigures(ShowMessages, Message))
             return cwFailed;
         if (ShowMessages)
             Platform::messages().showInformation(QStringLiteral("Successfully calculated the adjusted weights."));
         return cwDone;
+    } catch (const std::exception&) {
+        Message = QStringLiteral("Error: cannot calculate the adjusted weights.");
+        ShowError(Message + QStringLiteral("\r\nPlease contact Tolvane Development for support."), Source, ShowMessages);
+        return cwFailed;
+    }
+}
+
+quint8 CalculateAdjustedWeights(DataSet& Animals, bool CalcYearling, bool UseDamFactors, bool ShowMessages,
+                                QString& Message, QString& Missing, const std::function<QString()>& NewKey)
+{
+    Message.clear();
+    Missing.clear();
+    try {
+        if (Animals.isEmpty()) {
+            Message = QStringLiteral("There are no animal records in the database.\r\n"
+                                     "Please insert the appropriate animal record then try again.");
+            recCalcWeights rec;
+            rec.Message = Message;
+            reportIncompleteLoad(rec, ShowMessages, Message, Missing);
+            return cwDataMissing;
+        }
+        TCalcWeightsRun run(DatabaseOf(Animals), keysOr(NewKey));
+        return CalculateAnimalAdjustedWeights(ReadCalcWeightsAnimal(Animals), run, CalcYearling, UseDamFactors,
+                                              ShowMessages, Message, Missing,
+                                              [&Animals](bool show, QString& message) {
+                                                  return updateFigures(Animals, show, message);
+                                              });
     } catch (const std::exception&) {
         Message = QStringLiteral("Error: cannot calculate the adjusted weights.");
         ShowError(Message + QStringLiteral("\r\nPlease contact Tolvane Development for support."), Source, ShowMessages);

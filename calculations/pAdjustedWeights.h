@@ -8,7 +8,10 @@
 #include <QList>
 #include <QString>
 
+#include <QVariant>
+
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace Platform::TableStore {
@@ -92,6 +95,47 @@ quint8 StoreCalculatedWeight(Platform::TableStore::Database& db, recCalcWeights&
 // case; empty when there is none or the list cannot be read.
 QString GetCalculatedWeightDescription(bool Yearling, const QString& databaseName = {});
 
+// The animal's fields the calculation reads, as stored (null when empty).
+struct TCalcWeightsAnimal {
+    QVariant AnimalID, TagNo, DamID, Sex, DateOfBirth, BirthWeight, BirthWeightUnits, WeaningDate, WeaningWeight,
+        YearlingWeight;
+};
+TCalcWeightsAnimal ReadCalcWeightsAnimal(const Platform::TableStore::DataSet& Animals);
+
+// What the calculations of many animals on one herd database share, read or prepared once:
+// the descriptions of the calculated rows, the factor list, the statements that look up the
+// dam and store the calculated rows, and the record keys. One calculation makes its own.
+class TCalcWeightsRun {
+public:
+    // NewKey gives the key of each inserted row (empty text: none could be had).
+    TCalcWeightsRun(Platform::TableStore::Database& db, std::function<QString()> NewKey);
+    ~TCalcWeightsRun();
+    TCalcWeightsRun(const TCalcWeightsRun&) = delete;
+    TCalcWeightsRun& operator=(const TCalcWeightsRun&) = delete;
+
+    Platform::TableStore::Database& database() const;
+    // GetCalculatedWeightDescription, looked up once per run.
+    QString Description(bool Yearling);
+    // The factor list, read once per run; empty when it cannot be read.
+    const QList<TDamFactorRow>& Factors();
+    // The dam's date of birth (invalid when she has none); empty when she is not in the herd.
+    std::optional<QDate> DamDateOfBirth(const QString& DamID);
+    // As StoreCalculatedWeight, with the run's statements and keys.
+    quint8 Store(recCalcWeights& rec, const QDate& DateWeighed, double Weight, int DaysFromBirth, bool SetUnits);
+
+    // Whether the data module's weighing table is re-read after each animal's weaning row
+    // (a run re-reads it once at its end).
+    bool RefreshWeighingsPerAnimal = true;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// LoadCalcWeightsData on the animal's fields, with the run's look-ups.
+quint8 LoadCalcWeights(const TCalcWeightsAnimal& Animal, recCalcWeights& rec, bool Yearling, QString& Missing,
+                       TCalcWeightsRun& Run);
+
 // Fills the record from the animal on which Animals stands (and the dam's date of birth from
 // the same table when UseDamFactors). Missing gets one line per empty field ("Dam", "Sex",
 // "Date of Birth", "Birth Weight", "Birth Weight Units", "Weaning Date", "Weaning Weight",
@@ -112,6 +156,17 @@ quint8 CalculateAdjustedWeaningWeight(recCalcWeights& rec, const QString& databa
 // The 365-day adjusted yearling weight stored as the calculated row dated at day 365.
 quint8 CalculateAdjustedYearlingWeight(recCalcWeights& rec, const QString& databaseName = {},
                                        const std::function<QString()>& NewKey = {});
+
+// Brings the gain and most recent weight of the animal up to date after a calculated row was
+// written; Message gets the gain's message, or the error. False when the most recent weight
+// could not be updated (reported: logged, shown when ShowMessages).
+using TUpdateWeightFigures = std::function<bool(bool ShowMessages, QString& Message)>;
+
+// CalculateAdjustedWeights for one animal of a run: its fields, the run's look-ups and keys,
+// and the run's own way of writing the gain and most recent weight.
+quint8 CalculateAnimalAdjustedWeights(const TCalcWeightsAnimal& Animal, TCalcWeightsRun& Run, bool CalcYearling,
+                                      bool UseDamFactors, bool ShowMessages, QString& Message, QString& Missing,
+                                      const TUpdateWeightFigures& UpdateFigures);
 
 // The adjusted weights of the animal on which Animals stands, then its average daily gain and
 // most recent weight. Boxes only when ShowMessages. cwDone; cwDataMissing (Missing lists the

@@ -1,0 +1,405 @@
+#include "pAllAnimalRuns.h"
+
+#include "pAdjustedWeights.h"
+#include "pAverageDailyGain.h"
+#include "pCopyWeights.h"
+#include "pHerdSql.h"
+#include "pResultsLog.h"
+
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pMostRecentWeights.h"
+#include "database/pRecordKeys.h"
+#include "database/pVRKCommon.h"
+
+#include "core/Cursor.h"
+#include "core/Messages.h"
+#include "core/Progress.h"
+#include "core/TextFileViewer.h"
+#include "tablestore/Database.h"
+#include "tablestore/Statement.h"
+#include "tablestore/StoreError.h"
+#include "tablestore/Table.h"
+
+#include <QFile>
+
+#include <memory>
+#include <stdexcept>
+
+using namespace Platform::TableStore;
+
+namespace {
+
+const QString CRLF = QStringLiteral("\r\n");
+const QString Source = QStringLiteral("TfrmLivestockData");
+
+const QString AdjustedRunError = QStringLiteral(
+    "Error: cannot calculate the Adjusted Weights for all animals.\r\n"
+    "Please exit the program then re-open the program, run Optimize Current Database (under the utilities menu), "
+    "and try the calculation again.");
+const QString CopyRunError = QStringLiteral(
+    "Error: cannot copy the Weights from the Vital Stats page for all animals.\r\n"
+    "Please exit the program then re-open the program, run Optimize Current Database (under the utilities menu), "
+    "and try the copy again.");
+const QString RecentWeightError = QStringLiteral("Error: cannot update the most recent weight for the current animal.");
+
+// One animal as the runs read it, with the figures stored before the run.
+struct RunAnimal {
+    qint64 rowId = 0;
+    TCalcWeightsAnimal fields;
+    QString animalID;
+    QString tagNo;
+    QDate dateOfBirth;
+    QDate weaningDate;
+    std::optional<double> birthWeight, weaningWeight, yearlingWeight;
+    QVariant units;
+    std::optional<double> storedGain, storedRecentWeight;
+};
+
+QList<RunAnimal> readAnimals(Database& db, const QString& orderBy)
+{
+    Statement st(db, QStringLiteral("SELECT rowid, \"Animal ID\", \"Tag No\", \"Dam ID\", \"Sex\", \"Date of Birth\", "
+                                    "\"Birth Weight\", \"Birth Weight Units\", \"Weaning Date\", \"Weaning Weight\", "
+                                    "\"Yearling Weight\", \"Avg Daily Gain Wt Units\", \"Average Daily Gain\", "
+                                    "\"Most Recent Weight\" FROM \"LivestockData\" ORDER BY ") +
+                         orderBy);
+    QList<RunAnimal> animals;
+    while (st.step()) {
+        RunAnimal a;
+        a.rowId = st.integer(0);
+        a.fields = {st.value(1), st.value(2), st.value(3), st.value(4), st.value(5),
+                    st.value(6), st.value(7), st.value(8), st.value(9), st.value(10)};
+        a.animalID = st.text(1);
+        a.tagNo = st.text(2);
+        a.dateOfBirth = StoredDate(st.value(5));
+        a.birthWeight = StoredNumber(st.value(6));
+        a.weaningDate = StoredDate(st.value(8));
+        a.weaningWeight = StoredNumber(st.value(9));
+        a.yearlingWeight = StoredNumber(st.value(10));
+        a.units = st.value(11);
+        a.storedGain = StoredNumber(st.value(12));
+        a.storedRecentWeight = StoredNumber(st.value(13));
+        animals.append(a);
+    }
+    return animals;
+}
+
+bool sameNumber(const std::optional<double>& a, const std::optional<double>& b)
+{
+    return a && b ? *a == *b : !a && !b;
+}
+
+// Record keys for the rows a run inserts: the herd's prefix read once, the first counter
+// taken (and repaired when broken) as for every new detail row, the following ones counted
+// on in the ID table by one statement each.
+class RunKeys {
+public:
+    explicit RunKeys(Database& db) : m_db(db) {}
+
+    QString next()
+    {
+        if (!m_started) {
+            m_started = true;
+            start();
+        }
+        if (m_prefix.isEmpty() || m_counter <= 0)
+            return {};
+        if (m_handedFirst) {
+            if (!m_store)
+                m_store = std::make_unique<Statement>(m_db, QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = ? WHERE rowid = ?"));
+            const QString counter = counterText(m_counter + 1);
+            m_store->reset();
+            m_store->bindAll({counter, m_idRow});
+            if (m_store->execute() != 1)
+                return {};
+            ++m_counter;
+        }
+        m_handedFirst = true;
+        return m_prefix + counterText(m_counter);
+    }
+
+private:
+    static QString counterText(qint64 n) { return QStringLiteral("%1").arg(n, RecordCounterLength, 10, QLatin1Char('0')); }
+
+    QString firstCounter()
+    {
+        Table ids(m_db.name(), QStringLiteral("IDTable.db"));
+        return NextID(&ids, QStringLiteral("ID"));
+    }
+
+    void start()
+    {
+        try {
+            m_prefix = GetDatabasePrefix(GetCommonFolder(), GetDatabaseDescription());
+            QString counter = firstCounter();
+            if ((counter.isEmpty() || counter == QLatin1String("0"))
+                && UpdateMaxID(m_db.folder(), QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID")))
+                counter = firstCounter();
+            if (counter.isEmpty() || counter == QLatin1String("0"))
+                return;
+            const QVariant row = m_db.scalar(QStringLiteral("SELECT rowid FROM \"IDTable\" WHERE \"ID\" = ? LIMIT 1"), {counter});
+            if (!row.isValid())
+                return;
+            m_idRow = row.toLongLong();
+            m_counter = counter.toLongLong();
+        } catch (const std::exception&) {
+            m_counter = 0;
+        }
+    }
+
+    Database& m_db;
+    bool m_started = false;
+    bool m_handedFirst = false;
+    QString m_prefix;
+    qint64 m_counter = 0;
+    qint64 m_idRow = 0;
+    std::unique_ptr<Statement> m_store;
+};
+
+// The gain and most recent weight of one animal from one read of its weighings, written
+// only when they changed. As CalculateAverageDailyGain and UpdateMostRecentWeight do for a
+// dataset: a failure leaves both stored figures as they were and is logged.
+class RunFigures {
+public:
+    explicit RunFigures(Database& db)
+        : m_weighings(db, QStringLiteral("SELECT \"Date_Weighed\", \"Weight\", \"Days_From_Birth\" FROM \"RateOfGain\" "
+                                         "WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+                                         "ORDER BY \"Date_Weighed\", rowid")),
+          m_update(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Average Daily Gain\" = ?, "
+                                      "\"Most Recent Weight\" = ? WHERE rowid = ?"))
+    {
+    }
+
+    bool update(RunAnimal& a, bool ShowMessages, QString& Message)
+    {
+        Message.clear();
+        try {
+            QList<TWeighing> weighings;
+            m_weighings.reset();
+            m_weighings.bind(1, a.animalID);
+            while (m_weighings.step())
+                weighings.append({StoredDate(m_weighings.value(0)), StoredNumber(m_weighings.value(1)),
+                                  StoredInteger(m_weighings.value(2))});
+            m_weighings.reset();
+
+            QString missing;
+            const double gain = ComputeAverageDailyGain(weighings, a.birthWeight.value_or(0.0), a.dateOfBirth.isValid(),
+                                                        missing);
+            const std::optional<double> storedGain =
+                IsStoredGain(gain) ? std::optional<double>(RoundToDecimals(gain, 2)) : std::nullopt;
+            const std::optional<double> recent = ChooseMostRecentWeight(
+                weighings.isEmpty() ? std::nullopt : weighings.last().weight, a.birthWeight, a.weaningWeight,
+                a.yearlingWeight);
+            if (!sameNumber(storedGain, a.storedGain) || !sameNumber(recent, a.storedRecentWeight)) {
+                m_update.reset();
+                m_update.bindAll({NumberOrNull(storedGain), NumberOrNull(recent), a.rowId});
+                m_update.execute();
+                a.storedGain = storedGain;
+                a.storedRecentWeight = recent;
+            }
+            if (!missing.isEmpty()) {
+                Message = QStringLiteral("The following information has not been entered for this animal: ") + CRLF +
+                          missing;
+                if (ShowMessages)
+                    Platform::messages().showInformation(Message);
+            }
+            return true;
+        } catch (const std::exception&) {
+            m_weighings.reset();
+            ShowError(QStringLiteral("Error: cannot calculate the Average Daily Gain for the animal: ") + a.tagNo,
+                      Source, ShowMessages);
+            Message = RecentWeightError;
+            ShowError(Message, Source, ShowMessages);
+            return false;
+        }
+    }
+
+private:
+    Statement m_weighings;
+    Statement m_update;
+};
+
+// The run's animal table must hold what the user typed last.
+void postAnimals()
+{
+    if (!DM_Livestock || !DM_Livestock->tblLivestockData)
+        return;
+    if (!PostDataSet(DM_Livestock->tblLivestockData))
+        throw std::runtime_error("the current animal could not be saved");
+}
+
+// The module's tables see the rows the run wrote (each keeps its current record).
+void refreshModuleTables(bool animalsToo)
+{
+    if (!DM_Livestock)
+        return;
+    const auto refresh = [](DataSet* ds) {
+        try {
+            if (ds && ds->isActive() && !ds->isEditing())
+                ds->refresh();
+        } catch (...) {
+        }
+    };
+    if (animalsToo)
+        refresh(DM_Livestock->tblLivestockData);
+    refresh(DM_Livestock->tblRateOfGain);
+    refresh(DM_Livestock->tblRateOfGainChart);
+}
+
+// One animal's copy of its vital-stats weights; false when a row could not be written.
+bool copyAnimal(RunAnimal& a, Statement& exists, Statement& insert, RunKeys& keys, RunFigures& figures)
+{
+    const QList<TVitalStatsWeighing> rows =
+        VitalStatsWeighings(a.dateOfBirth, a.birthWeight, a.weaningWeight, a.weaningDate, a.yearlingWeight);
+    if (rows.isEmpty())
+        return true;
+    try {
+        for (const TVitalStatsWeighing& row : rows) {
+            exists.reset();
+            exists.bindAll({a.animalID, row.dateWeighed});
+            const bool found = exists.step();
+            exists.reset();
+            if (found)
+                continue;
+            const QString key = keys.next();
+            if (key.isEmpty()) {
+                ShowError(QStringLiteral("Error: cannot insert a new rate of gain record."), Source, false);
+                return false;
+            }
+            insert.reset();
+            insert.bindAll({key, a.animalID, row.dateWeighed, row.description, row.weight, a.units, row.daysFromBirth});
+            insert.execute();
+        }
+    } catch (const std::exception&) {
+        exists.reset();
+        insert.reset();
+        return false;
+    }
+    QString message;
+    figures.update(a, false, message);
+    return true;
+}
+
+} // namespace
+
+bool CalculateAdjustedWeightsForAllAnimals(bool CalcYearling, bool UseDamFactors)
+{
+    Platform::WaitCursor wait;
+    bool allOK = true;
+    bool failed = false;
+    try {
+        postAnimals();
+        Database& db = DatabaseNamed(HerdDatabaseName);
+        QList<RunAnimal> animals = readAnimals(db, QStringLiteral("\"Tag No\" COLLATE NOCASE, rowid"));
+        TResultsLog log(TResultsLogKind::AdjustedWeights, GetDatabaseFolder());
+        if (QFile::exists(log.fileName()))
+            QFile::remove(log.fileName());
+        const int n = int(animals.size());
+        if (n > 3)
+            ShowProgressBar(QStringLiteral("Calculating Adjusted Weights for all %1 animals...").arg(n), n);
+
+        RunKeys keys(db);
+        TCalcWeightsRun run(db, [&keys] { return keys.next(); });
+        run.RefreshWeighingsPerAnimal = false;
+        QString performed = QStringLiteral("Calculations performed: \"") + run.Description(false) + QLatin1Char('"');
+        if (CalcYearling)
+            performed += QStringLiteral(", \"") + run.Description(true) + QLatin1Char('"');
+        log.WriteHeader(performed + QLatin1Char('.'), QStringLiteral("Calculate All Adjusted Weights"),
+                        GetDatabaseDescription());
+
+        RunFigures figures(db);
+        Transaction transaction(db);
+        try {
+            for (RunAnimal& a : animals) {
+                QString message, missing;
+                const quint8 code = CalculateAnimalAdjustedWeights(
+                    a.fields, run, CalcYearling, UseDamFactors, false, message, missing,
+                    [&figures, &a](bool show, QString& m) { return figures.update(a, show, m); });
+                if (code == cwFailed) {
+                    failed = true;
+                    allOK = false;
+                    log.AddErrorBlock(QStringLiteral("Error: cannot calculate the Adjusted Weights for all animals."));
+                }
+                if (!message.isEmpty() || !missing.isEmpty()) {
+                    allOK = false;
+                    log.AddAnimalBlock(a.tagNo, missing, message);
+                }
+                if (failed)
+                    break;
+                StepProgressBar();
+            }
+            transaction.commit();
+        } catch (...) {
+            // What was written before the failure stays.
+            if (transaction.isActive())
+                transaction.commit();
+            throw;
+        }
+
+        CloseProgressBar();
+        log.Save();
+        if (!allOK) {
+            if (Platform::messages().askYesNo(
+                    QStringLiteral("Warning: the calculations were not successfull for all animals.") + CRLF + CRLF +
+                    QStringLiteral("Do you want to view the results log?")))
+                Platform::openTextFile(log.fileName());
+        } else {
+            log.Add(QStringLiteral("Successfully calculated the Adjusted Weights for all animals in the current "
+                                   "database."));
+        }
+        log.Save();
+        refreshModuleTables(true);
+        CloseProgressBar();
+        return allOK;
+    } catch (...) {
+        CloseProgressBar();
+        refreshModuleTables(true);
+        ShowError(AdjustedRunError, Source, true);
+        return false;
+    }
+}
+
+bool CopyWeightsForAllAnimals()
+{
+    bool allCopied = true;
+    try {
+        postAnimals();
+        Database& db = DatabaseNamed(HerdDatabaseName);
+        QList<RunAnimal> animals = readAnimals(db, QStringLiteral("\"Animal ID\""));
+        const int n = int(animals.size());
+        ShowProgressBar(QStringLiteral("Copying Weights from Vital Stats for %1 animals...").arg(n), n);
+
+        RunKeys keys(db);
+        RunFigures figures(db);
+        Statement exists(db, QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE "
+                                            "AND \"Animal ID\" = ?1 AND \"Date_Weighed\" = ?2 LIMIT 1"));
+        Statement insert(db, QStringLiteral("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", "
+                                            "\"Date_Weighed\", \"Weight_Description\", \"Weight\", \"Weight_Units\", "
+                                            "\"Days_From_Birth\") VALUES (?,?,?,?,?,?,?)"));
+        Transaction transaction(db);
+        try {
+            for (RunAnimal& a : animals) {
+                if (!copyAnimal(a, exists, insert, keys, figures)) {
+                    allCopied = false;
+                    ShowError(CopyRunError, Source, false);
+                }
+                StepProgressBar();
+            }
+            transaction.commit();
+        } catch (...) {
+            if (transaction.isActive())
+                transaction.commit();
+            throw;
+        }
+        CloseProgressBar();
+        Platform::messages().showInformation(QStringLiteral("Done copying Weights from Vital Stats for all animals."));
+        refreshModuleTables(true);
+        return allCopied;
+    } catch (...) {
+        CloseProgressBar();
+        refreshModuleTables(true);
+        ShowError(CopyRunError, Source, true);
+        return false;
+    }
+}

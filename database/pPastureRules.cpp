@@ -9,6 +9,8 @@
 
 #include "tablestore/TableStore.h"
 
+#include <utility>
+
 using Platform::TableStore::Abort;
 using Platform::TableStore::abortSilently;
 using Platform::TableStore::Database;
@@ -71,6 +73,33 @@ void assignKey(TDM_Livestock& m, DataSet& ds, const QString& keyField, const QSt
     abortSilently();
 }
 
+// Set while a stay rule posts its record's new dates: the record's own after-post then
+// leaves the animals' text to the stay rule (one animal, not the whole record per stay),
+// unless the post also carries a new pasture or season.
+int staysRulePosting = 0;
+bool namesChanged = false;
+// The animal a stay being posted belonged to before this edit, when it changed.
+QString previousStayAnimal;
+
+struct StaysRulePost {
+    StaysRulePost() { ++staysRulePosting; }
+    ~StaysRulePost() { --staysRulePosting; }
+    StaysRulePost(const StaysRulePost&) = delete;
+    StaysRulePost& operator=(const StaysRulePost&) = delete;
+};
+
+bool nameFieldsChanged(const DataSet& ds)
+{
+    if (ds.state() == DataSet::State::Insert)
+        return true;
+    for (const QString& name : {QStringLiteral("Pasture"), QStringLiteral("Pasture Season")}) {
+        const auto* f = ds.findField(name);
+        if (f && f->value() != f->oldValue())
+            return true;
+    }
+    return false;
+}
+
 void refreshIfBrowsing(DataSet* ds)
 {
     try {
@@ -83,15 +112,18 @@ void refreshIfBrowsing(DataSet* ds)
 // The record's dates through the module's own pasture-records table when the record is
 // its current row (the record's own rules then run on that post); otherwise
 // through a table of its own, so the module's record (and with it the stays the user is
-// looking at) does not move. True when the module's table was posted.
-bool updateRecordDates(TDM_Livestock& m, const QString& pastureRecordsID)
+// looking at) does not move.
+void updateRecordDates(TDM_Livestock& m, const QString& pastureRecordsID)
 {
     Table* records = m.tblPastureRecords;
     if (!records || pastureRecordsID.isEmpty())
-        return false;
+        return;
+    StaysRulePost posting;
     try {
-        if (records->isActive() && !records->isEmpty() && text(*records, kRecordID) == pastureRecordsID)
-            return UpdatePastureDates(records, pastureRecordsID);
+        if (records->isActive() && !records->isEmpty() && text(*records, kRecordID) == pastureRecordsID) {
+            UpdatePastureDates(records, pastureRecordsID);
+            return;
+        }
         Table own(records->databaseName(), records->tableName());
         own.open();
         UpdatePastureDates(&own, pastureRecordsID);
@@ -99,7 +131,6 @@ bool updateRecordDates(TDM_Livestock& m, const QString& pastureRecordsID)
     } catch (...) {
     }
     refreshIfBrowsing(records);
-    return false;
 }
 
 // The head count of a record when the setting asks for it, then the module's record
@@ -153,17 +184,20 @@ void stayAfterPost(TDM_Livestock& m, DataSet& ds)
     if (recordID.isEmpty())
         recordID = masterRecordID(m, ds);
     updateRecordDates(m, recordID);
-    if (!animalID.isEmpty() && !UpdateAnimalCurrentPasture(animalID, ds.databaseName()))
-        reportCurrentPastureFailure();
+    const QString previous = std::exchange(previousStayAnimal, QString());
+    for (const QString& animal : {animalID, previous}) {
+        if (!animal.isEmpty() && !UpdateAnimalCurrentPasture(animal, ds.databaseName()))
+            reportCurrentPastureFailure();
+    }
     countAutomatically(m, recordID);
 }
 
 void stayAfterDelete(TDM_Livestock& m, DataSet& ds)
 {
     const QString recordID = masterRecordID(m, ds);
-    // Through the module's table the record's own after-post rewrites its animals' text.
-    if (!updateRecordDates(m, recordID) && !recordID.isEmpty()
-        && !UpdatePastureCurrentPasture(recordID, ds.databaseName()))
+    updateRecordDates(m, recordID);
+    // The deleted stay's animal is no longer among the record's stays: found by its text.
+    if (!recordID.isEmpty() && !UpdatePastureCurrentPasture(recordID, ds.databaseName()))
         reportCurrentPastureFailure();
     // A stay taken out changes the heads as much as one put in.
     countAutomatically(m, recordID);
@@ -184,9 +218,13 @@ void recordAfterPost(DataSet& ds)
     } catch (...) {
     }
     // The screen rewrites the text for its current record, which is this one.
+    const bool rewrite = staysRulePosting == 0 || namesChanged;
+    namesChanged = false;
     bool ok = true;
     try {
-        if (screen)
+        if (!rewrite)
+            ok = true;
+        else if (screen)
             ok = screen->UpdatePastureCurrentPasture();
         else if (!recordID.isEmpty())
             ok = UpdatePastureCurrentPasture(recordID, ds.databaseName());
@@ -345,8 +383,24 @@ void BindPastureRules(TDM_Livestock& module)
     module.bindHandler(QStringLiteral("tblAnimalsPasturedAfterInsert"), [m](DataSet& d) {
         assignKey(*m, d, kStayID, QStringLiteral("Error: cannot add the selected animal(s) to the current pasture."));
     });
-    module.bindHandler(QStringLiteral("tblPastureRecordsBeforePost"), [](DataSet& d) { CalculateDaysPastured(&d); });
-    module.bindHandler(QStringLiteral("tblAnimalsPasturedBeforePost"), [](DataSet& d) { CalculateDaysPastured(&d); });
+    module.bindHandler(QStringLiteral("tblPastureRecordsBeforePost"), [](DataSet& d) {
+        CalculateDaysPastured(&d);
+        try {
+            namesChanged = nameFieldsChanged(d);
+        } catch (...) {
+            namesChanged = true;
+        }
+    });
+    module.bindHandler(QStringLiteral("tblAnimalsPasturedBeforePost"), [](DataSet& d) {
+        CalculateDaysPastured(&d);
+        previousStayAnimal.clear();
+        try {
+            const auto& animal = d.fieldByName(kAnimalID);
+            if (d.state() == DataSet::State::Edit && animal.oldValue() != animal.value())
+                previousStayAnimal = animal.oldValue().toString();
+        } catch (...) {
+        }
+    });
     module.bindHandler(QStringLiteral("tblPastureRecordsAfterPost"), [](DataSet& d) { recordAfterPost(d); });
     module.bindHandler(QStringLiteral("tblAnimalsPasturedAfterPost"), [m](DataSet& d) { stayAfterPost(*m, d); });
     module.bindHandler(QStringLiteral("tblAnimalsPasturedAfterDelete"), [m](DataSet& d) { stayAfterDelete(*m, d); });

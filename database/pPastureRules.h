@@ -11,7 +11,14 @@
 // only the screen's own refreshes (AnimalsInPasturesStale, its grids and its
 // UpdatePastureCurrentPasture) wait for PastureScreen(). The head count runs through
 // Calculations().CalculateAnimalsInPasture when SavedSettings.CalcAnimalsInPastureAutomatically
-// is on; an unbound count is skipped.
+// is on (after a stay is posted or deleted); an unbound count is skipped.
+//
+// After a pasture record is posted, its animals' "Current Pasture" is rewritten: by the
+// Pasture screen's UpdatePastureCurrentPasture hook while the screen exists (the screen
+// implements it with UpdatePastureCurrentPasture of pCurrentPasture.h for its current
+// record, which is the posted one), else by the rule itself. A stay posted rewrites its
+// animal's text (and that of the animal it had before an edit); a stay deleted, that of
+// the record's animals.
 
 #include <QString>
 

@@ -112,3 +112,15 @@ TEST_F(CurrentPasture, FailuresOfTheAllAnimalsRun)
     herd().execute("ALTER TABLE \"Elsewhere\" RENAME TO \"AnimalsPastured\"");
     EXPECT_EQ(currentPasture(a), "North");
 }
+
+TEST_F(CurrentPasture, AStayGivenToAnotherAnimal)
+{
+    const QString a = addAnimal("A"), b = addAnimal("B");
+    addRecord("North");
+    addStay(a, QDate(2024, 5, 1));
+    stays().edit();
+    stays().fieldByName("Animal ID").setValue(b);
+    stays().post();
+    EXPECT_TRUE(currentPasture(a).isEmpty());
+    EXPECT_EQ(currentPasture(b), "North");
+}

@@ -22,7 +22,6 @@ TEST_F(PastureRecords, RecordsAndStaysGetKeysAndTheStayItsRecord)
 
 TEST_F(PastureRecords, ABrokenCounterRefusesTheInsertWithoutRepair)
 {
-    const QString cow = addAnimal("C1");
     addRecord("North");
     setCounter("x");
     records().open();
@@ -34,7 +33,6 @@ TEST_F(PastureRecords, ABrokenCounterRefusesTheInsertWithoutRepair)
     EXPECT_EQ(m_messages.errors(), QStringList({"Error: cannot insert a new record.",
                                                 "Error: cannot add the selected animal(s) to the current pasture."}));
     EXPECT_EQ(count("AnimalsPastured"), 0);
-    Q_UNUSED(cow);
 }
 
 // No Pasture screen exists in these: the record's data follow its stays all the same.

@@ -222,11 +222,9 @@ void recordAfterPost(DataSet& ds)
     namesChanged = false;
     bool ok = true;
     try {
-        if (!rewrite)
-            ok = true;
-        else if (screen)
+        if (rewrite && screen)
             ok = screen->UpdatePastureCurrentPasture();
-        else if (!recordID.isEmpty())
+        else if (rewrite && !recordID.isEmpty())
             ok = UpdatePastureCurrentPasture(recordID, ds.databaseName());
     } catch (...) {
         ok = false;

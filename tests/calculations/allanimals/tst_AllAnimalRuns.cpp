@@ -145,8 +145,15 @@ TEST_F(AllAnimals, CopyForAllGoesOnAfterOneAnimalFails)
     herd().execute("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", \"Weight\") "
                    "VALUES (?, 'other', '2000-01-01', 1)",
                    {key(next + 1)});
+    // An unsaved edit of the current animal is saved first and copied.
+    animals().edit();
+    animals().fieldByName("Yearling Weight").setValue(1000);
 
     EXPECT_FALSE(CopyWeightsForAllAnimals());
+    EXPECT_EQ(herd().scalar("SELECT \"Weight\" FROM \"RateOfGain\" WHERE \"Animal ID\" = ? AND "
+                            "\"Weight_Description\" = 'Yearling Weight'",
+                            {c}).toDouble(),
+              1000);
     EXPECT_EQ(count("RateOfGain", "\"Animal ID\" = ?", {a}), 1);
     EXPECT_EQ(count("RateOfGain", "\"Animal ID\" = ?", {b}), 2);
     EXPECT_EQ(count("RateOfGain", "\"Animal ID\" = ? AND \"Rate Of Gain ID\" = ?", QVariantList{c, key(next + 5)}), 1);

@@ -49,11 +49,14 @@ case "${1:-}" in
   bench)
     install_missing
     configure_and_build build-release -DCMAKE_BUILD_TYPE=Release -DPASTORIN_BENCH=ON -DPASTORIN_TESTS=OFF
-    # Every benchmark program of bench/, one after the other, each printing its table.
-    find build-release/bench -type f -executable -name 'bench_*' | sort | while read -r b; do
+    # Every benchmark program of bench/, one after the other, each printing its table; the
+    # performance report on the generated herd last, so its table ends the output.
+    find build-release/bench -type f -executable -name 'bench_*' ! -name bench_report | sort | while read -r b; do
       echo "== $(basename "$b")"
       "$b" "${@:2}"
     done
+    echo "== bench_report"
+    build-release/bench/report/bench_report
     ;;
   *)
     echo "usage: $0 run|test|test-asan|bench" >&2

@@ -109,6 +109,14 @@ constexpr bool HasCopyWeights = false;
 void copyWeightsForAll() {}
 #endif
 
+#ifdef PASTORIN_HAS_ALL_ANIMAL_RUNS
+const char* const AdjustedWeightsCall = "CalculateAdjustedWeightsForAllAnimals";
+const char* const CopyWeightsCall = "CopyWeightsForAllAnimals";
+#else
+const char* const AdjustedWeightsCall = "CalculateAdjustedWeights per animal in Tag No order, one transaction";
+const char* const CopyWeightsCall = "CopyWeightsToRateOfGain per animal, one transaction";
+#endif
+
 struct RunDef {
     const char* name;
     const char* how;
@@ -123,14 +131,14 @@ const std::vector<RunDef>& runDefs()
     static const std::vector<RunDef> defs = {
         {"ADG for all", "CalculateAverageDailyGainForAllAnimals", Clear::Gains,
          [] { CalculateAverageDailyGainForAllAnimals(); }, [](RawHerd& h, const QString&) { RawAverageDailyGainRun(h); }},
-        {"adjusted weights for all", "CalculateAdjustedWeights", Clear::Nothing, adjustedWeightsForAll,
-         [](RawHerd& h, const QString& p) { RawAdjustedWeightsRun(h, CalcYearling, UseDamFactors, p); }},
+        {"adjusted weights for all", AdjustedWeightsCall, Clear::Nothing, adjustedWeightsForAll,
+         [](RawHerd& h, const QString& p) { RawAdjustedWeightsRun(h, CalcYearling, UseDamFactors, p); }, true},
         {"weight ratios for all", "CalculateWeightRatios", Clear::Nothing, [] { CalculateWeightRatios(); },
          [](RawHerd& h, const QString&) { RawWeightRatioRun(h); }},
         {"most recent weights for all", "UpdateAllMostRecentWeights", Clear::RecentWeights,
          [] { UpdateAllMostRecentWeights(*DM_Livestock->tblLivestockDataTemp); },
          [](RawHerd& h, const QString&) { RawMostRecentWeightRun(h); }},
-        {"copy weights for all", "CopyWeightsToRateOfGain", Clear::Nothing, copyWeightsForAll,
+        {"copy weights for all", CopyWeightsCall, Clear::Nothing, copyWeightsForAll,
          [](RawHerd& h, const QString& p) { RawCopyWeightsRun(h, p); }, HasCopyWeights},
     };
     return defs;
@@ -155,20 +163,12 @@ std::vector<HerdRunTimes> MeasureHerdRuns(const QString& herdFolder, const QStri
                                           const QString& rawFolder, const QString& prefix, int runs,
                                           const ProgramRunner& runProgram)
 {
-    const QString allRuns =
-#ifdef PASTORIN_HAS_ALL_ANIMAL_RUNS
-        QStringLiteral("the program's run for all animals");
-#else
-        QStringLiteral("each animal in Tag No order, one transaction");
-#endif
     std::vector<HerdRunTimes> results;
     for (int i = 0; i < HerdRunCount(); ++i) {
         const RunDef& def = runDefs()[size_t(i)];
         HerdRunTimes r;
         r.name = QString::fromLatin1(def.name);
         r.how = QString::fromLatin1(def.how);
-        if (r.how == QLatin1String("CalculateAdjustedWeights") || r.how == QLatin1String("CopyWeightsToRateOfGain"))
-            r.how += QStringLiteral(", ") + allRuns;
         r.measured = def.available;
         std::vector<double> program, raw;
         try {

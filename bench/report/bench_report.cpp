@@ -337,13 +337,14 @@ int main(int argc, char** argv)
     row(QStringLiteral("peak resident memory, herd open"), QString::number(peakMB, 'f', 1) + QStringLiteral(" MB"),
         QStringLiteral("<= %1 MB").arg(kMemoryTargetMB), QString(), peakMB <= kMemoryTargetMB);
 
-    std::printf("\n%d animals, %d weighings each, store file %.1f MB. Runs over all animals: median of %d;\n"
-                "adjusted and copied weights timed through %s.\n"
-                "Grid: %d rows painted. Saves: slowest %.2f ms; going to the animal (not part of the save) "
+    std::printf("\n%d animals, %d weighings each, store file %.1f MB. Runs over all animals: median of %d, "
+                "each in a process of its own, timed through:\n",
+                animals, kWeighingsPerAnimal, backup.storeBytes / 1e6, runs);
+    for (const HerdRunTimes& r : herdRuns)
+        std::printf("  %-28s %s\n", qPrintable(r.name), qPrintable(r.how));
+    std::printf("Grid: %d rows painted. Saves: slowest %.2f ms; going to the animal (not part of the save) "
                 "%.2f ms median.\nUnbound rules of the animals table: %s\n",
-                animals, kWeighingsPerAnimal, backup.storeBytes / 1e6, runs,
-                herdRuns.size() > 1 ? qPrintable(herdRuns[1].how) : "-", grid.rows, slowestSaveMs, moveMedianMs,
-                unbound.isEmpty() ? "none" : qPrintable(unbound.join(", ")));
+                grid.rows, slowestSaveMs, moveMedianMs, unbound.isEmpty() ? "none" : qPrintable(unbound.join(", ")));
 
     modules.stop();
     ts::Session::instance().closeAll();

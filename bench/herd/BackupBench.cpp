@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStringList>
 
 #include <vector>
 
@@ -90,12 +91,19 @@ BackupTimes MeasureBackupRestore(const QString& herdFolder, const QString& work,
         zip.push_back(elapsedMs(t));
         QFile::remove(zipFile);
 
+        QStringList steps;
+        SetRestoreStepHookForTesting([&](const char* step) {
+            steps << QStringLiteral("%1 %2").arg(QString::fromLatin1(step)).arg(elapsedMs(t), 0, 'f', 0);
+        });
         t.start();
-        if (RestoreHerdDatabase(archive) != RestoreDone) {
+        const int restored = RestoreHerdDatabase(archive);
+        restore.push_back(elapsedMs(t));
+        SetRestoreStepHookForTesting({});
+        if (restored != RestoreDone) {
             times.error = QStringLiteral("the restore failed");
             break;
         }
-        restore.push_back(elapsedMs(t));
+        times.restoreSteps = steps.join(QStringLiteral(", ")) + QStringLiteral(", done %1").arg(restore.back(), 0, 'f', 0);
         forgetRestored();
 
         QDir().mkpath(unzipped);

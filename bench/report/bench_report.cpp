@@ -342,6 +342,8 @@ int main(int argc, char** argv)
                 animals, kWeighingsPerAnimal, backup.storeBytes / 1e6, runs);
     for (const HerdRunTimes& r : herdRuns)
         std::printf("  %-28s %s\n", qPrintable(r.name), qPrintable(r.how));
+    if (!backup.restoreSteps.isEmpty())
+        std::printf("Restore, ms from its start at each step: %s\n", qPrintable(backup.restoreSteps));
     std::printf("Grid: %d rows painted. Saves: slowest %.2f ms; going to the animal (not part of the save) "
                 "%.2f ms median.\nUnbound rules of the animals table: %s\n",
                 grid.rows, slowestSaveMs, moveMedianMs, unbound.isEmpty() ? "none" : qPrintable(unbound.join(", ")));

@@ -117,8 +117,11 @@ bool OpenEPDComparisonQuery(Query& Query, const QString& AnimalID)
         Query.close();
         if (Query.databaseName().isEmpty())
             Query.setDatabaseName(HerdDatabaseName);
-        Query.setSql(QStringLiteral("SELECT Epds.* FROM \"EPDs\" Epds WHERE Epds.\"Animal ID\" = ?"));
+        // The NOCASE term lets the animal index find the row; the plain one keeps it exact.
+        Query.setSql(QStringLiteral("SELECT Epds.* FROM \"EPDs\" Epds "
+                                    "WHERE Epds.\"Animal ID\" = ? COLLATE NOCASE AND Epds.\"Animal ID\" = ?"));
         Query.setParam(1, AnimalID);
+        Query.setParam(2, AnimalID);
         Query.open();
         return true;
     } catch (...) {

@@ -603,8 +603,9 @@ void SetCalvedStatus(const QString& damID, const QDate& birthDate, const QString
         const QString birth = birthDate.toString(Qt::ISODate);
         RequireDatabase(database, QStringLiteral("BreedingData.DB"))
             .execute(QStringLiteral("UPDATE \"BreedingData\" SET \"Calved\" = 'Y' "
-                                    "WHERE (\"Animal ID\" = ?) AND ((\"BreedingDate\" < ?) OR (\"LastDateExposed\" < ?))"),
-                     {damID, birth, birth});
+                                    "WHERE (\"Animal ID\" = ? COLLATE NOCASE AND \"Animal ID\" = ?) "
+                                    "AND ((\"BreedingDate\" < ?) OR (\"LastDateExposed\" < ?))"),
+                     {damID, damID, birth, birth});
     } catch (...) {
     }
 }

@@ -15,7 +15,11 @@ using namespace Platform::TableStore;
 
 SqlCondition SqlCondition::equals(const QString& field, const QVariant& value)
 {
-    return SqlCondition(QStringLiteral("tbl.") + quoteIdentifier(field) + QStringLiteral(" = ?"), {value});
+    // The NOCASE term lets the case-insensitive secondary indexes find the rows; the plain
+    // term keeps the match exact.
+    const QString column = QStringLiteral("tbl.") + quoteIdentifier(field);
+    return SqlCondition(column + QStringLiteral(" = ? COLLATE NOCASE AND ") + column + QStringLiteral(" = ?"),
+                        {value, value});
 }
 
 SqlCondition SqlCondition::isNull(const QString& field)

@@ -227,6 +227,10 @@ void Table::updateMasterCondition()
         lastMasterValues_.clear();
         return;
     }
+    // A case-insensitive index answers only comparisons of its own collation: the detail
+    // rows are found through it and then held to the exact master value, as before.
+    const IndexDef* index = indexFieldNames_.isEmpty() ? def_.findIndex(indexName_) : nullptr;
+    const bool seekNoCase = index && index->caseInsensitive && !index->primary;
     QStringList parts;
     QVariantList values;
     for (int i = 0; i < masters.size(); ++i) {
@@ -242,8 +246,13 @@ void Table::updateMasterCondition()
             parts << QStringLiteral("0");
             continue;
         }
-        parts << c.sql + QStringLiteral(" = ?");
-        baseParams_ << stored;
+        if (seekNoCase && isTextType(c.type)) {
+            parts << c.sql + QStringLiteral(" = ? COLLATE NOCASE AND ") + c.sql + QStringLiteral(" = ?");
+            baseParams_ << stored << stored;
+        } else {
+            parts << c.sql + QStringLiteral(" = ?");
+            baseParams_ << stored;
+        }
     }
     baseWhere_ = parts.join(QStringLiteral(" AND "));
     lastMasterValues_ = values;

@@ -172,6 +172,23 @@ TEST_F(HerdFixture, MasterDetailFollowsTheMaster)
     EXPECT_EQ(med->recordCount(), 2);
 }
 
+// Detail rows are found through a case-insensitive index but still match the master exactly.
+TEST_F(HerdFixture, DetailOnACaseInsensitiveIndexMatchesTheMasterExactly)
+{
+    addAnimal(QStringLiteral("dam-a"), QStringLiteral("Dam a"));
+    addAnimal(QStringLiteral("C1"), QStringLiteral("Calf 1"), QStringLiteral("F"), {}, QStringLiteral("dam-a"));
+    addAnimal(QStringLiteral("C2"), QStringLiteral("Calf 2"), QStringLiteral("F"), {}, QStringLiteral("DAM-A"));
+    auto dams = table(QStringLiteral("LivestockData.DB"));
+    auto calves = table(QStringLiteral("LivestockData.DB"));
+    calves->setIndexName(QStringLiteral("SI_DamID"));
+    calves->setMasterSource(dams.get());
+    calves->setMasterFields(QStringLiteral("Animal ID"));
+    dams->open();
+    calves->open();
+    ASSERT_TRUE(dams->locate(QStringLiteral("Animal ID"), QStringLiteral("dam-a")));
+    EXPECT_EQ(column(*calves, "Tag No"), QStringList{"Calf 1"});
+}
+
 TEST_F(HerdFixture, LookupFields)
 {
     TableDef ap;

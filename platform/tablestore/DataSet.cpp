@@ -1163,6 +1163,11 @@ QString DataSet::conditionFor(const QString& fieldsText, const QVariantList& val
         } else if (text && noCase) {
             parts << c->sql + QStringLiteral(" = ? COLLATE NOCASE");
             params << stored;
+        } else if (text) {
+            // The NOCASE term lets a case-insensitive index find the rows; the plain one
+            // keeps the match exact.
+            parts << c->sql + QStringLiteral(" = ? COLLATE NOCASE AND ") + c->sql + QStringLiteral(" = ?");
+            params << stored << stored;
         } else {
             parts << c->sql + QStringLiteral(" = ?");
             params << stored;

@@ -16,7 +16,6 @@
 #include "core/Cursor.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
-#include "core/TextFileViewer.h"
 #include "tablestore/Database.h"
 #include "tablestore/Statement.h"
 #include "tablestore/StoreError.h"
@@ -338,17 +337,9 @@ bool CalculateAdjustedWeightsForAllAnimals(bool CalcYearling, bool UseDamFactors
         }
 
         CloseProgressBar();
-        log.Save();
-        if (!allOK) {
-            if (Platform::messages().askYesNo(
-                    QStringLiteral("Warning: the calculations were not successfull for all animals.") + CRLF + CRLF +
-                    QStringLiteral("Do you want to view the results log?")))
-                Platform::openTextFile(log.fileName());
-        } else {
-            log.Add(QStringLiteral("Successfully calculated the Adjusted Weights for all animals in the current "
-                                   "database."));
-        }
-        log.Save();
+        FinishAllAnimalsLog(log, allOK,
+                            QStringLiteral("Successfully calculated the Adjusted Weights for all animals in the current "
+                                           "database."));
         refreshModuleTables(true);
         CloseProgressBar();
         return allOK;

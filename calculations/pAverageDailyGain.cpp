@@ -10,7 +10,6 @@
 #include "core/Cursor.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
-#include "core/TextFileViewer.h"
 #include "dates/RxDates.h"
 #include "tablestore/DataSet.h"
 #include "tablestore/Database.h"
@@ -479,17 +478,9 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
         }
 
         CloseProgressBar();
-        log.Save();
-        if (!allOK) {
-            if (Platform::messages().askYesNo(
-                    QStringLiteral("Warning: the calculations were not successfull for all animals.") + CRLF + CRLF +
-                    QStringLiteral("Do you want to view the results log?")))
-                Platform::openTextFile(log.fileName());
-        } else {
-            log.Add(QStringLiteral("Successfully calculated the Average Daily Gain for all animals in the current "
-                                   "database."));
-        }
-        log.Save();
+        FinishAllAnimalsLog(log, allOK,
+                            QStringLiteral("Successfully calculated the Average Daily Gain for all animals in the current "
+                                           "database."));
         return allOK;
     } catch (...) {
         CloseProgressBar();

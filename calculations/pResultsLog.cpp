@@ -1,5 +1,8 @@
 #include "pResultsLog.h"
 
+#include "core/Messages.h"
+#include "core/TextFileViewer.h"
+
 #include <QDir>
 #include <QLocale>
 #include <QSaveFile>
@@ -87,4 +90,19 @@ bool SaveTextLines(const QString& fileName, const QStringList& lines)
     if (file.write(data) != data.size())
         return false;
     return file.commit();
+}
+
+void FinishAllAnimalsLog(TResultsLog& log, bool allOK, const QString& successLine)
+{
+    log.Save();
+    if (!allOK) {
+        const QString crlf = QStringLiteral("\r\n");
+        if (Platform::messages().askYesNo(QStringLiteral("Warning: the calculations were not successfull for all "
+                                                         "animals.") + crlf + crlf +
+                                          QStringLiteral("Do you want to view the results log?")))
+            Platform::openTextFile(log.fileName());
+    } else {
+        log.Add(successLine);
+    }
+    log.Save();
 }

@@ -38,7 +38,8 @@ case "${1:-}" in
     ;;
   test)
     install_missing
-    configure_and_build build
+    # The benchmarks are built too, and the report is run once on a small herd.
+    configure_and_build build -DPASTORIN_BENCH=ON
     cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
     ;;
   test-asan)

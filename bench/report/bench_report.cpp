@@ -166,8 +166,11 @@ void row(const QString& figure, const QString& value, const QString& against, co
                 qPrintable(ratio), met ? "met" : "MISSED");
 }
 
+int warnings = 0; // a run or a comparison that went wrong: the report ends with a failure
+
 void warning(const QString& text)
 {
+    ++warnings;
     std::printf("%-46s %s\n", "  WARNING", qPrintable(text));
 }
 
@@ -350,5 +353,9 @@ int main(int argc, char** argv)
 
     modules.stop();
     ts::Session::instance().closeAll();
+    if (warnings > 0) {
+        std::printf("%d warning(s): see the WARNING rows above.\n", warnings);
+        return 3;
+    }
     return 0;
 }

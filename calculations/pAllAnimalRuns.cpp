@@ -308,8 +308,7 @@ bool CalculateAdjustedWeightsForAllAnimals(bool CalcYearling, bool UseDamFactors
                         GetDatabaseDescription());
 
         RunFigures figures(db);
-        Transaction transaction(db);
-        try {
+        RunKeepingWrites(db, [&] {
             for (RunAnimal& a : animals) {
                 QString message, missing;
                 const quint8 code = CalculateAnimalAdjustedWeights(
@@ -328,13 +327,7 @@ bool CalculateAdjustedWeightsForAllAnimals(bool CalcYearling, bool UseDamFactors
                     break;
                 StepProgressBar();
             }
-            transaction.commit();
-        } catch (...) {
-            // What was written before the failure stays.
-            if (transaction.isActive())
-                transaction.commit();
-            throw;
-        }
+        });
 
         CloseProgressBar();
         FinishAllAnimalsLog(log, allOK,
@@ -368,8 +361,7 @@ bool CopyWeightsForAllAnimals()
         Statement insert(db, QStringLiteral("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", "
                                             "\"Date_Weighed\", \"Weight_Description\", \"Weight\", \"Weight_Units\", "
                                             "\"Days_From_Birth\") VALUES (?,?,?,?,?,?,?)"));
-        Transaction transaction(db);
-        try {
+        RunKeepingWrites(db, [&] {
             for (RunAnimal& a : animals) {
                 if (!copyAnimal(a, exists, insert, keys, figures)) {
                     allCopied = false;
@@ -377,12 +369,7 @@ bool CopyWeightsForAllAnimals()
                 }
                 StepProgressBar();
             }
-            transaction.commit();
-        } catch (...) {
-            if (transaction.isActive())
-                transaction.commit();
-            throw;
-        }
+        });
         CloseProgressBar();
         Platform::messages().showInformation(QStringLiteral("Done copying Weights from Vital Stats for all animals."));
         refreshModuleTables(true);

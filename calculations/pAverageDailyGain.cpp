@@ -373,8 +373,7 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
     try {
         Database& db = DatabaseNamed(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
         TResultsLog log(TResultsLogKind::AverageDailyGain, GetDatabaseFolder());
-        Transaction transaction(db);
-        try {
+        RunKeepingWrites(db, [&] {
             db.execute(QStringLiteral("DELETE FROM \"RateOfGain\" WHERE (\"Days_From_Birth\" IS NULL) AND "
                                       "(\"Date_Weighed\" IS NULL) AND (\"Weight_Description\" IS NULL)"));
 
@@ -469,13 +468,7 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
                     break;
                 StepProgressBar();
             }
-            transaction.commit();
-        } catch (...) {
-            // Keep what was written before the failure.
-            if (transaction.isActive())
-                transaction.commit();
-            throw;
-        }
+        });
 
         CloseProgressBar();
         FinishAllAnimalsLog(log, allOK,

@@ -414,8 +414,7 @@ bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)
                                    QStringLiteral("Cow/Calf Weaning Weight Ratio Calculation:"),
                                    QStringLiteral("Cow/Calf Yearling Weight Ratio Calculation:")};
         {
-            Transaction transaction(db);
-            try {
+            RunKeepingWrites(db, [&] {
                 HerdRatioSource source(db, animals);
                 for (const RatioAnimal& a : animals) {
                     bool headerWritten = false;
@@ -444,12 +443,7 @@ bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)
                     }
                     StepProgressBar();
                 }
-                transaction.commit();
-            } catch (...) {
-                if (transaction.isActive())
-                    transaction.commit(); // what was written stays written
-                throw;
-            }
+            });
         }
         CloseProgressBar();
         log.Add(QString());

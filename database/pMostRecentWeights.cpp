@@ -197,8 +197,7 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
             ShowProgressBar(QStringLiteral("Updating the Most Recent Weights for all %1 animals...").arg(n), n);
 
         {
-            Transaction transaction(db);
-            try {
+            RunKeepingWrites(db, [&] {
                 Statement latest(db, LatestWeighingSql);
                 Statement update(db, QStringLiteral(
                     "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
@@ -218,12 +217,7 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
                     }
                     StepProgressBar();
                 }
-                transaction.commit();
-            } catch (...) {
-                if (transaction.isActive())
-                    transaction.commit(); // what was written stays written
-                throw;
-            }
+            });
         }
         CloseProgressBar();
 

@@ -123,4 +123,20 @@ private:
     bool active_ = false;
 };
 
+// Runs work in one transaction that is committed also when work throws: what a run over
+// the herd wrote before a failure stays written. The exception goes on to the caller.
+template <class Work>
+void RunKeepingWrites(Database& db, Work&& work)
+{
+    Transaction transaction(db);
+    try {
+        work();
+    } catch (...) {
+        if (transaction.isActive())
+            transaction.commit();
+        throw;
+    }
+    transaction.commit();
+}
+
 } // namespace Platform::TableStore

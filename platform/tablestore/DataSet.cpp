@@ -628,34 +628,25 @@ void DataSet::applyDefaults()
 
 void DataSet::insert()
 {
-    requireActive("insert a record");
-    checkBrowseMode();
-    if (!canModify())
-        usageError(QStringLiteral("insert a record"), QStringLiteral("the dataset %1 is read-only").arg(name()));
-    fireEvent(beforeInsert);
-    buffer_.assign(columns_.size(), QVariant());
-    modified_.assign(columns_.size(), 0);
-    insertPos_ = std::max(pos_, 0);
-    applyDefaults();
-    state_ = State::Insert;
-    assignMasterValues();
-    // Defaults and the master's values alone do not make the new record worth posting.
-    std::fill(modified_.begin(), modified_.end(), 0);
-    computeCalcFields();
-    emitChange(Change::StateChanged, insertPos_);
-    fireEvent(afterInsert);
+    beginInsert("insert a record", false);
 }
 
 void DataSet::append()
 {
-    requireActive("append a record");
+    beginInsert("append a record", true);
+}
+
+void DataSet::beginInsert(const char* op, bool atEnd)
+{
+    const QString what = QString::fromLatin1(op);
+    requireActive(op);
     checkBrowseMode();
     if (!canModify())
-        usageError(QStringLiteral("append a record"), QStringLiteral("the dataset %1 is read-only").arg(name()));
+        usageError(what, QStringLiteral("the dataset %1 is read-only").arg(name()));
     fireEvent(beforeInsert);
     buffer_.assign(columns_.size(), QVariant());
     modified_.assign(columns_.size(), 0);
-    insertPos_ = int(rows_.size());
+    insertPos_ = atEnd ? int(rows_.size()) : std::max(pos_, 0);
     applyDefaults();
     state_ = State::Insert;
     assignMasterValues();

@@ -257,6 +257,7 @@ private:
     void moveTo(int row, bool fireScroll = true);
     void doPost();
     void checkRecord();
+    void beginInsert(const char* op, bool atEnd);
     void applyDefaults();
     QString whereSql(QVariantList& params) const;
     bool locateFrom(int start, const QString& fields, const QVariantList& values, LocateOption o);

@@ -4,6 +4,7 @@
 // the herd, the herd tables the performance figures use, and recorders in place of the
 // message boxes, the progress window and the text viewer.
 
+#include "QStringPrinting.h"
 #include "data/catalog/TableCatalog.h"
 
 #include "core/AppFolder.h"
@@ -27,9 +28,6 @@
 
 #include <ostream>
 #include <stdexcept>
-
-// Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace herdtest {
 

@@ -1,3 +1,4 @@
+#include "QStringPrinting.h"
 #include "calculations/pPastureHeadCounts.h"
 
 #include "data/catalog/TableCatalog.h"
@@ -16,8 +17,6 @@
 #include <ostream>
 
 namespace ts = Platform::TableStore;
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 TEST(CalfOnCountDay, UnderAYearOldOnTheDayOfTheCount)
 {

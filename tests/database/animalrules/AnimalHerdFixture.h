@@ -4,7 +4,7 @@
 // "Main Database" herd opened, a message recorder, and the calculation hooks bound to
 // recorders that do what the calculations would write.
 
-#include "TestFolders.h"
+#include "InstalledProgramFixture.h"
 #include "ScreenHooks.h"
 #include "dLivestock.h"
 #include "dVRKLists.h"
@@ -31,13 +31,6 @@
 #include <vector>
 
 namespace ts = Platform::TableStore;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
 
 // What the Livestock and Pasture screens were asked to do.
 class ScreenRecorder : public LivestockScreenHooks, public PastureScreenHooks {
@@ -67,16 +60,13 @@ public:
     bool pasturesStale = false;
 };
 
-class AnimalHerd : public ::testing::Test {
+class AnimalHerd : public InstalledProgram {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_tmp.isValid());
-        ASSERT_TRUE(copyShippedProgramFolder(m_tmp.path()));
-        Platform::setApplicationFolderForTesting(m_tmp.path());
-        Platform::resetProgressForTesting();
-        SavedSettings = recSavedSettings();
-        SuspendPageRefresh = true;
+        InstalledProgram::SetUp();
+        if (HasFatalFailure())
+            return;
         m_savedHooks = Calculations();
         bindRecordingCalculations();
 
@@ -95,12 +85,9 @@ protected:
     {
         SetLivestockScreen(nullptr);
         SetPastureScreen(nullptr);
-        m_lists.reset();
-        m_livestock.reset();
+        stopModules();
         Calculations() = m_savedHooks;
-        ts::Session::instance().closeAll();
-        Platform::resetProgressForTesting();
-        Platform::setApplicationFolderForTesting({});
+        InstalledProgram::TearDown();
     }
 
     // The calculations as hooks that record their calls and write what is checked here:
@@ -158,10 +145,6 @@ protected:
     void setCounter(const QString& value) { herd().execute(QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = ?"), {value}); }
     QString prefix() const { return QStringLiteral("0001"); }
 
-    QTemporaryDir m_tmp;
-    Platform::MessageRecorder m_messages;
-    std::unique_ptr<TDM_Livestock> m_livestock;
-    std::unique_ptr<TDM_VRKLists> m_lists;
     CalculationHooks m_savedHooks;
     int maternalScoreCalls = 0;
     QStringList ratioCalls;

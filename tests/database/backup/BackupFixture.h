@@ -4,7 +4,7 @@
 // message recorder, an input box that answers from a queue, and helpers that put a few
 // animals into a herd and read every table of a store back as text.
 
-#include "TestFolders.h"
+#include "InstalledProgramFixture.h"
 #include "ScreenHooks.h"
 #include "dLivestock.h"
 #include "dVRKLists.h"
@@ -31,13 +31,6 @@
 
 namespace ts = Platform::TableStore;
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 // Answers the description prompt: a queued text is typed and OK pressed; an empty
 // optional presses Cancel; with nothing queued, Cancel.
 class QueuedInput : public InputQueryHook {
@@ -58,41 +51,19 @@ public:
     QStringList titles;
 };
 
-class BackupFixture : public ::testing::Test {
+class BackupFixture : public InstalledProgram {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_tmp.isValid());
-        ASSERT_TRUE(copyShippedProgramFolder(m_tmp.path()));
-        Platform::setApplicationFolderForTesting(m_tmp.path());
-        Platform::resetProgressForTesting();
-        SavedSettings = recSavedSettings();
-        SuspendPageRefresh = true;
+        InstalledProgram::SetUp();
         SetInputQuery(&m_input);
     }
 
     void TearDown() override
     {
         SetInputQuery(nullptr);
-        stopModules();
-        ts::Session::instance().closeAll();
-        Platform::resetProgressForTesting();
-        Platform::setApplicationFolderForTesting({});
+        InstalledProgram::TearDown();
     }
-
-    void startModules()
-    {
-        LoadSettings();
-        m_livestock = std::make_unique<TDM_Livestock>();
-        m_lists = std::make_unique<TDM_VRKLists>();
-    }
-    void stopModules()
-    {
-        m_lists.reset();
-        m_livestock.reset();
-    }
-
-    QString path(const QString& relative) const { return m_tmp.filePath(relative); }
 
     // Animals with a weighing each, written straight into the herd folder's store.
     static void addAnimals(const QString& folder, int first, int count)
@@ -163,9 +134,5 @@ protected:
         return QFileInfo(a).canonicalFilePath() == QFileInfo(b).canonicalFilePath();
     }
 
-    QTemporaryDir m_tmp;
-    Platform::MessageRecorder m_messages;
     QueuedInput m_input;
-    std::unique_ptr<TDM_Livestock> m_livestock;
-    std::unique_ptr<TDM_VRKLists> m_lists;
 };

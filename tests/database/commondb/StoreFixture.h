@@ -2,6 +2,7 @@
 // A program folder in a temporary directory, a message recorder, and tiny tables built
 // through the table store, for the tests of the table helpers and the record keys.
 
+#include "QStringPrinting.h"
 #include "core/AppFolder.h"
 #include "core/Cursor.h"
 #include "core/Messages.h"
@@ -19,10 +20,6 @@
 namespace ts = Platform::TableStore;
 
 // Readable failures.
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 inline void PrintTo(const QVariant& v, std::ostream* os)
 {
     if (v.isNull())

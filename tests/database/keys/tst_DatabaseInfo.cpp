@@ -1,4 +1,5 @@
 // "DatabaseInfo.dat": sections, keys, flags and the comparison of database paths.
+#include "QStringPrinting.h"
 #include "pDatabaseInfo.h"
 
 #include "core/AppFolder.h"
@@ -8,11 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,6 +1,7 @@
 #pragma once
 // A small herd in a temporary store and a QApplication for the widget tests.
 
+#include "QStringPrinting.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
 
@@ -11,11 +12,6 @@
 #include <memory>
 
 namespace TS = Platform::TableStore;
-
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-inline void PrintTo(const QStringList& l, std::ostream* os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }
-QT_END_NAMESPACE
 
 inline QApplication& testApplication()
 {

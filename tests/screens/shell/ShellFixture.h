@@ -3,7 +3,7 @@
 // recorders of messages and text files, and the main window made as the program
 // makes it (the data step run), freed as the program frees it.
 
-#include "TestFolders.h"
+#include "InstalledProgramFixture.h"
 #include "fVRKMain.h"
 
 #include "dLivestock.h"
@@ -27,13 +27,6 @@
 #include <memory>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 // One QApplication for the whole test program.
 class ShellApplication : public ::testing::Environment {
 public:
@@ -52,26 +45,19 @@ private:
     std::unique_ptr<QApplication> m_app;
 };
 
-class ShellFolder : public ::testing::Test {
+class ShellFolder : public InstalledProgram {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_tmp.isValid());
-        ASSERT_TRUE(copyShippedProgramFolder(m_tmp.path()));
-        Platform::setApplicationFolderForTesting(m_tmp.path());
+        InstalledProgram::SetUp();
         Platform::setRememberedAnswersFileForTesting(m_tmp.filePath(QStringLiteral("Remembered.ini")));
-        Platform::resetProgressForTesting();
-        SavedSettings = recSavedSettings();
-        SuspendPageRefresh = true;
     }
 
     void TearDown() override
     {
         m_window.reset();
-        Platform::TableStore::Session::instance().closeAll();
-        Platform::resetProgressForTesting();
         Platform::setRememberedAnswersFileForTesting({});
-        Platform::setApplicationFolderForTesting({});
+        InstalledProgram::TearDown();
     }
 
     // The program's order: the window with its start-up steps, then the data step.
@@ -100,10 +86,6 @@ protected:
         return *action;
     }
 
-    QString path(const QString& relative) const { return m_tmp.filePath(relative); }
-
-    QTemporaryDir m_tmp;
-    Platform::MessageRecorder m_messages;
     Platform::TextFileViewerRecorder m_viewer;
     std::unique_ptr<TfrmVRKMain> m_window;
 };

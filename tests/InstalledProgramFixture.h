@@ -1,0 +1,64 @@
+#pragma once
+// A program installed in a temporary directory: the build's shipped folders copied in,
+// fresh settings, a message recorder and no progress window left over; the data modules
+// made and freed in the order of the program's start-up and shut-down. The fixtures of
+// the herd database, the rules and the main window build on it.
+
+#include "QStringPrinting.h"
+#include "TestFolders.h"
+#include "dLivestock.h"
+#include "dVRKLists.h"
+#include "pVRKCommon.h"
+
+#include "core/AppFolder.h"
+#include "core/Messages.h"
+#include "core/Progress.h"
+#include "tablestore/TableStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+class InstalledProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_tmp.isValid());
+        ASSERT_TRUE(copyShippedProgramFolder(m_tmp.path()));
+        Platform::setApplicationFolderForTesting(m_tmp.path());
+        Platform::resetProgressForTesting();
+        SavedSettings = recSavedSettings();
+        SuspendPageRefresh = true;
+    }
+
+    void TearDown() override
+    {
+        stopModules();
+        Platform::TableStore::Session::instance().closeAll();
+        Platform::resetProgressForTesting();
+        Platform::setApplicationFolderForTesting({});
+    }
+
+    // The start-up data step's order: the settings, the herd module, the list module.
+    void startModules()
+    {
+        LoadSettings();
+        m_livestock = std::make_unique<TDM_Livestock>();
+        m_lists = std::make_unique<TDM_VRKLists>();
+    }
+    // Shut-down: the list module goes first in the program too (it was made last).
+    void stopModules()
+    {
+        m_lists.reset();
+        m_livestock.reset();
+    }
+
+    QString path(const QString& relative) const { return m_tmp.filePath(relative); }
+
+    QTemporaryDir m_tmp;
+    Platform::MessageRecorder m_messages;
+    std::unique_ptr<TDM_Livestock> m_livestock;
+    std::unique_ptr<TDM_VRKLists> m_lists;
+};

@@ -802,6 +802,29 @@ void DataSet::doPost()
     }
 }
 
+// The error event decides after each failed write: fail (the error goes on), abort
+// silently, or retry (at most MaxRetries times).
+void DataSet::writeWithRetries(const ErrorEvent& onError, const std::function<void()>& write, bool needsRecord)
+{
+    for (int attempt = 0;; ++attempt) {
+        try {
+            write();
+            return;
+        } catch (const StoreError& e) {
+            if (!onError || attempt >= MaxRetries)
+                throw;
+            ErrorAction action = ErrorAction::Fail;
+            onError(*this, e, action);
+            if (action == ErrorAction::Fail)
+                throw;
+            if (action == ErrorAction::Abort)
+                throw Abort();
+            if (needsRecord && !isEditing())
+                throw Abort(); // the handler cancelled the record: nothing left to retry
+        }
+    }
+}
+
 void DataSet::post()
 {
     requireActive("post a record");
@@ -810,23 +833,7 @@ void DataSet::post()
     fireEvent(beforePost);
     if (!isEditing())
         return; // the handler cancelled the record
-    for (int attempt = 0;; ++attempt) {
-        try {
-            doPost();
-            break;
-        } catch (const StoreError& e) {
-            if (!onPostError || attempt >= MaxRetries)
-                throw;
-            ErrorAction action = ErrorAction::Fail;
-            onPostError(*this, e, action);
-            if (action == ErrorAction::Fail)
-                throw;
-            if (action == ErrorAction::Abort)
-                throw Abort();
-            if (!isEditing())
-                throw Abort(); // the handler cancelled the record: nothing left to retry
-        }
-    }
+    writeWithRetries(onPostError, [this] { doPost(); }, true);
     fireEvent(afterPost);
 }
 
@@ -845,23 +852,11 @@ void DataSet::deleteRecord()
     if (state_ == State::Edit)
         cancel();
     const qint64 id = rows_[pos_];
-    for (int attempt = 0;; ++attempt) {
-        try {
-            Statement& st = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(source_));
-            st.bind(1, id);
-            st.execute();
-            break;
-        } catch (const StoreError& e) {
-            if (!onDeleteError || attempt >= MaxRetries)
-                throw;
-            ErrorAction action = ErrorAction::Fail;
-            onDeleteError(*this, e, action);
-            if (action == ErrorAction::Fail)
-                throw;
-            if (action == ErrorAction::Abort)
-                throw Abort();
-        }
-    }
+    writeWithRetries(onDeleteError, [this, id] {
+        Statement& st = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(source_));
+        st.bind(1, id);
+        st.execute();
+    }, false);
     rows_.erase(rows_.begin() + pos_);
     rowCache_.erase(id);
     if (pos_ >= int(rows_.size()))

@@ -258,6 +258,7 @@ private:
     void doPost();
     void checkRecord();
     void beginInsert(const char* op, bool atEnd);
+    void writeWithRetries(const ErrorEvent& onError, const std::function<void()>& write, bool needsRecord);
     void applyDefaults();
     QString whereSql(QVariantList& params) const;
     bool locateFrom(int start, const QString& fields, const QVariantList& values, LocateOption o);

@@ -271,36 +271,23 @@ bool DataGrid::loadLayout(const QString& fileName)
     return true;
 }
 
-void DataGrid::markDefaults()
+void GridColumnDefaults::mark(const GridModel& model)
 {
-    if (!m_defaults)
-        m_defaults = std::make_unique<Defaults>();
-    Defaults& d = *m_defaults;
-    d.states.clear();
-    for (int i = 0; i < columnCount(); ++i)
-        d.states.push_back(column(i)->state());
-    d.visualOrder = m_model->visualOrder();
-    d.groupColumns.clear();
-    for (GridColumn* c : groupColumns())
-        d.groupColumns.push_back(c->index());
-    d.sortColumns.clear();
-    for (GridColumn* c : m_model->sortColumns())
-        d.sortColumns.push_back(c->index());
-    d.summaryGroups = m_model->summaryGroups();
-    d.filter = m_model->filter();
+    states.clear();
+    for (int i = 0; i < model.columnCountTotal(); ++i)
+        states.push_back(model.column(i)->state());
+    visualOrder = model.visualOrder();
+    sortColumns.clear();
+    for (GridColumn* c : model.sortColumns())
+        sortColumns.push_back(c->index());
 }
 
-void DataGrid::restoreDefaults()
+void GridColumnDefaults::restoreColumns(GridModel& model) const
 {
-    if (!m_defaults)
-        return;
-    const Defaults& d = *m_defaults;
-    beginUpdate();
-    clearGrouping();
-    clearSorting();
-    for (int i = 0; i < columnCount() && i < int(d.states.size()); ++i) {
-        GridColumn* c = column(i);
-        const GridColumn::State& s = d.states[size_t(i)];
+    model.clearSorting();
+    for (int i = 0; i < model.columnCountTotal() && i < int(states.size()); ++i) {
+        GridColumn* c = model.column(i);
+        const GridColumn::State& s = states[size_t(i)];
         c->setCaption(s.caption);
         c->setWidth(s.width);
         c->setAlignment(s.alignment);
@@ -315,15 +302,43 @@ void DataGrid::restoreDefaults()
         c->setFooterSummaryField(s.footerSummaryField);
         c->setFooterFormat(s.footerFormat);
     }
-    m_model->setVisualOrder(d.visualOrder);
+    model.setVisualOrder(visualOrder);
+}
+
+void GridColumnDefaults::restoreSorting(GridModel& model) const
+{
+    for (int s : sortColumns)
+        if (GridColumn* c = model.column(s))
+            c->setSortOrder(sortOrder(s));
+}
+
+void DataGrid::markDefaults()
+{
+    if (!m_defaults)
+        m_defaults = std::make_unique<Defaults>();
+    Defaults& d = *m_defaults;
+    d.columns.mark(*m_model);
+    d.groupColumns.clear();
+    for (GridColumn* c : groupColumns())
+        d.groupColumns.push_back(c->index());
+    d.summaryGroups = m_model->summaryGroups();
+    d.filter = m_model->filter();
+}
+
+void DataGrid::restoreDefaults()
+{
+    if (!m_defaults)
+        return;
+    const Defaults& d = *m_defaults;
+    beginUpdate();
+    clearGrouping();
+    d.columns.restoreColumns(*m_model);
     for (int g : d.groupColumns)
         if (GridColumn* c = column(g)) {
             c->setGroupIndex(groupCount());
-            c->setSortOrder(d.states[size_t(g)].sortOrder);
+            c->setSortOrder(d.columns.sortOrder(g));
         }
-    for (int s : d.sortColumns)
-        if (GridColumn* c = column(s))
-            c->setSortOrder(d.states[size_t(s)].sortOrder);
+    d.columns.restoreSorting(*m_model);
     m_model->setSummaryGroups(d.summaryGroups);
     m_model->setFilter(d.filter);
     endUpdate();

@@ -12,12 +12,25 @@
 
 namespace Platform {
 
-// What restoreDefaults() goes back to.
-struct DataGrid::Defaults {
+// The columns as they were made, which restoreDefaults() of a grid or a tree list goes
+// back to: each column's state, their order and the sorting.
+struct GridColumnDefaults {
     std::vector<GridColumn::State> states;
     std::vector<int> visualOrder;
-    std::vector<int> groupColumns;
     std::vector<int> sortColumns;
+
+    void mark(const GridModel& model);
+    // Each column's state and the column order, sorting cleared; restoreSorting() once any
+    // grouping is back (grouped columns sort first).
+    void restoreColumns(GridModel& model) const;
+    void restoreSorting(GridModel& model) const;
+    SortOrder sortOrder(int column) const { return states[size_t(column)].sortOrder; }
+};
+
+// What DataGrid::restoreDefaults() goes back to.
+struct DataGrid::Defaults {
+    GridColumnDefaults columns;
+    std::vector<int> groupColumns;
     std::vector<GridSummaryGroup> summaryGroups;
     std::vector<GridFilterCondition> filter;
 };

@@ -543,14 +543,8 @@ bool TreeList::loadLayout(const QString& fileName)
 void TreeList::markDefaults()
 {
     if (!m_defaults)
-        m_defaults = std::make_unique<Defaults>();
-    m_defaults->states.clear();
-    for (int i = 0; i < columnCount(); ++i)
-        m_defaults->states.push_back(column(i)->state());
-    m_defaults->visualOrder = model()->visualOrder();
-    m_defaults->sortColumns.clear();
-    for (GridColumn* c : model()->sortColumns())
-        m_defaults->sortColumns.push_back(c->index());
+        m_defaults = std::make_unique<GridColumnDefaults>();
+    m_defaults->mark(*model());
 }
 
 void TreeList::restoreDefaults()
@@ -558,18 +552,8 @@ void TreeList::restoreDefaults()
     if (!m_defaults)
         return;
     model()->beginUpdate();
-    model()->clearSorting();
-    for (int i = 0; i < columnCount() && i < int(m_defaults->states.size()); ++i) {
-        GridColumn* c = column(i);
-        const GridColumn::State& s = m_defaults->states[size_t(i)];
-        c->setWidth(s.width);
-        c->setVisible(s.visible);
-        c->setAlignment(s.alignment);
-    }
-    model()->setVisualOrder(m_defaults->visualOrder);
-    for (int s : m_defaults->sortColumns)
-        if (GridColumn* c = column(s))
-            c->setSortOrder(m_defaults->states[size_t(s)].sortOrder);
+    m_defaults->restoreColumns(*model());
+    m_defaults->restoreSorting(*model());
     model()->endUpdate();
     syncHeader();
 }

@@ -15,6 +15,8 @@ class QTreeView;
 
 namespace Platform {
 
+struct GridColumnDefaults;
+
 // The rows of a source as a tree: each row hangs under the row whose key field
 // equals its parent field ("Dam ID" under "Animal ID"); rows whose parent is not in
 // the source ("-1", empty) are roots; a loop of parents is cut at the row that
@@ -153,12 +155,7 @@ private:
     bool m_syncingHeader = false;
     QString m_searchText;
     qint64 m_searchTime = 0;
-    struct Defaults {
-        std::vector<GridColumn::State> states;
-        std::vector<int> visualOrder;
-        std::vector<int> sortColumns;
-    };
-    std::unique_ptr<Defaults> m_defaults;
+    std::unique_ptr<GridColumnDefaults> m_defaults;
 };
 
 } // namespace Platform

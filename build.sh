@@ -7,9 +7,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libsqlite3-dev
+packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libsqlite3-dev
           libzip-dev libxlsxwriter-dev googletest libgtest-dev libgmock-dev libbenchmark-dev
-          zip unzip)
+          zip unzip ccache)
 
 install_missing() {
   local missing=()
@@ -25,7 +25,10 @@ install_missing() {
 
 configure_and_build() {
   local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@"
+  # ccache keeps compiled objects between builds and between clones of the project
+  # (paths are taken relative to the clone, so two clones share one cache).
+  export CCACHE_BASEDIR="$PWD"
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@"
   cmake --build "$dir" --parallel "$(nproc)"
 }
 

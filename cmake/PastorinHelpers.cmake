@@ -52,3 +52,15 @@ function(pastorin_add_library name)
     target_link_libraries(${name} INTERFACE ${L_LIBS})
   endif()
 endfunction()
+
+# pastorin_add_screen(<name> LIBS ... [EXCLUDE files...])
+# A screen folder's library (screens/<screen>/: its .cpp, .h, .ui and .qrc files).
+# Every screen library is linked into the program's `screens` library.
+function(pastorin_add_screen name)
+  pastorin_add_library(${name} ${ARGN})
+  file(GLOB forms CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.ui)
+  if(forms)
+    target_sources(${name} PRIVATE ${forms})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY PASTORIN_SCREEN_LIBS ${name})
+endfunction()

@@ -1,5 +1,6 @@
 #include "DesktopSeams.h"
 
+#include "FileDialogBox.h"
 #include "MessageBoxSink.h"
 #include "fProgressBar.h"
 
@@ -30,10 +31,12 @@ void installDesktopSeams()
     static ProgressWindowView progressWindow;
     static OverrideCursorHandler cursor;
     static DesktopTextFileViewer viewer;
+    static FileDialogBox fileDialogBox;
     setMessageSink(&messageBoxes);
     setProgressView(&progressWindow);
     setCursorHandler(&cursor);
     setTextFileViewer(&viewer);
+    setFileDialogSink(&fileDialogBox);
 }
 
 } // namespace Platform

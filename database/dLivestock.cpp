@@ -5,6 +5,7 @@
 #include "pCommon.h"
 #include "pCommonDB.h"
 #include "pHerdDatabase.h"
+#include "pLivestockScreenHooks.h"
 #include "pRecordRules.h"
 #include "pUpdateVRK.h"
 #include "pVRKCommon.h"
@@ -122,6 +123,7 @@ TDM_Livestock::TDM_Livestock(QObject* parent)
 
     bindOwnHandlers();
     BindRecordRules(*this);
+    BindLivestockScreenHooks(*this);
     DM_Livestock = this;
     DM_LivestockCreate();
 }

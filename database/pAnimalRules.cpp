@@ -4,6 +4,7 @@
 #include "dLivestock.h"
 #include "pCommon.h"
 #include "pCommonDB.h"
+#include "pLivestockScreenHooks.h"
 #include "pVRKCommon.h"
 
 #include "core/Cursor.h"
@@ -70,18 +71,7 @@ bool counterTaken(const QString& counter)
     return !counter.isEmpty() && counter != QLatin1String("0");
 }
 
-// The screen hooks run after the data is written: a failing screen must not undo it.
-void collapseLivestockTree()
-{
-    try {
-        if (LivestockScreenHooks* screen = LivestockScreen()) {
-            Platform::WaitCursor wait;
-            screen->CollapsePedigreeAndRefreshGrid();
-        }
-    } catch (...) {
-    }
-}
-
+// The screen hook runs after the data is written: a failing screen must not undo it.
 void bindLivestockNavigators()
 {
     try {
@@ -307,7 +297,7 @@ void afterPost(TDM_Livestock& m, DataSet& ds)
         ds.refresh();
     } catch (...) {
     }
-    collapseLivestockTree();
+    CollapseLivestockTree();
 }
 
 // The detail tables of an animal in the order they are emptied, with their messages.
@@ -473,7 +463,7 @@ void BindAnimalRules(TDM_Livestock& module)
     module.bindHandler(QStringLiteral("tblLivestockDataBeforeDelete"), [](DataSet& d) { beforeDelete(d); });
     module.bindHandler(QStringLiteral("tblLivestockDataAfterDelete"), [](DataSet&) {
         bindLivestockNavigators();
-        collapseLivestockTree();
+        CollapseLivestockTree();
     });
     module.bindErrorHandler(QStringLiteral("tblLivestockDataPostError"),
                             [m](DataSet& d, const StoreError& e, DataSet::ErrorAction& a) { postError(*m, d, e, a); });

@@ -1,0 +1,99 @@
+#include "ScreenBench.h"
+
+#include "BenchSupport.h"
+
+#include "screens/livestock/fLivestockData.h"
+
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/TreeList.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace {
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Until the widget has painted (and every event queued so far is handled), or 60 s.
+bool waitForPaint(PaintWatch& watch, QElapsedTimer& t)
+{
+    while (!watch.painted && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    return watch.painted;
+}
+
+} // namespace
+
+ScreenTimes MeasureLivestockScreen(int moves)
+{
+    ScreenTimes times;
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1280, 800);
+    main.show();
+    QCoreApplication::processEvents();
+
+    PaintWatch first;
+    QElapsedTimer t;
+    t.start();
+    times.shown = ShowLivestockScreen(area);
+    if (!times.shown)
+        return times;
+    TfrmLivestockData* form = frmLivestockData;
+    const bool gridShown = form->pgctlNavigation()->currentIndex() == 0;
+    QWidget* viewport = gridShown ? form->dxDBVRKGrid()->view()->viewport()
+                                  : form->dxDBPedigreeTreeList()->view()->viewport();
+    viewport->installEventFilter(&first);
+    waitForPaint(first, t);
+    times.firstPaintMs = t.nsecsElapsed() / 1e6;
+    viewport->removeEventFilter(&first);
+
+    auto* next = form->findChild<QAbstractButton*>(QStringLiteral("rxsbVRKGotoNext"));
+    std::vector<double> ms;
+    for (int i = 0; next && i < moves; ++i) {
+        PaintWatch watch;
+        viewport->installEventFilter(&watch);
+        t.restart();
+        next->click();
+        waitForPaint(watch, t);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        viewport->removeEventFilter(&watch);
+    }
+    times.moves = int(ms.size());
+    times.nextAnimalSlowestMs = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    times.nextAnimalMedianMs = Median(ms);
+
+    if (gridShown) {
+        PaintWatch tree;
+        QWidget* treeViewport = form->dxDBPedigreeTreeList()->view()->viewport();
+        treeViewport->installEventFilter(&tree);
+        t.restart();
+        form->pgctlNavigation()->setCurrentIndex(1);
+        times.pedigreePainted = waitForPaint(tree, t);
+        times.firstPedigreeMs = t.nsecsElapsed() / 1e6;
+        treeViewport->removeEventFilter(&tree);
+    }
+    FreeLivestockScreen();
+    return times;
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+// The Livestock screen over the open herd, in an MDI area of a 1280 by 800 main window shown
+// offscreen: from ShowLivestockScreen until the navigator's first paint is done; the next animal
+// (the top bar's Next button) until the screen has painted again, over a run of moves; the first
+// switch of the navigator to the pedigree tree until the tree has painted. Needs a QApplication
+// and the herd database open; the screen is freed afterwards.
+
+struct ScreenTimes {
+    bool shown = false;
+    double firstPaintMs = 0;
+    double nextAnimalMedianMs = 0;
+    double nextAnimalSlowestMs = 0;
+    int moves = 0;
+    double firstPedigreeMs = 0;
+    bool pedigreePainted = false;
+};
+
+ScreenTimes MeasureLivestockScreen(int moves);

@@ -1,0 +1,20 @@
+#pragma once
+// The data module's hooks into the Livestock screen: when the current animal changes the
+// calculations shown on its pages and the picture are redrawn, the carcass price label follows
+// the weight unit, and after animal posts and deletes the pedigree tree is collapsed and the grid
+// view reloaded. Every hook does nothing while the screen does not exist.
+
+class TDM_Livestock;
+
+// Binds datLivestockDataDataChange, datPicturesDataChange and datCarcassRecordsDataChange.
+void BindLivestockScreenHooks(TDM_Livestock& module);
+
+// Redraws what the visible page of the screen shows of the current animal. Without force it
+// stays still while page refreshes are suspended or the animal is being edited.
+void RefreshPerformancePages(bool force);
+// Shows the current picture row's file; without force only while the Pictures page shows.
+void ShowPicture(bool force);
+// Collapses the pedigree tree and reloads the grid view.
+void CollapseLivestockTree();
+// Reopens the two animal lists of the EPD comparison.
+void RefreshEPDLookups();

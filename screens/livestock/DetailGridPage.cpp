@@ -1,0 +1,135 @@
+#include "DetailGridPage.h"
+#include "ui_DetailGridPage.h"
+
+#include "components/pDevExpress.h"
+
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/DataSetRowSource.h"
+#include "platform/grid/GridPrint.h"
+
+#include <QAbstractItemDelegate>
+#include <QKeyEvent>
+#include <QTreeView>
+
+TDetailGridPage::TDetailGridPage(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TDetailGridPage>())
+{
+    ui->setupUi(this);
+    connect(ui->gridButtons, &TGridButtonBar::previewRequested, this, [this] { emit previewRequested(this); });
+}
+
+TDetailGridPage::~TDetailGridPage() = default;
+
+Platform::DataGrid* TDetailGridPage::grid() const
+{
+    return ui->grid;
+}
+
+TGridButtonBar* TDetailGridPage::buttonBar() const
+{
+    return ui->gridButtons;
+}
+
+void TDetailGridPage::setup(const DetailGridPageInfo& info, Platform::TableStore::DataSet* dataSet,
+                            Platform::ComponentPrinter* printer)
+{
+    m_info = &info;
+    Platform::DataGrid* g = ui->grid;
+    g->setObjectName(QString::fromLatin1(info.grid));
+    ui->gridButtons->setObjectName(g->objectName() + QStringLiteral("Buttons"));
+    g->setKeyFieldName(QString::fromLatin1(info.keyField));
+    g->beginUpdate();
+    for (const DetailColumn& c : info.columns) {
+        Platform::GridColumn* column = g->addColumn(
+            QString::fromLatin1(c.field), c.caption ? QString::fromLatin1(c.caption) : QString(),
+            c.name ? g->objectName() + QString::fromLatin1(c.name) : QString());
+        column->setVisible(!c.hidden);
+        if (info.countField && QLatin1String(info.countField) == QLatin1String(c.field)) {
+            column->setFooterSummaryType(Platform::SummaryType::Count);
+            column->setFooterFormat(QStringLiteral("Count is 0"));
+        }
+    }
+    g->endUpdate();
+    m_source = new Platform::DataSetRowSource(dataSet, this);
+    g->setSource(m_source);
+    ui->gridButtons->setup(info.buttons, g);
+    if (!info.readOnly)
+        MoveToNextCellOnEnter(g);
+    if (printer)
+        m_link = printer->addLink(g, {}, QString::fromLatin1(info.printLink));
+}
+
+void TDetailGridPage::initializeLayout()
+{
+    if (!m_info)
+        return;
+    Platform::DataGrid* g = ui->grid;
+    InitializeGrid(g, m_info->readOnly);
+    g->setLayoutFileName(m_info->layoutFile());
+    if (m_info->layoutSection)
+        g->setLayoutSection(QString::fromLatin1(m_info->layoutSection));
+    g->loadLayout();
+    if (!m_info->keepsStoredFilter)
+        g->clearFilter();
+}
+
+namespace {
+
+void moveToNextCell(QTreeView* view)
+{
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid())
+        return;
+    QModelIndex next = current.siblingAtColumn(current.column() + 1);
+    while (next.isValid() && view->isColumnHidden(next.column()))
+        next = next.siblingAtColumn(next.column() + 1);
+    if (!next.isValid()) {
+        const QModelIndex below = view->indexBelow(current);
+        if (!below.isValid())
+            return;
+        next = below.siblingAtColumn(0);
+        while (next.isValid() && view->isColumnHidden(next.column()))
+            next = next.siblingAtColumn(next.column() + 1);
+    }
+    if (next.isValid())
+        view->setCurrentIndex(next);
+}
+
+class EnterToNextCell : public QObject {
+public:
+    EnterToNextCell(QTreeView* view)
+        : QObject(view)
+        , m_view(view)
+    {
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || m_view->state() == QAbstractItemView::EditingState)
+            return false;
+        moveToNextCell(m_view);
+        return true;
+    }
+
+private:
+    QTreeView* m_view;
+};
+
+} // namespace
+
+void MoveToNextCellOnEnter(Platform::DataGrid* grid)
+{
+    QTreeView* view = grid ? grid->view() : nullptr;
+    if (!view)
+        return;
+    view->installEventFilter(new EnterToNextCell(view));
+    // Enter in the cell editor commits the value and closes the editor; then it moves on.
+    QObject::connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, view,
+                     [view](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                         if (hint == QAbstractItemDelegate::SubmitModelCache)
+                             moveToNextCell(view);
+                     });
+}

@@ -1,0 +1,129 @@
+#include "GridButtonBar.h"
+
+#include "LivestockIcons.h"
+
+#include "platform/dataaware/RepeatButton.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/TreeList.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QScreen>
+#include <QToolButton>
+
+using Role = TGridButtonBar::Role;
+
+TGridButtonBar::TGridButtonBar(QWidget* parent)
+    : QWidget(parent)
+{
+    m_layout = new QHBoxLayout(this);
+    m_layout->setContentsMargins(2, 2, 2, 2);
+    m_layout->setSpacing(2);
+    m_extra = new QHBoxLayout;
+    m_extra->setSpacing(6);
+}
+
+void TGridButtonBar::setup(const GridButtonNames& names, Platform::DataGrid* grid)
+{
+    m_grid = grid;
+    m_tree = nullptr;
+    build(names);
+}
+
+void TGridButtonBar::setup(const GridButtonNames& names, Platform::TreeList* tree)
+{
+    m_tree = tree;
+    m_grid = nullptr;
+    build(names);
+}
+
+QPoint TGridButtonBar::customizeBoxPosition(const QRect& screen)
+{
+    return {screen.x() + screen.width() / 2 - 50, screen.y() + screen.height() / 2 - 100};
+}
+
+void TGridButtonBar::build(const GridButtonNames& names)
+{
+    const QString noun = QString::fromLatin1(names.recordNoun ? names.recordNoun : "record");
+    struct Def {
+        Role role;
+        const char* name;
+        QString hint;
+        LivestockIcon icon;
+    };
+    const Def defs[] = {
+        {Role::FullExpand, names.fullExpand, QStringLiteral("Full Expand"), LivestockIcon::FullExpand},
+        {Role::FullCollapse, names.fullCollapse, QStringLiteral("Full Collapse"), LivestockIcon::FullCollapse},
+        {Role::BestFit, names.bestFit, QStringLiteral("Resize the columns for best fit"), LivestockIcon::BestFit},
+        {Role::Customize, names.customize, QStringLiteral("Customize Columns"), LivestockIcon::Customize},
+        {Role::Preview, names.preview, QString::fromLatin1(names.previewHint), LivestockIcon::Preview},
+        {Role::First, names.first, QStringLiteral("Move to the first ") + noun, LivestockIcon::First},
+        {Role::Prior, names.prior, QStringLiteral("Move to the prior ") + noun, LivestockIcon::Prior},
+        {Role::Next, names.next, QStringLiteral("Move to the next ") + noun, LivestockIcon::Next},
+        {Role::Last, names.last, QStringLiteral("Move to the last ") + noun, LivestockIcon::Last},
+    };
+    for (const Def& d : defs) {
+        if (!d.name)
+            continue;
+        QAbstractButton* b = nullptr;
+        if (d.role >= Role::First) {
+            auto* r = new Platform::RepeatButton(this);
+            // Only prior and next repeat; first and last act once on the click.
+            if (d.role == Role::Prior || d.role == Role::Next)
+                r->setRepeating(true, RepeatIntervalMs, RepeatIntervalMs);
+            connect(r, &Platform::RepeatButton::activated, this, [this, role = d.role] { act(role); });
+            b = r;
+        } else {
+            auto* t = new QToolButton(this);
+            connect(t, &QToolButton::clicked, this, [this, role = d.role] { act(role); });
+            b = t;
+        }
+        b->setObjectName(QString::fromLatin1(d.name));
+        b->setToolTip(d.hint);
+        ApplyLivestockIcon(b, d.icon);
+        b->setFocusPolicy(Qt::NoFocus);
+        m_layout->addWidget(b);
+        m_buttons[size_t(d.role)] = b;
+    }
+    m_layout->addSpacing(8);
+    m_layout->addLayout(m_extra);
+    m_layout->addStretch(1);
+}
+
+void TGridButtonBar::act(Role role)
+{
+    if (!m_grid && !m_tree)
+        return;
+    switch (role) {
+    case Role::FullExpand:
+        m_grid ? m_grid->expandAll() : m_tree->expandAll();
+        break;
+    case Role::FullCollapse:
+        m_grid ? m_grid->collapseAll() : m_tree->collapseAll();
+        break;
+    case Role::BestFit:
+        m_grid ? m_grid->bestFitAll() : m_tree->bestFitAll();
+        break;
+    case Role::Customize: {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QPoint at = customizeBoxPosition(screen ? screen->geometry() : QRect(0, 0, 800, 600));
+        m_grid ? m_grid->showColumnChooser(at) : m_tree->showColumnChooser(at);
+        break;
+    }
+    case Role::Preview:
+        emit previewRequested();
+        break;
+    case Role::First:
+        m_grid ? m_grid->gotoFirst() : m_tree->gotoFirst();
+        break;
+    case Role::Prior:
+        m_grid ? m_grid->gotoPrior() : m_tree->gotoPrior();
+        break;
+    case Role::Next:
+        m_grid ? m_grid->gotoNext() : m_tree->gotoNext();
+        break;
+    case Role::Last:
+        m_grid ? m_grid->gotoLast() : m_tree->gotoLast();
+        break;
+    }
+}

@@ -1,0 +1,801 @@
+#include "fLivestockData.h"
+#include "ui_fLivestockData.h"
+
+#include "DetailGridPage.h"
+#include "GridButtonBar.h"
+#include "LivestockGridViewPage.h"
+#include "LivestockIcons.h"
+#include "LivestockPedigreePage.h"
+
+#include "components/pDevExpress.h"
+#include "dLivestock.h"
+#include "pCommon.h"
+#include "pCommonDB.h"
+#include "pLivestockScreenHooks.h"
+#include "pVRKCommon.h"
+
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/DataSetRowSource.h"
+#include "platform/grid/GridPrint.h"
+#include "platform/grid/TreeList.h"
+#include "platform/widgets/FontAndColor.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <QTreeView>
+
+#include <algorithm>
+
+using Platform::TableStore::DataSet;
+
+TfrmLivestockData* frmLivestockData = nullptr;
+
+namespace {
+
+const QString kSource = QStringLiteral("frmLivestockData");
+const QString kPrintTitle = QStringLiteral("Pastorin Records");
+const QString kGridViewTitle = QStringLiteral("Pastorin Records: Grid View");
+const QString kPedigreeTitle = QStringLiteral("Pastorin Records: Pedigree View");
+const QString kCompareADGFilter = QStringLiteral("[Average Daily Gain] > 0");
+constexpr int kNavigatorRepeatMs = 75;
+constexpr int kRevealMaxChildren = 15;
+constexpr int kChartMinHeight = 30;
+constexpr int kChartPageMargin = 150;
+
+Platform::TableStore::Table* animalsTable()
+{
+    return DM_Livestock ? DM_Livestock->tblLivestockData : nullptr;
+}
+
+// The sub-window of the screen: neither its close control, the corner control of a
+// maximized sub-window nor Ctrl+F4 closes it; it goes when the program ends.
+class TLivestockSubWindow : public QMdiSubWindow {
+public:
+    TLivestockSubWindow()
+    {
+        setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->ignore(); }
+};
+
+bool insideGridOrMemo(QWidget* w)
+{
+    for (; w; w = w->parentWidget()) {
+        if (qobject_cast<Platform::DataGrid*>(w) || qobject_cast<Platform::TreeList*>(w)
+            || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TfrmLivestockData::TfrmLivestockData(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TfrmLivestockData>())
+{
+    ui->setupUi(this);
+    m_gridView = ui->tbshtGridView;
+    m_pedigree = ui->tbshtPedigree;
+
+    m_printer = new Platform::ComponentPrinter(this);
+    m_printer->setObjectName(QStringLiteral("dxComponentPrinter"));
+    m_printer->setPrintTitle(kPrintTitle);
+    PreviewExecute = [this](Platform::ComponentPrinter& printer) { printer.preview(this); };
+
+    DataSet* animals = animalsTable();
+    // The views are bound to the animals by BindLivestockNavigators, never in the layout.
+    m_animals = new Platform::DataSetRowSource(animals, this);
+    m_animalsSource = new Platform::DataSource(animals, this);
+    ui->DBText27->setDataSource(m_animalsSource);
+    ui->DBText27->setDataField(QStringLiteral("Tag No"));
+
+    using Button = Platform::DBNavigator::Button;
+    Platform::DBNavigator* nav = ui->dbnLivestockData;
+    nav->setDataSource(m_animalsSource);
+    nav->setVisibleButtons({Button::Cancel, Button::SaveBookmark, Button::RestoreBookmark, Button::Locate});
+    nav->setHint(Button::Cancel, QStringLiteral("Cancel changes made to current record"));
+    nav->setHint(Button::SaveBookmark, QStringLiteral("Bookmark current record"));
+    nav->setHint(Button::RestoreBookmark, QStringLiteral("Go back to saved bookmark"));
+    nav->setHint(Button::Locate, QStringLiteral("Locate a specific livestock record"));
+    nav->setRepeat(500, 100);
+
+    ui->rxsbVRKGotoPrev->setRepeating(true, kNavigatorRepeatMs, kNavigatorRepeatMs);
+    ui->rxsbVRKGotoNext->setRepeating(true, kNavigatorRepeatMs, kNavigatorRepeatMs);
+    ApplyLivestockIcon(ui->sbNewLivestockRecord, LivestockIcon::New);
+    ApplyLivestockIcon(ui->sbDeleteLivestockRecord, LivestockIcon::Delete);
+    ApplyLivestockIcon(ui->rxsbVRKGotoFirst, LivestockIcon::First);
+    ApplyLivestockIcon(ui->rxsbVRKGotoPrev, LivestockIcon::Prior);
+    ApplyLivestockIcon(ui->rxsbVRKGotoNext, LivestockIcon::Next);
+    ApplyLivestockIcon(ui->rxsbVRKGotoLast, LivestockIcon::Last);
+    ApplyLivestockIcon(ui->sbFilterLivestock, LivestockIcon::Filter);
+    ApplyLivestockIcon(ui->sbSearchLivestockRecords, LivestockIcon::Search);
+    ApplyLivestockIcon(ui->bitbtnSaveLivestockRecord, LivestockIcon::Save);
+
+    m_gridView->setup(*m_animals);
+    m_pedigree->setup(*m_animals);
+    // Nodes are never dragged to other parents: that changed an animal's dam or sire unasked.
+    m_pedigree->tree()->view()->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_gridLink = m_printer->addLink(m_gridView->grid(), kGridViewTitle, QStringLiteral("dxcplVRKGrid"));
+    m_treeLink = m_printer->addLink(m_pedigree->tree(), kPedigreeTitle, QStringLiteral("dxcplPedigreeList"));
+
+    for (const DetailGridPageInfo& info : DetailGridPages()) {
+        auto* page = findChild<TDetailGridPage*>(QString::fromLatin1(info.pageWidget));
+        if (!page)
+            continue;
+        DataSet* table = DM_Livestock ? DM_Livestock->table(QString::fromLatin1(info.dataSet)) : nullptr;
+        page->setup(info, table, m_printer);
+        m_detailPages << page;
+    }
+
+    ui->splctlNavigator->setStretchFactor(1, 1);
+    ui->splctlNavigator->setSizes({260, 551});
+    ui->spctlRateOfGain->setStretchFactor(0, 1);
+
+    connectControls();
+    frmLivestockData = this;
+    SetLivestockScreen(this);
+    FormCreate();
+}
+
+TfrmLivestockData::~TfrmLivestockData()
+{
+    qApp->removeEventFilter(this);
+    if (LivestockScreen() == this)
+        SetLivestockScreen(nullptr);
+    if (frmLivestockData == this)
+        frmLivestockData = nullptr;
+}
+
+void TfrmLivestockData::connectControls()
+{
+    connect(ui->pgctlNavigation, &QTabWidget::currentChanged, this, [this] { pgctlNavigationChange(); });
+    connect(ui->pgctlMain, &QTabWidget::currentChanged, this, [this] { pgctlMainChange(); });
+    connect(ui->pgctlPerformance, &QTabWidget::currentChanged, this, [this] { pgctlPerformanceChange(); });
+    connect(ui->epgctlEPDs, &QTabWidget::currentChanged, this, [this] { epgctlEPDsChange(); });
+
+    connect(ui->rxsbVRKGotoFirst, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(0); });
+    connect(ui->rxsbVRKGotoPrev, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(1); });
+    connect(ui->rxsbVRKGotoNext, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(2); });
+    connect(ui->rxsbVRKGotoLast, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(3); });
+    connect(ui->sbNewLivestockRecord, &QToolButton::clicked, this, &TfrmLivestockData::sbNewLivestockRecordClick);
+    connect(ui->sbDeleteLivestockRecord, &QToolButton::clicked, this,
+            &TfrmLivestockData::sbDeleteLivestockRecordClick);
+    connect(ui->bitbtnSaveLivestockRecord, &QPushButton::clicked, this,
+            &TfrmLivestockData::bitbtnSaveLivestockRecordClick);
+
+    connect(m_gridView, &TLivestockGridViewPage::previewRequested, this, &TfrmLivestockData::PreviewGridView);
+    connect(m_pedigree, &TLivestockPedigreePage::previewRequested, this, &TfrmLivestockData::PreviewPedigree);
+    connect(m_pedigree, &TLivestockPedigreePage::groupingRequested, this, &TfrmLivestockData::SetPedigreeGrouping);
+    for (TDetailGridPage* page : m_detailPages)
+        connect(page, &TDetailGridPage::previewRequested, this, &TfrmLivestockData::PreviewDetailGrid);
+
+    connect(ui->chkbCompADGHideZeroValues, &QCheckBox::clicked, this, [this](bool hide) {
+        DataSet* adg = DM_Livestock ? DM_Livestock->tblLivestockDataCompareADG : nullptr;
+        if (!adg)
+            return;
+        Platform::runGuarded([&] {
+            adg->setFilter(kCompareADGFilter);
+            adg->setFiltered(hide);
+        });
+        if (TDetailGridPage* page = detailPage(QStringLiteral("dxDBGridCompareADG")))
+            RefreshGrid(page->grid(), true);
+    });
+
+    // The chart keeps at least 30 pixels and leaves the grid at least 150.
+    connect(ui->spctlRateOfGain, &QSplitter::splitterMoved, this, [this] {
+        QList<int> sizes = ui->spctlRateOfGain->sizes();
+        if (sizes.size() != 2)
+            return;
+        const int total = sizes[0] + sizes[1];
+        const int maxChart = std::max(kChartMinHeight, ui->tbshtRateOfGain->height() - kChartPageMargin);
+        const int chart = std::clamp(sizes[1], kChartMinHeight, maxChart);
+        if (chart != sizes[1])
+            ui->spctlRateOfGain->setSizes({total - chart, chart});
+    });
+
+    // Entering the navigator posts the animal once (not on every mouse move or key).
+    for (QWidget* w : {static_cast<QWidget*>(m_gridView->grid()->view()), static_cast<QWidget*>(m_pedigree->tree()->view())}) {
+        w->installEventFilter(this);
+        static_cast<QAbstractItemView*>(w)->viewport()->installEventFilter(this);
+    }
+    // Key preview: the form sees every key first.
+    qApp->installEventFilter(this);
+}
+
+void TfrmLivestockData::FormCreate()
+{
+    {
+        const QSignalBlocker b1(ui->pgctlMain), b2(ui->pgctlPerformance), b3(ui->epgctlEPDs), b4(ui->pgctlNavigation);
+        ui->pgctlMain->setCurrentWidget(ui->tbshtVitalStats);
+        ui->pgctlPerformance->setCurrentWidget(ui->tbshtBreeding);
+        ui->epgctlEPDs->setCurrentWidget(ui->tbshtEPDForCurrentAnimal);
+        ui->pgctlNavigation->setCurrentWidget(ui->tbshtPedigree);
+    }
+    BindLivestockNavigators(false);
+    if (Platform::TableStore::Table* table = animalsTable()) {
+        GridIndexName = table->indexName();
+        GridIndexFieldNames = table->indexFieldNames();
+    }
+    PrepareLivestockCalculations();
+    if (SavedSettings.LivestockNavigatorTabIndex == 0) {
+        const QSignalBlocker block(ui->pgctlNavigation);
+        ui->pgctlNavigation->setCurrentWidget(ui->tbshtGridView);
+        // In Fast Inserts mode the view now showing is the one to follow the animals.
+        BindLivestockNavigators(false);
+    }
+    InitializeLivestockGrids();
+}
+
+// ---- views and their binding -----------------------------------------------------------
+
+Platform::DataGrid* TfrmLivestockData::dxDBVRKGrid() const
+{
+    return m_gridView->grid();
+}
+
+Platform::TreeList* TfrmLivestockData::dxDBPedigreeTreeList() const
+{
+    return m_pedigree->tree();
+}
+
+QTabWidget* TfrmLivestockData::pgctlNavigation() const
+{
+    return ui->pgctlNavigation;
+}
+
+QTabWidget* TfrmLivestockData::pgctlMain() const
+{
+    return ui->pgctlMain;
+}
+
+QTabWidget* TfrmLivestockData::pgctlPerformance() const
+{
+    return ui->pgctlPerformance;
+}
+
+Platform::GridPrintLink* TfrmLivestockData::printLink(const QString& name) const
+{
+    for (Platform::GridPrintLink* link : m_printer->links())
+        if (link->objectName() == name)
+            return link;
+    return nullptr;
+}
+
+TDetailGridPage* TfrmLivestockData::detailPage(const QString& gridName) const
+{
+    for (TDetailGridPage* page : m_detailPages)
+        if (page->grid()->objectName() == gridName)
+            return page;
+    return nullptr;
+}
+
+bool TfrmLivestockData::navigatorShowsGridView() const
+{
+    return ui->pgctlNavigation->currentWidget() == ui->tbshtGridView;
+}
+
+void TfrmLivestockData::setSource(Platform::DataGrid* grid, bool bound)
+{
+    Platform::GridRowSource* wanted = bound ? m_animals : nullptr;
+    // Binding again what is bound would reload every row for nothing.
+    if (grid->source() != wanted)
+        grid->setSource(wanted);
+}
+
+void TfrmLivestockData::setSource(Platform::TreeList* tree, bool bound)
+{
+    Platform::GridRowSource* wanted = bound ? m_animals : nullptr;
+    if (tree->source() != wanted)
+        tree->setSource(wanted);
+}
+
+void TfrmLivestockData::BindLivestockNavigators(bool bindBoth)
+{
+    Platform::WaitCursor wait;
+    if (bindBoth || !SavedSettings.FastInserts) {
+        setSource(dxDBVRKGrid(), true);
+        setSource(dxDBPedigreeTreeList(), true);
+    } else if (navigatorShowsGridView()) {
+        setSource(dxDBVRKGrid(), true);
+        setSource(dxDBPedigreeTreeList(), false);
+        if (auto* table = animalsTable();
+            table && !GridIndexName.isEmpty() && table->indexName() != GridIndexName)
+            Platform::runGuarded([&] { table->setIndexName(GridIndexName); });
+    } else {
+        setSource(dxDBPedigreeTreeList(), true);
+        setSource(dxDBVRKGrid(), false);
+    }
+}
+
+void TfrmLivestockData::UnbindLivestockNavigators()
+{
+    if (!SavedSettings.FastInserts)
+        return;
+    Platform::WaitCursor wait;
+    setSource(dxDBVRKGrid(), false);
+    setSource(dxDBPedigreeTreeList(), false);
+}
+
+void TfrmLivestockData::pgctlNavigationChange()
+{
+    BindLivestockNavigators(true);
+    auto* table = animalsTable();
+    if (!table)
+        return;
+    if (navigatorShowsGridView()) {
+        // The order in use before the pedigree took the table, by name or by fields.
+        if (!GridIndexName.isEmpty())
+            Platform::runGuarded([&] { table->setIndexName(GridIndexName); });
+        else if (!GridIndexFieldNames.isEmpty())
+            Platform::runGuarded([&] { table->setIndexFieldNames(GridIndexFieldNames); });
+        return;
+    }
+    GridIndexName = table->indexName();
+    GridIndexFieldNames = table->indexFieldNames();
+    Platform::WaitCursor wait;
+    const QString index = m_pedigree->groupBySire()->isChecked() ? QStringLiteral("SI_SireID") : QStringLiteral("SI_DamID");
+    Platform::runGuarded([&] { table->setIndexName(index); });
+}
+
+void TfrmLivestockData::SetPedigreeGrouping(const QString& parentFieldName)
+{
+    Platform::TreeList* tree = dxDBPedigreeTreeList();
+    DataSet* animals = animalsTable();
+    QString animalId;
+    if (animals && animals->isActive() && !animals->isEmpty())
+        animalId = animals->fieldByName(QStringLiteral("Animal ID")).asString();
+    Platform::WaitCursor wait;
+    tree->setParentFieldName(parentFieldName);
+    if (animals && !animalId.isEmpty()) {
+        try {
+            animals->locate(QStringLiteral("Animal ID"), animalId, Platform::TableStore::LocateOption::None);
+        } catch (...) {
+        }
+    }
+    if (tree->source())
+        tree->setCurrentSourceRow(tree->source()->currentRow());
+}
+
+void TfrmLivestockData::RevealFoundPedigreeNode()
+{
+    dxDBPedigreeTreeList()->revealParentOfCurrent(kRevealMaxChildren);
+}
+
+void TfrmLivestockData::gotoAnimal(int which)
+{
+    if (navigatorShowsGridView()) {
+        Platform::DataGrid* g = dxDBVRKGrid();
+        which == 0 ? g->gotoFirst() : which == 1 ? g->gotoPrior() : which == 2 ? g->gotoNext() : g->gotoLast();
+    } else {
+        Platform::TreeList* t = dxDBPedigreeTreeList();
+        which == 0 ? t->gotoFirst() : which == 1 ? t->gotoPrior() : which == 2 ? t->gotoNext() : t->gotoLast();
+    }
+}
+
+void TfrmLivestockData::GotoFirstAnimal()
+{
+    ui->rxsbVRKGotoFirst->click();
+}
+
+void TfrmLivestockData::postOnEnteringNavigator()
+{
+    // A question raised by the post must not start a second post.
+    if (m_posting)
+        return;
+    m_posting = true;
+    bitbtnSaveLivestockRecordClick();
+    m_posting = false;
+}
+
+// ---- grids -------------------------------------------------------------------------------
+
+void TfrmLivestockData::InitializeLivestockGrids()
+{
+    Platform::TreeList* tree = dxDBPedigreeTreeList();
+    Platform::DataGrid* grid = dxDBVRKGrid();
+    InitializeGrid(grid, true);
+
+    tree->setLayoutFileName(GetLivestockTreeFileName());
+    tree->setLayoutSection(QStringLiteral("VRKLivestockTree"));
+    tree->setStoreToIniFile(true);
+    tree->loadLayout();
+
+    grid->setLayoutFileName(GetLivestockGridFileName());
+    grid->setLayoutSection(QStringLiteral("VRKLivestockGrid"));
+    grid->loadLayout();
+    grid->clearFilter();
+
+    for (TDetailGridPage* page : m_detailPages)
+        page->initializeLayout();
+    ApplyLivestockGridFonts();
+}
+
+void TfrmLivestockData::ApplyLivestockGridFonts()
+{
+    const TGridFont stored = GetGridFont();
+    const QFont font = stored.Name.isEmpty() ? QFont(QStringLiteral("Arial"), 8)
+                                             : Platform::toQFont(stored.Name, stored.Size, stored.Style);
+    const QColor color = Platform::toQColor(stored.Color);
+    SetTreeListFonts(dxDBPedigreeTreeList(), font, color);
+    SetGridFonts(dxDBVRKGrid(), font, color);
+    for (TDetailGridPage* page : m_detailPages)
+        SetGridFonts(page->grid(), font, color);
+    SetTreeListReportLinkFonts(m_treeLink, font, color);
+    for (Platform::GridPrintLink* link : m_printer->links())
+        if (link != m_treeLink)
+            SetGridReportLinkFonts(link, font, color);
+}
+
+bool TfrmLivestockData::PrepareLivestockCalculations()
+{
+    try {
+        if (DM_Livestock) {
+            RefreshEPDLookups();
+            emit calculationsPrepared();
+            DataSet* adg = DM_Livestock->tblLivestockDataCompareADG;
+            adg->setFilter(kCompareADGFilter);
+            adg->setFiltered(ui->chkbCompADGHideZeroValues->isChecked());
+        }
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot initialize the settings after opening the current database."), kSource);
+        return false;
+    }
+}
+
+void TfrmLivestockData::RefreshLivestockGrid()
+{
+    TDetailGridPage* page = detailPage(QStringLiteral("dxDBGridCompareADG"));
+    DataSet* adg = DM_Livestock ? DM_Livestock->tblLivestockDataCompareADG : nullptr;
+    if (!page || !adg)
+        return;
+    // Reopened before the reload so the groups that open are those of the fresh rows.
+    Platform::runGuarded([&] {
+        adg->close();
+        adg->open();
+    });
+    RefreshGrid(page->grid(), true);
+}
+
+void TfrmLivestockData::CollapsePedigreeAndRefreshGrid()
+{
+    dxDBPedigreeTreeList()->collapseAll();
+    RefreshGrid(dxDBVRKGrid(), false);
+}
+
+void TfrmLivestockData::RefreshRateOfGainChart()
+{
+    // The chart draws the current animal's weighings from its own table once it has a
+    // series; until then there is nothing on it to redraw.
+}
+
+// ---- pages -------------------------------------------------------------------------------
+
+void TfrmLivestockData::ResetPage()
+{
+    ui->pgctlMain->setCurrentWidget(ui->tbshtVitalStats);
+}
+
+void TfrmLivestockData::pgctlMainChange()
+{
+    if (!DM_Livestock)
+        return;
+    RefreshPerformancePages(true);
+}
+
+void TfrmLivestockData::pgctlPerformanceChange()
+{
+    if (!DM_Livestock)
+        return;
+    PostDataSet(DM_Livestock->tblLivestockData);
+    RefreshPerformancePages(true);
+    if (ShowsCompareADGPage())
+        RefreshLivestockGrid();
+}
+
+void TfrmLivestockData::epgctlEPDsChange()
+{
+    if (!DM_Livestock)
+        return;
+    PostDataSet(DM_Livestock->tblLivestockData);
+    PostDataSet(DM_Livestock->tblEPDs);
+    RefreshPerformancePages(true);
+}
+
+LivestockScreenHooks::MainPage TfrmLivestockData::CurrentMainPage() const
+{
+    const QWidget* page = ui->pgctlMain->currentWidget();
+    if (page == ui->tbshtVitalStats)
+        return MainPage::VitalStats;
+    if (page == ui->tbshtPerformance)
+        return MainPage::Performance;
+    if (page == ui->tbshtPictures)
+        return MainPage::Pictures;
+    return MainPage::Other;
+}
+
+LivestockScreenHooks::PerformancePage TfrmLivestockData::CurrentPerformancePage() const
+{
+    const QWidget* page = ui->pgctlPerformance->currentWidget();
+    if (page == ui->tbshtMaternalScoring)
+        return PerformancePage::MaternalScoring;
+    if (page == ui->tbshtEPDs)
+        return PerformancePage::EPDs;
+    if (page == ui->tbshtRateOfGain)
+        return PerformancePage::RateOfGain;
+    if (page == ui->tbshtCarcass)
+        return PerformancePage::Carcass;
+    if (page == ui->tbshtCompareADG)
+        return PerformancePage::CompareADG;
+    return PerformancePage::Other;
+}
+
+bool TfrmLivestockData::ShowsCompareADGPage() const
+{
+    return ui->pgctlPerformance->currentWidget() == ui->tbshtCompareADG;
+}
+
+bool TfrmLivestockData::ShowsEPDComparisonPage() const
+{
+    return ui->epgctlEPDs->currentWidget() == ui->tbshtEPDComparison;
+}
+
+void TfrmLivestockData::SetBreedingControlsEnabled(bool enabled)
+{
+    if (TDetailGridPage* page = detailPage(QStringLiteral("dxDBGridBreeding")))
+        page->grid()->setEnabled(enabled);
+    for (const char* name : {"sbNewBreedingRecord", "bitbtnSaveBreedingRecord"})
+        if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(name)))
+            w->setEnabled(enabled);
+}
+
+void TfrmLivestockData::ShowPictureFile(const QString& fileName)
+{
+    QLabel* picture = ui->jpgiPicture;
+    if (fileName.isEmpty()) {
+        picture->clear();
+        return;
+    }
+    const QPixmap pixmap(fileName);
+    picture->setPixmap(pixmap.isNull() ? QPixmap()
+                                       : pixmap.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+void TfrmLivestockData::SetCarcassPriceLabel(const QString& text)
+{
+    ui->lblPricePerUnitLabel->setText(text);
+}
+
+// ---- previews ----------------------------------------------------------------------------
+
+void TfrmLivestockData::runPreview(Platform::GridPrintLink* link, const QString& reportTitle,
+                                   const QString& printTitle)
+{
+    if (!link)
+        return;
+    // Every preview sets both titles, so none is left over from an earlier one.
+    m_printer->setPrintTitle(printTitle);
+    link->setReportTitle(reportTitle);
+    m_printer->setCurrentLink(link);
+    if (PreviewExecute)
+        PreviewExecute(*m_printer);
+}
+
+void TfrmLivestockData::PreviewGridView()
+{
+    runPreview(m_gridLink, kGridViewTitle, kPrintTitle);
+}
+
+void TfrmLivestockData::PreviewPedigree()
+{
+    runPreview(m_treeLink, kPedigreeTitle, kPrintTitle);
+}
+
+void TfrmLivestockData::PreviewDetailGrid(TDetailGridPage* page)
+{
+    if (!page || !page->info())
+        return;
+    const DetailGridPageInfo& info = *page->info();
+    QString tagNo;
+    if (DataSet* animals = animalsTable(); animals && animals->isActive() && !animals->isEmpty())
+        tagNo = animals->fieldByName(QStringLiteral("Tag No")).asString();
+    const QString title = DetailPreviewTitle(info, tagNo);
+    // The Compare ADG chart heads its pages with its own title.
+    runPreview(page->printLink(), title, info.titleWithTagNo ? kPrintTitle : title);
+}
+
+// ---- the animal commands of the top bar ----------------------------------------------------
+
+void TfrmLivestockData::sbNewLivestockRecordClick()
+{
+    DataSet* animals = animalsTable();
+    if (!animals)
+        return;
+    UnbindLivestockNavigators();
+    if (!Platform::runGuarded([&] { animals->append(); }))
+        return;
+    ResetPage();
+}
+
+void TfrmLivestockData::bitbtnSaveLivestockRecordClick()
+{
+    if (!DM_Livestock)
+        return;
+    PostDataSet(DM_Livestock->tblLivestockData);
+    PostDataSet(DM_Livestock->tblCustom);
+    BindLivestockNavigators(false);
+}
+
+void TfrmLivestockData::sbDeleteLivestockRecordClick()
+{
+    DataSet* animals = animalsTable();
+    if (!animals || !animals->isActive())
+        return;
+    if (animals->isEmpty()) {
+        Platform::messages().showInformation(QStringLiteral("There are no livestock records to delete."));
+        return;
+    }
+    if (!Platform::messages().askYesNo(
+            QStringLiteral("If you delete the current livestock record you will be deleting all of the information "
+                           "connected to that record including the medical records, feed records, etc.\r\n"
+                           "Are you sure?")))
+        return;
+    DeleteCurrentRecord(animals);
+    RefreshGrid(dxDBVRKGrid(), true);
+}
+
+void TfrmLivestockData::SaveAndInsertAnimal()
+{
+    if (!DM_Livestock || CurrentMainPage() != MainPage::VitalStats)
+        return;
+    if (PostDataSet(DM_Livestock->tblLivestockData))
+        ui->sbNewLivestockRecord->click();
+}
+
+bool TfrmLivestockData::FormCloseQuery()
+{
+    if (DM_Livestock)
+        PostTables(DM_Livestock, 0);
+    SavedSettings.LivestockNavigatorTabIndex = ui->pgctlNavigation->currentIndex();
+    return true;
+}
+
+// ---- events ------------------------------------------------------------------------------
+
+bool TfrmLivestockData::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        if (keyPreview(watched, event))
+            return true;
+        break;
+    case QEvent::Enter:
+        if (watched == dxDBVRKGrid()->view()->viewport() || watched == dxDBPedigreeTreeList()->view()->viewport())
+            postOnEnteringNavigator();
+        break;
+    case QEvent::FocusIn:
+        if (watched == dxDBVRKGrid()->view() || watched == dxDBPedigreeTreeList()->view())
+            postOnEnteringNavigator();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool TfrmLivestockData::keyPreview(QObject* watched, QEvent* event)
+{
+    QWidget* focus = QApplication::focusWidget();
+    // A key reaches the filter once for its receiver and again for each parent it passes.
+    if (!focus || watched != focus || !isAncestorOf(focus))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (event->type() == QEvent::KeyPress && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+        && key->modifiers() == Qt::NoModifier) {
+        // Grids move to their next cell and memos start a new line themselves.
+        if (insideGridOrMemo(focus))
+            return false;
+        focusNextChild();
+        return true;
+    }
+    if (event->type() == QEvent::KeyRelease && key->key() == Qt::Key_Insert && !key->isAutoRepeat()) {
+        SaveAndInsertAnimal();
+        return false;
+    }
+    return false;
+}
+
+// ---- operations on the screen while it exists ----------------------------------------------
+
+bool ShowLivestockScreen(QMdiArea* mdiArea)
+{
+    Platform::WaitCursor wait;
+    try {
+        if (!frmLivestockData) {
+            auto* form = new TfrmLivestockData;
+            if (mdiArea) {
+                auto* sub = new TLivestockSubWindow;
+                sub->setObjectName(QStringLiteral("subLivestockData"));
+                sub->setWidget(form);
+                sub->setWindowTitle(form->windowTitle());
+                mdiArea->addSubWindow(sub);
+            }
+        }
+        TfrmLivestockData* form = frmLivestockData;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
+            sub->showMaximized();
+            if (mdiArea)
+                mdiArea->setActiveSubWindow(sub);
+        } else {
+            form->showMaximized();
+        }
+        return true;
+    } catch (...) {
+        Platform::resetCursor();
+        ShowError(QStringLiteral("Error: cannot initialize the Livestock screen."), kSource);
+        return false;
+    }
+}
+
+void ResetLivestockScreenPage()
+{
+    if (frmLivestockData)
+        frmLivestockData->ResetPage();
+}
+
+void BindLivestockNavigators(bool bindBoth)
+{
+    if (frmLivestockData)
+        frmLivestockData->BindLivestockNavigators(bindBoth);
+}
+
+void UnbindLivestockNavigators()
+{
+    if (frmLivestockData)
+        frmLivestockData->UnbindLivestockNavigators();
+}
+
+void ApplyLivestockGridFonts()
+{
+    if (frmLivestockData)
+        frmLivestockData->ApplyLivestockGridFonts();
+}
+
+void RevealFoundPedigreeNode()
+{
+    if (frmLivestockData)
+        frmLivestockData->RevealFoundPedigreeNode();
+}
+
+bool LivestockScreenCloseQuery()
+{
+    return !frmLivestockData || frmLivestockData->FormCloseQuery();
+}
+
+void FreeLivestockScreen()
+{
+    if (!frmLivestockData)
+        return;
+    QWidget* top = frmLivestockData;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top->parentWidget()))
+        top = sub;
+    delete top;
+}

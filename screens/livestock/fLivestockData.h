@@ -1,0 +1,153 @@
+#pragma once
+// The Livestock screen (frmLivestockData): the MDI child in which the user keeps the animals
+// of the current herd database. A navigator on the left lists the animals as a grid or a
+// pedigree tree; the pages on the right show the current animal and its detail records.
+// The frame creates the pages, binds the views to the herd data module, loads the grid
+// layouts and fonts, previews, keeps the keyboard rules and answers the data module's hooks.
+//
+//     ShowLivestockScreen(mdiArea);           // created on first use, then brought to front
+//     if (frmLivestockData) frmLivestockData->RevealFoundPedigreeNode();
+
+#include "ScreenHooks.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QTabWidget;
+class QWidget;
+class TDetailGridPage;
+class TLivestockGridViewPage;
+class TLivestockPedigreePage;
+
+namespace Ui {
+class TfrmLivestockData;
+}
+namespace Platform {
+class ComponentPrinter;
+class DataGrid;
+class DataSetRowSource;
+class DataSource;
+class GridPrintLink;
+class TreeList;
+}
+
+class TfrmLivestockData : public QWidget, public LivestockScreenHooks {
+    Q_OBJECT
+public:
+    // Builds the form and runs FormCreate; registers the screen's hooks with the data module.
+    explicit TfrmLivestockData(QWidget* parent = nullptr);
+    ~TfrmLivestockData() override;
+
+    // ---- operations other parts of the program call
+    bool PrepareLivestockCalculations() override;
+    void RefreshLivestockGrid() override;
+    void BindLivestockNavigators(bool bindBoth) override;
+    void UnbindLivestockNavigators();
+    void InitializeLivestockGrids();
+    // The stored grid font on every grid, the tree and every print link.
+    void ApplyLivestockGridFonts();
+    void RevealFoundPedigreeNode();
+    // Selects the Vital Stats page.
+    void ResetPage();
+    // Posts the pending tag-0 tables and stores the navigator page; closing is allowed.
+    bool FormCloseQuery();
+    // The tree under "Dam ID" or "Sire ID", the current animal kept.
+    void SetPedigreeGrouping(const QString& parentFieldName);
+
+    // ---- previews (each sets its own titles, then opens the modal preview)
+    void PreviewGridView();
+    void PreviewPedigree();
+    void PreviewDetailGrid(TDetailGridPage* page);
+
+    // ---- the top bar's animal commands
+    void sbNewLivestockRecordClick();
+    void bitbtnSaveLivestockRecordClick();
+    void sbDeleteLivestockRecordClick();
+    void SaveAndInsertAnimal();
+
+    // ---- hooks of the data module
+    bool ShowsCompareADGPage() const override;
+    void GotoFirstAnimal() override;
+    MainPage CurrentMainPage() const override;
+    PerformancePage CurrentPerformancePage() const override;
+    bool ShowsEPDComparisonPage() const override;
+    void SetBreedingControlsEnabled(bool enabled) override;
+    void ShowPictureFile(const QString& fileName) override;
+    void SetCarcassPriceLabel(const QString& text) override;
+    void CollapsePedigreeAndRefreshGrid() override;
+    void RefreshRateOfGainChart() override;
+
+    // ---- components the main window and the data module reach by name
+    Platform::DataGrid* dxDBVRKGrid() const;
+    Platform::TreeList* dxDBPedigreeTreeList() const;
+    QTabWidget* pgctlNavigation() const;
+    QTabWidget* pgctlMain() const;
+    QTabWidget* pgctlPerformance() const;
+    Platform::ComponentPrinter* dxComponentPrinter() const { return m_printer; }
+    Platform::GridPrintLink* printLink(const QString& name) const;
+    TDetailGridPage* detailPage(const QString& gridName) const;
+
+    // The animals table's order the grid view uses (index name, or index fields when the
+    // table is ordered by fields); put back when the grid view is shown again.
+    QString GridIndexName;
+    QString GridIndexFieldNames;
+
+    // Opens the modal preview of the printer's current link; tests put their own here.
+    std::function<void(Platform::ComponentPrinter&)> PreviewExecute;
+
+signals:
+    // After the preparations of a newly opened herd: the pages that show calculations
+    // (maternal score ranges, the EPD comparison) reload what they show.
+    void calculationsPrepared();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FormCreate();
+    void connectControls();
+    void pgctlNavigationChange();
+    void pgctlMainChange();
+    void pgctlPerformanceChange();
+    void epgctlEPDsChange();
+    void gotoAnimal(int which);
+    void setSource(Platform::DataGrid* grid, bool bound);
+    void setSource(Platform::TreeList* tree, bool bound);
+    bool navigatorShowsGridView() const;
+    void postOnEnteringNavigator();
+    void runPreview(Platform::GridPrintLink* link, const QString& reportTitle, const QString& printTitle);
+    bool keyPreview(QObject* watched, QEvent* event);
+
+    std::unique_ptr<Ui::TfrmLivestockData> ui;
+    TLivestockGridViewPage* m_gridView = nullptr;
+    TLivestockPedigreePage* m_pedigree = nullptr;
+    QList<TDetailGridPage*> m_detailPages;
+    Platform::ComponentPrinter* m_printer = nullptr;
+    Platform::GridPrintLink* m_gridLink = nullptr;
+    Platform::GridPrintLink* m_treeLink = nullptr;
+    Platform::DataSetRowSource* m_animals = nullptr;
+    Platform::DataSource* m_animalsSource = nullptr;
+    bool m_posting = false;
+};
+
+// The screen while it exists (nullptr before it is first shown and after it is freed).
+extern TfrmLivestockData* frmLivestockData;
+
+// Creates the screen in the MDI area when it does not exist, shows it maximized. False
+// (reported) when it cannot be made.
+bool ShowLivestockScreen(QMdiArea* mdiArea);
+// Each does nothing while the screen does not exist.
+void ResetLivestockScreenPage();
+void BindLivestockNavigators(bool bindBoth);
+void UnbindLivestockNavigators();
+void ApplyLivestockGridFonts();
+void RevealFoundPedigreeNode();
+// The screen's closing when the program ends: FormCloseQuery; true when it may close.
+bool LivestockScreenCloseQuery();
+// Frees the screen before the data modules go (its grids store their layouts).
+void FreeLivestockScreen();

@@ -1,0 +1,391 @@
+#include "LivestockScreenFixture.h"
+
+#include "DetailGridPage.h"
+#include "DetailGridPages.h"
+#include "GridButtonBar.h"
+#include "LivestockGridViewPage.h"
+#include "LivestockPedigreePage.h"
+
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridPrint.h"
+#include "platform/grid/TreeList.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTest>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+QStringList tabCaptions(const QTabWidget* tabs)
+{
+    QStringList captions;
+    for (int i = 0; i < tabs->count(); ++i)
+        captions << tabs->widget(i)->objectName() + "=" + tabs->tabText(i);
+    return captions;
+}
+
+QStringList visibleFields(const Platform::DataGrid* grid)
+{
+    QStringList fields;
+    for (Platform::GridColumn* c : grid->columnsInVisualOrder())
+        if (c->isVisible())
+            fields << c->fieldName();
+    return fields;
+}
+
+QStringList visibleFields(const Platform::TreeList* tree)
+{
+    QStringList fields;
+    for (int i = 0; i < tree->columnCount(); ++i) {
+        const int logical = tree->view()->header()->logicalIndex(i);
+        if (logical >= 0 && tree->column(logical)->isVisible())
+            fields << tree->column(logical)->fieldName();
+    }
+    return fields;
+}
+
+} // namespace
+
+TEST_F(LivestockScreenTest, CannotBeClosedButTheProgramCan)
+{
+    TfrmLivestockData& form = show();
+    auto* sub = qobject_cast<QMdiSubWindow*>(form.parentWidget());
+    ASSERT_TRUE(sub);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(form.windowTitle(), "Livestock Data");
+    EXPECT_FALSE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+
+    EXPECT_FALSE(sub->close());
+    m_area->closeAllSubWindows();
+    EXPECT_EQ(frmLivestockData, &form);
+    EXPECT_TRUE(sub->isVisible());
+
+    // A second show brings back the one screen.
+    show();
+    EXPECT_EQ(m_area->subWindowList().size(), 1);
+
+    // The program's end closes it.
+    EXPECT_TRUE(LivestockScreenCloseQuery());
+    FreeLivestockScreen();
+    EXPECT_EQ(frmLivestockData, nullptr);
+    EXPECT_EQ(LivestockScreen(), nullptr);
+    EXPECT_TRUE(m_main->close());
+}
+
+TEST_F(LivestockScreenTest, PagesInTheirOrderWithTheirCaptions)
+{
+    TfrmLivestockData& form = show();
+    EXPECT_EQ(tabCaptions(form.pgctlMain()),
+              (QStringList{"tbshtVitalStats=Vital Stats", "tbshtPerformance=Performance", "tbshtMedicalRecords=Medical",
+                           "tbshtFeedRecords=Feed", "tbshtExpenses=Expenses",
+                           "tbshtPurchasing_Selling=Purchasing/Selling", "tbshtPictures=Pictures"}));
+    EXPECT_EQ(tabCaptions(form.pgctlPerformance()),
+              (QStringList{"tbshtBreeding=Breeding", "tbshtMaternalScoring=Maternal Scoring", "tbshtEPDs=EPDs",
+                           "tbshtRateOfGain=Rate of Gain", "tbshtCompareADG=Compare ADG",
+                           "tbshtMeasurements=Measurements", "tbshtTests=Tests", "tbshtCarcass=Carcass"}));
+    EXPECT_EQ(tabCaptions(find<QTabWidget>("epgctlEPDs")),
+              (QStringList{"tbshtEPDForCurrentAnimal=EPDs for Current Animal", "tbshtEPDComparison=EPD Comparison"}));
+    EXPECT_EQ(tabCaptions(form.pgctlNavigation()),
+              (QStringList{"tbshtGridView=Grid View", "tbshtPedigree=Pedigree"}));
+
+    // The first pages at creation; the navigator on Pedigree unless the settings say Grid View.
+    EXPECT_EQ(form.pgctlMain()->currentWidget()->objectName(), "tbshtVitalStats");
+    EXPECT_EQ(form.pgctlPerformance()->currentWidget()->objectName(), "tbshtBreeding");
+    EXPECT_EQ(form.pgctlNavigation()->currentWidget()->objectName(), "tbshtPedigree");
+
+    // Every detail grid exists, bound to its table, with its print link.
+    for (const DetailGridPageInfo& info : DetailGridPages()) {
+        TDetailGridPage* page = form.detailPage(info.grid);
+        ASSERT_TRUE(page) << info.grid;
+        EXPECT_TRUE(page->grid()->source()) << info.grid;
+        EXPECT_EQ(page->grid()->isEditable(), !info.readOnly) << info.grid;
+        EXPECT_TRUE(form.printLink(info.printLink)) << info.printLink;
+        EXPECT_GT(visibleFields(page->grid()).size(), 0) << info.grid;
+    }
+    EXPECT_TRUE(form.printLink("dxcplVRKGrid"));
+    EXPECT_TRUE(form.printLink("dxcplPedigreeList"));
+}
+
+TEST_F(LivestockScreenTest, NavigatorColumnsAndFooterCount)
+{
+    for (const char* tag : {"B1", "A7", "C3"})
+        addAnimal(tag);
+    TfrmLivestockData& form = show();
+    Platform::DataGrid* grid = form.dxDBVRKGrid();
+    EXPECT_EQ(visibleFields(grid), LivestockGridVisibleFields());
+    EXPECT_EQ(LivestockGridVisibleFields().size(), 23);
+    // Every other field of the animals has a hidden column the user may show.
+    Platform::GridColumn* name = grid->columnByField("Registration No");
+    ASSERT_TRUE(name);
+    EXPECT_FALSE(name->isVisible());
+    EXPECT_EQ(name->name(), "dxDBVRKGridRegistrationNo");
+    EXPECT_EQ(grid->footerText(grid->columnByField("Tag No")), "Count is 3");
+    EXPECT_TRUE(grid->showGroupPanel());
+
+    addAnimal("D9");
+    EXPECT_EQ(grid->footerText(grid->columnByField("Tag No")), "Count is 4");
+
+    EXPECT_EQ(visibleFields(form.dxDBPedigreeTreeList()), PedigreeTreeVisibleFields());
+}
+
+TEST_F(LivestockScreenTest, GroupingByDamOrSireKeepsTheCurrentAnimal)
+{
+    const QString cow = addAnimal("Cow", {{"Sex", "F"}});
+    const QString bull = addAnimal("Bull", {{"Sex", "B"}});
+    // Two animals that are each other's dam must not hang the tree.
+    const QString loopA = addAnimal("LoopA", {{"Sex", "F"}});
+    const QString loopB = addAnimal("LoopB", {{"Sex", "F"}, {"Dam ID", loopA}});
+    animals().locate("Animal ID", loopA);
+    animals().edit();
+    animals().fieldByName("Dam ID").setValue(loopB);
+    animals().post();
+    const QString calf = addAnimal("Calf", {{"Dam ID", cow}, {"Sire ID", bull}});
+
+    TfrmLivestockData& form = show();
+    Platform::TreeList* tree = form.dxDBPedigreeTreeList();
+    EXPECT_EQ(tree->treeModel()->nodeCount(), 5);
+    ASSERT_TRUE(animals().locate("Animal ID", calf));
+    EXPECT_EQ(currentAnimal(), calf);
+
+    find<QRadioButton>("rbGroupBySire")->click();
+    EXPECT_EQ(tree->parentFieldName(), "Sire ID");
+    EXPECT_EQ(currentAnimal(), calf);
+    EXPECT_EQ(tree->currentSourceRow(), animals().recNo());
+    ASSERT_GE(tree->currentParentRow(), 0);
+    EXPECT_EQ(tree->source()->value(tree->currentParentRow(), tree->source()->fieldIndex("Animal ID")).toString(),
+              bull);
+
+    find<QRadioButton>("rbGroupByDam")->click();
+    EXPECT_EQ(tree->parentFieldName(), "Dam ID");
+    EXPECT_EQ(currentAnimal(), calf);
+    EXPECT_EQ(tree->source()->value(tree->currentParentRow(), tree->source()->fieldIndex("Animal ID")).toString(),
+              cow);
+}
+
+TEST_F(LivestockScreenTest, PedigreeTakesTheParentIndexAndGridViewGivesItBack)
+{
+    addAnimal("A1");
+    TfrmLivestockData& form = show();
+    const QString fieldsBefore = animals().indexFieldNames();
+    const QString nameBefore = animals().indexName();
+    form.pgctlNavigation()->setCurrentIndex(0); // Grid View
+    form.pgctlNavigation()->setCurrentIndex(1); // Pedigree, grouped by dam
+    EXPECT_EQ(animals().indexName(), "SI_DamID");
+    form.pgctlNavigation()->setCurrentIndex(0);
+    EXPECT_EQ(animals().indexName(), nameBefore);
+    EXPECT_EQ(animals().indexFieldNames(), fieldsBefore);
+
+    find<QRadioButton>("rbGroupBySire")->setChecked(true);
+    form.pgctlNavigation()->setCurrentIndex(1);
+    EXPECT_EQ(animals().indexName(), "SI_SireID");
+}
+
+TEST_F(LivestockScreenTest, FastInsertsBindOnlyTheVisibleViewAndNoneAfterNew)
+{
+    addAnimal("A1");
+    struct Case {
+        const char* tag;
+        bool fastInserts;
+        bool gridBoundAfterNew;
+        bool treeBoundAfterNew;
+    };
+    const Case cases[] = {{"both follow without Fast Inserts", false, true, true},
+                          {"none follows a new animal in Fast Inserts", true, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        SavedSettings.FastInserts = c.fastInserts;
+        TfrmLivestockData& form = show();
+        form.pgctlNavigation()->setCurrentIndex(0);
+        form.BindLivestockNavigators(false);
+        EXPECT_TRUE(form.dxDBVRKGrid()->source());
+        EXPECT_EQ(form.dxDBPedigreeTreeList()->source() != nullptr, !c.fastInserts);
+
+        find<QAbstractButton>("sbNewLivestockRecord")->click();
+        EXPECT_EQ(animals().state(), ts::DataSet::State::Insert);
+        EXPECT_EQ(form.dxDBVRKGrid()->source() != nullptr, c.gridBoundAfterNew);
+        EXPECT_EQ(form.dxDBPedigreeTreeList()->source() != nullptr, c.treeBoundAfterNew);
+
+        animals().fieldByName("Tag No").setValue(QString(c.tag).left(10));
+        find<QAbstractButton>("bitbtnSaveLivestockRecord")->click();
+        EXPECT_EQ(animals().state(), ts::DataSet::State::Browse);
+        EXPECT_TRUE(form.dxDBVRKGrid()->source());
+        FreeLivestockScreen();
+    }
+}
+
+TEST_F(LivestockScreenTest, EnteringTheNavigatorPostsTheAnimalOnce)
+{
+    addAnimal("A1");
+    TfrmLivestockData& form = show();
+    animals().edit();
+    animals().fieldByName("Name").setValue("Daisy");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(form.dxDBVRKGrid()->view()->viewport(), &enter);
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Browse);
+    EXPECT_EQ(animals().fieldByName("Name").asString(), "Daisy");
+
+    // Moving the mouse inside does not post again (a pending edit stays pending).
+    animals().edit();
+    animals().fieldByName("Name").setValue("Rose");
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form.dxDBVRKGrid()->view()->viewport(), &move);
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Edit);
+    animals().cancel();
+}
+
+TEST_F(LivestockScreenTest, NavigatorTabAndHiddenColumnSurviveARestart)
+{
+    addAnimal("A1");
+    TfrmLivestockData& first = show();
+    first.pgctlNavigation()->setCurrentIndex(0);
+    first.dxDBVRKGrid()->columnByField("Colour")->setVisible(false);
+    first.dxDBPedigreeTreeList()->columnByField("Sex")->setVisible(false);
+    restart();
+    EXPECT_EQ(SavedSettings.LivestockNavigatorTabIndex, 0);
+
+    TfrmLivestockData& second = show();
+    EXPECT_EQ(second.pgctlNavigation()->currentWidget()->objectName(), "tbshtGridView");
+    EXPECT_FALSE(second.dxDBVRKGrid()->columnByField("Colour")->isVisible());
+    EXPECT_TRUE(second.dxDBVRKGrid()->columnByField("Sex")->isVisible());
+    EXPECT_FALSE(second.dxDBPedigreeTreeList()->columnByField("Sex")->isVisible());
+
+    // A stored page other than 0 or 1 opens on Pedigree.
+    second.pgctlNavigation()->setCurrentIndex(1);
+    restart();
+    SavedSettings.LivestockNavigatorTabIndex = 7;
+    EXPECT_EQ(show().pgctlNavigation()->currentWidget()->objectName(), "tbshtPedigree");
+}
+
+TEST_F(LivestockScreenTest, OnlyTheFeedGridKeepsItsStoredFilter)
+{
+    addAnimal("A1");
+    TfrmLivestockData& first = show();
+    for (const char* grid : {"dxDBGridFeedRec", "dxDBGridMedRec"})
+        first.detailPage(grid)->grid()->setFilter({{"Animal ID", Platform::GridFilterCondition::Op::NotNull, {}}});
+    restart();
+    TfrmLivestockData& second = show();
+    EXPECT_TRUE(second.detailPage("dxDBGridFeedRec")->grid()->filterActive());
+    EXPECT_FALSE(second.detailPage("dxDBGridMedRec")->grid()->filterActive());
+}
+
+TEST_F(LivestockScreenTest, EachPreviewCarriesItsOwnTitles)
+{
+    addAnimal("Red 12");
+    TfrmLivestockData& form = show();
+    struct Seen {
+        QString link, report, print;
+        bool pdf;
+    };
+    std::vector<Seen> seen;
+    form.PreviewExecute = [&](Platform::ComponentPrinter& printer) {
+        const QString file = m_tmp.filePath(QString("preview%1.pdf").arg(seen.size()));
+        Platform::GridPrintLink* link = printer.currentLink();
+        seen.push_back({link->objectName(), link->reportTitle(), printer.printTitle(),
+                        link->exportToPdf(file) && QFileInfo(file).size() > 0});
+    };
+    const char* buttons[] = {"sbPreviewADG", "sbMedRecPreviewGrid", "sbPreviewVRKGrid", "sbPreviewVRKTree",
+                             "sbBreedingPreviewGrid"};
+    for (const char* b : buttons)
+        find<QAbstractButton>(b)->click();
+    ASSERT_EQ(seen.size(), 5u);
+    const Seen expected[] = {
+        {"dxcplCompareADG", "Average Daily Gain Comparison", "Average Daily Gain Comparison", true},
+        {"dxcplMedRec", "Pastorin Medical Records for:  Red 12", "Pastorin Records", true},
+        {"dxcplVRKGrid", "Pastorin Records: Grid View", "Pastorin Records", true},
+        {"dxcplPedigreeList", "Pastorin Records: Pedigree View", "Pastorin Records", true},
+        {"dxcplBreeding", "Pastorin Breeding Records for:  Red 12", "Pastorin Records", true},
+    };
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(buttons[i]);
+        EXPECT_EQ(seen[i].link, expected[i].link);
+        EXPECT_EQ(seen[i].report, expected[i].report);
+        EXPECT_EQ(seen[i].print, expected[i].print);
+        EXPECT_TRUE(seen[i].pdf);
+    }
+}
+
+TEST_F(LivestockScreenTest, GridButtonsAreBoundByRole)
+{
+    TfrmLivestockData& form = show();
+    // The Feed grid's collapse button has an expand button's name; it still collapses.
+    auto* bar = form.detailPage("dxDBGridFeedRec")->buttonBar();
+    EXPECT_EQ(bar->button(TGridButtonBar::Role::FullCollapse)->objectName(), "ssbFeedRecGridFullExpand");
+    EXPECT_EQ(bar->button(TGridButtonBar::Role::FullExpand)->objectName(), "sbFeedRecGridFullExpand");
+    EXPECT_EQ(bar->button(TGridButtonBar::Role::Prior)->toolTip(), "Move to the prior feed record");
+    EXPECT_EQ(find<QAbstractButton>("rxsbMedRecGotoPrev")->toolTip(), "Move to the prior medical record");
+    EXPECT_EQ(find<QAbstractButton>("sbVRKGridResizeColumns")->toolTip(), "Resize the columns for best fit");
+    EXPECT_EQ(TGridButtonBar::customizeBoxPosition(QRect(0, 0, 1280, 800)), QPoint(590, 300));
+}
+
+TEST_F(LivestockScreenTest, EnterMovesOnExceptInMemosAndGridsAndInsertAddsAnAnimal)
+{
+    const QString cow = addAnimal("Cow", {{"Sex", "F"}});
+    TfrmLivestockData& form = show();
+    // Controls as the Vital Stats page will hold them.
+    QWidget* page = find("tbshtVitalStats");
+    auto* layout = new QVBoxLayout(page);
+    auto* first = new QLineEdit(page);
+    auto* second = new QLineEdit(page);
+    auto* memo = new QPlainTextEdit(page);
+    layout->addWidget(first);
+    layout->addWidget(second);
+    layout->addWidget(memo);
+    QApplication::setActiveWindow(m_main.get());
+    first->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), first);
+    QTest::keyClick(first, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), second);
+
+    memo->setFocus();
+    QTest::keyClick(memo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), memo);
+    EXPECT_EQ(memo->toPlainText(), "\n");
+
+    // Enter in an editable grid goes to the next cell.
+    DM_Livestock->tblMedicalRecords->append();
+    DM_Livestock->tblMedicalRecords->fieldByName("Medicine").setValue("Ivomec");
+    DM_Livestock->tblMedicalRecords->post();
+    form.pgctlMain()->setCurrentWidget(find("tbshtMedicalRecords"));
+    QTreeView* view = form.detailPage("dxDBGridMedRec")->grid()->view();
+    view->setFocus();
+    view->setCurrentIndex(view->model()->index(0, 0));
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(view->currentIndex().column(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+
+    // Insert adds an animal on Vital Stats only.
+    QTest::keyClick(view, Qt::Key_Insert);
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Browse);
+    form.ResetPage();
+    first->setFocus();
+    QTest::keyClick(first, Qt::Key_Insert);
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Insert);
+    animals().cancel();
+    EXPECT_EQ(currentAnimal(), cow);
+}
+
+TEST_F(LivestockScreenTest, SplitterKeepsTheNavigatorBetweenItsLimits)
+{
+    TfrmLivestockData& form = show();
+    auto* splitter = find<QSplitter>("splctlNavigator");
+    QWidget* navigator = find("pnlNavigator");
+    splitter->setSizes({100, 1100});
+    EXPECT_EQ(navigator->width(), 145);
+    splitter->setSizes({900, 300});
+    EXPECT_EQ(navigator->width(), 730);
+    (void)form;
+}
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ScreenApplication);
+    return RUN_ALL_TESTS();
+}

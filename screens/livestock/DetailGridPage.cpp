@@ -108,7 +108,8 @@ public:
         if (event->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if ((key != Qt::Key_Return && key != Qt::Key_Enter) || m_view->state() == QAbstractItemView::EditingState)
+        // Keys typed into a cell editor go to the editor, which handles Enter itself.
+        if (key != Qt::Key_Return && key != Qt::Key_Enter)
             return false;
         moveToNextCell(m_view);
         return true;

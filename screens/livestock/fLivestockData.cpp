@@ -34,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -210,12 +211,8 @@ void TfrmLivestockData::connectControls()
             ui->spctlRateOfGain->setSizes({total - chart, chart});
     });
 
-    // Entering the navigator posts the animal once (not on every mouse move or key).
-    for (QWidget* w : {static_cast<QWidget*>(m_gridView->grid()->view()), static_cast<QWidget*>(m_pedigree->tree()->view())}) {
-        w->installEventFilter(this);
-        static_cast<QAbstractItemView*>(w)->viewport()->installEventFilter(this);
-    }
-    // Key preview: the form sees every key first.
+    // Entering the navigator posts the animal once (not on every mouse move or key), and
+    // the form sees every key first: both through one application-wide filter.
     qApp->installEventFilter(this);
 }
 

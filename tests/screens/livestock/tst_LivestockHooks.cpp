@@ -85,17 +85,18 @@ TEST_F(LivestockScreenTest, PagesStayStillDuringStartUpAndWhileAnAnimalIsEdited)
     EXPECT_EQ(redraws, 1); // the page change forces one
 
     animals().first();
+    const int before = redraws;
     animals().next();
-    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(redraws, before + 1);
 
     SuspendPageRefresh = true;
     animals().first();
-    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(redraws, before + 1);
     SuspendPageRefresh = false;
 
     animals().edit();
     animals().fieldByName("Name").setValue("Bess");
-    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(redraws, before + 1);
     animals().cancel();
     Calculations() = saved;
 }

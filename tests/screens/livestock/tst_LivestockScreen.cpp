@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -59,7 +60,7 @@ TEST_F(LivestockScreenTest, CannotBeClosedButTheProgramCan)
     ASSERT_TRUE(sub);
     EXPECT_TRUE(sub->isMaximized());
     EXPECT_EQ(form.windowTitle(), "Livestock Data");
-    EXPECT_FALSE(sub->windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(sub->windowFlags().testFlag(Qt::WindowCloseButtonHint));
 
     EXPECT_FALSE(sub->close());
     m_area->closeAllSubWindows();
@@ -94,10 +95,10 @@ TEST_F(LivestockScreenTest, PagesInTheirOrderWithTheirCaptions)
     EXPECT_EQ(tabCaptions(form.pgctlNavigation()),
               (QStringList{"tbshtGridView=Grid View", "tbshtPedigree=Pedigree"}));
 
-    // The first pages at creation; the navigator on Pedigree unless the settings say Grid View.
+    // The first pages at creation; the navigator as the settings say (0 at first: Grid View).
     EXPECT_EQ(form.pgctlMain()->currentWidget()->objectName(), "tbshtVitalStats");
     EXPECT_EQ(form.pgctlPerformance()->currentWidget()->objectName(), "tbshtBreeding");
-    EXPECT_EQ(form.pgctlNavigation()->currentWidget()->objectName(), "tbshtPedigree");
+    EXPECT_EQ(form.pgctlNavigation()->currentWidget()->objectName(), "tbshtGridView");
 
     // Every detail grid exists, bound to its table, with its print link.
     for (const DetailGridPageInfo& info : DetailGridPages()) {

@@ -1,14 +1,22 @@
 #include "DetailGridPage.h"
 #include "ui_DetailGridPage.h"
 
+#include "LivestockIcons.h"
+
+#include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
+
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/FilterDialog.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridPrint.h"
 
 #include <QAbstractItemDelegate>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QToolButton>
 #include <QTreeView>
 
 TDetailGridPage::TDetailGridPage(QWidget* parent)
@@ -58,6 +66,29 @@ void TDetailGridPage::setup(const DetailGridPageInfo& info, Platform::TableStore
         MoveToNextCellOnEnter(g);
     if (printer)
         m_link = printer->addLink(g, {}, QString::fromLatin1(info.printLink));
+
+    if (info.filterButton) {
+        m_dataSource = new Platform::DataSource(dataSet, this);
+        m_filterDialog = new Platform::FilterDialog(this);
+        auto* button = new QToolButton(ui->gridButtons);
+        button->setObjectName(QString::fromLatin1(info.filterButton));
+        button->setToolTip(info.filterHint ? QString::fromLatin1(info.filterHint)
+                                           : QStringLiteral("Filter the ") + QString::fromLatin1(info.buttons.recordNoun)
+                                                 + QStringLiteral("s"));
+        button->setFocusPolicy(Qt::NoFocus);
+        ApplyLivestockIcon(button, LivestockIcon::Filter);
+        ui->gridButtons->extraLayout()->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this] { filter(); });
+    }
+}
+
+bool TDetailGridPage::filter()
+{
+    Platform::DataGrid* g = ui->grid;
+    return ExecuteFilter(m_dataSource, m_filterDialog, [g] {
+        RefreshGrid(g, true);
+        g->gotoFirst();
+    });
 }
 
 void TDetailGridPage::initializeLayout()

@@ -13,6 +13,8 @@ class TDetailGridPage;
 }
 namespace Platform {
 class ComponentPrinter;
+class DataSource;
+class FilterDialog;
 class DataGrid;
 class DataSetRowSource;
 class GridPrintLink;
@@ -40,6 +42,9 @@ public:
     // The standard look, then the layout file (the stored filter cleared unless the page
     // keeps it).
     void initializeLayout();
+    // Runs the filter dialog over the page's table; true when the user confirmed.
+    bool filter();
+    Platform::FilterDialog* filterDialog() const { return m_filterDialog; }
 
 signals:
     void previewRequested(TDetailGridPage* page);
@@ -49,6 +54,8 @@ private:
     const DetailGridPageInfo* m_info = nullptr;
     Platform::DataSetRowSource* m_source = nullptr;
     Platform::GridPrintLink* m_link = nullptr;
+    Platform::DataSource* m_dataSource = nullptr;
+    Platform::FilterDialog* m_filterDialog = nullptr;
 };
 
 // Enter in an editable grid moves to the next cell (and from the last cell to the next

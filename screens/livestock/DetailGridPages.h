@@ -33,6 +33,9 @@ struct DetailGridPageInfo {
     const char* countField;    // the column whose footer counts the rows ("Count is 0")
     GridButtonNames buttons;
     QList<DetailColumn> columns;
+    // The Filter button: it filters this page's own table.
+    const char* filterButton = nullptr;
+    const char* filterHint = nullptr; // "Filter the <record noun>s" when not given
 };
 
 // In the order the screen loads their layouts.

@@ -6,6 +6,7 @@
 #include "LivestockGridViewPage.h"
 #include "LivestockPedigreePage.h"
 
+#include "platform/dataaware/FilterDialog.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/TreeList.h"
@@ -15,8 +16,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
+#include <QTimer>
 #include <QTest>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -322,6 +325,32 @@ TEST_F(LivestockScreenTest, GridButtonsAreBoundByRole)
     EXPECT_EQ(find<QAbstractButton>("rxsbMedRecGotoPrev")->toolTip(), "Move to the prior medical record");
     EXPECT_EQ(find<QAbstractButton>("sbVRKGridResizeColumns")->toolTip(), "Resize the columns for best fit");
     EXPECT_EQ(TGridButtonBar::customizeBoxPosition(QRect(0, 0, 1280, 800)), QPoint(590, 300));
+}
+
+TEST_F(LivestockScreenTest, BreedingFilterFiltersTheBreedingRecords)
+{
+    addAnimal("Cow", {{"Sex", "F"}});
+    ts::DataSet& breeding = *DM_Livestock->tblBreedingData;
+    for (const char* method : {"AI", "Natural", "Natural"}) {
+        breeding.append();
+        breeding.fieldByName("BreedingMethod").setValue(method);
+        breeding.post();
+    }
+    TfrmLivestockData& form = show();
+    TDetailGridPage* page = form.detailPage("dxDBGridBreeding");
+    Platform::FilterDialog* dialog = page->filterDialog();
+    ASSERT_TRUE(dialog);
+    QTimer::singleShot(0, dialog, [dialog] {
+        dialog->selectField("BreedingMethod");
+        dialog->valueEdit()->setText("AI");
+        emit dialog->valueEdit()->textEdited("AI");
+        dialog->okButton()->click();
+    });
+    find<QAbstractButton>("sbFilterBreeding")->click();
+    EXPECT_EQ(dialog->dataSource()->dataSet(), &breeding);
+    EXPECT_EQ(breeding.recordCount(), 1);
+    EXPECT_EQ(page->grid()->model()->rowCount(), 1);
+    EXPECT_EQ(DM_Livestock->tblMeasurements->isFiltered(), false);
 }
 
 TEST_F(LivestockScreenTest, EnterMovesOnExceptInMemosAndGridsAndInsertAddsAnAnimal)

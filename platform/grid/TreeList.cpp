@@ -57,9 +57,15 @@ void TreeListModel::rebuild()
     const int keyField = src ? src->fieldIndex(m_keyField) : -1;
     const int parentField = src ? src->fieldIndex(m_parentField) : -1;
     if (keyField >= 0 && parentField >= 0) {
+        // The parent keys of all rows in one read: row by row in view order would fetch the
+        // source's rows in random order, once per node.
+        const FieldSnapshot* parents = m_flat->snapshot(parentField);
         for (size_t i = 0; i < m_nodes.size(); ++i) {
             const int r = m_nodes[i].sourceRow;
-            const QVariant parentKey = src->value(r, parentField);
+            QVariant parentKey;
+            if (parents && r < parents->size() && !parents->isNull(r))
+                parentKey = parents->texts.empty() ? valueOfNumber(parents->numbers[size_t(r)], parents->kind)
+                                                   : QVariant(parents->texts[size_t(r)]);
             const int pr = parentKey.isNull() ? -1 : m_flat->findSourceRow(m_keyField, parentKey);
             m_nodes[i].parent = pr >= 0 && pr != r ? m_nodeOfRow[size_t(pr)] : -1;
         }

@@ -9,7 +9,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QPalette>
 
 namespace {
@@ -30,19 +30,37 @@ bool writeCsv(const Platform::DataGrid& g, const QString& f, QString* e) { retur
 bool writeTab(const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToTabFile(g, f, e); }
 bool writeHtml(const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToHtmlFile(g, f, e); }
 
-void runExport(Platform::DataGrid* grid, QFileDialog* dialog, const ExportKind& kind)
+const ExportKind& exportKind(GridExportKind kind)
 {
+    static const ExportKind kinds[] = {
+        {QStringLiteral("Excel Files|*.xlsx|All Files|*.*"), QStringLiteral("*.xlsx"),
+         QStringLiteral("Error: cannot export the data to Excel."), writeXlsx},
+        {QStringLiteral("Text (csv) Files|*.csv|All Files|*.*"), QStringLiteral("*.csv"),
+         QStringLiteral("Error: cannot export the data a csv text file."), writeCsv},
+        {QStringLiteral("Text (tab) Files|*.txt|All Files|*.*"), QStringLiteral("*.txt"),
+         QStringLiteral("Error: cannot export the data to a tab-delimited text file."), writeTab},
+        {QStringLiteral("HTML Files|*.htm|All Files|*.*"), QStringLiteral("*.htm"),
+         QStringLiteral("Error: cannot export the data to an HTML file."), writeHtml},
+    };
+    return kinds[int(kind)];
+}
+
+// "*.xls" style extensions: the part after the point.
+QString suffixOf(const ExportKind& kind)
+{
+    return kind.defaultExtension.mid(kind.defaultExtension.lastIndexOf(u'.') + 1);
+}
+
+void runExport(Platform::DataGrid* grid, QString fileName, GridExportKind which)
+{
+    if (fileName.isEmpty())
+        return;
+    const ExportKind& kind = exportKind(which);
     try {
-        if (!grid || !dialog)
-            throw Platform::Error(QStringLiteral("no grid or dialog"));
-        dialog->setAcceptMode(QFileDialog::AcceptSave);
-        dialog->setNameFilters(DialogFilterToNameFilters(kind.filter));
-        // "*.xls" style extensions: the dialog completes a bare name with the part after the point.
-        dialog->setDefaultSuffix(kind.defaultExtension.mid(kind.defaultExtension.lastIndexOf(u'.') + 1));
-        dialog->selectFile(QString());
-        if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
-            return;
-        const QString fileName = dialog->selectedFiles().constFirst();
+        if (!grid)
+            throw Platform::Error(QStringLiteral("no grid"));
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += u'.' + suffixOf(kind);
         QString error;
         if (!kind.write(*grid, fileName, &error))
             throw Platform::Error(error);
@@ -257,32 +275,34 @@ bool CreateGridColumns(Platform::DataGrid* grid, const QString& keyFieldName)
     return true;
 }
 
-void ExportGridToExcel(Platform::DataGrid* grid, QFileDialog* saveDialog)
+Platform::FileDialogRequest ExportFileDialogRequest(GridExportKind kind, const QString& folder)
 {
-    runExport(grid, saveDialog,
-              {QStringLiteral("Excel Files|*.xlsx|All Files|*.*"), QStringLiteral("*.xlsx"),
-               QStringLiteral("Error: cannot export the data to Excel."), writeXlsx});
+    const ExportKind& k = exportKind(kind);
+    Platform::FileDialogRequest request;
+    request.folder = folder;
+    request.filters = DialogFilterToNameFilters(k.filter);
+    request.defaultSuffix = suffixOf(k);
+    return request;
 }
 
-void ExportGridToCSV(Platform::DataGrid* grid, QFileDialog* saveDialog)
+void ExportGridToExcel(Platform::DataGrid* grid, const QString& fileName)
 {
-    runExport(grid, saveDialog,
-              {QStringLiteral("Text (csv) Files|*.csv|All Files|*.*"), QStringLiteral("*.csv"),
-               QStringLiteral("Error: cannot export the data a csv text file."), writeCsv});
+    runExport(grid, fileName, GridExportKind::Excel);
 }
 
-void ExportGridToText(Platform::DataGrid* grid, QFileDialog* saveDialog)
+void ExportGridToCSV(Platform::DataGrid* grid, const QString& fileName)
 {
-    runExport(grid, saveDialog,
-              {QStringLiteral("Text (tab) Files|*.txt|All Files|*.*"), QStringLiteral("*.txt"),
-               QStringLiteral("Error: cannot export the data to a tab-delimited text file."), writeTab});
+    runExport(grid, fileName, GridExportKind::CSV);
 }
 
-void ExportGridToHTML(Platform::DataGrid* grid, QFileDialog* saveDialog)
+void ExportGridToText(Platform::DataGrid* grid, const QString& fileName)
 {
-    runExport(grid, saveDialog,
-              {QStringLiteral("HTML Files|*.htm|All Files|*.*"), QStringLiteral("*.htm"),
-               QStringLiteral("Error: cannot export the data to an HTML file."), writeHtml});
+    runExport(grid, fileName, GridExportKind::Text);
+}
+
+void ExportGridToHTML(Platform::DataGrid* grid, const QString& fileName)
+{
+    runExport(grid, fileName, GridExportKind::HTML);
 }
 
 void PrintGrid(Platform::ComponentPrinter* printer, Platform::GridPrintLink* link, const QString& title)

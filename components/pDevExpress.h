@@ -3,6 +3,7 @@
 // grouped grids, fonts of grids, trees and print links, layout resets, reloads,
 // columns built from a dataset, the four exports and the print preview.
 
+#include "platform/core/FileDialogs.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/TreeList.h"
@@ -10,8 +11,6 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
-
-class QFileDialog;
 
 namespace Platform {
 class FontDialog;
@@ -44,12 +43,19 @@ void RefreshTreeList(Platform::TreeList* tree, bool expand);
 // the field without blanks; false when the grid has no dataset.
 bool CreateGridColumns(Platform::DataGrid* grid, const QString& keyFieldName);
 
-// Each runs the save dialog (filter, default extension, empty file name), writes
-// every row of the grid and tells the user; failures go to ShowError.
-void ExportGridToExcel(Platform::DataGrid* grid, QFileDialog* saveDialog);
-void ExportGridToCSV(Platform::DataGrid* grid, QFileDialog* saveDialog);
-void ExportGridToText(Platform::DataGrid* grid, QFileDialog* saveDialog);
-void ExportGridToHTML(Platform::DataGrid* grid, QFileDialog* saveDialog);
+enum class GridExportKind { Excel, CSV, Text, HTML };
+
+// The save dialog of an export (its filter, default extension and an empty file name),
+// opening in the folder; the caller runs it through Platform::fileDialogs().
+Platform::FileDialogRequest ExportFileDialogRequest(GridExportKind kind, const QString& folder);
+
+// Each writes every row of the grid to the chosen file and tells the user; an empty
+// name (the dialog cancelled) does nothing, a name without an extension gets the
+// export's one; failures go to ShowError.
+void ExportGridToExcel(Platform::DataGrid* grid, const QString& fileName);
+void ExportGridToCSV(Platform::DataGrid* grid, const QString& fileName);
+void ExportGridToText(Platform::DataGrid* grid, const QString& fileName);
+void ExportGridToHTML(Platform::DataGrid* grid, const QString& fileName);
 
 // Makes the link current, titles it and opens the modal print preview.
 void PrintGrid(Platform::ComponentPrinter* printer, Platform::GridPrintLink* link, const QString& title);

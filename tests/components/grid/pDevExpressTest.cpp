@@ -7,7 +7,6 @@
 #include "platform/dataaware/FontDialog.h"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -23,20 +22,6 @@ struct SearchGrid {
     {
         grid.setObjectName("dxDBGridSearch");
         grid.setSource(source.get());
-    }
-};
-
-// A save dialog that answers at once with the file it is given (empty: cancel).
-class AnsweringDialog : public QFileDialog {
-public:
-    AnsweringDialog() { setOption(QFileDialog::DontUseNativeDialog); }
-    QString answer;
-    int exec() override
-    {
-        if (answer.isEmpty())
-            return QDialog::Rejected;
-        selectFile(answer);
-        return QDialog::Accepted;
     }
 };
 
@@ -182,37 +167,34 @@ void DevExpressHelpersTest::exportsTellTheUser()
 {
     SearchGrid s;
     CreateGridColumns(&s.grid, "Animal ID");
-    AnsweringDialog dialog;
+
+    const FileDialogRequest request = ExportFileDialogRequest(GridExportKind::CSV, m_dir->path());
+    QCOMPARE(request.filters, QStringList({"Text (csv) Files (*.csv)", "All Files (*.*)"}));
+    QCOMPARE(request.defaultSuffix, QString("csv"));
+    QCOMPARE(request.folder, m_dir->path());
+    QVERIFY(request.fileName.isEmpty());
+    QCOMPARE(ExportFileDialogRequest(GridExportKind::Excel, {}).filters.first(), QString("Excel Files (*.xlsx)"));
 
     const QString csv = m_dir->filePath("herd.csv");
-    dialog.answer = csv;
-    ExportGridToCSV(&s.grid, &dialog);
-    QCOMPARE(dialog.nameFilters(), QStringList({"Text (csv) Files (*.csv)", "All Files (*.*)"}));
-    QCOMPARE(dialog.defaultSuffix(), QString("csv"));
+    ExportGridToCSV(&s.grid, csv);
     QCOMPARE(m_messages->lastText(), "Successfully saved the file: " + csv);
     QVERIFY(QFile::exists(csv));
 
     // A bare name gets the extension.
-    dialog.answer = m_dir->filePath("herd");
-    ExportGridToExcel(&s.grid, &dialog);
+    ExportGridToExcel(&s.grid, m_dir->filePath("herd"));
     QVERIFY(QFile::exists(m_dir->filePath("herd.xlsx")));
-    QCOMPARE(dialog.nameFilters().first(), QString("Excel Files (*.xlsx)"));
 
-    dialog.answer = m_dir->filePath("herd.htm");
-    ExportGridToHTML(&s.grid, &dialog);
-    dialog.answer = m_dir->filePath("herd.txt");
-    ExportGridToText(&s.grid, &dialog);
+    ExportGridToHTML(&s.grid, m_dir->filePath("herd.htm"));
+    ExportGridToText(&s.grid, m_dir->filePath("herd.txt"));
     QVERIFY(QFile::exists(m_dir->filePath("herd.htm")) && QFile::exists(m_dir->filePath("herd.txt")));
 
     // Cancelled: nothing said.
     const int before = m_messages->count();
-    dialog.answer = {};
-    ExportGridToCSV(&s.grid, &dialog);
+    ExportGridToCSV(&s.grid, QString());
     QCOMPARE(m_messages->count(), before);
 
     // A file that cannot be written: the error box with the export's text.
-    dialog.answer = m_dir->filePath("no/such/folder/herd.csv");
-    ExportGridToCSV(&s.grid, &dialog);
+    ExportGridToCSV(&s.grid, m_dir->filePath("no/such/folder/herd.csv"));
     bool reported = false;
     for (const RecordedMessage& msg : m_messages->recorded())
         reported = reported || (msg.kind == MessageKind::Error && msg.text.startsWith("Error: cannot export the data a csv text file."));

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -57,7 +58,9 @@ FontDialog::FontDialog(QWidget* parent)
     auto* effLayout = new QVBoxLayout(effects);
     effLayout->addWidget(m_strikeOut);
     effLayout->addWidget(m_underline);
-    effLayout->addWidget(new QLabel(tr("&Color:"), effects));
+    auto* colorLabel = new QLabel(tr("&Color:"), effects);
+    colorLabel->setBuddy(m_color); // the ampersand marks the access key, not a letter to show
+    effLayout->addWidget(colorLabel);
     effLayout->addWidget(m_color);
 
     m_sample = new QLabel(QStringLiteral("AaBbYyZz"), this);
@@ -90,7 +93,13 @@ FontDialog::FontDialog(QWidget* parent)
     layout->addWidget(buttons);
 
     fillSizes();
-    connect(m_family, &QFontComboBox::currentFontChanged, this, &FontDialog::updateSample);
+    connect(m_family, &QFontComboBox::currentFontChanged, this, [this] {
+        // A family picked in the box replaces the one given; only a family nobody
+        // picked is kept as given.
+        if (!m_settingFont)
+            m_givenFamily.clear();
+        updateSample();
+    });
     connect(m_style, &QComboBox::currentIndexChanged, this, &FontDialog::updateSample);
     connect(m_sizes, &QListWidget::currentRowChanged, this, [this] {
         m_wantedSize = selectedSize();
@@ -130,7 +139,8 @@ int FontDialog::selectedSize() const
 
 QFont FontDialog::currentFont() const
 {
-    QFont f(m_family->currentFont().family());
+    // A family the system lacks is shown as its substitute; the family itself is kept.
+    QFont f(m_givenFamily.isEmpty() ? m_family->currentFont().family() : m_givenFamily);
     f.setPointSize(selectedSize());
     const int style = m_style->currentIndex();
     f.setItalic(style == 1 || style == 3);
@@ -142,7 +152,12 @@ QFont FontDialog::currentFont() const
 
 void FontDialog::setCurrentFont(const QFont& font)
 {
+    m_settingFont = true;
     m_family->setCurrentFont(font);
+    m_settingFont = false;
+    m_givenFamily = font.family();
+    if (m_family->lineEdit())
+        m_family->lineEdit()->setText(m_givenFamily);
     const int style = (font.bold() ? 2 : 0) + (font.italic() ? 1 : 0);
     m_style->setCurrentIndex(style);
     m_underline->setChecked(font.underline());

@@ -57,6 +57,8 @@ private:
     int m_minSize = 8;
     int m_maxSize = 20;
     int m_wantedSize = 8;
+    QString m_givenFamily;
+    bool m_settingFont = false;
 };
 
 } // namespace Platform

@@ -8,6 +8,9 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontComboBox>
+#include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -166,4 +169,25 @@ TEST(FontDialog, ApplyHandsOverTheFontAndSizesStayInRange)
     EXPECT_EQ(applied.first().pointSize(), 10);
     EXPECT_TRUE(applied.first().underline());
     EXPECT_FALSE(dialog.isVisible() && dialog.result() == QDialog::Accepted);
+}
+
+TEST(FontDialog, KeepsTheFamilyGivenUntilTheUserPicksAnother)
+{
+    testApplication();
+    FontDialog dialog;
+    // A family the system lacks shows as its substitute but is handed back as given.
+    dialog.setCurrentFont(QFont(QStringLiteral("No Such Family Xyz"), 9));
+    EXPECT_EQ(dialog.currentFont().family(), QStringLiteral("No Such Family Xyz"));
+    // A family picked in the box is the one handed back.
+    const QString picked = QFontInfo(QFont(QStringLiteral("DejaVu Sans"))).family();
+    dialog.familyBox()->setCurrentFont(QFont(picked));
+    EXPECT_EQ(dialog.currentFont().family(), picked);
+
+    // "&Color:" marks an access key of the colour box: the label has the box as buddy.
+    QLabel* colorLabel = nullptr;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        if (label->text() == QStringLiteral("&Color:"))
+            colorLabel = label;
+    ASSERT_NE(colorLabel, nullptr);
+    EXPECT_EQ(colorLabel->buddy(), dialog.findChild<QComboBox*>(QStringLiteral("cbFontColor")));
 }

@@ -150,6 +150,13 @@ bool MessageRecorder::askYesNo(const QString& text, const QString& title)
     return answer;
 }
 
+bool MessageRecorder::askYesNoDefaultNo(const QString& text, const QString& title)
+{
+    const bool answer = askYesNo(text, title);
+    m_messages.last().defaultNo = true;
+    return answer;
+}
+
 void MessageRecorder::beep()
 {
     ++m_beeps;

@@ -25,6 +25,9 @@ public:
     virtual void showWarning(const QString& text, const QString& title = {}) = 0;
     // Yes/No question; true only on Yes.
     virtual bool askYesNo(const QString& text, const QString& title = {}) = 0;
+    // The same question with No as the default button: for questions whose Yes destroys
+    // something (overwriting a file), so a hurried Enter keeps it.
+    virtual bool askYesNoDefaultNo(const QString& text, const QString& title = {}) { return askYesNo(text, title); }
     virtual void beep() = 0;
 
     // A box of the given kind with the "Do not show this message again." check box,
@@ -58,6 +61,7 @@ struct RecordedMessage {
     QString text;
     QString title;
     bool withCheckBox = false;
+    bool defaultNo = false; // a question whose default button is No
 };
 
 // For tests: installs itself while it lives, records every message and answers
@@ -73,6 +77,7 @@ public:
     void showInformation(const QString& text, const QString& title = {}) override;
     void showWarning(const QString& text, const QString& title = {}) override;
     bool askYesNo(const QString& text, const QString& title = {}) override;
+    bool askYesNoDefaultNo(const QString& text, const QString& title = {}) override;
     void beep() override;
     MessageResult showWithCheckBox(MessageKind kind, const QString& text, const QString& title,
                                    bool& doNotShowAgain) override;

@@ -2,6 +2,7 @@
 
 #include "FileDialogBox.h"
 #include "MessageBoxSink.h"
+#include "TextFileWindow.h"
 #include "fProgressBar.h"
 
 #include <QDesktopServices>
@@ -22,7 +23,9 @@ void OverrideCursorHandler::setBusy(bool busy)
 
 bool DesktopTextFileViewer::open(const QString& path)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (desktopHasTextViewer() && QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    return showTextFileWindow(path);
 }
 
 void installDesktopSeams()

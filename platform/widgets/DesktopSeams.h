@@ -11,7 +11,8 @@ public:
     void setBusy(bool busy) override;
 };
 
-// Text files in the desktop's own viewer.
+// Text files in the desktop's own viewer, or read-only in a window of ours where the
+// desktop has none.
 class DesktopTextFileViewer : public TextFileViewer {
 public:
     bool open(const QString& path) override;

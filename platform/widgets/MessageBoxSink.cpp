@@ -14,13 +14,13 @@ QWidget* parentWindow()
 }
 
 QMessageBox::StandardButton run(MessageKind kind, const QString& text, const QString& title, bool withCheckBox,
-                                bool* checked)
+                                bool* checked, QMessageBox::StandardButton defaultAnswer = QMessageBox::Yes)
 {
     QMessageBox box(MessageBoxSink::iconOf(kind), title.isEmpty() ? MessageBoxSink::standardTitle(kind) : title,
                     MessageBoxSink::boxText(text), QMessageBox::NoButton, parentWindow());
     if (kind == MessageKind::Question) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-        box.setDefaultButton(QMessageBox::Yes);
+        box.setDefaultButton(defaultAnswer);
         box.setEscapeButton(QMessageBox::No);
     } else {
         box.setStandardButtons(QMessageBox::Ok);
@@ -86,6 +86,11 @@ void MessageBoxSink::showWarning(const QString& text, const QString& title)
 bool MessageBoxSink::askYesNo(const QString& text, const QString& title)
 {
     return run(MessageKind::Question, text, title, false, nullptr) == QMessageBox::Yes;
+}
+
+bool MessageBoxSink::askYesNoDefaultNo(const QString& text, const QString& title)
+{
+    return run(MessageKind::Question, text, title, false, nullptr, QMessageBox::No) == QMessageBox::Yes;
 }
 
 void MessageBoxSink::beep()

@@ -7,7 +7,7 @@
 namespace Platform {
 
 // Message boxes of the program: QMessageBox with the standard titles ("Error",
-// "Information", "Warning", "Confirm"), Yes/No questions that default to Yes, and
+// "Information", "Warning", "Confirm"), Yes/No questions that default to Yes (or No), and
 // the "Do not show this message again." check box.
 class MessageBoxSink : public MessageSink {
 public:
@@ -15,6 +15,7 @@ public:
     void showInformation(const QString& text, const QString& title = {}) override;
     void showWarning(const QString& text, const QString& title = {}) override;
     bool askYesNo(const QString& text, const QString& title = {}) override;
+    bool askYesNoDefaultNo(const QString& text, const QString& title = {}) override;
     void beep() override;
     MessageResult showWithCheckBox(MessageKind kind, const QString& text, const QString& title,
                                    bool& doNotShowAgain) override;

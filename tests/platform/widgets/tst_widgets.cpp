@@ -1,15 +1,21 @@
+#include "widgets/CommandIcons.h"
 #include "widgets/DesktopSeams.h"
 #include "widgets/FontAndColor.h"
 #include "widgets/MessageBoxSink.h"
+#include "widgets/SingleInstance.h"
+#include "widgets/TextFileWindow.h"
 #include "widgets/fProgressBar.h"
 
 #include "core/Cursor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -116,6 +122,77 @@ private slots:
         QVERIFY(frmProgressBar);
     }
 
+    void everyCommandRoleHasAnIcon()
+    {
+        using R = CommandRole;
+        for (R role : {R::Exit, R::Reports, R::Views, R::Livestock, R::Pasture, R::Calculator, R::About}) {
+            const CommandIconRow& row = commandIconRow(role);
+            QCOMPARE(row.role, role);
+            // The bundled picture is there whatever the desktop's theme holds.
+            QVERIFY2(!QIcon(QString::fromLatin1(row.fallback)).pixmap(16, 16).isNull(), row.fallback);
+            QVERIFY(!commandIcon(role).pixmap(16, 16).isNull());
+        }
+        QCOMPARE(QString::fromLatin1(commandIconRow(R::Calculator).themeName), QStringLiteral("accessories-calculator"));
+        const QIcon program = programIcon();
+        QVERIFY(program.availableSizes().contains(QSize(16, 16)));
+        QVERIFY(program.availableSizes().contains(QSize(256, 256)));
+    }
+
+    void ownViewerShowsTheFileReadOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Readme.txt"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Backup and Restore are under Tools.\r\nTwo lines.\r\n");
+        file.close();
+        QVERIFY(showTextFileWindow(path));
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QStringLiteral("TextFileWindow") && w->isVisible())
+                window = w;
+        QVERIFY(window);
+        QCOMPARE(window->windowTitle(), QStringLiteral("Readme.txt"));
+        auto* text = window->findChild<QPlainTextEdit*>(QStringLiteral("txtFileText"));
+        QVERIFY(text && text->isReadOnly());
+        QVERIFY(text->toPlainText().startsWith(QStringLiteral("Backup and Restore are under Tools.\nTwo lines.")));
+        window->close();
+        flushDeletes();
+        QVERIFY(!showTextFileWindow(dir.filePath(QStringLiteral("missing.txt"))));
+    }
+
+    void secondStartRaisesTheFirstAndEnds()
+    {
+        const QString title = QStringLiteral("PastorinTest%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(!checkAppAlreadyRunning(title));
+
+        QWidget window;
+        window.show();
+        window.setWindowState(Qt::WindowMinimized);
+        setSingleInstanceWindow(&window);
+
+        // The second start finds the first one listening.
+        QVERIFY(checkAppAlreadyRunning(title));
+        QDeadlineTimer deadline(5000);
+        while ((window.windowState() & Qt::WindowMinimized) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QVERIFY(!(window.windowState() & Qt::WindowMinimized));
+
+        // A maximized window comes back maximized.
+        window.setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+        QVERIFY(checkAppAlreadyRunning(title));
+        deadline = QDeadlineTimer(5000);
+        while ((window.windowState() & Qt::WindowMinimized) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCOMPARE(window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Qt::WindowMaximized);
+
+        // Once the first instance has ended, a start is a first one again.
+        releaseSingleInstance();
+        QVERIFY(!checkAppAlreadyRunning(title));
+        releaseSingleInstance();
+        setSingleInstanceWindow(nullptr);
+    }
+
     void questionsDefaultToYesAndAnswerNo()
     {
         onNextBox([](QMessageBox* box) {
@@ -128,6 +205,12 @@ private slots:
         QVERIFY(!messages().askYesNo(QStringLiteral("Delete the record?\r\nIt cannot be undone.")));
         onNextBox([](QMessageBox* box) { box->button(QMessageBox::Yes)->click(); });
         QVERIFY(messages().askYesNo(QStringLiteral("Go on?")));
+        // Questions whose Yes destroys something default to No.
+        onNextBox([](QMessageBox* box) {
+            QCOMPARE(box->defaultButton(), box->button(QMessageBox::No));
+            box->button(QMessageBox::Yes)->click();
+        });
+        QVERIFY(messages().askYesNoDefaultNo(QStringLiteral("Overwrite?")));
     }
 
     void errorBoxesCarryTheStandardTitle()

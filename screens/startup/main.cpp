@@ -1,6 +1,7 @@
 #include "pStartup.h"
 
 #include "widgets/DesktopSeams.h"
+#include "widgets/SingleInstance.h"
 
 #include <QApplication>
 
@@ -10,7 +11,7 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("Pastorin"));
     QApplication::setApplicationVersion(QStringLiteral(PASTORIN_VERSION));
     // A second start brings the first instance to the front and ends.
-    if (CheckAppAlreadyRunning(QStringLiteral("Pastorin")))
+    if (Platform::checkAppAlreadyRunning(QStringLiteral("Pastorin")))
         return 0;
     // Message boxes, the progress window, the hourglass and the text viewer.
     Platform::installDesktopSeams();

@@ -1,7 +1,8 @@
 #pragma once
 // A program folder in a temporary directory laid out from the build's one, the
-// recorders of messages and text files, and the main window made as the program
-// makes it (the data step run), freed as the program frees it.
+// recorders of messages, file dialogs and text files, and the main window made as the
+// program makes it (the data step run), freed as the program frees it. Widgets and
+// commands are found by their object names.
 
 #include "InstalledProgramFixture.h"
 #include "fVRKMain.h"
@@ -10,6 +11,7 @@
 #include "pVRKCommon.h"
 
 #include "core/AppFolder.h"
+#include "core/FileDialogs.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
 #include "core/TextFileViewer.h"
@@ -20,21 +22,20 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
-#include <ostream>
+#include <stdexcept>
 
 // One QApplication for the whole test program.
-class ShellApplication : public ::testing::Environment {
+class MainApplication : public ::testing::Environment {
 public:
     void SetUp() override
     {
         if (!QApplication::instance()) {
             static int argc = 1;
-            static char name[] = "test_screens_shell";
+            static char name[] = "test_screens_main";
             static char* argv[] = {name, nullptr};
             m_app = std::make_unique<QApplication>(argc, argv);
         }
@@ -45,7 +46,7 @@ private:
     std::unique_ptr<QApplication> m_app;
 };
 
-class ShellFolder : public InstalledProgram {
+class MainWindowFolder : public InstalledProgram {
 protected:
     void SetUp() override
     {
@@ -64,7 +65,7 @@ protected:
     TfrmVRKMain& start()
     {
         m_window = std::make_unique<TfrmVRKMain>();
-        EXPECT_FALSE(m_window->EngineFailed());
+        EXPECT_FALSE(m_window->CannotStart());
         EXPECT_TRUE(m_window->StartUp()) << m_messages.errors().join(" | ").toStdString();
         return *m_window;
     }
@@ -80,12 +81,21 @@ protected:
 
     QAction& item(const char* name)
     {
-        QAction* action = m_window->menuItem(QString::fromLatin1(name));
+        auto* action = m_window->findChild<QAction*>(QString::fromLatin1(name));
         if (!action)
             throw std::runtime_error(std::string("no menu item ") + name);
         return *action;
     }
+    template <typename T>
+    T& widget(const char* name)
+    {
+        auto* w = m_window->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            throw std::runtime_error(std::string("no widget ") + name);
+        return *w;
+    }
 
     Platform::TextFileViewerRecorder m_viewer;
+    Platform::FileDialogRecorder m_dialogs;
     std::unique_ptr<TfrmVRKMain> m_window;
 };

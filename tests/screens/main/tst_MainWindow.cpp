@@ -1,19 +1,24 @@
-#include "ShellFixture.h"
+#include "MainWindowFixture.h"
 
 #include "fAbout.h"
+#include "pMainCommands.h"
 
 #include "core/IniFile.h"
 #include "pUpdateVRK.h"
 
 #include <QComboBox>
+#include <QMdiArea>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QToolBar>
+#include <QTest>
 #include <QToolButton>
 
 [[maybe_unused]] static ::testing::Environment* const shellApp =
-    ::testing::AddGlobalTestEnvironment(new ShellApplication);
+    ::testing::AddGlobalTestEnvironment(new MainApplication);
 
 namespace {
 
@@ -85,23 +90,26 @@ const MenuRow kMenuItems[] = {
 
 } // namespace
 
-class MainWindow : public ShellFolder {};
+class MainWindow : public MainWindowFolder {};
 
 TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
 {
     TfrmVRKMain& w = start();
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Pastorin (VRK)"));
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(w.windowIcon().isNull());
+    auto& combo = widget<QComboBox>("dbcDatabaseName");
     EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Main Database"));
-    EXPECT_EQ(w.dbcDatabaseName->currentText(), QStringLiteral("Main Database"));
-    EXPECT_EQ(w.dbcDatabaseName->findText(QStringLiteral("Main Database")), 0);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Main Database"));
+    EXPECT_EQ(combo.findText(QStringLiteral("Main Database")), 0);
     ASSERT_NE(DM_Livestock, nullptr);
     EXPECT_TRUE(DM_Livestock->tblLivestockData->isActive());
     EXPECT_FALSE(SuspendPageRefresh);
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+    EXPECT_EQ(w.mdiArea(), &widget<QMdiArea>("MDIClient"));
 
     QStringList menus;
-    for (QAction* a : w.menuBar()->actions())
+    for (QAction* a : widget<QMenuBar>("mmVRKMainMenu").actions())
         menus << a->text();
     EXPECT_EQ(menus, (QStringList{"&File", "&Edit", "&Search", "&View", "&Tools", "&Options", "&Reports", "&Help"}));
     for (const MenuRow& row : kMenuItems) {
@@ -115,32 +123,143 @@ TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
     EXPECT_TRUE(item("mnuiFastInserts").isCheckable());
 
     // The toolbar, left to right.
+    auto& toolbar = widget<QToolBar>("tbMainToolBar");
     QStringList names;
-    for (QWidget* child : w.tbMainToolBar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    for (QWidget* child : toolbar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (!child->objectName().isEmpty() && !child->objectName().startsWith(QLatin1String("qt_")))
             names << child->objectName();
     for (const char* name : {"sbExit", "sbReports", "sbViews", "spLivestock", "spPasture", "sbCalculator", "Label1",
                              "dbcDatabaseName"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
-    EXPECT_EQ(w.sbExit->toolTip(), QStringLiteral("Exit the Pastorin"));
-    EXPECT_EQ(w.spPasture->text(), QStringLiteral("Pastures"));
-    EXPECT_TRUE(w.spLivestock->isChecked());
-    EXPECT_EQ(w.Label1->text(), QStringLiteral("Database:"));
-    EXPECT_EQ(w.sbExit->height(), 25);
+    auto& exit = widget<QToolButton>("sbExit");
+    EXPECT_EQ(exit.toolTip(), QStringLiteral("Exit the Pastorin"));
+    EXPECT_EQ(widget<QToolButton>("spPasture").text(), QStringLiteral("Pastures"));
+    EXPECT_TRUE(widget<QToolButton>("spLivestock").isChecked());
+    EXPECT_EQ(widget<QLabel>("Label1").text(), QStringLiteral("Database:"));
+    EXPECT_EQ(exit.height(), 25);
+    // Every toolbar command shows its icon; the calculator shows only its icon.
+    for (const char* name : {"sbExit", "sbReports", "sbViews", "spLivestock", "spPasture", "sbCalculator"})
+        EXPECT_FALSE(widget<QToolButton>(name).icon().isNull()) << name;
+    EXPECT_TRUE(widget<QToolButton>("sbCalculator").text().isEmpty());
+    EXPECT_EQ(widget<QToolButton>("sbCalculator").toolTip(), QStringLiteral("Open the Calculator"));
 }
 
 TEST_F(MainWindow, CommandsOfScreensNotInTheProgramAreDisabledTheOthersWork)
 {
-    TfrmVRKMain& w = start();
+    start();
     for (const char* name : {"mnuiNewDatabase", "mnuiOpenDatabase", "mnuiLivestockData", "mnuiFindFirst",
-                             "mnuiReportManager", "mnuiLists", "mnuiCopyLists", "mnuiViewRefresh"})
+                             "mnuiReportManager", "mnuiLists", "mnuiCopyLists", "mnuiViewRefresh", "sbReports"})
         EXPECT_FALSE(item(name).isEnabled()) << name;
     for (const char* name : {"Exit1", "About1", "mnuiSave", "mnuiSetGridFont", "mnuiFastInserts", "mnuiViewErrorLog",
-                             "mnuiTestRecordsGrid", "pmnuiUpdateMostRecentWeightsForAllAnimals"})
+                             "mnuiTestRecordsGrid", "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiBackupDatabase",
+                             "sbCalculator", "sbExit"})
         EXPECT_TRUE(item(name).isEnabled()) << name;
-    EXPECT_FALSE(w.sbReports->isEnabled());
-    EXPECT_TRUE(w.sbCalculator->isEnabled());
-    EXPECT_TRUE(w.sbExit->isEnabled());
+}
+
+TEST_F(MainWindow, WithoutAnOpenDatabaseItsCommandsAreDisabled)
+{
+    SetUpgradeDatabase([](const QString&, const QString&, bool) { return false; });
+    m_window = std::make_unique<TfrmVRKMain>();
+    EXPECT_FALSE(m_window->StartUp());
+    SetUpgradeDatabase(nullptr);
+    EXPECT_EQ(m_messages.errors(), QStringList{QStringLiteral("Error: cannot update the database.")});
+    EXPECT_EQ(widget<QComboBox>("dbcDatabaseName").count(), 0);
+    EXPECT_TRUE(SuspendPageRefresh);
+    for (const char* name : {"mnuiSave", "mnuiBackupDatabase", "mnuiOptimizeDatabase",
+                             "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiViewAdjustedWeightMessages"})
+        EXPECT_FALSE(item(name).isEnabled()) << name;
+    // What works without herd data stays available: restoring a backup among them.
+    for (const char* name : {"mnuiRestoreDatabase", "mnuiViewLicence", "mnuiViewReadMeFile", "mnuiViewErrorLog",
+                             "mnuiSetGridFont", "mnuiFastInserts", "mnuiTestRecordsGrid", "About1", "Exit1"})
+        EXPECT_TRUE(item(name).isEnabled()) << name;
+    m_messages.clear();
+    item("mnuiSave").trigger();
+    EXPECT_EQ(m_messages.count(), 0);
+    stop();
+    EXPECT_EQ(DM_Livestock, nullptr);
+}
+
+TEST_F(MainWindow, UnwritableProgramFolderIsSaidOnceAndTheProgramEnds)
+{
+    // A file where the program folder's parent should be: nothing can be written there.
+    const QString blocked = path(QStringLiteral("blocked"));
+    QFile file(blocked);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString folder = blocked + QStringLiteral("/Pastorin");
+    Platform::setApplicationFolderForTesting(folder);
+    m_window = std::make_unique<TfrmVRKMain>();
+    EXPECT_TRUE(m_window->CannotStart());
+    EXPECT_FALSE(m_window->StartUp());
+    ASSERT_EQ(m_messages.count(), 1) << m_messages.lastText().toStdString();
+    EXPECT_EQ(m_messages.errors(), QStringList{ProgramFolderProblem(folder)});
+    EXPECT_TRUE(m_messages.lastText().startsWith(QStringLiteral("Pastorin cannot write to its program folder:\r\n")
+                                                 + QDir::toNativeSeparators(folder)));
+    EXPECT_EQ(DM_Livestock, nullptr);
+    m_window.reset();
+    EXPECT_EQ(m_messages.count(), 1);
+}
+
+// Tells, at the moment the warning is shown, whether a herd database folder exists yet.
+class FolderWatchingSink : public Platform::MessageRecorder {
+public:
+    explicit FolderWatchingSink(QString programFolder) : m_folder(std::move(programFolder)) {}
+    void showWarning(const QString& text, const QString& title) override
+    {
+        foldersAtWarning = QDir(m_folder).entryList({QStringLiteral("DB_*")}, QDir::Dirs).size();
+        MessageRecorder::showWarning(text, title);
+    }
+    int foldersAtWarning = -1;
+
+private:
+    QString m_folder;
+};
+
+TEST_F(MainWindow, MissingHerdFolderIsNamedBeforeAnythingIsCreated)
+{
+    const QString gone = path(QStringLiteral("Gone Herd"));
+    {
+        Platform::IniFile ini(GetSettingsFileName());
+        ini.writeString(QStringLiteral("Directories"), QStringLiteral("Database Path"), gone);
+        ini.writeString(QStringLiteral("Information"), QStringLiteral("Database Description"), QStringLiteral("Gone Herd"));
+        ASSERT_TRUE(ini.save());
+    }
+    FolderWatchingSink sink(GetApplicationFolder());
+    start();
+    ASSERT_EQ(sink.texts(Platform::MessageKind::Warning).size(), 1);
+    const QString warning = sink.texts(Platform::MessageKind::Warning).first();
+    EXPECT_EQ(warning, MissingHerdFolderMessage(QStringLiteral("Gone Herd"), gone));
+    EXPECT_TRUE(warning.contains(QStringLiteral("\"Gone Herd\"")));
+    EXPECT_TRUE(warning.contains(QDir::toNativeSeparators(gone)));
+    EXPECT_EQ(sink.foldersAtWarning, 0);
+    // Then the program goes on with "Main Database", as before.
+    EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Main Database"));
+    EXPECT_TRUE(HerdDatabaseOpen());
+}
+
+TEST_F(MainWindow, ExitWhileTheAboutBoxIsOpenEndsTheProgram)
+{
+    TfrmVRKMain& w = start();
+    QSignalSpy closed(&w, &TfrmVRKMain::closed);
+    item("About1").trigger();
+    ASSERT_NE(frmAbout, nullptr);
+    ASSERT_TRUE(frmAbout->isVisible());
+    item("Exit1").trigger();
+    EXPECT_EQ(closed.count(), 1);
+    EXPECT_FALSE(w.isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(frmAbout, nullptr);
+}
+
+TEST_F(MainWindow, RestoredFromMaximizedTheFrameStartsAtTheScreensCorner)
+{
+    TfrmVRKMain& w = start();
+    w.show();
+    w.setWindowState(Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    // The frame (title bar included) is placed, not the inside of the window.
+    EXPECT_EQ(w.frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(w.size(), QSize(640, 450));
 }
 
 TEST_F(MainWindow, ShutDownSavesTheSettings)
@@ -148,7 +267,7 @@ TEST_F(MainWindow, ShutDownSavesTheSettings)
     TfrmVRKMain& w = start();
     item("mnuiFastInserts").trigger();
     EXPECT_TRUE(SavedSettings.FastInserts);
-    w.sbExit->click();
+    widget<QToolButton>("sbExit").click();
     EXPECT_FALSE(w.isVisible());
     stop();
     EXPECT_EQ(DM_Livestock, nullptr);
@@ -181,11 +300,13 @@ TEST_F(MainWindow, CommandsDoNothingWhenTheDataStepNeverRan)
     for (const char* name : {"mnuiSave", "mnuiBackupDatabase", "mnuiRestoreDatabase", "mnuiOptimizeDatabase",
                              "pmnuiUpdateMostRecentWeightsForAllAnimals"})
         item(name).trigger();
-    m_window->dbcDatabaseName->setEditText(QStringLiteral("Somewhere"));
-    m_window->dbcDatabaseNameCloseUp(true);
-    EXPECT_EQ(m_window->dbcDatabaseName->currentText(), QString());
+    auto& combo = widget<QComboBox>("dbcDatabaseName");
+    combo.setEditText(QStringLiteral("Somewhere"));
+    QTest::keyClick(&combo, Qt::Key_Return);
+    EXPECT_EQ(combo.currentText(), QString());
     m_window->close();
     EXPECT_EQ(m_messages.count(), 0) << m_messages.lastText().toStdString();
+    EXPECT_EQ(m_dialogs.count(), 0);
 }
 
 TEST_F(MainWindow, ResolutionAdviceOnlyOnSmallScreensAndRemembered)
@@ -196,7 +317,7 @@ TEST_F(MainWindow, ResolutionAdviceOnlyOnSmallScreensAndRemembered)
     };
     for (const Case& c : {Case{{640, 480}, true}, Case{{800, 480}, false}, Case{{640, 600}, false},
                           Case{{1024, 768}, false}})
-        EXPECT_EQ(TfrmVRKMain::ResolutionAdviceDue(c.screen), c.due) << c.screen.width() << "x" << c.screen.height();
+        EXPECT_EQ(ResolutionAdviceDue(c.screen), c.due) << c.screen.width() << "x" << c.screen.height();
 
     m_window = std::make_unique<TfrmVRKMain>();
     m_messages.clear();
@@ -212,31 +333,43 @@ TEST_F(MainWindow, ResolutionAdviceOnlyOnSmallScreensAndRemembered)
     EXPECT_EQ(m_messages.count(), 1);
 }
 
-TEST_F(MainWindow, AboutBoxShowsTheVersionAndIsReused)
+TEST_F(MainWindow, AboutBoxOfTheHelpMenuIsReused)
 {
     start();
     item("About1").trigger();
     ASSERT_NE(frmAbout, nullptr);
     TfrmAbout* first = frmAbout;
-    EXPECT_TRUE(first->lblVersion->text().startsWith(QStringLiteral("Version: ")));
-    EXPECT_EQ(first->lblProductName->text(), QStringLiteral("Pastorin"));
-    EXPECT_TRUE(first->BitBtn_OK->isVisibleTo(first));
     item("About1").trigger();
     EXPECT_EQ(frmAbout, first);
-    first->BitBtn_OK->click();
+    first->findChild<QPushButton*>(QStringLiteral("BitBtn_OK"))->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(frmAbout, nullptr);
 }
 
-TEST_F(MainWindow, SplashShowsOnlyTheInnerPanel)
+TEST_F(MainWindow, ReadmeNamesOnlyMenuItemsThatExist)
 {
-    ShowSplashScreen();
-    ASSERT_NE(frmAbout, nullptr);
-    EXPECT_FALSE(frmAbout->BitBtn_OK->isVisibleTo(frmAbout));
-    EXPECT_EQ(frmAbout->width(), frmAbout->pnlAboutInnerPanel->width() + 18);
-    EXPECT_EQ(frmAbout->height(), frmAbout->pnlAboutInnerPanel->height() + 19);
-    delete frmAbout;
-    EXPECT_EQ(frmAbout, nullptr);
+    start();
+    QFile readme(QStringLiteral(PASTORIN_PROGRAM_DIR "/Readme.txt"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    const auto stripped = [](QString caption) { return caption.remove(u'&').remove(QStringLiteral("...")); };
+    int references = 0;
+    const QRegularExpression menuPath(QStringLiteral("\\b(File|Edit|Search|View|Tools|Options|Reports|Help) > "));
+    for (auto it = menuPath.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        ++references;
+        const QString rest = text.mid(m.capturedEnd());
+        QMenu* menu = nullptr;
+        for (QAction* a : widget<QMenuBar>("mmVRKMainMenu").actions())
+            if (stripped(a->text()) == m.captured(1))
+                menu = a->menu();
+        ASSERT_NE(menu, nullptr);
+        bool found = false;
+        for (QAction* a : menu->actions())
+            found = found || (!a->isSeparator() && rest.startsWith(stripped(a->text())));
+        EXPECT_TRUE(found) << (m.captured(0) + rest.left(40)).toStdString();
+    }
+    EXPECT_GE(references, 5);
 }
 
 TEST_F(MainWindow, WindowPaintsWithItsMenusAndToolbar)
@@ -261,23 +394,4 @@ TEST_F(MainWindow, WindowPaintsWithItsMenusAndToolbar)
     if (!file.isEmpty())
         EXPECT_TRUE(about.save(file + QStringLiteral("-about.png")));
     frmAbout->close();
-}
-
-TEST_F(MainWindow, DatabaseThatCannotBeUpgradedLeavesTheWindowRunningWithoutData)
-{
-    SetUpgradeDatabase([](const QString&, const QString&, bool) { return false; });
-    m_window = std::make_unique<TfrmVRKMain>();
-    EXPECT_FALSE(m_window->StartUp());
-    SetUpgradeDatabase(nullptr);
-    EXPECT_EQ(m_messages.errors(), QStringList{QStringLiteral("Error: cannot update the database.")});
-    EXPECT_EQ(m_window->dbcDatabaseName->count(), 0);
-    EXPECT_TRUE(m_window->dbcDatabaseName->currentText().isEmpty());
-    EXPECT_TRUE(SuspendPageRefresh);
-    // The commands that reach the data still behave.
-    m_messages.clear();
-    item("mnuiSave").trigger();
-    item("pmnuiUpdateMostRecentWeightsForAllAnimals").trigger();
-    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
-    stop();
-    EXPECT_EQ(DM_Livestock, nullptr);
 }

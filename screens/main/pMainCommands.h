@@ -1,0 +1,96 @@
+#pragma once
+// The flows of the main window's commands as plain functions: what a menu item asks,
+// runs and says, without the window. Every question, box and file dialog goes through
+// the platform seams, so tests answer them; the window's slots are one line each.
+
+#include "core/FileDialogs.h"
+
+#include <QSize>
+#include <QString>
+
+#include <span>
+
+// ---- herd database -----------------------------------------------------------------
+
+// True while a herd database is connected with its tables open: the commands that work
+// on herd data are enabled only then.
+bool HerdDatabaseOpen();
+
+// ---- start-up ----------------------------------------------------------------------
+
+// Empty when the program can write its folder (settings, error log, databases live
+// there); otherwise the one message the program shows before it ends.
+QString ProgramFolderProblem(const QString& programFolder);
+
+// When the settings name a herd database folder that no longer exists: the message
+// telling which one is missing, shown before "Main Database" is opened or created in
+// its place. Empty when the folder exists or none is named.
+QString MissingHerdFolderMessage(const QString& description, const QString& folder);
+
+// The advice is due when the screen is narrower than 800 and lower than 600 pixels.
+bool ResolutionAdviceDue(const QSize& screen);
+QString ResolutionAdviceText();
+
+// ---- Tools menu --------------------------------------------------------------------
+
+// The file a backup is written to for the file the user chose: ".zip" is appended
+// when the name lacks it; the folder in the platform's notation.
+struct BackupTarget {
+    QString folder;
+    QString name;
+    QString path;
+};
+BackupTarget BackupTargetOf(const QString& chosenFile);
+
+Platform::FileDialogRequest BackupDialogRequest();
+Platform::FileDialogRequest RestoreDialogRequest();
+
+// Backup Current Database: the save dialog, the overwrite question (No by default),
+// posting, closing, the backup with its box and the reopening. True when the database
+// is open again afterwards (also after a failed backup); false when cancelled or refused.
+bool BackupCurrentDatabase();
+
+// Restore Database: the question, the open dialog, the restore and its box. Returns the
+// restore's result (4 done, 3 cancelled, 0 failed) or -1 when the user stopped before.
+int RestoreDatabase();
+
+// Optimize Current Database: the question, the packing of the herd and the common
+// folder, the local refill, the box and the reopening. False when the user said No.
+bool OptimizeCurrentDatabase();
+
+// ---- View menu ---------------------------------------------------------------------
+
+// One text file of the View menu: the menu item, where the file lies, its name, the
+// failure text's head and the missing-file text around the path.
+struct ViewFileItem {
+    const char* menuItem;
+    bool inDatabaseFolder; // else the program folder
+    const char* fileName;
+    const char* failureHead;  // + path
+    const char* missingHead;  // + path +
+    const char* missingTail;  // (CRLF line breaks)
+};
+std::span<const ViewFileItem> ViewFileItems();
+QString ViewFilePath(const ViewFileItem& item);
+// Opens the file in the text viewer, or says that it does not exist; a viewer that
+// cannot show it is reported.
+void ViewTextFile(const ViewFileItem& item);
+
+// ---- Options menu ------------------------------------------------------------------
+
+// One item of Reset Default Settings: the grid's layout file and the caption text of
+// the question.
+struct GridResetItem {
+    const char* menuItem;
+    const char* caption;
+    QString (*layoutFile)();
+    const char* captionText;
+    bool tree; // the Livestock screen's pedigree tree, else a grid
+};
+std::span<const GridResetItem> GridResetItems();
+// Asks, then deletes the layout file (the screens are not open: they read the default
+// layout next time they open).
+void ResetGridLayout(const GridResetItem& item);
+
+// The information box of Fast Inserts after it was switched.
+QString FastInsertsMessage(bool enabled);

@@ -1,0 +1,377 @@
+#include "MainWindowFixture.h"
+
+#include "pHerdDatabase.h"
+#include "pMainCommands.h"
+#include "pVRKCommon.h"
+
+#include "dataaware/FontDialog.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCompleter>
+#include <QFontComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+TEST(MainCommandRules, BackupTargetGetsZipOnlyWhenTheNameLacksIt)
+{
+    struct Case {
+        const char* chosen;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"/tmp/b/Herd", "Herd.zip"},
+        {"/tmp/b/Herd Upper.ZIP", "Herd Upper.ZIP"},
+        {"/tmp/b/Herd.zip.old", "Herd.zip.old.zip"},
+        {"/tmp/b/Herd.zip", "Herd.zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        const BackupTarget target = BackupTargetOf(QString::fromLatin1(c.chosen));
+        EXPECT_EQ(target.name, QString::fromLatin1(c.name));
+        EXPECT_EQ(target.folder, QDir::toNativeSeparators(QStringLiteral("/tmp/b")));
+        EXPECT_EQ(target.path, AddBackslash(target.folder) + target.name);
+    }
+}
+
+TEST(MainCommandRules, ProgramFolderAndMissingHerdFolderMessages)
+{
+    QTemporaryDir dir;
+    EXPECT_TRUE(ProgramFolderProblem(dir.path()).isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()); // the probe is gone again
+    const QString missing = dir.filePath(QStringLiteral("no/such"));
+    EXPECT_TRUE(ProgramFolderProblem(missing).contains(QDir::toNativeSeparators(missing)));
+
+    EXPECT_TRUE(MissingHerdFolderMessage(QStringLiteral("Herd"), dir.path()).isEmpty());
+    EXPECT_TRUE(MissingHerdFolderMessage(QStringLiteral("Herd"), QString()).isEmpty());
+    const QString text = MissingHerdFolderMessage(QStringLiteral("Herd"), missing);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The folder of the herd database \"Herd\" cannot be found:\r\n")
+                                + QDir::toNativeSeparators(missing)))
+        << text.toStdString();
+}
+
+class MainCommands : public MainWindowFolder {
+protected:
+    static QString lastLine(const QString& text) { return text.section(QStringLiteral("\r\n"), -1); }
+};
+
+TEST_F(MainCommands, ViewMenuTableOpensExistingFilesAndExplainsMissingOnes)
+{
+    start();
+    const QString program = AddBackslash(GetApplicationFolder());
+    const QString database = GetDatabaseFolder();
+    const QString rateOfGain =
+        QStringLiteral("\r\nTo go to the \"Rate of Gain\" tab, first click on the \"Performance\" tab.");
+    const QString dropDown =
+        QStringLiteral("\r\nClick on the drop-down button (to the right of the Calculate button) and select: ");
+    struct Case {
+        const char* item;
+        QString path;
+        QString missing; // the information box when the file does not exist
+        QString failure; // the error box when the viewer cannot show it
+    };
+    const Case cases[] = {
+        {"mnuiViewLicence", program + "License.txt",
+         "The Software License file: " + program + "License.txt does not exist.",
+         "Error: cannot display the Software License file: " + program + "License.txt"},
+        {"mnuiViewReadMeFile", program + "Readme.txt", "The ReadMe file: " + program + "Readme.txt does not exist.",
+         "Error: cannot display the ReadMe file: " + program + "Readme.txt"},
+        {"mnuiViewAdjustedWeightMessages", database + "AdjustedWeightMessages.txt",
+         "The Adjusted Weight Messages file: " + database
+             + "AdjustedWeightMessages.txt does not exist.\r\n\r\nThis file is created if the \"Calculate All\" button "
+               "is pressed on the \"Rate of Gain\" tab."
+             + rateOfGain,
+         "Error: cannot display the Adjusted Weight Messages file: " + database + "AdjustedWeightMessages.txt"},
+        {"mnuiViewADGMessages", database + "AverageDailyGainMessages.txt",
+         "The Average Daily Gain Messages file: " + database
+             + "AverageDailyGainMessages.txt does not exist.\r\n\r\nThis file is created if the \"Re-calculate Average "
+               "Daily Gain\" menu is pressed on the \"Rate of Gain\" tab."
+             + rateOfGain + dropDown + "\"Re-calculate Average Daily Gain for all Animals\" menu.",
+         "Error: cannot display the Average Daily Gain Messages file: " + database + "AverageDailyGainMessages.txt"},
+        {"mnuiWeaningWeightRatioMessages", database + "WeightRatiosMessages.txt",
+         "The Weaning Weight Ratio Messages file: " + database
+             + "WeightRatiosMessages.txt does not exist.\r\n\r\nThis file is created if the \"Re-calculate Weight "
+               "Ratios for all animals\" menu is pressed on the \"Rate of Gain\" tab."
+             + rateOfGain + dropDown + "\"Re-calculate Weight Ratios for all animals\" menu.",
+         "Error: cannot display the Weight Ratio Messages file: " + database + "WeightRatiosMessages.txt"},
+        {"mnuiMostRecentWeights", database + "MostRecentWeightsMessages.txt",
+         "The Most Recent Weights Messages file: " + database
+             + "MostRecentWeightsMessages.txt does not exist.\r\n\r\nThis file is created if the \"Update the Most "
+               "Recent Weight for all animals\" menu is pressed in the Main Edit menu.",
+         "Error: cannot display the Most Recent Weights Messages file: " + database + "MostRecentWeightsMessages.txt"},
+        {"mnuiViewErrorLog", program + "ErrorLog.txt", "The Error Log file: " + program + "ErrorLog.txt does not exist.",
+         "Error: cannot display the Error Log file: " + program + "ErrorLog.txt"},
+    };
+    EXPECT_EQ(ViewFileItems().size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        QFile::remove(c.path);
+        m_messages.clear();
+        item(c.item).trigger();
+        EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information), QStringList{c.missing});
+
+        writeFile(c.path, "text\r\n");
+        m_messages.clear();
+        m_viewer.setResult(true);
+        item(c.item).trigger();
+        EXPECT_EQ(m_viewer.opened().last(), c.path);
+        EXPECT_EQ(m_messages.count(), 0);
+
+        m_viewer.setResult(false);
+        item(c.item).trigger();
+        EXPECT_EQ(m_messages.errors(), QStringList{c.failure});
+    }
+}
+
+TEST_F(MainCommands, ResetTableDeletesEachLayoutFileAfterItsQuestion)
+{
+    start();
+    struct Case {
+        const char* item;
+        QString file;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"mnuiAnimalsPasturedGrid", GetAnimalsPasturedGridFileName(), "Animals Pastured grid"},
+        {"mnuiExpenseRecordsGrid", GetExpenseRecordsGridFileName(), "Expense Records grid"},
+        {"mnuiFeedRecordsGrid", GetFeedRecordsGridFileName(), "Feed Records grid"},
+        {"mnuiResetGridDefaults", GetLivestockGridFileName(), "Livestock List (Grid View) grid"},
+        {"mnuiResetPedigreeDefaults", GetLivestockTreeFileName(), "Livestock List (Pedigree View) tree"},
+        {"mnuiMeasurementsGrid", GetMeasurementsGridFileName(), "Measurements grid"},
+        {"mnuiMedicalRecordsGrid", GetMedicalRecordsGridFileName(), "Medical Records grid"},
+        {"mnuiPastureRecordsGrid", GetPasturesGridFileName(), "Pastures grid"},
+        {"mnuiRateOfGainGrid", GetRateOfGainGridFileName(), "Rate of Gain grid"},
+        {"mnuiTestRecordsGrid", GetTestRecordsGridFileName(), "Test Records grid"},
+    };
+    EXPECT_EQ(GridResetItems().size(), std::size(cases));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        writeFile(c.file, "[Layout]\r\n");
+        m_messages.clear();
+        m_messages.queueAnswer(false);
+        item(c.item).trigger();
+        EXPECT_TRUE(QFile::exists(c.file));
+        ASSERT_EQ(m_messages.count(Platform::MessageKind::Question), 1);
+        EXPECT_TRUE(m_messages.lastText().contains(QLatin1String(c.caption))) << m_messages.lastText().toStdString();
+        m_messages.queueAnswer(true);
+        item(c.item).trigger();
+        EXPECT_FALSE(QFile::exists(c.file));
+    }
+}
+
+TEST_F(MainCommands, GridFontIsStoredOnOkAndOnApplyWithTheFamilyChosen)
+{
+    start();
+    auto& dialog = widget<Platform::FontDialog>("FontDialog");
+    // The dialog as the user leaves it: a family the system may lack, 12 points, bold, red.
+    QTimer::singleShot(0, [&dialog] {
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(12);
+        font.setBold(true);
+        dialog.setCurrentFont(font);
+        dialog.setColor(Qt::red);
+        dialog.accept();
+    });
+    item("mnuiSetGridFont").trigger();
+    EXPECT_EQ(GetGridFont().Name, QStringLiteral("Arial"));
+    EXPECT_EQ(GetGridFont().Size, 12);
+    EXPECT_TRUE(GetGridFont().Style & fsBold);
+
+    dialog.sizeList()->setCurrentRow(14 - dialog.minSize());
+    dialog.applyButton()->click();
+    EXPECT_EQ(GetGridFont().Size, 14);
+    EXPECT_EQ(GetGridFont().Name, QStringLiteral("Arial"));
+
+    // Cancel stores nothing.
+    QTimer::singleShot(0, [&dialog] {
+        dialog.sizeList()->setCurrentRow(0);
+        dialog.reject();
+    });
+    item("mnuiSetGridFont").trigger();
+    EXPECT_EQ(GetGridFont().Size, 14);
+}
+
+TEST_F(MainCommands, ComboSwitchesDatabasesAndRestoresTextWhenASwitchFails)
+{
+    TfrmVRKMain& w = start();
+    ASSERT_TRUE(CreateHerdDatabase(QStringLiteral("Second Herd")));
+    ASSERT_TRUE(CreateHerdDatabase(QStringLiteral("Third Herd")));
+    w.RefreshDatabaseCombo();
+    auto& combo = widget<QComboBox>("dbcDatabaseName");
+    EXPECT_EQ(combo.count(), 3);
+
+    // Typed in another case and confirmed with Enter.
+    combo.lineEdit()->selectAll();
+    QTest::keyClicks(combo.lineEdit(), QStringLiteral("second herd"));
+    QTest::keyClick(&combo, Qt::Key_Return);
+    EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Second Herd"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Second Herd"));
+    EXPECT_TRUE(DM_Livestock->tblLivestockData->isActive());
+
+    // Typing drops the matching descriptions down; taking one switches.
+    combo.lineEdit()->selectAll();
+    QTest::keyClicks(combo.lineEdit(), QStringLiteral("thi"));
+    ASSERT_TRUE(combo.completer()->popup()->isVisible());
+    emit combo.completer()->activated(QStringLiteral("Third Herd"));
+    EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Third Herd"));
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Third Herd"));
+
+    // Chosen from the list.
+    combo.showPopup();
+    combo.setCurrentIndex(combo.findText(QStringLiteral("Main Database")));
+    emit combo.activated(combo.currentIndex());
+    combo.hidePopup();
+    EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Main Database"));
+
+    // The same again: nothing happens.
+    const int before = m_messages.count();
+    emit combo.activated(combo.currentIndex());
+    EXPECT_EQ(m_messages.count(), before);
+
+    // Unknown text: the Open Database dialog is not in the program, so the switch fails.
+    combo.lineEdit()->selectAll();
+    QTest::keyClicks(combo.lineEdit(), QStringLiteral("Nowhere"));
+    QTest::keyClick(&combo, Qt::Key_Return);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Main Database"));
+    EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Main Database"));
+
+    // A listed database whose folder is gone is refused and the combo goes back.
+    QString secondPath;
+    GetDatabasePath(QStringLiteral("Second Herd"), secondPath);
+    ASSERT_TRUE(QDir(secondPath).removeRecursively());
+    combo.lineEdit()->selectAll();
+    QTest::keyClicks(combo.lineEdit(), QStringLiteral("Second Herd"));
+    QTest::keyClick(&combo, Qt::Key_Return);
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Main Database"));
+    EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Main Database"));
+}
+
+TEST_F(MainCommands, BackupCasesFromTheDialogToTheReopenedDatabase)
+{
+    start();
+    const QString success = QStringLiteral("The current database was successfully backed up to the following file: \r\n");
+    struct Case {
+        const char* tag;
+        const char* chosen;     // what the save dialog gives back; empty: cancelled
+        const char* existing;   // a file already there, or nullptr
+        bool overwrite;         // the answer to the overwrite question
+        const char* written;    // the file that holds a backup afterwards, or nullptr
+        const char* lastBox;    // "success" or the last message's text
+    };
+    const Case cases[] = {
+        {"bare name gets .zip", "Herd", nullptr, false, "Herd.zip", "success"},
+        {"upper-case extension kept", "Herd Upper.ZIP", nullptr, false, "Herd Upper.ZIP", "success"},
+        {"other extension gets .zip", "Herd.zip.old", nullptr, false, "Herd.zip.old.zip", "success"},
+        {"existing file kept on No", "Kept.zip", "Kept.zip", false, nullptr, "Backup was cancelled as requested."},
+        {"existing file replaced on Yes", "Replaced.zip", "Replaced.zip", true, "Replaced.zip", "success"},
+        {"cancelled in the dialog", "", nullptr, false, nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        m_messages.clear();
+        const QString existing = c.existing ? QDir::toNativeSeparators(path(QString::fromLatin1(c.existing))) : QString();
+        if (c.existing)
+            writeFile(existing, "keep me");
+        m_dialogs.queueAnswer(*c.chosen ? path(QString::fromLatin1(c.chosen)) : QString());
+        m_messages.queueAnswer(c.overwrite);
+        item("mnuiBackupDatabase").trigger();
+
+        EXPECT_EQ(m_dialogs.lastRequest().folder, GetBackupFolder());
+        EXPECT_EQ(m_dialogs.lastRequest().defaultSuffix, QStringLiteral("zip"));
+        if (c.existing) {
+            ASSERT_EQ(m_messages.count(Platform::MessageKind::Question), 1);
+            EXPECT_EQ(m_messages.recorded().first().text,
+                      QStringLiteral("The file: ") + existing
+                          + QStringLiteral(" already exits.\r\n\r\nDo you want to overwrite this file?"));
+            EXPECT_TRUE(m_messages.recorded().first().defaultNo);
+            EXPECT_EQ(QFileInfo(existing).size() == 7, !c.overwrite);
+        } else {
+            EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), 0);
+        }
+        if (c.written) {
+            const QString target = QDir::toNativeSeparators(path(QString::fromLatin1(c.written)));
+            EXPECT_GT(QFileInfo(target).size(), 7);
+            EXPECT_EQ(m_messages.lastText(), success + target);
+        } else {
+            EXPECT_EQ(m_messages.lastText(), QString::fromLatin1(c.lastBox));
+        }
+        EXPECT_TRUE(HerdDatabaseOpen());
+        EXPECT_EQ(widget<QComboBox>("dbcDatabaseName").currentText(), QStringLiteral("Main Database"));
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("Replaced_2.zip"))));
+}
+
+TEST_F(MainCommands, RestoreTakesABackupBack)
+{
+    start();
+    const QString archive = QDir::toNativeSeparators(path(QStringLiteral("Herd.zip")));
+    m_dialogs.queueAnswer(archive);
+    item("mnuiBackupDatabase").trigger();
+    ASSERT_TRUE(QFile::exists(archive));
+
+    // No at the question: no dialog, nothing else.
+    m_messages.clear();
+    m_messages.queueAnswer(false);
+    const int dialogs = m_dialogs.count();
+    item("mnuiRestoreDatabase").trigger();
+    EXPECT_EQ(m_dialogs.count(), dialogs);
+    EXPECT_EQ(m_messages.count(), 1);
+
+    m_messages.clear();
+    m_messages.setDefaultAnswer(true);
+    m_dialogs.queueAnswer(archive);
+    item("mnuiRestoreDatabase").trigger();
+    EXPECT_EQ(m_dialogs.lastRequest().folder, GetBackupFolder());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("Database was successfully restored."))
+        << m_messages.errors().join(" | ").toStdString();
+    EXPECT_EQ(widget<QComboBox>("dbcDatabaseName").currentText(), QStringLiteral("Main Database"));
+    EXPECT_TRUE(HerdDatabaseOpen());
+}
+
+TEST_F(MainCommands, RestoreOfAFileThatIsNoArchiveShowsOnlyItsOwnBox)
+{
+    start();
+    const QString broken = path(QStringLiteral("Broken.zip"));
+    writeFile(broken, "not a zip archive");
+    m_messages.setDefaultAnswer(true);
+    m_dialogs.queueAnswer(broken);
+    item("mnuiRestoreDatabase").trigger();
+    ASSERT_EQ(m_messages.errors().size(), 1) << m_messages.errors().join(" | ").toStdString();
+    EXPECT_TRUE(m_messages.errors().first().endsWith(QStringLiteral("No database was changed.")))
+        << m_messages.errors().first().toStdString();
+    EXPECT_TRUE(HerdDatabaseOpen());
+}
+
+TEST_F(MainCommands, OptimizeRunsOnTheDatabaseAndTheCommonFolderAndReopens)
+{
+    start();
+    m_messages.queueAnswer(false);
+    item("mnuiOptimizeDatabase").trigger();
+    EXPECT_EQ(m_messages.count(), 1);
+
+    m_messages.clear();
+    m_messages.queueAnswer(true);
+    item("mnuiOptimizeDatabase").trigger();
+    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Question),
+              QStringList{QStringLiteral("Optimizing the current database could take several minutes.\r\nDo you want to "
+                                         "do it now?")});
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("Successfully optimized the current database."))
+        << m_messages.errors().join(" | ").toStdString();
+    EXPECT_TRUE(HerdDatabaseOpen());
+    EXPECT_TRUE(DM_Livestock->dbCommon->isOpen());
+    EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Main Database"));
+}

@@ -89,8 +89,11 @@ check_packages() {
 configure_and_build() {
   local dir=$1; shift
   # ccache keeps compiled objects between builds and between clones of the project
-  # (paths are taken relative to the clone, so two clones share one cache).
+  # (paths are taken relative to the clone, so two clones share one cache). With debug
+  # information ccache would also tell clones apart by their folder; it must not, or a
+  # fresh clone (CI) gets no hits from the builds made before it.
   export CCACHE_BASEDIR="$PWD"
+  export CCACHE_NOHASHDIR=true
   cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@"
   [ "${check_after_configure:-no}" = yes ] && check_packages "$dir"
   cmake --build "$dir" --parallel "$(nproc)"

@@ -16,7 +16,7 @@ TfrmAbout* frmAbout = nullptr;
 namespace {
 
 const Qt::WindowFlags kAboutFlags =
-    Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint;
+    Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint;
 
 void centreOnScreen(QWidget* w)
 {

@@ -500,13 +500,7 @@ void TfrmVRKMain::mnuiSetGridFontClick()
 
 void TfrmVRKMain::FontDialogApply()
 {
-    const QFont font = FontDialog->currentFont();
-    TGridFont grid;
-    grid.Name = font.family();
-    grid.Size = font.pointSize() > 0 ? font.pointSize() : 8;
-    grid.Color = Platform::fromQColor(FontDialog->color());
-    grid.Style = Platform::fontStyles(font);
-    StoreGridFont(grid);
+    StoreGridFont(GridFontOf(FontDialog->currentFont(), FontDialog->color()));
     // The Livestock, Pasture and Views screens apply the stored font to their grids
     // when they open; while one is open it is told here.
 }

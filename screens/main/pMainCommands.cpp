@@ -15,6 +15,7 @@
 #include "core/Messages.h"
 #include "core/TextFileViewer.h"
 #include "tablestore/TableStore.h"
+#include "widgets/FontAndColor.h"
 
 #include <QDir>
 #include <QFile>
@@ -370,6 +371,16 @@ void ResetGridLayout(const GridResetItem& item)
         ResetGridSettings(static_cast<Platform::TreeList*>(nullptr), item.layoutFile(), caption);
     else
         ResetGridSettings(static_cast<Platform::DataGrid*>(nullptr), item.layoutFile(), caption);
+}
+
+TGridFont GridFontOf(const QFont& font, const QColor& color)
+{
+    TGridFont grid;
+    grid.Name = font.family();
+    grid.Size = font.pointSize() > 0 ? font.pointSize() : 8;
+    grid.Color = Platform::fromQColor(color);
+    grid.Style = Platform::fontStyles(font);
+    return grid;
 }
 
 QString FastInsertsMessage(bool enabled)

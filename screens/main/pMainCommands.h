@@ -3,8 +3,12 @@
 // runs and says, without the window. Every question, box and file dialog goes through
 // the platform seams, so tests answer them; the window's slots are one line each.
 
+#include "pVRKCommon.h"
+
 #include "core/FileDialogs.h"
 
+#include <QColor>
+#include <QFont>
 #include <QSize>
 #include <QString>
 
@@ -91,6 +95,10 @@ std::span<const GridResetItem> GridResetItems();
 // Asks, then deletes the layout file (the screens are not open: they read the default
 // layout next time they open).
 void ResetGridLayout(const GridResetItem& item);
+
+// The grid font of the settings from the font dialog's font and colour (a size the
+// dialog does not give is 8 points).
+TGridFont GridFontOf(const QFont& font, const QColor& color);
 
 // The information box of Fast Inserts after it was switched.
 QString FastInsertsMessage(bool enabled);

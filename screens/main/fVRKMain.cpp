@@ -234,7 +234,8 @@ void TfrmVRKMain::ConnectCommands()
 void TfrmVRKMain::UpdateCommandStates()
 {
     const bool open = HerdDatabaseOpen();
-    for (QAction* action : findChildren<QAction*>()) {
+    // The form's own commands only: the screens in the MDI area keep theirs.
+    for (QAction* action : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (action->menu() || action->isSeparator() || action->objectName().isEmpty())
             continue;
         action->setEnabled(m_wired.contains(action) && (open || !m_needDatabase.contains(action)));

@@ -68,6 +68,7 @@ void TfrmAbout::ShowAsAboutBox()
         setMinimumSize(0, 0);
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         adjustSize();
+        setFixedSize(size()); // a dialog box: no resizing, no maximize button
         centreOnScreen(this);
     }
     show();

@@ -13,9 +13,9 @@ struct IconDef {
 };
 
 const IconDef kIcons[] = {
-    {LivestockIcon::FullExpand, "list-add", "Expand"},
-    {LivestockIcon::FullCollapse, "list-remove", "Collapse"},
-    {LivestockIcon::BestFit, "zoom-fit-best", "Best Fit"},
+    {LivestockIcon::FullExpand, "list-add", "+"},
+    {LivestockIcon::FullCollapse, "list-remove", "\u2212"},
+    {LivestockIcon::BestFit, "zoom-fit-best", "Fit"},
     {LivestockIcon::Customize, "view-list-details", "Columns"},
     {LivestockIcon::Preview, "document-print-preview", "Preview"},
     {LivestockIcon::First, "go-first", "|<"},
@@ -41,7 +41,7 @@ const IconDef& defOf(LivestockIcon icon)
 
 QString LivestockIconCaption(LivestockIcon icon)
 {
-    return QString::fromLatin1(defOf(icon).caption);
+    return QString::fromUtf8(defOf(icon).caption);
 }
 
 void ApplyLivestockIcon(QAbstractButton* button, LivestockIcon icon)
@@ -56,7 +56,7 @@ void ApplyLivestockIcon(QAbstractButton* button, LivestockIcon icon)
     if (!themed.isNull())
         button->setIcon(themed);
     if (!captioned && themed.isNull())
-        button->setText(QString::fromLatin1(d.caption));
+        button->setText(QString::fromUtf8(d.caption));
     if (auto* tool = qobject_cast<QToolButton*>(button)) {
         if (themed.isNull())
             tool->setToolButtonStyle(Qt::ToolButtonTextOnly);

@@ -7,6 +7,7 @@
 #include "LivestockIcons.h"
 #include "LivestockPedigreePage.h"
 
+#include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
 #include "dLivestock.h"
 #include "pCommon.h"
@@ -795,4 +796,49 @@ void FreeLivestockScreen()
     if (auto* sub = qobject_cast<QMdiSubWindow*>(top->parentWidget()))
         top = sub;
     delete top;
+}
+
+bool FindLivestockRecord(bool findFirst, QString& searchField, QString& fieldValue)
+{
+    if (!frmLivestockData) {
+        Platform::messages().showInformation(
+            QStringLiteral("The Livestock screen is not active please close the program and try again."));
+        return false;
+    }
+    if (searchField.isEmpty())
+        searchField = QStringLiteral("Tag No");
+    const bool found = ExecuteLocateDialog(frmLivestockData->animalsSource(), findFirst, searchField, fieldValue);
+    if (found)
+        frmLivestockData->RevealFoundPedigreeNode();
+    return found;
+}
+
+void RefreshLivestockScreen()
+{
+    TfrmLivestockData* form = frmLivestockData;
+    if (!form || !DM_Livestock || !DM_Livestock->tblLivestockData->isActive())
+        return;
+    Platform::WaitCursor wait;
+    form->repaint();
+    form->BindLivestockNavigators(false);
+    RefreshGrid(form->dxDBVRKGrid(), false);
+    RefreshTreeList(form->dxDBPedigreeTreeList(), false);
+}
+
+void PreviewLivestockGridView()
+{
+    if (frmLivestockData)
+        frmLivestockData->PreviewGridView();
+}
+
+void PreviewLivestockPedigree()
+{
+    if (frmLivestockData)
+        frmLivestockData->PreviewPedigree();
+}
+
+void LivestockPageSetup()
+{
+    if (frmLivestockData)
+        frmLivestockData->dxComponentPrinter()->pageSetup(frmLivestockData);
 }

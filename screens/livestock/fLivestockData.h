@@ -90,6 +90,8 @@ public:
     QTabWidget* pgctlPerformance() const;
     Platform::ComponentPrinter* dxComponentPrinter() const { return m_printer; }
     Platform::GridPrintLink* printLink(const QString& name) const;
+    // The animals as the screen's controls see them (the locate dialogs search it).
+    Platform::DataSource* animalsSource() const { return m_animalsSource; }
     TDetailGridPage* detailPage(const QString& gridName) const;
 
     // The animals table's order the grid view uses (index name, or index fields when the
@@ -151,3 +153,16 @@ void RevealFoundPedigreeNode();
 bool LivestockScreenCloseQuery();
 // Frees the screen before the data modules go (its grids store their layouts).
 void FreeLivestockScreen();
+
+// ---- the main window's commands that act on this screen
+// Find First (findFirst) or Find Next on the animals with the remembered field and value;
+// a found animal is made visible in the pedigree tree. Without the screen it says so.
+// True when an animal was found.
+bool FindLivestockRecord(bool findFirst, QString& searchField, QString& fieldValue);
+// View > Refresh: repaints, binds the views again and reloads their rows.
+void RefreshLivestockScreen();
+// File > Print/Preview: the grid view's or the pedigree tree's preview button.
+void PreviewLivestockGridView();
+void PreviewLivestockPedigree();
+// Page setup of the printing component's current link.
+void LivestockPageSetup();

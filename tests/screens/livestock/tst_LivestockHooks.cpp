@@ -124,6 +124,27 @@ TEST_F(LivestockScreenTest, AnimalChangedElsewhereReloadsTheViews)
     EXPECT_EQ(tree->treeModel()->nodeCount(), 2);
 }
 
+TEST_F(LivestockScreenTest, FindNextMovesToTheAnimalAndShowsItInTheTree)
+{
+    const QString cow = addAnimal("Cow", {{"Sex", "F"}});
+    const QString calf = addAnimal("Calf", {{"Dam ID", cow}});
+    addAnimal("Other");
+    TfrmLivestockData& form = show();
+    animals().first();
+    QString field, value = "Calf";
+    EXPECT_TRUE(FindLivestockRecord(false, field, value));
+    EXPECT_EQ(field, "Tag No");
+    EXPECT_EQ(currentAnimal(), calf);
+    Platform::TreeList* tree = form.dxDBPedigreeTreeList();
+    EXPECT_EQ(tree->currentSourceRow(), animals().recNo());
+    ASSERT_GE(tree->currentParentRow(), 0);
+    EXPECT_TRUE(tree->view()->isExpanded(tree->treeModel()->indexOfSourceRow(tree->currentParentRow())));
+
+    FreeLivestockScreen();
+    EXPECT_FALSE(FindLivestockRecord(false, field, value));
+    EXPECT_EQ(m_messages.lastText(), "The Livestock screen is not active please close the program and try again.");
+}
+
 TEST_F(LivestockScreenTest, HooksDoNothingWithoutTheScreen)
 {
     addAnimal("A1");

@@ -6,6 +6,7 @@
 #include "pMainCommands.h"
 
 #include "dLivestock.h"
+#include "fLivestockData.h"
 #include "dVRKLists.h"
 #include "pCommon.h"
 #include "pCommonDB.h"
@@ -52,7 +53,7 @@ struct MdiScreenCommand {
 namespace {
 
 const MdiScreenCommand kMdiScreens[] = {
-    {"spLivestock", "mnuiLivestockData", nullptr}, // ShowLivestockScreen
+    {"spLivestock", "mnuiLivestockData", ShowLivestockScreen},
     {"spPasture", "mnuiPastureData", nullptr},     // ShowPastureScreen
     {"sbViews", nullptr, nullptr},                  // ShowViewsScreen
     {nullptr, nullptr, nullptr},
@@ -217,6 +218,12 @@ void TfrmVRKMain::ConnectCommands()
         wire(item(file.menuItem), [&file] { ViewTextFile(file); });
     for (const GridResetItem& reset : GridResetItems())
         wire(item(reset.menuItem), [&reset] { ResetGridLayout(reset); });
+    wire(ui->mnuiFindFirst, [this] { FindRecord(true); });
+    wire(ui->mnuiFindNext, [this] { FindRecord(false); });
+    wire(ui->mnuiPreviewGrid, [] { PreviewLivestockGridView(); });
+    wire(ui->mnuiPreviewPedigree, [] { PreviewLivestockPedigree(); });
+    wire(ui->mnuiGridViewPageSetup, [] { LivestockPageSetup(); });
+    wire(ui->mnuiViewRefresh, &TfrmVRKMain::mnuiViewRefreshClick);
     for (const MdiScreenCommand* screen = kMdiScreens; screen->button; ++screen) {
         if (!screen->show)
             continue;
@@ -324,6 +331,7 @@ bool TfrmVRKMain::InitializeData()
             ShowError(QStringLiteral("Error: cannot load the data."), QStringLiteral("InitializeData"), true);
             return false;
         }
+        ShowLivestockScreen(ui->MDIClient);
         if (LivestockScreenHooks* screen = LivestockScreen())
             screen->GotoFirstAnimal();
         SuspendPageRefresh = false;
@@ -336,6 +344,7 @@ bool TfrmVRKMain::InitializeData()
 
 void TfrmVRKMain::closeEvent(QCloseEvent* event)
 {
+    LivestockScreenCloseQuery();
     FormClose();
     event->accept();
     // The About box and other windows of ours do not keep the program running.
@@ -357,6 +366,8 @@ void TfrmVRKMain::ShutDown()
     m_shutDown = true;
     if (frmAbout)
         delete frmAbout;
+    // The screen's grids store their layouts while the data they show still exists.
+    FreeLivestockScreen();
     // The list module was made last and goes first; the herd module saves the
     // settings and closes the herd database as it goes.
     m_lists.reset();
@@ -412,6 +423,7 @@ void TfrmVRKMain::dbcDatabaseNameCloseUp(bool chosen)
         return;
     if (dbcDatabaseName->lineEdit())
         dbcDatabaseName->lineEdit()->setModified(false);
+    ResetLivestockScreenPage();
     if (!DM_Livestock) {
         SetComboText(FDropDownText);
         return;
@@ -504,12 +516,33 @@ void TfrmVRKMain::FontDialogApply()
     StoreGridFont(GridFontOf(FontDialog->currentFont(), FontDialog->color()));
     // The Livestock, Pasture and Views screens apply the stored font to their grids
     // when they open; while one is open it is told here.
+    ApplyLivestockGridFonts();
 }
 
 void TfrmVRKMain::mnuiFastInsertsClick()
 {
     SavedSettings.FastInserts = ui->mnuiFastInserts->isChecked();
     Platform::messages().showInformation(FastInsertsMessage(SavedSettings.FastInserts));
+}
+
+void TfrmVRKMain::FindRecord(bool findFirst)
+{
+    bool found = false;
+    if (ui->spLivestock->isChecked())
+        found = FindLivestockRecord(findFirst, m_livestockFindField, m_livestockFindValue);
+    else if (ui->spPasture->isChecked())
+        Platform::messages().showInformation(
+            QStringLiteral("The Pasture screen is not active please close the program and try again."));
+    if (!found)
+        Platform::messages().showInformation(findFirst ? QStringLiteral("No records found.")
+                                                       : QStringLiteral("No more records found."));
+}
+
+void TfrmVRKMain::mnuiViewRefreshClick()
+{
+    Platform::WaitCursor wait;
+    if (ui->spLivestock->isChecked())
+        RefreshLivestockScreen();
 }
 
 void TfrmVRKMain::ShowMdiScreen(const MdiScreenCommand& screen)

@@ -84,6 +84,9 @@ private:
     void mnuiFastInsertsClick();
     void pmnuiUpdateMostRecentWeightsForAllAnimalsClick();
     void ShowMdiScreen(const MdiScreenCommand& screen);
+    // Find First (true) and Find Next on the list of the screen in front.
+    void FindRecord(bool findFirst);
+    void mnuiViewRefreshClick();
     void dbcDatabaseNameDropDown();
     void dbcDatabaseNameCloseUp(bool chosen);
     void SetComboText(const QString& text);
@@ -98,6 +101,9 @@ private:
     bool m_cannotStart = false;
     bool m_shutDown = false;
     QString m_missingHerdFolder;
+    // What Find First and Find Next last searched on the animals.
+    QString m_livestockFindField;
+    QString m_livestockFindValue;
     QString FDropDownText;
     std::unique_ptr<TDM_Livestock> m_livestock;
     std::unique_ptr<TDM_VRKLists> m_lists;

@@ -1,15 +1,19 @@
 #include "MainWindowFixture.h"
 
 #include "fAbout.h"
+#include "fLivestockData.h"
 #include "pMainCommands.h"
 
 #include "core/IniFile.h"
 #include "pUpdateVRK.h"
 
 #include <QComboBox>
+#include <QDialog>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -95,7 +99,8 @@ class MainWindow : public MainWindowFolder {};
 TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
 {
     TfrmVRKMain& w = start();
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("Pastorin (VRK)"));
+    // A maximized screen adds its caption, as MDI frames do.
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Pastorin (VRK) - [Livestock Data]"));
     EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
     EXPECT_FALSE(w.windowIcon().isNull());
     auto& combo = widget<QComboBox>("dbcDatabaseName");
@@ -147,13 +152,39 @@ TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
 TEST_F(MainWindow, CommandsOfScreensNotInTheProgramAreDisabledTheOthersWork)
 {
     start();
-    for (const char* name : {"mnuiNewDatabase", "mnuiOpenDatabase", "mnuiLivestockData", "mnuiFindFirst",
-                             "mnuiReportManager", "mnuiLists", "mnuiCopyLists", "mnuiViewRefresh", "sbReports"})
+    for (const char* name : {"mnuiNewDatabase", "mnuiOpenDatabase", "mnuiReportManager", "mnuiLists", "mnuiCopyLists",
+                             "sbReports"})
         EXPECT_FALSE(item(name).isEnabled()) << name;
     for (const char* name : {"Exit1", "About1", "mnuiSave", "mnuiSetGridFont", "mnuiFastInserts", "mnuiViewErrorLog",
                              "mnuiTestRecordsGrid", "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiBackupDatabase",
-                             "sbCalculator", "sbExit"})
+                             "sbCalculator", "sbExit", "mnuiLivestockData", "spLivestock", "mnuiFindFirst",
+                             "mnuiFindNext", "mnuiViewRefresh", "mnuiPreviewGrid", "mnuiPreviewPedigree"})
         EXPECT_TRUE(item(name).isEnabled()) << name;
+}
+
+TEST_F(MainWindow, LivestockScreenShowsTheFirstAnimalAndTheSearchCommandsReachIt)
+{
+    TfrmVRKMain& w = start();
+    ASSERT_NE(frmLivestockData, nullptr);
+    EXPECT_EQ(w.mdiArea()->subWindowList().size(), 1);
+    EXPECT_TRUE(w.mdiArea()->subWindowList().value(0)->isMaximized());
+
+    // The splash goes when the loop first runs, as in the program.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // Find Next with nothing to look for yet asks first; cancelled, it says so.
+    m_messages.clear();
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    item("mnuiFindNext").trigger();
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("No more records found."));
+
+    // The program's end stores the navigator page and frees the screen first.
+    frmLivestockData->pgctlNavigation()->setCurrentIndex(1);
+    stop();
+    EXPECT_EQ(frmLivestockData, nullptr);
+    EXPECT_EQ(SavedSettings.LivestockNavigatorTabIndex, 1);
 }
 
 TEST_F(MainWindow, WithoutAnOpenDatabaseItsCommandsAreDisabled)

@@ -2,6 +2,7 @@
 
 #include "ScreenHooks.h"
 #include "dVRKLists.h"
+#include "pBackupRestore.h"
 #include "pCommon.h"
 #include "pCommonDB.h"
 #include "pHerdDatabase.h"
@@ -170,6 +171,8 @@ void TDM_Livestock::DM_LivestockCreate()
         if (localPresent && !ConnectDatabase(*dbLocal, GetLocalFolder()))
             ShowError(QStringLiteral("Error: cannot initialize the local database."), kSource);
 
+        // Leftovers of a killed backup or restore must not be taken for a database.
+        RemoveBackupLeftovers();
         SelectStartUpDatabase();
 
         if (!localPresent) {

@@ -8,6 +8,7 @@
 #include "pDatabaseInfo.h"
 #include "pHerdDatabase.h"
 #include "pRecordKeys.h"
+#include "pUpdateVRK.h"
 #include "pVRKCommon.h"
 
 #include "core/AppFolder.h"
@@ -15,16 +16,22 @@
 #include "core/Messages.h"
 #include "tablestore/Database.h"
 #include "tablestore/Session.h"
+#include "tablestore/Statement.h"
 #include "tablestore/StoreError.h"
 #include "tablestore/Table.h"
 #include "zip/ZipArchive.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
+#include <QStorageInfo>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -39,6 +46,7 @@
 using Platform::TableStore::Database;
 using Platform::TableStore::LocateOption;
 using Platform::TableStore::Session;
+using Platform::TableStore::Statement;
 using Platform::TableStore::StoreError;
 using Platform::TableStore::Table;
 
@@ -51,6 +59,44 @@ const QString kStoreFile = QString::fromLatin1(Platform::TableStore::StoreFileNa
 // Staged files wait here, inside the target folder, so the final renames never cross a
 // file system; a folder, so a backup of the database never takes them along.
 const QString kStagingFolder = QStringLiteral(".restoring");
+// Written by the backup beside the files: the store file's name, size and SHA-256 after
+// its full check, so a restore needs only the quick check. Never extracted.
+const QString kManifestFile = QStringLiteral("BackupManifest.dat");
+const QString kManifestSection = QStringLiteral("[Backup Manifest]");
+// A backup is being written under "<archive>.part"; this file in Temp names it until the
+// archive has its final name, so the next start can remove what a killed backup left.
+const QString kPendingSuffix = QStringLiteral(".backup-pending");
+const QString kPartSuffix = QStringLiteral(".part");
+
+// The files a herd database folder holds that the program itself writes there: only
+// these travel in a backup and come back out of one.
+const QStringList& databaseFiles()
+{
+    static const QStringList names = {kStoreFile,
+                                      DatabaseInfoFileName,
+                                      QStringLiteral("UpdateLogFile.txt"),
+                                      QStringLiteral("AdjustedWeightMessages.txt"),
+                                      QStringLiteral("AverageDailyGainMessages.txt"),
+                                      QStringLiteral("WeightRatiosMessages.txt"),
+                                      QStringLiteral("MostRecentWeightsMessages.txt")};
+    return names;
+}
+
+// The program's spelling of a database file name, empty when it is none.
+QString databaseFileName(const QString& name)
+{
+    for (const QString& known : databaseFiles())
+        if (known.compare(name, Qt::CaseInsensitive) == 0)
+            return known;
+    return {};
+}
+
+// An archive may expand to this many times its own size, and always to this many bytes:
+// a herd store packs five to twenty fold, a zip bomb a thousand fold.
+constexpr qint64 kMaxExpansionRatio = 100;
+constexpr qint64 kMinExpansionBound = qint64(64) << 20;
+// Room kept free on the disk after the extracted files.
+constexpr qint64 kFreeSpaceMargin = qint64(16) << 20;
 
 std::function<void(const char*)>& stepHook()
 {
@@ -158,6 +204,222 @@ bool isUsableTarget(const QString& path)
            QFileInfo::exists(filePath(path, DatabaseInfoFileName));
 }
 
+// ---- the manifest -------------------------------------------------------------------
+
+struct Manifest {
+    QString file;
+    qint64 size = -1;
+    QByteArray sha256; // lower-case hex
+};
+
+QByteArray manifestText(const Manifest& m)
+{
+    return (kManifestSection + QStringLiteral("\r\nFile=%1\r\nSize=%2\r\nSHA-256=%3\r\n")
+                                   .arg(m.file)
+                                   .arg(m.size)
+                                   .arg(QString::fromLatin1(m.sha256)))
+        .toUtf8();
+}
+
+bool parseManifest(const QByteArray& bytes, Manifest& m)
+{
+    const QStringList lines = QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r?\n")),
+                                                              Qt::SkipEmptyParts);
+    if (lines.isEmpty() || lines.first().trimmed().compare(kManifestSection, Qt::CaseInsensitive) != 0)
+        return false;
+    for (const QString& line : lines.mid(1)) {
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0)
+            return false;
+        const QString key = line.left(eq).trimmed();
+        const QString value = line.mid(eq + 1).trimmed();
+        if (key.compare(QLatin1String("File"), Qt::CaseInsensitive) == 0) {
+            m.file = value;
+        } else if (key.compare(QLatin1String("Size"), Qt::CaseInsensitive) == 0) {
+            bool ok = false;
+            m.size = value.toLongLong(&ok);
+            if (!ok)
+                return false;
+        } else if (key.compare(QLatin1String("SHA-256"), Qt::CaseInsensitive) == 0) {
+            m.sha256 = value.toLatin1().toLower();
+        }
+    }
+    static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
+    return m.file.compare(kStoreFile, Qt::CaseInsensitive) == 0 && m.size >= 0 &&
+           hex.match(QString::fromLatin1(m.sha256)).hasMatch();
+}
+
+// Checks the closed store of folder whole and describes it for the manifest; empty
+// reason when it is sound.
+QString describeCheckedStore(const QString& folder, Manifest& m)
+{
+    Session& session = Session::instance();
+    QString reason;
+    try {
+        Database store(session, QString(), folder);
+        store.open();
+        const QString integrity = store.integrityCheck();
+        if (integrity != QLatin1String("ok"))
+            reason = QStringLiteral("Its tables are damaged: ") + integrity.left(400);
+        store.close();
+    } catch (const StoreError& e) {
+        reason = QStringLiteral("Its tables cannot be opened: ") + e.message();
+    }
+    session.closeFolder(folder);
+    if (!reason.isEmpty())
+        return reason;
+    QFile file(filePath(folder, kStoreFile));
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
+        return QStringLiteral("Cannot read ") + file.fileName();
+    m.file = kStoreFile;
+    m.size = file.size();
+    m.sha256 = hash.result().toHex();
+    return {};
+}
+
+// ---- what a restored store may hold -------------------------------------------------------
+
+struct DefinedTable {
+    QString name;       // stored name, without extension
+    QStringList fields;
+    QSet<QString> indexes; // stored index names, lower case ("table.$primary", "table.si_x")
+};
+
+// The herd tables and their fields as the TblDef folder defines them; empty when it
+// cannot be read (the restore then refuses rather than guess).
+QList<DefinedTable> definedHerdTables(QString& reason)
+{
+    QList<DefinedTable> tables;
+    Session& session = Session::instance();
+    const QString folder = GetTblDefFolder();
+    try {
+        Database defs(session, QString(), folder);
+        defs.open();
+        QHash<qint64, int> byId;
+        {
+            Statement st(defs, QStringLiteral("SELECT \"Table ID\", \"Table Name\" FROM \"Tables\" ORDER BY \"Table ID\""));
+            while (st.step()) {
+                DefinedTable t;
+                t.name = st.text(1).section(QLatin1Char('.'), 0, 0);
+                byId.insert(st.integer(0), int(tables.size()));
+                tables << t;
+            }
+        }
+        {
+            Statement st(defs, QStringLiteral("SELECT \"Table ID\", \"Field Name\" FROM \"FieldDefinitions\" "
+                                              "ORDER BY \"Table ID\", \"Field Number\""));
+            while (st.step())
+                if (byId.contains(st.integer(0)))
+                    tables[byId.value(st.integer(0))].fields << st.text(1);
+        }
+        {
+            Statement st(defs, QStringLiteral("SELECT \"Table ID\", \"Index Name\" FROM \"Indexes\""));
+            while (st.step()) {
+                if (!byId.contains(st.integer(0)))
+                    continue;
+                DefinedTable& t = tables[byId.value(st.integer(0))];
+                const QString name = st.text(1);
+                t.indexes.insert((t.name + QLatin1Char('.') +
+                                  (name.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0
+                                       ? QStringLiteral("$primary")
+                                       : name))
+                                     .toLower());
+            }
+        }
+        defs.close();
+    } catch (const StoreError& e) {
+        tables.clear();
+        reason = QStringLiteral("The table definitions cannot be read: ") + e.message();
+    }
+    session.closeFolder(folder);
+    if (tables.isEmpty() && reason.isEmpty())
+        reason = QStringLiteral("The table definitions cannot be read.");
+    return tables;
+}
+
+// Whether opening the restored database will run the upgrade, which brings older table
+// shapes up to the definitions: an upgrade is bound and the archive's info file does not
+// name this program file and version.
+bool upgradeWillRun(const TDatabaseInfo& info)
+{
+    if (!IsUpgradeDatabaseBound())
+        return false;
+    const QString program = Platform::applicationFilePath();
+    return info.Application.compare(program, Qt::CaseInsensitive) != 0 || info.Version != GetFileVersion(program);
+}
+
+// Makes the store hold only what the definitions name: triggers and views (code that
+// would run on the user's next save), tables the definitions do not name and indexes
+// they do not name or that compute values are dropped. Then every defined table with its
+// fields must be there, or (olderShapesAllowed) at least the animals table. Empty when
+// the store may be used.
+QString sanitizeRestoredStore(Database& store, const QList<DefinedTable>& defined, bool olderShapesAllowed)
+{
+    QHash<QString, const DefinedTable*> byName;
+    for (const DefinedTable& t : defined)
+        byName.insert(t.name.toLower(), &t);
+
+    struct Item {
+        QString type, name, table, sql;
+    };
+    QList<Item> items;
+    {
+        Statement st(store, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master"));
+        while (st.step())
+            items << Item{st.text(0), st.text(1), st.text(2), st.isNull(3) ? QString() : st.text(3)};
+    }
+    const auto isStoreOwn = [](const QString& name) {
+        return name.startsWith(QLatin1Char('_')) || name.startsWith(QLatin1String("sqlite_"), Qt::CaseInsensitive);
+    };
+    QStringList drops;
+    for (const Item& item : items) {
+        const QString quoted = QStringLiteral("\"%1\"").arg(QString(item.name).replace(QLatin1Char('"'), QLatin1String("\"\"")));
+        if (item.type == QLatin1String("trigger"))
+            drops << QStringLiteral("DROP TRIGGER IF EXISTS ") + quoted;
+        else if (item.type == QLatin1String("view"))
+            drops << QStringLiteral("DROP VIEW IF EXISTS ") + quoted;
+        else if (item.type == QLatin1String("table") && !isStoreOwn(item.name) && !byName.contains(item.name.toLower()))
+            drops << QStringLiteral("DROP TABLE IF EXISTS ") + quoted;
+        else if (item.type == QLatin1String("index") && !item.sql.isEmpty()) {
+            const DefinedTable* t = byName.value(item.table.toLower());
+            const bool named = t && t->indexes.contains(item.name.toLower());
+            // A partial index or one over an expression runs code of the file's making.
+            bool plain = !item.sql.contains(QLatin1String(" WHERE "), Qt::CaseInsensitive);
+            if (named && plain) {
+                Statement xi(store, QStringLiteral("PRAGMA index_xinfo(%1)").arg(quoted));
+                while (xi.step())
+                    if (xi.integer(1) == -2)
+                        plain = false;
+            }
+            if (t && !(named && plain))
+                drops << QStringLiteral("DROP INDEX IF EXISTS ") + quoted;
+        }
+    }
+    if (!drops.isEmpty()) {
+        Platform::TableStore::Transaction tr(store);
+        for (const QString& sql : drops)
+            store.execute(sql);
+        tr.commit();
+    }
+
+    for (const DefinedTable& t : defined) {
+        const bool present = store.hasTable(t.name);
+        const bool required = !olderShapesAllowed || t.name.compare(QLatin1String("LivestockData"), Qt::CaseInsensitive) == 0;
+        if (!present) {
+            if (required)
+                return QStringLiteral("The table \"%1\" is missing.").arg(t.name);
+            continue;
+        }
+        if (olderShapesAllowed)
+            continue;
+        for (const QString& field : t.fields)
+            if (store.fieldNumber(t.name, field) < 1)
+                return QStringLiteral("The table \"%1\" has no field \"%2\".").arg(t.name, field);
+    }
+    return {};
+}
+
 // ---- reading the archive ------------------------------------------------------------
 
 struct ArchiveCheck {
@@ -171,8 +433,59 @@ ArchiveCheck fail(bool readable, const QString& reason)
     return ArchiveCheck{false, readable, reason};
 }
 
-// Extracts the whole archive into scratch and checks that it is a backup of a herd
-// database. Nothing outside scratch is written.
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1 << 20), 'f', 1);
+}
+
+// Looks at the archive's entries before anything is extracted: only the files a backup
+// makes, each once, expanding within a bound; returns the total bytes it will write.
+ArchiveCheck checkEntries(const QString& archive, const QString& scratch, bool& hasManifest, qint64& total)
+{
+    bool readable = false;
+    const QList<Platform::Zip::EntryInfo> entries = Platform::Zip::entryInfos(archive, &readable);
+    if (!readable)
+        return fail(false, QStringLiteral("The file is not a zip archive, or it is damaged."));
+    if (entries.isEmpty())
+        return fail(true, QStringLiteral("The archive holds no files."));
+    QSet<QString> seen;
+    hasManifest = false;
+    total = 0;
+    for (const Platform::Zip::EntryInfo& entry : entries) {
+        const QString& name = entry.name;
+        // A backup holds the files of one folder without paths; anything else (folders,
+        // "../" names, absolute names, files the program never writes) is no backup.
+        const bool manifest = name.compare(kManifestFile, Qt::CaseInsensitive) == 0;
+        if (Platform::Zip::flatEntryName(name) != name || (!manifest && databaseFileName(name).isEmpty()))
+            return fail(true, QStringLiteral("The archive holds \"%1\", which is not a file of a database backup.")
+                                  .arg(name));
+        if (seen.contains(name.toLower()))
+            return fail(true, QStringLiteral("The archive holds \"%1\" twice.").arg(name));
+        seen.insert(name.toLower());
+        if (entry.size < 0)
+            return fail(false, QStringLiteral("The size of \"%1\" cannot be read.").arg(name));
+        if (manifest)
+            hasManifest = true;
+        else
+            total += entry.size;
+    }
+    if (!seen.contains(kStoreFile.toLower()))
+        return fail(true, QStringLiteral("The archive holds no herd database tables."));
+
+    const qint64 archiveSize = QFileInfo(archive).size();
+    const qint64 bound = qMax(kMinExpansionBound, archiveSize * kMaxExpansionRatio);
+    if (total > bound)
+        return fail(true, QStringLiteral("Its files would take %1 MB out of %2 MB, far more than a backup expands.")
+                              .arg(megabytes(total), megabytes(archiveSize)));
+    const QStorageInfo disk(scratch);
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && total + kFreeSpaceMargin > disk.bytesAvailable())
+        return fail(false, QStringLiteral("There is not enough free disk space for its files: %1 MB needed, %2 MB free.")
+                               .arg(megabytes(total + kFreeSpaceMargin), megabytes(disk.bytesAvailable())));
+    return ArchiveCheck{true, true, QString()};
+}
+
+// Extracts the archive into scratch and checks that it is a backup of a herd database
+// that may be used as it is. Nothing outside scratch is written.
 ArchiveCheck readBackup(const QString& archive, const QString& scratch)
 {
     const QFileInfo info(archive);
@@ -181,39 +494,79 @@ ArchiveCheck readBackup(const QString& archive, const QString& scratch)
     if (info.size() == 0)
         return fail(false, QStringLiteral("The file is empty."));
 
-    bool readable = false;
-    const QStringList names = Platform::Zip::entryNames(archive, &readable);
-    if (!readable)
-        return fail(false, QStringLiteral("The file is not a zip archive, or it is damaged."));
-    if (names.isEmpty())
-        return fail(true, QStringLiteral("The archive holds no files."));
-    for (const QString& name : names) {
-        // A backup holds the files of one folder without paths; anything else (folders,
-        // "../" names, absolute names) was not written by a backup.
-        if (Platform::Zip::flatEntryName(name) != name)
-            return fail(true, QStringLiteral("The archive holds \"%1\", which is not a file of a database folder.")
-                                  .arg(name));
+    bool hasManifest = false;
+    qint64 total = 0;
+    ArchiveCheck entries = checkEntries(archive, scratch, hasManifest, total);
+    if (!entries.ok)
+        return entries;
+
+    Manifest manifest;
+    if (hasManifest) {
+        bool read = false;
+        QString why;
+        const QByteArray bytes = Platform::Zip::readEntry(archive, kManifestFile, 64 * 1024, &read, &why);
+        if (!read)
+            return fail(false, QStringLiteral("Its manifest cannot be read: ") + why);
+        if (!parseManifest(bytes, manifest))
+            return fail(true, QStringLiteral("Its manifest is not one a backup writes."));
     }
 
-    const Platform::Zip::Outcome extracted = Platform::Zip::extractAll(archive, scratch);
+    QString definitionsProblem;
+    const QList<DefinedTable> defined = definedHerdTables(definitionsProblem);
+    if (defined.isEmpty())
+        return fail(true, definitionsProblem);
+
+    Platform::Zip::ExtractOptions options;
+    options.skip = {kManifestFile};
+    options.maxTotalBytes = total;
+    if (hasManifest)
+        options.hashed = {kStoreFile};
+    const Platform::Zip::Outcome extracted = Platform::Zip::extractAll(archive, scratch, options);
     if (!extracted.ok)
         return fail(false, QStringLiteral("The archive cannot be read whole: ") + extracted.error);
     step("extracted");
 
-    if (!QFileInfo(filePath(scratch, kStoreFile)).isFile())
+    const QString storePath = filePath(scratch, kStoreFile);
+    if (!QFileInfo(storePath).isFile())
         return fail(true, QStringLiteral("The archive holds no herd database tables."));
+    if (hasManifest && (QFileInfo(storePath).size() != manifest.size ||
+                        extracted.sha256.value(kStoreFile) != manifest.sha256))
+        return fail(true, QStringLiteral("Its tables are not those the backup wrote."));
+
+    TDatabaseInfo databaseInfo;
+    const QString infoFile = filePath(scratch, DatabaseInfoFileName);
+    if (QFileInfo(infoFile).isFile()) {
+        try {
+            databaseInfo = ReadDatabaseInfo(infoFile);
+        } catch (...) {
+            databaseInfo = TDatabaseInfo();
+        }
+    }
+
     Session& session = Session::instance();
     ArchiveCheck result;
     try {
         Database store(session, QString(), scratch);
         store.open();
-        const QString integrity = store.integrityCheck();
-        if (integrity != QLatin1String("ok"))
-            result = fail(true, QStringLiteral("Its tables are damaged: ") + integrity.left(400));
-        else if (!store.hasTable(QStringLiteral("LivestockData.DB")))
-            result = fail(true, QStringLiteral("The archive holds no herd database tables."));
-        else
-            result.ok = true;
+        // The backup checked the store whole and recorded it; the same bytes need only
+        // the quick look. Without a record the whole check is made here.
+        QString check;
+        if (hasManifest) {
+            store.execute(QStringLiteral("PRAGMA mmap_size=1073741824"));
+            check = store.scalar(QStringLiteral("PRAGMA quick_check")).toString();
+        } else {
+            check = store.integrityCheck();
+        }
+        if (check != QLatin1String("ok")) {
+            result = fail(true, QStringLiteral("Its tables are damaged: ") + check.left(400));
+        } else {
+            step("checked-store");
+            const QString shape = sanitizeRestoredStore(store, defined, upgradeWillRun(databaseInfo));
+            if (!shape.isEmpty())
+                result = fail(true, QStringLiteral("Its tables are not those of a herd database: ") + shape);
+            else
+                result.ok = true;
+        }
         store.close();
     } catch (const StoreError& e) {
         result = fail(true, QStringLiteral("Its tables cannot be opened: ") + e.message());
@@ -265,7 +618,9 @@ bool renameReplacing(const QString& from, const QString& to)
 // is first staged inside target; then the files are renamed over the old ones, the store
 // file last, and only then are the old files that the archive did not hold removed.
 // Subfolders of target are left alone. Before the renames a failure leaves target as it was.
-bool replaceFolderFiles(const QString& scratch, const QString& target, QString& reason)
+// keepStaging: the emptied staging folder stays, so that until the caller removes it the
+// folder reads as one a restore is still making (a new folder not yet listed).
+bool replaceFolderFiles(const QString& scratch, const QString& target, bool keepStaging, QString& reason)
 {
     Session::instance().closeFolder(target);
     const QString wal = filePath(target, kStoreFile + QStringLiteral("-wal"));
@@ -317,7 +672,8 @@ bool replaceFolderFiles(const QString& scratch, const QString& target, QString& 
     for (const QString& name : topLevelFiles(target))
         if (!kept.contains(name.toLower()))
             QFile::remove(filePath(target, name));
-    QDir(staging).removeRecursively();
+    if (!keepStaging)
+        QDir(staging).removeRecursively();
     return true;
 }
 
@@ -342,6 +698,38 @@ bool askDescription(QString& description)
     }
 }
 
+// Names the archive being built in a file of the Temp folder for as long as it is built.
+class PendingBackup {
+public:
+    explicit PendingBackup(const QString& building)
+    {
+        m_journal.setFileTemplate(GetTempFolder() + QStringLiteral("Backup_XXXXXX") + kPendingSuffix);
+        m_journal.setAutoRemove(true);
+        if (m_journal.open()) {
+            m_journal.write(QDir::cleanPath(QFileInfo(building).absoluteFilePath()).toUtf8());
+            m_journal.flush();
+        }
+    }
+
+private:
+    QTemporaryFile m_journal;
+};
+
+// What a backup killed while building "<archive>.part" left beside it: the part itself
+// and the library's own temporary "<archive>.part.XXXXXX".
+void removePartFiles(const QString& part)
+{
+    const QFileInfo info(part);
+    if (!info.fileName().endsWith(QStringLiteral(".zip") + kPartSuffix, Qt::CaseInsensitive))
+        return;
+    QFile::remove(part);
+    const QString pattern = QRegularExpression::escape(info.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}");
+    const QRegularExpression temporary(QRegularExpression::anchoredPattern(pattern));
+    for (const QString& name : QDir(info.path()).entryList(QDir::Files | QDir::Hidden))
+        if (temporary.match(name).hasMatch())
+            QFile::remove(filePath(info.path(), name));
+}
+
 void reopenPrevious(const QString& description, const QString& path)
 {
     if (description.isEmpty() || path.isEmpty() || !QFileInfo(path).isDir())
@@ -362,8 +750,13 @@ QString AutomaticBackupFileName(const QString& Destination, const QString& Descr
            QStringLiteral(".zip");
 }
 
-int BackupHerdDatabase(const QString& Description, const QString& Folder, const QString& DestFolder,
-                       const QString& FileName, QString& ZipFileName)
+namespace {
+
+// checkStore false: the store is zipped as it is, without the whole check and without a
+// manifest (the restore then checks it whole). Only the way back that a restore keeps of
+// the database it replaces is made so: a damaged database must still be replaceable.
+int backupFolder(const QString& Description, const QString& Folder, const QString& DestFolder,
+                 const QString& FileName, QString& ZipFileName, bool checkStore)
 {
     ZipFileName.clear();
     // There is nothing to back up, and no caller may take that for a backup made.
@@ -397,7 +790,7 @@ int BackupHerdDatabase(const QString& Description, const QString& Folder, const 
                                                   : destination + FileName);
         // Built under a name of its own and renamed only when complete and only onto a
         // free name: no older archive is ever replaced or left half-written.
-        const QString building = wanted + QStringLiteral(".part");
+        const QString building = wanted + kPartSuffix;
         // A consistent snapshot: the store writes its journal back and closes first.
         // That closes the herd tables too when this is the open herd database (the move
         // wizard backs it up while it works on it): they are opened again afterwards.
@@ -414,15 +807,33 @@ int BackupHerdDatabase(const QString& Description, const QString& Folder, const 
             }
         } reopenAfterwards{reopen};
         Session::instance().closeFolder(Folder);
+        // The whole check is made here, where the store is closed anyway; the archive
+        // records what was checked so that a restore can trust the same bytes.
+        Manifest manifest;
+        const QString damaged = checkStore ? describeCheckedStore(Folder, manifest) : QString();
+        if (!damaged.isEmpty()) {
+            ShowError(QStringLiteral("Error: cannot backup the database folder: ") + Folder + kCrLf + damaged, kSource,
+                      false);
+            return BackupFailed;
+        }
+        QStringList names;
+        for (const QString& name : topLevelFiles(Folder))
+            if (!databaseFileName(name).isEmpty())
+                names << name;
+        QList<std::pair<QString, QByteArray>> extra;
+        if (checkStore)
+            extra.append({kManifestFile, manifestText(manifest)});
+        PendingBackup pending(building);
         // Deflate level 6 packs a store file within a few percent of level 9 in a third
         // of the time; backups run before every upgrade and every move of animals.
-        const Platform::Zip::Outcome zipped = Platform::Zip::zipFolder(Folder, building, false, 6);
+        const Platform::Zip::Outcome zipped = Platform::Zip::zipFiles(Folder, names, building, 6, extra);
         if (!zipped.ok) {
             QFile::remove(building);
             ShowError(QStringLiteral("Error: cannot backup the database folder: ") + Folder + kCrLf + zipped.error,
                       kSource, false);
             return BackupFailed;
         }
+        step("backup-zipped");
         const QString placed = placeWithoutReplacing(building, wanted);
         if (placed.isEmpty()) {
             QFile::remove(building);
@@ -436,6 +847,14 @@ int BackupHerdDatabase(const QString& Description, const QString& Folder, const 
         ShowError(QStringLiteral("Error: cannot backup the current database."), kSource);
         return BackupFailed;
     }
+}
+
+} // namespace
+
+int BackupHerdDatabase(const QString& Description, const QString& Folder, const QString& DestFolder,
+                       const QString& FileName, QString& ZipFileName)
+{
+    return backupFolder(Description, Folder, DestFolder, FileName, ZipFileName, true);
 }
 
 int BackupBeforeMove(const QString& FileName)
@@ -516,7 +935,7 @@ int RestoreHerdDatabase(const QString& ZipFile)
             } else if (QFileInfo(filePath(target, kStoreFile)).isFile()) {
                 // A folder that lost its tables has nothing to keep; it is what a restore is for.
                 QString temporary;
-                if (BackupHerdDatabase(description, target, GetTempFolder(), QString(), temporary) != BackupDone) {
+                if (backupFolder(description, target, GetTempFolder(), QString(), temporary, false) != BackupDone) {
                     ShowError(QStringLiteral("Error: cannot restore the selected database: ") + target + kCrLf +
                                   QStringLiteral("because of errors during ") +
                                   QStringLiteral("the temporary backup process. ") + kCrLf + kContactSupport,
@@ -525,9 +944,9 @@ int RestoreHerdDatabase(const QString& ZipFile)
                 }
             }
         } else {
-            target = info.DatabasePath;
-            if (!isUsableTarget(target) || QFileInfo::exists(target))
-                target = NewDatabaseFolderName();
+            // Never a folder the archive names: a crafted "Database Path" would pick where
+            // the files are written. A new database gets a folder of the program's own.
+            target = NewDatabaseFolderName();
         }
         target = QDir::toNativeSeparators(QDir::cleanPath(target));
 
@@ -546,7 +965,7 @@ int RestoreHerdDatabase(const QString& ZipFile)
         }
         step("closed");
         QString reason;
-        if (!replaceFolderFiles(scratch.path(), target, reason)) {
+        if (!replaceFolderFiles(scratch.path(), target, !createdFolder.isEmpty(), reason)) {
             ShowError(QStringLiteral("Error: cannot restore the database files.") + kCrLf + kContactSupport + kCrLf +
                           reason,
                       kSource);
@@ -583,6 +1002,9 @@ int RestoreHerdDatabase(const QString& ZipFile)
             }
         }
         createdFolderListed = true;
+        if (!createdFolder.isEmpty())
+            QDir(filePath(createdFolder, kStagingFolder)).removeRecursively();
+        step("listed");
 
         // 6. Opening upgrades the restored tables when another program version wrote them.
         QString openDescription = description;
@@ -605,3 +1027,78 @@ int RestoreHerdDatabase(const QString& ZipFile)
         return RestoreFailed;
     }
 }
+
+// ---- leftovers of killed backups and restores -------------------------------------------------
+
+void RemoveBackupLeftovers()
+{
+    const QString temp = GetTempFolder();
+    const QDir::Filters anyFile = QDir::Files | QDir::Hidden | QDir::System;
+
+    // Scratch folders of restores: their files were never anybody's database.
+    for (const QString& name : QDir(temp).entryList({QStringLiteral("Restore_*")}, QDir::Dirs | QDir::Hidden |
+                                                                                     QDir::NoDotAndDotDot))
+        QDir(filePath(temp, name)).removeRecursively();
+
+    // Archives of backups that never got their name: those the journals in Temp name
+    // (any destination folder), and any in the program's own backup folders.
+    for (const QString& name : QDir(temp).entryList({QStringLiteral("*") + kPendingSuffix}, anyFile)) {
+        QFile journal(filePath(temp, name));
+        if (journal.open(QIODevice::ReadOnly))
+            removePartFiles(QString::fromUtf8(journal.read(4096)).trimmed());
+        journal.close();
+        QFile::remove(journal.fileName());
+    }
+    static const QRegularExpression part(QStringLiteral("^(.*\\.zip\\.part)(\\.[A-Za-z0-9]{6})?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    for (const QString& folder : {temp, GetBackupFolder()})
+        for (const QString& name : QDir(folder).entryList(anyFile)) {
+            const QRegularExpressionMatch m = part.match(name);
+            if (m.hasMatch())
+                removePartFiles(filePath(folder, m.captured(1)));
+        }
+
+    // Staging folders in database folders. A listed database holds its old or its
+    // restored files whole either way; a folder of the program that no row names and
+    // that a restore was still filling is removed whole, never taken for a database.
+    QStringList listed;
+    Session& session = Session::instance();
+    try {
+        Database common(session, QString(), GetCommonFolder());
+        common.open();
+        if (common.hasTable(QStringLiteral("Databases.db"))) {
+            Statement st(common, QStringLiteral("SELECT \"Database Path\" FROM \"Databases\""));
+            while (st.step())
+                if (!st.isNull(0))
+                    listed << st.text(0);
+        }
+        common.close();
+    } catch (const StoreError&) {
+        // Without the list nothing but the staging folders of listed databases is removed.
+        listed.clear();
+        for (const QString& name :
+             QDir(GetApplicationFolder()).entryList({QStringLiteral("DB_*")}, QDir::Dirs | QDir::NoDotAndDotDot))
+            listed << filePath(GetApplicationFolder(), name);
+    }
+    const auto isListed = [&](const QString& folder) {
+        return std::any_of(listed.begin(), listed.end(),
+                           [&](const QString& path) { return SameDatabasePath(path, folder); });
+    };
+    for (const QString& folder : listed)
+        if (!folder.trimmed().isEmpty() && QDir::isAbsolutePath(folder) && !isReservedFolder(folder) &&
+            QFileInfo(filePath(folder, kStagingFolder)).isDir())
+            QDir(filePath(folder, kStagingFolder)).removeRecursively();
+    const QString app = GetApplicationFolder();
+    for (const QString& name : QDir(app).entryList({QStringLiteral("DB_*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString folder = filePath(app, name);
+        if (isListed(folder))
+            continue;
+        if (QFileInfo(filePath(folder, kStagingFolder)).isDir()) {
+            session.closeFolder(folder);
+            QDir(folder).removeRecursively();
+        } else {
+            QDir(app).rmdir(name); // only when empty
+        }
+    }
+}
+

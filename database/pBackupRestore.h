@@ -1,13 +1,18 @@
 #pragma once
 // Backup and restore of herd databases.
 //
-// A backup is a zip archive of the files directly in a herd database folder (the table
-// store is checkpointed and closed first, so the archive is a consistent snapshot), with
-// the folder's "DatabaseInfo.dat" saying which database it came from. A restore reads the
-// archive whole into a scratch folder and checks it (plain file names only, a table store
-// that passes its integrity check and holds the herd tables) before anything of the target
-// database is touched; the files are then put in place by renames, the store file last,
-// so a restore killed at any moment leaves either the old database or the restored one.
+// A backup is a zip archive of the files the program keeps directly in a herd database
+// folder (the table store is checkpointed, closed and checked whole first), with the
+// folder's "DatabaseInfo.dat" saying which database it came from and a manifest
+// ("BackupManifest.dat") giving the store file's size and SHA-256. A restore refuses any
+// archive holding other files, a file twice, or more bytes than a backup expands to; it
+// reads the archive into a scratch folder, compares the store with the manifest and runs
+// the quick check (the whole check when there is no manifest), drops what no table
+// definition names (triggers, views, stray tables and indexes) and wants every herd table
+// with its fields, all before anything of the target database is touched. The files are
+// then put in place by renames, the store file last, so a restore killed at any moment
+// leaves either the old database or the restored one. It writes only into the listed
+// folder of the archive's description or a new "DB_<stamp>" folder of the program.
 //
 //   QString archive;
 //   if (BackupHerdDatabase(description, folder, QString(), QString(), archive) == BackupDone) ...
@@ -48,6 +53,12 @@ int RestoreHerdDatabase(const QString& ZipFile);
 // The automatic archive name in Destination (with or without a trailing separator).
 QString AutomaticBackupFileName(const QString& Destination, const QString& Description, const QString& TimeStamp);
 
-// For tests: called at the named steps of a restore ("extracted", "checked", "staged",
-// "committing", "committed") so a test can stop the process there. Empty: none.
+// At start-up, before any database is opened: removes what a killed backup or restore
+// left (Temp/Restore_* scratch folders, "<herd>/.restoring" staging folders, unfinished
+// "*.zip.part" archives) and a new database folder whose restore never finished.
+void RemoveBackupLeftovers();
+
+// For tests: called at the named steps of a restore ("extracted", "checked",
+// "checked-store", "closed", "staged", "files-replaced", "committed", "listed", and
+// "backup-zipped" in a backup) so a test can stop the process there. Empty: none.
 void SetRestoreStepHookForTesting(std::function<void(const char* step)> hook);

@@ -1,5 +1,6 @@
 #include "ZipArchive.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -92,8 +93,15 @@ void removeTemporaries(const QList<PendingFile>& pending)
         QFile::remove(file.temporary);
 }
 
+// What one extraction may still write, and the hashes it keeps.
+struct ExtractBudget {
+    qint64 remaining = -1; // negative: no bound
+    QStringList hashed;
+    QMap<QString, QByteArray> sha256;
+};
+
 bool writeEntryToTemporary(zip_t* archive, zip_uint64_t index, const QString& destFolder, PendingFile& pending,
-                           QString& error)
+                           ExtractBudget& budget, QString& error)
 {
     const QString name = entryName(archive, index);
     zip_stat_t stat;
@@ -117,7 +125,13 @@ bool writeEntryToTemporary(zip_t* archive, zip_uint64_t index, const QString& de
     }
     pending.temporary = temporary.fileName();
 
-    char buffer[1 << 16];
+    const QString flat = QFileInfo(pending.target).fileName();
+    std::unique_ptr<QCryptographicHash> hash;
+    if (budget.hashed.contains(flat))
+        hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+    const bool sized = stat.valid & ZIP_STAT_SIZE;
+
+    static thread_local char buffer[1 << 18];
     zip_uint64_t total = 0;
     bool good = true;
     for (;;) {
@@ -129,6 +143,23 @@ bool writeEntryToTemporary(zip_t* archive, zip_uint64_t index, const QString& de
         }
         if (read == 0)
             break;
+        // A lying size or a bomb: never more than the archive announced, never more
+        // than the caller allows in all.
+        if (sized && total + zip_uint64_t(read) > stat.size) {
+            error = QStringLiteral("The entry %1 is longer than the archive says.").arg(name);
+            good = false;
+            break;
+        }
+        if (budget.remaining >= 0) {
+            if (read > budget.remaining) {
+                error = QStringLiteral("The archive expands to more than its files may take.");
+                good = false;
+                break;
+            }
+            budget.remaining -= read;
+        }
+        if (hash)
+            hash->addData(QByteArrayView(buffer, read));
         if (temporary.write(buffer, read) != read) {
             error = QStringLiteral("Cannot write the file %1: %2")
                         .arg(QDir::toNativeSeparators(pending.target), temporary.errorString());
@@ -142,6 +173,8 @@ bool writeEntryToTemporary(zip_t* archive, zip_uint64_t index, const QString& de
         error = QStringLiteral("The entry %1 is shorter than the archive says.").arg(name);
         good = false;
     }
+    if (good && hash)
+        budget.sha256.insert(flat, hash->result().toHex());
     if (good && !temporary.flush()) {
         error = QStringLiteral("Cannot write the file %1: %2")
                     .arg(QDir::toNativeSeparators(pending.target), temporary.errorString());
@@ -176,7 +209,8 @@ bool putInPlace(const PendingFile& file, QString& error)
 
 // Writes the chosen entries into destFolder: all of them, or none when any fails
 // before the files are put in place.
-Outcome extractEntries(zip_t* archive, const QList<zip_uint64_t>& indexes, const QString& destFolderIn)
+Outcome extractEntries(zip_t* archive, const QList<zip_uint64_t>& indexes, const QString& destFolderIn,
+                       ExtractBudget budget = {})
 {
     Outcome outcome;
     const QFileInfo destInfo(QDir::fromNativeSeparators(destFolderIn));
@@ -197,7 +231,7 @@ Outcome extractEntries(zip_t* archive, const QList<zip_uint64_t>& indexes, const
             removeTemporaries(pending);
             return outcome;
         }
-        const bool written = writeEntryToTemporary(archive, index, destFolder, file, outcome.error);
+        const bool written = writeEntryToTemporary(archive, index, destFolder, file, budget, outcome.error);
         if (!file.temporary.isEmpty())
             pending.append(file);
         if (!written) {
@@ -221,7 +255,89 @@ Outcome extractEntries(zip_t* archive, const QList<zip_uint64_t>& indexes, const
     outcome.ok = !outcome.names.isEmpty();
     if (!outcome.ok)
         outcome.error = QStringLiteral("The archive holds no file.");
+    outcome.sha256 = budget.sha256;
     return outcome;
+}
+
+// Writes files (relative to root) and entries from memory into archivePath, replacing it whole.
+Outcome writeArchive(const QDir& root, const QStringList& files, const QString& archivePath, int level,
+                     const QList<std::pair<QString, QByteArray>>& extraEntries)
+{
+    Outcome outcome;
+    // Every file must be readable now; libzip reads them only while closing, where
+    // a failure would no longer name the file.
+    for (const QString& name : files) {
+        QFile file(root.filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            outcome.error = QStringLiteral("Cannot read the file %1: %2")
+                                .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+            return outcome;
+        }
+    }
+
+    // ZIP_TRUNCATE starts an empty archive without reading the old file; libzip writes
+    // into a temporary file and renames it over the archive only in zip_close.
+    int code = 0;
+    zip_t* handle = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    if (!handle) {
+        outcome.error = QStringLiteral("Cannot create the archive %1: %2")
+                            .arg(QDir::toNativeSeparators(archivePath), libzipError(code));
+        return outcome;
+    }
+    ArchivePtr archive(handle);
+    auto add = [&](const QString& name, zip_source_t* source) {
+        if (!source) {
+            outcome.error = QStringLiteral("Cannot add the file %1: %2")
+                                .arg(name, QString::fromLocal8Bit(zip_strerror(archive.get())));
+            return false;
+        }
+        const zip_int64_t index =
+            zip_file_add(archive.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
+        if (index < 0) {
+            zip_source_free(source);
+            outcome.error = QStringLiteral("Cannot add the file %1: %2")
+                                .arg(name, QString::fromLocal8Bit(zip_strerror(archive.get())));
+            return false;
+        }
+        zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(qBound(1, level, 9)));
+        return true;
+    };
+    for (const QString& name : files) {
+        const QByteArray path = QFile::encodeName(root.filePath(name));
+        if (!add(name, zip_source_file(archive.get(), path.constData(), 0, 0)))
+            return outcome;
+    }
+    // The bytes must live until zip_close; the list is the caller's and outlives it.
+    for (const auto& [name, bytes] : extraEntries)
+        if (!add(name, zip_source_buffer(archive.get(), bytes.constData(), zip_uint64_t(bytes.size()), 0)))
+            return outcome;
+    if (zip_close(archive.get()) != 0) {
+        outcome.error = QStringLiteral("Cannot write the archive %1: %2")
+                            .arg(QDir::toNativeSeparators(archivePath), QString::fromLocal8Bit(zip_strerror(archive.get())));
+        return outcome;
+    }
+    archive.release();
+    outcome.names = files;
+    for (const auto& extra : extraEntries)
+        outcome.names.append(extra.first);
+    outcome.ok = true;
+    return outcome;
+}
+
+// The archive's path when it can be written at all, else empty with the reason.
+QString checkedArchivePath(const QString& archiveIn, QString& error)
+{
+    const QFileInfo archiveInfo(QDir::fromNativeSeparators(archiveIn));
+    if (archiveInfo.fileName().isEmpty() || archiveInfo.isDir()) {
+        error = QStringLiteral("Not a file name for an archive: ") + QDir::toNativeSeparators(archiveIn);
+        return {};
+    }
+    if (!archiveInfo.absoluteDir().exists()) {
+        error = QStringLiteral("The folder of the archive does not exist: ") +
+                QDir::toNativeSeparators(archiveInfo.absolutePath());
+        return {};
+    }
+    return archiveInfo.absoluteFilePath();
 }
 
 } // namespace
@@ -280,57 +396,39 @@ Outcome zipFolder(const QString& folderIn, const QString& archiveIn, bool recurs
         return outcome;
     }
 
-    // Every file must be readable now; libzip reads them only while closing, where
-    // a failure would no longer name the file.
-    for (const QString& name : files) {
-        QFile file(root.filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            outcome.error = QStringLiteral("Cannot read the file %1: %2")
-                                .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
-            return outcome;
-        }
-    }
+    return writeArchive(root, files, archivePath, level, {});
+}
 
-    // ZIP_TRUNCATE starts an empty archive without reading the old file; libzip writes
-    // into a temporary file and renames it over the archive only in zip_close.
-    int code = 0;
-    zip_t* handle = zip_open(QFile::encodeName(archivePath).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!handle) {
-        outcome.error = QStringLiteral("Cannot create the archive %1: %2")
-                            .arg(QDir::toNativeSeparators(archivePath), libzipError(code));
+Outcome zipFiles(const QString& folderIn, const QStringList& names, const QString& archiveIn, int level,
+                 const QList<std::pair<QString, QByteArray>>& extraEntries)
+{
+    Outcome outcome;
+    const QFileInfo folderInfo(QDir::fromNativeSeparators(folderIn));
+    if (!folderInfo.isDir()) {
+        outcome.error = QStringLiteral("The folder does not exist: ") + QDir::toNativeSeparators(folderIn);
         return outcome;
     }
-    ArchivePtr archive(handle);
-    for (const QString& name : files) {
-        const QByteArray path = QFile::encodeName(root.filePath(name));
-        zip_source_t* source = zip_source_file(archive.get(), path.constData(), 0, 0);
-        if (!source) {
-            outcome.error = QStringLiteral("Cannot add the file %1: %2")
-                                .arg(name, QString::fromLocal8Bit(zip_strerror(archive.get())));
-            return outcome;
-        }
-        const zip_int64_t index =
-            zip_file_add(archive.get(), name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8 | ZIP_FL_OVERWRITE);
-        if (index < 0) {
-            zip_source_free(source);
-            outcome.error = QStringLiteral("Cannot add the file %1: %2")
-                                .arg(name, QString::fromLocal8Bit(zip_strerror(archive.get())));
-            return outcome;
-        }
-        zip_set_file_compression(archive.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, zip_uint32_t(qBound(1, level, 9)));
-    }
-    if (zip_close(archive.get()) != 0) {
-        outcome.error = QStringLiteral("Cannot write the archive %1: %2")
-                            .arg(QDir::toNativeSeparators(archivePath), QString::fromLocal8Bit(zip_strerror(archive.get())));
+    const QString archivePath = checkedArchivePath(archiveIn, outcome.error);
+    if (archivePath.isEmpty())
+        return outcome;
+    if (names.isEmpty() && extraEntries.isEmpty()) {
+        outcome.error = QStringLiteral("The folder holds no file: ") + QDir::toNativeSeparators(folderIn);
         return outcome;
     }
-    archive.release();
-    outcome.names = files;
-    outcome.ok = true;
-    return outcome;
+    for (const QString& name : names)
+        if (flatEntryName(name) != name) {
+            outcome.error = QStringLiteral("Not a file name of the folder: ") + name;
+            return outcome;
+        }
+    return writeArchive(QDir(folderInfo.absoluteFilePath()), names, archivePath, level, extraEntries);
 }
 
 Outcome extractAll(const QString& archiveIn, const QString& destFolder)
+{
+    return extractAll(archiveIn, destFolder, ExtractOptions());
+}
+
+Outcome extractAll(const QString& archiveIn, const QString& destFolder, const ExtractOptions& options)
 {
     Outcome outcome;
     ArchivePtr archive = openForReading(QDir::fromNativeSeparators(archiveIn), outcome.error);
@@ -340,7 +438,7 @@ Outcome extractAll(const QString& archiveIn, const QString& destFolder)
     QList<zip_uint64_t> indexes;
     for (zip_int64_t i = 0; i < count; ++i) {
         const QString name = entryName(archive.get(), zip_uint64_t(i));
-        if (isFolderEntry(name))
+        if (isFolderEntry(name) || options.skip.contains(name))
             continue;
         if (flatEntryName(name).isEmpty()) {
             outcome.error = QStringLiteral("The archive holds an entry without a file name: \"%1\"").arg(name);
@@ -352,7 +450,10 @@ Outcome extractAll(const QString& archiveIn, const QString& destFolder)
         outcome.error = QStringLiteral("The archive holds no file: ") + QDir::toNativeSeparators(archiveIn);
         return outcome;
     }
-    return extractEntries(archive.get(), indexes, destFolder);
+    ExtractBudget budget;
+    budget.remaining = options.maxTotalBytes;
+    budget.hashed = options.hashed;
+    return extractEntries(archive.get(), indexes, destFolder, std::move(budget));
 }
 
 Outcome extractEntry(const QString& archiveIn, const QString& wanted, const QString& destFolder)
@@ -393,6 +494,75 @@ QStringList entryNames(const QString& archiveIn, bool* ok)
     for (zip_int64_t i = 0; i < count; ++i)
         names.append(entryName(archive.get(), zip_uint64_t(i)));
     return names;
+}
+
+QList<EntryInfo> entryInfos(const QString& archiveIn, bool* ok)
+{
+    QString error;
+    ArchivePtr archive = openForReading(QDir::fromNativeSeparators(archiveIn), error);
+    if (ok)
+        *ok = bool(archive);
+    QList<EntryInfo> entries;
+    if (!archive)
+        return entries;
+    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        EntryInfo entry;
+        entry.name = entryName(archive.get(), zip_uint64_t(i));
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(archive.get(), zip_uint64_t(i), 0, &stat) == 0) {
+            if (stat.valid & ZIP_STAT_SIZE)
+                entry.size = qint64(stat.size);
+            if (stat.valid & ZIP_STAT_COMP_SIZE)
+                entry.compressedSize = qint64(stat.comp_size);
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+QByteArray readEntry(const QString& archiveIn, const QString& name, qint64 maxBytes, bool* ok, QString* error)
+{
+    QString why;
+    QByteArray bytes;
+    bool good = false;
+    ArchivePtr archive = openForReading(QDir::fromNativeSeparators(archiveIn), why);
+    if (archive) {
+        const zip_int64_t index = zip_name_locate(archive.get(), name.toUtf8().constData(), 0);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (index < 0 || zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0 ||
+            !(stat.valid & ZIP_STAT_SIZE)) {
+            why = QStringLiteral("The archive holds no entry %1.").arg(name);
+        } else if (qint64(stat.size) > maxBytes) {
+            why = QStringLiteral("The entry %1 is larger than expected.").arg(name);
+        } else if (zip_file_t* entry = zip_fopen_index(archive.get(), zip_uint64_t(index), 0)) {
+            bytes.resize(qsizetype(stat.size));
+            zip_int64_t total = 0;
+            while (total < zip_int64_t(stat.size)) {
+                const zip_int64_t read = zip_fread(entry, bytes.data() + total, stat.size - zip_uint64_t(total));
+                if (read <= 0)
+                    break;
+                total += read;
+            }
+            char probe = 0;
+            // Reading on to the end lets libzip check the entry's checksum.
+            const bool atEnd = total == zip_int64_t(stat.size) && zip_fread(entry, &probe, 1) == 0;
+            if (!atEnd)
+                why = QStringLiteral("Cannot read the entry %1: %2")
+                          .arg(name, QString::fromLocal8Bit(zip_file_strerror(entry)));
+            good = atEnd;
+            zip_fclose(entry);
+        } else {
+            why = QStringLiteral("Cannot open the entry %1: %2").arg(name, QString::fromLocal8Bit(zip_strerror(archive.get())));
+        }
+    }
+    if (ok)
+        *ok = good;
+    if (error)
+        *error = good ? QString() : why;
+    return good ? bytes : QByteArray();
 }
 
 } // namespace Platform::Zip

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 // Zip archives of folders. No messages and no knowledge of what the files are:
 // callers decide what a failure means to the user.
@@ -25,6 +30,9 @@ struct Outcome {
     QStringList names;
     // Why it failed, in plain words for the error log; empty on success.
     QString error;
+    // SHA-256 (lower-case hex) of the entries asked for in ExtractOptions::hashed, by the
+    // name they were written under; computed from the bytes as they were written.
+    QMap<QString, QByteArray> sha256;
 
     int count() const { return int(names.size()); }
     explicit operator bool() const { return ok; }
@@ -37,9 +45,38 @@ struct Outcome {
 // left out. A folder without files gives a failure and no archive is written.
 Outcome zipFolder(const QString& folder, const QString& archive, bool recursive, int level = 9);
 
+// Like zipFolder without recursion, but only the named files of folder (each must
+// exist), followed by entries made from memory (name, bytes), e.g. a manifest.
+Outcome zipFiles(const QString& folder, const QStringList& names, const QString& archive, int level,
+                 const QList<std::pair<QString, QByteArray>>& extraEntries = {});
+
 // Extracts every file entry of archive into the existing folder destFolder,
 // replacing files of the same name (read-only ones too). Folder entries are skipped.
 Outcome extractAll(const QString& archive, const QString& destFolder);
+
+struct ExtractOptions {
+    // Entry names (exact) left in the archive.
+    QStringList skip;
+    // Refuses the archive as soon as more than this many bytes would be written in all;
+    // negative: no bound. An entry is never written beyond the size the archive gives it.
+    qint64 maxTotalBytes = -1;
+    // Flat names whose SHA-256 is wanted in Outcome::sha256.
+    QStringList hashed;
+};
+Outcome extractAll(const QString& archive, const QString& destFolder, const ExtractOptions& options);
+
+struct EntryInfo {
+    QString name;
+    qint64 size = -1;           // uncompressed, as the archive gives it; -1 when unknown
+    qint64 compressedSize = -1;
+};
+// The entries of an archive in archive order; ok tells whether it could be read.
+QList<EntryInfo> entryInfos(const QString& archive, bool* ok = nullptr);
+
+// The bytes of the entry of exactly this name, when it is there and no larger than
+// maxBytes; ok false otherwise (error says why).
+QByteArray readEntry(const QString& archive, const QString& name, qint64 maxBytes, bool* ok = nullptr,
+                     QString* error = nullptr);
 
 // Extracts the one entry entryName into the existing folder destFolder. The entry
 // is found by its exact name, else by its file name without regard to case.

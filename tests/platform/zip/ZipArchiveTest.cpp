@@ -1,5 +1,6 @@
 #include "platform/zip/ZipArchive.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -52,6 +53,33 @@ void makeArchive(const QString& path, const QList<QPair<QString, QByteArray>>& e
         zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
     }
     ASSERT_EQ(zip_close(archive), 0);
+}
+
+// One deflated entry; a run of zeros packs about a thousand fold, as a zip bomb does.
+void makeDeflated(const QString& path, const QString& name, const QByteArray& content)
+{
+    int code = 0;
+    zip_t* archive = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    ASSERT_NE(archive, nullptr);
+    zip_source_t* source = zip_source_buffer(archive, content.constData(), zip_uint64_t(content.size()), 0);
+    const zip_int64_t index = zip_file_add(archive, name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
+    ASSERT_GE(index, 0);
+    zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 9);
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+// Rewrites the uncompressed size of the only entry in both its headers.
+void claimSize(QByteArray& bytes, quint32 size)
+{
+    auto put = [&](qsizetype at) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char((size >> (8 * i)) & 0xFF);
+    };
+    ASSERT_TRUE(bytes.startsWith("PK\x03\x04"));
+    put(22);
+    const qsizetype central = bytes.lastIndexOf("PK\x01\x02");
+    ASSERT_GT(central, 0);
+    put(central + 24);
 }
 
 QStringList filesIn(const QString& folder)
@@ -246,6 +274,67 @@ TEST_F(ZipArchiveTest, ExtractEntryFindsByExactNameThenByFileNameWithoutCase)
         EXPECT_EQ(outcome.ok, c.ok);
         EXPECT_EQ(filesIn(target.path()), c.ok ? QStringList{c.lands} : QStringList{});
     }
+}
+
+TEST_F(ZipArchiveTest, NamedFilesAndMemoryEntriesAreZippedAndHashedAsExtracted)
+{
+    writeFile(path("herd/stray.doc"), "not asked for");
+    const Zip::Outcome zipped = Zip::zipFiles(path("herd"), {"Tables.sqlite", "DatabaseInfo.dat"}, path("named.zip"), 6,
+                                              {{"Manifest.dat", "made in memory"}});
+    ASSERT_TRUE(zipped.ok) << zipped.error.toStdString();
+    EXPECT_EQ(Zip::entryNames(path("named.zip")), (QStringList{"Tables.sqlite", "DatabaseInfo.dat", "Manifest.dat"}));
+    const QList<Zip::EntryInfo> infos = Zip::entryInfos(path("named.zip"));
+    ASSERT_EQ(infos.size(), 3);
+    EXPECT_EQ(infos[0].size, QFileInfo(path("herd/Tables.sqlite")).size());
+    EXPECT_LT(infos[0].compressedSize, infos[0].size);
+
+    bool ok = false;
+    EXPECT_EQ(Zip::readEntry(path("named.zip"), "Manifest.dat", 1000, &ok), "made in memory");
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(Zip::readEntry(path("named.zip"), "Manifest.dat", 5, &ok).isEmpty()) << "larger than allowed";
+    EXPECT_FALSE(ok);
+    Zip::readEntry(path("named.zip"), "Missing.dat", 1000, &ok);
+    EXPECT_FALSE(ok);
+
+    Zip::ExtractOptions options;
+    options.skip = {"Manifest.dat"};
+    options.hashed = {"Tables.sqlite"};
+    const Zip::Outcome extracted = Zip::extractAll(path("named.zip"), path("out"), options);
+    ASSERT_TRUE(extracted.ok) << extracted.error.toStdString();
+    EXPECT_EQ(filesIn(path("out")), (QStringList{"DatabaseInfo.dat", "Tables.sqlite"}));
+    EXPECT_EQ(extracted.sha256.value("Tables.sqlite"),
+              QCryptographicHash::hash(readFile(path("herd/Tables.sqlite")), QCryptographicHash::Sha256).toHex());
+    EXPECT_FALSE(extracted.sha256.contains("DatabaseInfo.dat"));
+
+    EXPECT_FALSE(Zip::zipFiles(path("herd"), {"../herd/Tables.sqlite"}, path("climb.zip"), 6).ok);
+    EXPECT_FALSE(Zip::zipFiles(path("herd"), {"Missing.txt"}, path("missing.zip"), 6).ok);
+}
+
+TEST_F(ZipArchiveTest, ExpandingEntriesAreStoppedWhileExtractingAndLeaveNothing)
+{
+    const QByteArray zeros(8 << 20, '\0');
+    makeDeflated(path("bomb.zip"), "UpdateLogFile.txt", zeros);
+    ASSERT_LT(QFileInfo(path("bomb.zip")).size(), 64 << 10);
+
+    // Over the caller's bound.
+    Zip::ExtractOptions bounded;
+    bounded.maxTotalBytes = 1 << 20;
+    Zip::Outcome outcome = Zip::extractAll(path("bomb.zip"), path("out"), bounded);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(filesIn(path("out")).isEmpty());
+
+    // An archive that gives a small size and holds more: never more than it gave is written.
+    QByteArray lying = readFile(path("bomb.zip"));
+    claimSize(lying, 1000);
+    writeFile(path("lying.zip"), lying);
+    ASSERT_EQ(Zip::entryInfos(path("lying.zip")).value(0).size, 1000);
+    outcome = Zip::extractAll(path("lying.zip"), path("out"));
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_TRUE(filesIn(path("out")).isEmpty());
+
+    // Within the bound it is extracted.
+    bounded.maxTotalBytes = zeros.size();
+    EXPECT_TRUE(Zip::extractAll(path("bomb.zip"), path("out"), bounded).ok);
 }
 
 TEST_F(ZipArchiveTest, UnreadableArchivesFail)

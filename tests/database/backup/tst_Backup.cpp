@@ -9,6 +9,7 @@
 
 #include "zip/ZipArchive.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace {
@@ -45,16 +46,17 @@ TEST(BackupNames, AutomaticNameKeepsLettersDigitsBlanksAndUnderscores)
             << c.description;
 }
 
-TEST_F(Backup, ArchiveHoldsTheFolderFilesWithoutSubfoldersAndRecordsTheDatabase)
+TEST_F(Backup, ArchiveHoldsTheProgramsFilesOfTheFolderAndAManifestOfTheCheckedStore)
 {
     startModules();
     const QString herd = SavedSettings.DatabasePath;
     addAnimals(herd, 1, 5);
     ASSERT_TRUE(QDir().mkpath(herd + "/Sub"));
-    QFile sub(herd + "/Sub/inner.txt");
-    ASSERT_TRUE(sub.open(QIODevice::WriteOnly));
-    sub.write("x");
-    sub.close();
+    for (const char* name : {"Sub/inner.txt", "WeightRatiosMessages.txt", "letter.doc"}) {
+        QFile file(herd + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("x");
+    }
 
     QString archive;
     ASSERT_EQ(BackupHerdDatabase("Herd #1/A", herd, QString(), QString(), archive), BackupDone)
@@ -65,11 +67,18 @@ TEST_F(Backup, ArchiveHoldsTheFolderFilesWithoutSubfoldersAndRecordsTheDatabase)
                     .match(QFileInfo(archive).fileName())
                     .hasMatch())
         << archive.toStdString();
+    // Only what the program keeps in a database folder travels, and the manifest.
     QStringList entries = Platform::Zip::entryNames(archive);
     entries.sort();
-    EXPECT_EQ(entries, files(herd));
-    EXPECT_TRUE(entries.contains("Tables.sqlite"));
-    EXPECT_TRUE(entries.contains("DatabaseInfo.dat"));
+    EXPECT_EQ(entries, QStringList({"BackupManifest.dat", "DatabaseInfo.dat", "Tables.sqlite",
+                                    "WeightRatiosMessages.txt"}));
+
+    // The manifest names the store as it was checked and zipped.
+    const QByteArray store = readAll(herd + "/Tables.sqlite");
+    const QByteArray manifest = Platform::Zip::readEntry(archive, "BackupManifest.dat", 4096);
+    EXPECT_EQ(manifest, "[Backup Manifest]\r\nFile=Tables.sqlite\r\nSize=" + QByteArray::number(store.size()) +
+                            "\r\nSHA-256=" + QCryptographicHash::hash(store, QCryptographicHash::Sha256).toHex() +
+                            "\r\n");
 
     const TDatabaseInfo info = ReadDatabaseInfo(DatabaseInfoFilePath(herd));
     EXPECT_EQ(info.DatabaseDescription, "Herd #1/A");
@@ -120,6 +129,30 @@ TEST_F(Backup, NothingToBackUpIsAFailureWithoutAnArchive)
     }
     EXPECT_TRUE(files(GetBackupFolder()).isEmpty());
     EXPECT_TRUE(errorLog().contains(path("NoSuchFolder")));
+}
+
+TEST_F(Backup, DamagedStoreIsNotBackedUp)
+{
+    startModules();
+    const QString herd = SavedSettings.DatabasePath;
+    addAnimals(herd, 1, 200);
+    stopModules();
+    ts::Session::instance().closeAll();
+    // A page in the middle of the store overwritten: still opens, fails the whole check.
+    QFile store(herd + "/Tables.sqlite");
+    ASSERT_TRUE(store.open(QIODevice::ReadWrite));
+    const qint64 pageSize = 4096;
+    ASSERT_GT(store.size(), 8 * pageSize);
+    store.seek((store.size() / pageSize / 2) * pageSize);
+    store.write(QByteArray(pageSize, '\x5a'));
+    store.close();
+
+    m_messages.clear();
+    QString archive = "stale";
+    EXPECT_EQ(BackupHerdDatabase("Main Database", herd, QString(), QString(), archive), BackupFailed);
+    EXPECT_TRUE(archive.isEmpty());
+    EXPECT_TRUE(files(GetBackupFolder()).isEmpty());
+    EXPECT_TRUE(errorLog().contains("Error: cannot backup the database folder: " + herd)) << errorLog().toStdString();
 }
 
 TEST_F(Backup, BackupBeforeMoveTakesTheOpenDatabaseIntoTheBackupFolderAndKeepsItOpen)

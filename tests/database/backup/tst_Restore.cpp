@@ -10,6 +10,7 @@
 
 #include "zip/ZipArchive.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 namespace {
@@ -61,6 +62,26 @@ protected:
         EXPECT_TRUE(Platform::Zip::zipFolder(work, zip, false).ok);
         QDir(work).removeRecursively();
         return zip;
+    }
+
+    // The herd's store bytes after the statements ran on a copy of it.
+    QByteArray storeAfter(const QString& name, const QStringList& statements)
+    {
+        const QString work = path("store_" + name);
+        QDir(work).removeRecursively();
+        EXPECT_TRUE(QDir().mkpath(work));
+        ts::Session::instance().closeFolder(herd);
+        EXPECT_TRUE(QFile::copy(herd + "/Tables.sqlite", work + "/Tables.sqlite"));
+        {
+            ts::Database db(ts::Session::instance(), QString(), work);
+            for (const QString& sql : statements)
+                db.execute(sql);
+            db.close();
+        }
+        ts::Session::instance().closeFolder(work);
+        const QByteArray bytes = readAll(work + "/Tables.sqlite");
+        QDir(work).removeRecursively();
+        return bytes;
     }
 
     QStringList newFolders() const
@@ -124,6 +145,9 @@ TEST_F(Restore, UnlistedDescriptionBecomesANewDatabaseAndTheRecordedFolderIsNotT
 {
     const QString far = archiveRecording("far", "Far Herd", herd);
 
+    // Made by hand, as before backups had a manifest: the whole check is made instead.
+    ASSERT_FALSE(Platform::Zip::entryNames(far).contains("BackupManifest.dat"));
+    ASSERT_TRUE(Platform::Zip::entryNames(archive).contains("BackupManifest.dat"));
     ASSERT_EQ(RestoreHerdDatabase(far), RestoreDone) << m_messages.errors().join("\n").toStdString();
 
     const QStringList rows = databaseRows();
@@ -140,43 +164,58 @@ TEST_F(Restore, UnlistedDescriptionBecomesANewDatabaseAndTheRecordedFolderIsNotT
     EXPECT_TRUE(sameFolder(SavedSettings.DatabasePath, row[1]));
 }
 
-TEST_F(Restore, RecordedPathIsUsedOnlyWhenItIsAFreeFolderOfThisMachine)
+TEST_F(Restore, ANewDatabaseGetsAFolderOfTheProgramWhateverFolderTheArchiveRecords)
 {
     QFile marker(path("marker.txt"));
     ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
     marker.close();
     ASSERT_TRUE(QDir().mkpath(path("Elsewhere")));
-    struct Case {
-        const char* tag;
-        QString recorded;
-        bool usedAsIs;
+    // A folder outside the program's, as a crafted archive would name it.
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    ASSERT_TRUE(QDir().mkpath(outside.filePath(".ssh")));
+    const auto outsideListing = [&] {
+        QStringList all;
+        QDirIterator it(outside.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            all << it.next();
+        all.sort();
+        return all;
     };
-    const Case cases[] = {
-        {"empty", QString(), false},
-        {"relative", "Herds/DB_1", false},
-        {"windows", "C:\\Herds\\DB_03_07_15_142501\\", false},
-        {"program folder", path("."), false},
-        {"existing folder", path("Elsewhere"), false},
-        {"missing folder", path("Elsewhere/Restored"), true},
+    const QStringList outsideBefore = outsideListing();
+    const QString recorded[] = {
+        QString(),
+        "Herds/DB_1",
+        "C:\\Herds\\DB_03_07_15_142501\\",
+        path("."),
+        path("Elsewhere"),
+        path("Elsewhere/Restored"),
+        outside.filePath(".ssh"),
+        outside.filePath("Herd"),
+        path("Common/../.."),
+        path("Common/../../Herd"),
     };
     int n = 0;
-    for (const Case& c : cases) {
+    for (const QString& folderInArchive : recorded) {
+        SCOPED_TRACE(folderInArchive.toStdString());
         const QString description = QStringLiteral("Herd %1").arg(++n);
-        const QString zip = archiveRecording(QStringLiteral("case%1").arg(n), description, c.recorded);
+        const QString zip = archiveRecording(QStringLiteral("case%1").arg(n), description, folderInArchive);
         m_messages.clear();
-        ASSERT_EQ(RestoreHerdDatabase(zip), RestoreDone) << c.tag << m_messages.errors().join("\n").toStdString()
+        ASSERT_EQ(RestoreHerdDatabase(zip), RestoreDone) << m_messages.errors().join("\n").toStdString()
                                                          << errorLogText().toStdString();
         const QString folder = SavedSettings.DatabasePath;
-        EXPECT_EQ(SavedSettings.DatabaseDescription, description) << c.tag;
-        if (c.usedAsIs)
-            EXPECT_TRUE(sameFolder(folder, c.recorded)) << c.tag;
-        else
-            EXPECT_TRUE(QFileInfo(folder).fileName().startsWith("DB_")) << c.tag << folder.toStdString();
-        EXPECT_EQ(tableContents(folder), changed) << c.tag;
-        EXPECT_TRUE(QFileInfo::exists(path("marker.txt"))) << c.tag;
-        EXPECT_TRUE(QFileInfo(path("Common/Tables.sqlite")).isFile()) << c.tag;
+        EXPECT_EQ(SavedSettings.DatabaseDescription, description);
+        EXPECT_TRUE(sameFolder(QFileInfo(folder).path(), path("."))) << folder.toStdString();
+        EXPECT_TRUE(QFileInfo(folder).fileName().startsWith("DB_")) << folder.toStdString();
+        EXPECT_EQ(tableContents(folder), changed);
+        EXPECT_TRUE(QFileInfo::exists(path("marker.txt")));
+        EXPECT_TRUE(QFileInfo(path("Common/Tables.sqlite")).isFile());
     }
     EXPECT_TRUE(files(path("Elsewhere")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path("Elsewhere/Restored")));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(path(".")).absolutePath() + "/Herd"));
+    EXPECT_EQ(outsideListing(), outsideBefore);
     EXPECT_EQ(tableContents(herd), changed);
 }
 
@@ -227,6 +266,32 @@ TEST_F(Restore, HostileArchivesAreRefusedAndTheDatabaseIsUntouched)
     };
     const QString before = herd + "/Tables.sqlite";
     const QByteArray storeBytes = (ts::Session::instance().closeFolder(herd), readAll(before));
+    const QByteArray manifest = Platform::Zip::readEntry(archive, "BackupManifest.dat", 4096);
+    ASSERT_FALSE(manifest.isEmpty());
+    const QByteArray damaged = storeBytes.left(storeBytes.size() - 4096);
+    // A page in the middle overwritten, and a manifest of those very bytes: the quick
+    // check still finds it.
+    QByteArray overwritten = storeBytes;
+    overwritten.replace((storeBytes.size() / 4096 / 2) * 4096, 4096, QByteArray(4096, '\x5a'));
+    const QByteArray damagedManifest = "[Backup Manifest]\r\nFile=Tables.sqlite\r\nSize=" +
+                                       QByteArray::number(overwritten.size()) + "\r\nSHA-256=" +
+                                       QCryptographicHash::hash(overwritten, QCryptographicHash::Sha256).toHex() +
+                                       "\r\n";
+    const QByteArray withoutTable = storeAfter("notable", {"DROP TABLE \"MedicalRecords\""});
+    const QByteArray withoutField = storeAfter("nofield", {"ALTER TABLE \"MedicalRecords\" DROP COLUMN \"Reason\""});
+    // An entry that expands a thousand fold: refused before anything is written.
+    const QString bombFolder = path("bomb");
+    ASSERT_TRUE(QDir().mkpath(bombFolder));
+    ASSERT_TRUE(QFile::copy(before, bombFolder + "/Tables.sqlite"));
+    {
+        QFile log(bombFolder + "/UpdateLogFile.txt");
+        ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        const QByteArray zeros(1 << 20, '\0');
+        for (int i = 0; i < 80; ++i)
+            log.write(zeros);
+    }
+    ASSERT_TRUE(Platform::Zip::zipFolder(bombFolder, dir + "/bomb.zip", false).ok);
+    QDir(bombFolder).removeRecursively();
 
     struct Case {
         const char* tag;
@@ -243,8 +308,27 @@ TEST_F(Restore, HostileArchivesAreRefusedAndTheDatabaseIsUntouched)
         {"entry in a subfolder", zip("sub.zip", {{"Herd/Tables.sqlite", storeBytes}})},
         {"store that is no database", zip("notdb.zip", {{"DatabaseInfo.dat", info}, {"Tables.sqlite", "hello"}})},
         {"empty store", zip("emptystore.zip", {{"DatabaseInfo.dat", info}, {"Tables.sqlite", QByteArray()}})},
-        {"damaged store", zip("damaged.zip", {{"DatabaseInfo.dat", info},
-                                              {"Tables.sqlite", storeBytes.left(storeBytes.size() - 4096)}})},
+        {"damaged store", zip("damaged.zip", {{"DatabaseInfo.dat", info}, {"Tables.sqlite", damaged}})},
+        {"damaged store with its own manifest",
+         zip("damagedmanifest.zip",
+             {{"DatabaseInfo.dat", info}, {"Tables.sqlite", overwritten}, {"BackupManifest.dat", damagedManifest}})},
+        {"store other than the manifest's", zip("mismatch.zip", {{"DatabaseInfo.dat", info},
+                                                                 {"Tables.sqlite", storeBytes},
+                                                                 {"BackupManifest.dat", manifest}})},
+        {"manifest that is none", zip("badmanifest.zip", {{"Tables.sqlite", storeBytes},
+                                                          {"BackupManifest.dat", "SHA-256=whatever"}})},
+        {"two info files", zip("twoinfo.zip", {{"DatabaseInfo.dat", info},
+                                               {"Tables.sqlite", storeBytes},
+                                               {"DatabaseInfo.dat", "[Database Info]\r\nDatabase Path=/tmp\r\n"}})},
+        {"two info files in other case", zip("twoinfocase.zip", {{"DatabaseInfo.dat", info},
+                                                                 {"Tables.sqlite", storeBytes},
+                                                                 {"DATABASEINFO.DAT", info}})},
+        {"a file no backup makes", zip("extra.zip", {{"DatabaseInfo.dat", info},
+                                                     {"Tables.sqlite", storeBytes},
+                                                     {"id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----"}})},
+        {"store without a herd table", zip("notable.zip", {{"DatabaseInfo.dat", info}, {"Tables.sqlite", withoutTable}})},
+        {"store without a field", zip("nofield.zip", {{"DatabaseInfo.dat", info}, {"Tables.sqlite", withoutField}})},
+        {"expanding entry", dir + "/bomb.zip"},
     };
     const QStringList rows = databaseRows();
     const QStringList folders = newFolders();
@@ -253,6 +337,7 @@ TEST_F(Restore, HostileArchivesAreRefusedAndTheDatabaseIsUntouched)
         EXPECT_EQ(RestoreHerdDatabase(c.file), RestoreFailed) << c.tag;
         ASSERT_EQ(m_messages.errors().size(), 1) << c.tag;
         EXPECT_TRUE(m_messages.errors().first().contains(c.file)) << c.tag;
+        EXPECT_TRUE(m_messages.errors().first().contains("No database was changed.")) << c.tag;
         EXPECT_EQ(tableContents(herd), changed) << c.tag;
         EXPECT_EQ(databaseRows(), rows) << c.tag;
         EXPECT_EQ(newFolders(), folders) << c.tag;
@@ -262,3 +347,40 @@ TEST_F(Restore, HostileArchivesAreRefusedAndTheDatabaseIsUntouched)
         EXPECT_TRUE(QDir(GetTempFolder()).entryList({"Restore_*"}, QDir::Dirs).isEmpty()) << c.tag;
     }
 }
+
+TEST_F(Restore, TriggersViewsAndWhatNoDefinitionNamesAreDroppedBeforeTheStoreIsUsed)
+{
+    const QByteArray hostile = storeAfter(
+        "trigger",
+        {"CREATE TRIGGER \"Wipe\" AFTER UPDATE ON \"LivestockData\" BEGIN DELETE FROM \"RateOfGain\"; END",
+         "CREATE TRIGGER \"WipeOnInsert\" AFTER INSERT ON \"MedicalRecords\" BEGIN DELETE FROM \"LivestockData\"; END",
+         "CREATE VIEW \"Everything\" AS SELECT * FROM \"LivestockData\"",
+         "CREATE TABLE \"Smuggled\" (x TEXT)",
+         "CREATE INDEX \"LivestockData.SI_Computed\" ON \"LivestockData\" (lower(\"Tag No\"))",
+         "CREATE INDEX \"LivestockData.SI_Partial\" ON \"LivestockData\" (\"Sex\") WHERE \"Sex\" = 'F'"});
+    const QByteArray info = "[Database Info]\r\nDatabase Description=Main Database\r\nDatabase Path=" +
+                            herd.toUtf8() + "\r\n";
+    const QString zip = path("trigger.zip");
+    ASSERT_TRUE(writeStoredZip(zip, {{"DatabaseInfo.dat", info}, {"Tables.sqlite", hostile}}));
+
+    ASSERT_EQ(RestoreHerdDatabase(zip), RestoreDone) << m_messages.errors().join("\n").toStdString();
+    EXPECT_EQ(tableContents(herd), changed);
+
+    ts::Database db(ts::Session::instance(), QString(), herd);
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE type IN ('trigger', 'view')").toInt(), 0);
+    EXPECT_FALSE(db.hasTable("Smuggled"));
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM sqlite_master WHERE name LIKE '%SI_Computed' OR name LIKE '%SI_Partial'")
+                  .toInt(),
+              0);
+    // The indexes the definitions name are kept.
+    EXPECT_GT(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'LivestockData'")
+                  .toInt(),
+              0);
+    const qint64 weighings = db.rowCount("RateOfGain");
+    ASSERT_GT(weighings, 0);
+    db.execute("UPDATE \"LivestockData\" SET \"Birth Weight\" = 70");
+    EXPECT_EQ(db.rowCount("RateOfGain"), weighings);
+    db.close();
+    ts::Session::instance().closeFolder(herd);
+}
+

@@ -21,6 +21,7 @@
 #include "tablestore/Table.h"
 #include "zip/ZipArchive.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
@@ -31,7 +32,6 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QTemporaryFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -703,16 +703,19 @@ class PendingBackup {
 public:
     explicit PendingBackup(const QString& building)
     {
-        m_journal.setFileTemplate(GetTempFolder() + QStringLiteral("Backup_XXXXXX") + kPendingSuffix);
-        m_journal.setAutoRemove(true);
-        if (m_journal.open()) {
-            m_journal.write(QDir::cleanPath(QFileInfo(building).absoluteFilePath()).toUtf8());
-            m_journal.flush();
-        }
+        static int counter = 0;
+        m_journal = GetTempFolder() + QStringLiteral("Backup_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter) +
+                    kPendingSuffix;
+        QFile file(m_journal);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(QDir::cleanPath(QFileInfo(building).absoluteFilePath()).toUtf8());
     }
+    ~PendingBackup() { QFile::remove(m_journal); }
+    PendingBackup(const PendingBackup&) = delete;
+    PendingBackup& operator=(const PendingBackup&) = delete;
 
 private:
-    QTemporaryFile m_journal;
+    QString m_journal;
 };
 
 // What a backup killed while building "<archive>.part" left beside it: the part itself

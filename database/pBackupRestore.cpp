@@ -19,10 +19,10 @@
 #include "tablestore/Statement.h"
 #include "tablestore/StoreError.h"
 #include "tablestore/Table.h"
+#include "zip/Sha256.h"
 #include "zip/ZipArchive.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -268,13 +268,12 @@ QString describeCheckedStore(const QString& folder, Manifest& m)
     session.closeFolder(folder);
     if (!reason.isEmpty())
         return reason;
-    QFile file(filePath(folder, kStoreFile));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file))
-        return QStringLiteral("Cannot read ") + file.fileName();
+    const QString store = filePath(folder, kStoreFile);
     m.file = kStoreFile;
-    m.size = file.size();
-    m.sha256 = hash.result().toHex();
+    m.size = QFileInfo(store).size();
+    m.sha256 = Platform::Zip::Sha256::hexOfFile(store);
+    if (m.sha256.isEmpty())
+        return QStringLiteral("Cannot read ") + store;
     return {};
 }
 
@@ -403,8 +402,16 @@ QString sanitizeRestoredStore(Database& store, const QList<DefinedTable>& define
         tr.commit();
     }
 
+    // Every column of every table in one query, rather than a table definition each.
+    QHash<QString, QSet<QString>> columns;
+    {
+        Statement st(store, QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                                           "WHERE m.type = 'table'"));
+        while (st.step())
+            columns[st.text(0).toLower()].insert(st.text(1).toLower());
+    }
     for (const DefinedTable& t : defined) {
-        const bool present = store.hasTable(t.name);
+        const bool present = columns.contains(t.name.toLower());
         const bool required = !olderShapesAllowed || t.name.compare(QLatin1String("LivestockData"), Qt::CaseInsensitive) == 0;
         if (!present) {
             if (required)
@@ -413,8 +420,9 @@ QString sanitizeRestoredStore(Database& store, const QList<DefinedTable>& define
         }
         if (olderShapesAllowed)
             continue;
+        const QSet<QString>& have = columns[t.name.toLower()];
         for (const QString& field : t.fields)
-            if (store.fieldNumber(t.name, field) < 1)
+            if (!have.contains(field.toLower()))
                 return QStringLiteral("The table \"%1\" has no field \"%2\".").arg(t.name, field);
     }
     return {};
@@ -519,6 +527,8 @@ ArchiveCheck readBackup(const QString& archive, const QString& scratch)
     Platform::Zip::ExtractOptions options;
     options.skip = {kManifestFile};
     options.maxTotalBytes = total;
+    // The files are synced when staged in the target folder, before anything is replaced.
+    options.syncToDisk = false;
     if (hasManifest)
         options.hashed = {kStoreFile};
     const Platform::Zip::Outcome extracted = Platform::Zip::extractAll(archive, scratch, options);
@@ -937,12 +947,17 @@ int RestoreHerdDatabase(const QString& ZipFile)
                 repoint = true;
             } else if (QFileInfo(filePath(target, kStoreFile)).isFile()) {
                 // A folder that lost its tables has nothing to keep; it is what a restore is for.
+                // Closed first: backing up the open database would open all its tables
+                // again afterwards, only for the restore to close them.
+                CloseHerdDatabase();
+                closed = true;
                 QString temporary;
                 if (backupFolder(description, target, GetTempFolder(), QString(), temporary, false) != BackupDone) {
                     ShowError(QStringLiteral("Error: cannot restore the selected database: ") + target + kCrLf +
                                   QStringLiteral("because of errors during ") +
                                   QStringLiteral("the temporary backup process. ") + kCrLf + kContactSupport,
                               kSource);
+                    reopenPrevious(previousDescription, previousPath);
                     return RestoreFailed;
                 }
             }

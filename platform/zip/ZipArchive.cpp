@@ -1,6 +1,7 @@
 #include "ZipArchive.h"
 
-#include <QCryptographicHash>
+#include "Sha256.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +17,7 @@
 #include <system_error>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -81,6 +83,17 @@ void syncToDisk(QFileDevice& file)
 #endif
 }
 
+// Starts writing the file's data to the disk without waiting, so that a later sync finds
+// little left to do.
+void startWriteBack(QFileDevice& file)
+{
+#ifdef Q_OS_LINUX
+    ::sync_file_range(file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    Q_UNUSED(file);
+#endif
+}
+
 // One entry written to a temporary file in the target folder, waiting to be renamed.
 struct PendingFile {
     QString temporary;
@@ -98,6 +111,7 @@ struct ExtractBudget {
     qint64 remaining = -1; // negative: no bound
     QStringList hashed;
     QMap<QString, QByteArray> sha256;
+    bool sync = true;
 };
 
 bool writeEntryToTemporary(zip_t* archive, zip_uint64_t index, const QString& destFolder, PendingFile& pending,
@@ -126,9 +140,9 @@ bool writeEntryToTemporary(zip_t* archive, zip_uint64_t index, const QString& de
     pending.temporary = temporary.fileName();
 
     const QString flat = QFileInfo(pending.target).fileName();
-    std::unique_ptr<QCryptographicHash> hash;
+    std::unique_ptr<Sha256> hash;
     if (budget.hashed.contains(flat))
-        hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
+        hash = std::make_unique<Sha256>();
     const bool sized = stat.valid & ZIP_STAT_SIZE;
 
     static thread_local char buffer[1 << 18];
@@ -174,14 +188,17 @@ bool writeEntryToTemporary(zip_t* archive, zip_uint64_t index, const QString& de
         good = false;
     }
     if (good && hash)
-        budget.sha256.insert(flat, hash->result().toHex());
+        budget.sha256.insert(flat, hash->hexResult());
     if (good && !temporary.flush()) {
         error = QStringLiteral("Cannot write the file %1: %2")
                     .arg(QDir::toNativeSeparators(pending.target), temporary.errorString());
         good = false;
     }
     if (good) {
-        syncToDisk(temporary);
+        if (budget.sync)
+            syncToDisk(temporary);
+        else
+            startWriteBack(temporary);
         if (stat.valid & ZIP_STAT_MTIME)
             temporary.setFileTime(QDateTime::fromSecsSinceEpoch(qint64(stat.mtime)), QFileDevice::FileModificationTime);
     }
@@ -453,6 +470,7 @@ Outcome extractAll(const QString& archiveIn, const QString& destFolder, const Ex
     ExtractBudget budget;
     budget.remaining = options.maxTotalBytes;
     budget.hashed = options.hashed;
+    budget.sync = options.syncToDisk;
     return extractEntries(archive.get(), indexes, destFolder, std::move(budget));
 }
 

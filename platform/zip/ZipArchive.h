@@ -62,6 +62,9 @@ struct ExtractOptions {
     qint64 maxTotalBytes = -1;
     // Flat names whose SHA-256 is wanted in Outcome::sha256.
     QStringList hashed;
+    // False: each file is only handed to the disk to write (not waited for), for a caller
+    // that syncs the files itself before it relies on them.
+    bool syncToDisk = true;
 };
 Outcome extractAll(const QString& archive, const QString& destFolder, const ExtractOptions& options);
 

@@ -1,9 +1,11 @@
+#include "platform/zip/Sha256.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -351,6 +353,44 @@ TEST_F(ZipArchiveTest, UnreadableArchivesFail)
     bool ok = true;
     EXPECT_TRUE(Zip::entryNames(path("not-a-zip.zip"), &ok).isEmpty());
     EXPECT_FALSE(ok);
+}
+
+TEST(Sha256, AgreesWithQtOnEveryLengthAroundABlockAndOnAnySplit)
+{
+    QByteArray data(3 * 1024 * 1024 + 77, Qt::Uninitialized);
+    QRandomGenerator random(20261213);
+    for (char& c : data)
+        c = char(random.bounded(256));
+    const bool processor = Zip::Sha256::usesProcessorInstructions();
+    for (bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed && processor ? "processor instructions" : "portable code");
+        Zip::Sha256::setProcessorInstructionsAllowedForTesting(allowed);
+        for (int length : {0, 1, 3, 55, 56, 57, 63, 64, 65, 119, 120, 127, 128, 129, 1000, 65536, int(data.size())}) {
+            const QByteArray part = data.left(length);
+            const QByteArray expected = QCryptographicHash::hash(part, QCryptographicHash::Sha256).toHex();
+            Zip::Sha256 whole;
+            whole.addData(part);
+            EXPECT_EQ(whole.hexResult(), expected) << length;
+            // Fed in uneven pieces, as the extraction feeds it.
+            Zip::Sha256 pieces;
+            for (qsizetype at = 0; at < part.size();) {
+                const qsizetype take = qMin<qsizetype>(part.size() - at, 1 + random.bounded(300000));
+                pieces.addData(QByteArrayView(part.constData() + at, take));
+                at += take;
+            }
+            EXPECT_EQ(pieces.hexResult(), expected) << length;
+        }
+    }
+    Zip::Sha256::setProcessorInstructionsAllowedForTesting(true);
+
+    QTemporaryDir dir;
+    QFile file(dir.filePath("data.bin"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(data);
+    file.close();
+    EXPECT_EQ(Zip::Sha256::hexOfFile(file.fileName()),
+              QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+    EXPECT_TRUE(Zip::Sha256::hexOfFile(dir.filePath("missing.bin")).isEmpty());
 }
 
 } // namespace

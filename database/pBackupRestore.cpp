@@ -35,6 +35,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <stdexcept>
 #include <system_error>
 
@@ -202,6 +203,21 @@ bool isUsableTarget(const QString& path)
     const QStringList files = topLevelFiles(path);
     return files.isEmpty() || QFileInfo::exists(filePath(path, kStoreFile)) ||
            QFileInfo::exists(filePath(path, DatabaseInfoFileName));
+}
+
+bool syncFile(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
 }
 
 // ---- the manifest -------------------------------------------------------------------
@@ -535,6 +551,12 @@ ArchiveCheck readBackup(const QString& archive, const QString& scratch)
     if (!extracted.ok)
         return fail(false, QStringLiteral("The archive cannot be read whole: ") + extracted.error);
     step("extracted");
+    // The extracted files go to the disk while the store is checked; staging them in the
+    // target folder then finds them written. The future waits for it on every return.
+    std::future<void> synced = std::async(std::launch::async, [names = extracted.names, scratch] {
+        for (const QString& name : names)
+            syncFile(filePath(scratch, name));
+    });
 
     const QString storePath = filePath(scratch, kStoreFile);
     if (!QFileInfo(storePath).isFile())
@@ -591,21 +613,6 @@ ArchiveCheck readBackup(const QString& archive, const QString& scratch)
 }
 
 // ---- replacing the files of the target ----------------------------------------------
-
-bool syncFile(const QString& path)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-#else
-    Q_UNUSED(path);
-    return true;
-#endif
-}
 
 bool moveOrCopy(const QString& from, const QString& to)
 {

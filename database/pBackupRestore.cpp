@@ -354,14 +354,13 @@ QList<DefinedTable> definedHerdTables(QString& reason)
 }
 
 // Whether opening the restored database will run the upgrade, which brings older table
-// shapes up to the definitions: an upgrade is bound and the archive's info file does not
-// name this program file and version.
+// shapes up to the definitions: an upgrade is bound and the archive's info file names no
+// version or another one than this program's (as the upgrade itself decides).
 bool upgradeWillRun(const TDatabaseInfo& info)
 {
     if (!IsUpgradeDatabaseBound())
         return false;
-    const QString program = Platform::applicationFilePath();
-    return info.Application.compare(program, Qt::CaseInsensitive) != 0 || info.Version != GetFileVersion(program);
+    return info.Version.isEmpty() || info.Version != GetFileVersion(Platform::applicationFilePath());
 }
 
 // Makes the store hold only what the definitions name: triggers and views (code that

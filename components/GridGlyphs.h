@@ -1,0 +1,13 @@
+#pragma once
+// The pictures of the grid components' buttons: one table from a button's role to a
+// desktop theme icon name; where the desktop has no such icon a small glyph is drawn
+// (normal and disabled look come from QIcon itself).
+
+#include <QIcon>
+
+enum class GridGlyph {
+    First, Prior, Next, Last,
+    FullExpand, FullCollapse, CustomizeColumns, ResizeColumns, PreviewGrid, Export
+};
+
+QIcon GridGlyphIcon(GridGlyph glyph);

@@ -1,0 +1,187 @@
+#include "tvnGridToolbar.h"
+
+#include "pDevExpress.h"
+
+#include "database/pCommon.h"
+#include "database/pVRKCommon.h"
+
+#include "platform/core/FileDialogs.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Messages.h"
+#include "platform/grid/GridExport.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+const QString kSettingsSection = QStringLiteral("Grid Toolbar Export Folders");
+} // namespace
+
+struct TGridToolbar::ExportKind {
+    QString filter;
+    QString suffix; // completes a name typed without one ("a" -> "a.csv")
+    QString failure;
+    bool (*write)(const Platform::DataGrid&, const QString&, QString*);
+};
+
+TGridToolbar::TGridToolbar(QWidget* parent)
+    : GridButtonPanel({{"nbFullExpand", GridGlyph::FullExpand, "Full Expand", false},
+                       {"nbFullCollapse", GridGlyph::FullCollapse, "Full Collapse", false},
+                       {"nbCustomizeColumns", GridGlyph::CustomizeColumns, "Customize Columns", false},
+                       {"nbResizeColumns", GridGlyph::ResizeColumns, "Resize the columns for best fit", false},
+                       {"nbPreviewGrid", GridGlyph::PreviewGrid, "Preview/Print the Grid", false},
+                       {"nbExport", GridGlyph::Export, "Export the grid", false}},
+                      parent),
+      m_menu(new QMenu(this))
+{
+    m_menu->setObjectName(QStringLiteral("pmnuExport"));
+    const struct {
+        const char* name;
+        const char* caption;
+        void (TGridToolbar::*run)();
+    } items[] = {
+        {"mnuiExportToMicrosoftExcel", "Export To Microsoft Excel...", &TGridToolbar::ExportToExcel},
+        {"mnuiExportToHTML", "Export To HTML...", &TGridToolbar::ExportToHTML},
+        {"mnuiExportToTextcsv", "Export To Text (csv)...", &TGridToolbar::ExportToCSV},
+        {"mnuiExportToTextTab", "Export To Text (tab delimited)...", &TGridToolbar::ExportToTabText},
+    };
+    for (const auto& item : items) {
+        QAction* a = m_menu->addAction(QString::fromLatin1(item.caption));
+        a->setObjectName(QString::fromLatin1(item.name));
+        connect(a, &QAction::triggered, this, item.run);
+    }
+    QToolButton* exportButton = button(nbExport);
+    exportButton->setMenu(m_menu);
+    exportButton->setPopupMode(QToolButton::MenuButtonPopup);
+    resize(sizeHint());
+    adjustButtons();
+}
+
+int TGridToolbar::minimumPanelWidth() const
+{
+    return std::max(MinimumWidth, GridButtonPanel::minimumPanelWidth());
+}
+
+TGridToolbar::TButtonSet TGridToolbar::visibleButtons() const
+{
+    TButtonSet out;
+    for (int i = 0; i < buttonCount(); ++i)
+        if (isIndexVisible(i))
+            out.insert(TGridToolbarBtn(i));
+    return out;
+}
+
+void TGridToolbar::setVisibleButtons(const TButtonSet& buttons)
+{
+    std::vector<bool> visible(size_t(buttonCount()), false);
+    for (TGridToolbarBtn b : buttons)
+        visible[size_t(b)] = true;
+    setIndexVisible(visible);
+}
+
+void TGridToolbar::ButtonClick(TGridToolbarBtn which)
+{
+    if (Platform::DataGrid* g = grid()) {
+        emit beforeAction(which);
+        switch (which) {
+        case nbFullExpand:
+            g->expandAll();
+            break;
+        case nbFullCollapse:
+            g->collapseAll();
+            break;
+        case nbCustomizeColumns: {
+            const QRect screen = (this->screen() ? this->screen() : QGuiApplication::primaryScreen())->geometry();
+            g->showColumnChooser(QPoint(screen.width() / 2 - 50, screen.height() / 2 - 100));
+            break;
+        }
+        case nbResizeColumns:
+            g->bestFitAll();
+            break;
+        case nbPreviewGrid:
+        case nbExport:
+            break;
+        }
+    }
+    emit clicked(which);
+}
+
+QString TGridToolbar::settingsKey() const
+{
+    const QString owner = window() && window() != this ? window()->objectName() : QString();
+    return owner.isEmpty() ? objectName() : owner + u'.' + objectName();
+}
+
+void TGridToolbar::runExport(const ExportKind& kind)
+{
+    Platform::DataGrid* g = grid();
+    if (!g)
+        return;
+    try {
+        if (m_dialogFolder.isEmpty()) {
+            const QString remembered =
+                Platform::IniFile(GetSettingsFileName()).readString(kSettingsSection, settingsKey());
+            m_dialogFolder = !remembered.isEmpty() && QFileInfo(remembered).isDir() ? remembered
+                             : !m_exportDir.isEmpty()                               ? m_exportDir
+                                                                                    : GetExportFolder();
+        }
+        Platform::FileDialogRequest request;
+        request.folder = m_dialogFolder;
+        request.filters = DialogFilterToNameFilters(kind.filter);
+        request.defaultSuffix = kind.suffix;
+        QString fileName = Platform::fileDialogs().getSaveFileName(request);
+        if (fileName.isEmpty())
+            return;
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += u'.' + kind.suffix;
+        m_exportDir = QFileInfo(fileName).absolutePath();
+        m_dialogFolder = m_exportDir;
+        Platform::IniFile ini(GetSettingsFileName());
+        if (ini.loaded() && !settingsKey().isEmpty()) {
+            ini.writeString(kSettingsSection, settingsKey(), m_exportDir);
+            ini.save();
+        }
+        QString error;
+        if (!kind.write(*g, fileName, &error)) {
+            Platform::messages().showError(kind.failure);
+            return;
+        }
+        Platform::messages().showInformation(QStringLiteral("Successfully saved the file: \"") + fileName
+                                             + QStringLiteral("\"."));
+    } catch (...) {
+        Platform::messages().showError(kind.failure);
+    }
+}
+
+// The spreadsheet export writes a real workbook, so its filter names .xlsx.
+void TGridToolbar::ExportToExcel()
+{
+    runExport({QStringLiteral("Excel Files|*.xlsx|All Files|*.*"), QStringLiteral("xlsx"),
+               QStringLiteral("Error: cannot export the data to Excel."),
+               [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToXlsxFile(g, f, e); }});
+}
+
+void TGridToolbar::ExportToHTML()
+{
+    runExport({QStringLiteral("HTML Files|*.htm|All Files|*.*"), QStringLiteral("htm"),
+               QStringLiteral("Error: cannot export the data to an HTML file."),
+               [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToHtmlFile(g, f, e); }});
+}
+
+void TGridToolbar::ExportToCSV()
+{
+    runExport({QStringLiteral("Text (csv) Files|*.csv|All Files|*.*"), QStringLiteral("csv"),
+               QStringLiteral("Error: cannot export the data a csv text file."),
+               [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToCsvFile(g, f, e); }});
+}
+
+void TGridToolbar::ExportToTabText()
+{
+    runExport({QStringLiteral("Text (tab) Files|*.txt|All Files|*.*"), QStringLiteral("txt"),
+               QStringLiteral("Error: cannot export the data to a tab-delimited text file."),
+               [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToTabFile(g, f, e); }});
+}

@@ -1,0 +1,350 @@
+// The grid navigator and grid toolbar: the layout of their buttons, what each button
+// does to the grid, enabling after rebinding, the repeat of Prior and Next, the keys,
+// the hints and the exports through the file-dialog seam.
+
+#include "GridPartsFixture.h"
+
+#include "tvnGridNavigator.h"
+#include "tvnGridToolbar.h"
+
+#include "platform/core/AppFolder.h"
+#include "platform/core/FileDialogs.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Platform::SortOrder;
+
+namespace {
+
+std::vector<int> shownWidths(const GridButtonPanel& panel)
+{
+    std::vector<int> out;
+    for (int i = 0; i < panel.buttonCount(); ++i)
+        if (!panel.buttonAt(i)->isHidden())
+            out.push_back(panel.buttonAt(i)->width());
+    return out;
+}
+
+int rightEdge(const GridButtonPanel& panel)
+{
+    int edge = 0;
+    for (int i = 0; i < panel.buttonCount(); ++i)
+        if (!panel.buttonAt(i)->isHidden())
+            edge = std::max(edge, panel.buttonAt(i)->geometry().right() + 1);
+    return edge;
+}
+
+} // namespace
+
+TEST(SpreadButtonWidths, UsesEveryPixelEvenly)
+{
+    struct Case {
+        const char* tag;
+        int width;
+        int count;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"exact fit", 100, 4, {25, 25, 25, 25}},
+        {"three over: the counter runs 2, 3, 0, 1, 2", 103, 4, {26, 25, 26, 26}},
+        {"one over", 101, 4, {25, 25, 26, 25}},
+        {"toolbar slots beside the arrow", 159, 6, {26, 27, 26, 27, 26, 27}},
+        {"four toolbar buttons", 174, 4, {43, 44, 43, 44}},
+        {"one button", 30, 1, {30}},
+        {"nothing to share", 0, 3, {0, 0, 0}},
+        {"no buttons", 50, 0, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<int> widths = SpreadButtonWidths(c.width, c.count);
+        EXPECT_EQ(widths, c.expected) << c.tag;
+        int sum = 0;
+        for (int w : widths)
+            sum += w;
+        if (c.count > 0) {
+            EXPECT_EQ(sum, c.width) << c.tag;
+        }
+    }
+}
+
+class GridNavigatorTest : public HerdGrid {};
+
+TEST_F(GridNavigatorTest, LaysItsButtonsAcrossTheWidth)
+{
+    QWidget form;
+    auto& nav = *new TGridNavigator(&form);
+    form.show();
+    EXPECT_EQ(nav.size(), QSize(100, 25));
+    EXPECT_EQ(shownWidths(nav), (std::vector<int>{25, 25, 25, 25}));
+    nav.resize(103, 25);
+    EXPECT_EQ(shownWidths(nav), (std::vector<int>{26, 25, 26, 26}));
+    EXPECT_EQ(nav.buttonWidth(), 26);
+    EXPECT_EQ(rightEdge(nav), 103);
+
+    nav.setVisibleButtons({TGridNavigator::nbFirst, TGridNavigator::nbLast});
+    EXPECT_TRUE(nav.button(TGridNavigator::nbPrior)->isHidden());
+    EXPECT_TRUE(nav.button(TGridNavigator::nbNext)->isHidden());
+    EXPECT_EQ(nav.button(TGridNavigator::nbLast)->x(), nav.button(TGridNavigator::nbFirst)->width());
+    EXPECT_EQ(rightEdge(nav), nav.width());
+    EXPECT_EQ(nav.visibleButtons(), (TGridNavigator::TButtonSet{TGridNavigator::nbFirst, TGridNavigator::nbLast}));
+}
+
+TEST_F(GridNavigatorTest, ButtonsMoveTheGridsFocusedRow)
+{
+    TGridNavigator nav;
+    nav.setGrid(grid.get());
+    grid->setCaseInsensitive(true);
+    col("Tag No")->setSortOrder(SortOrder::Ascending); // T01 (row 4) first, T10 (row 0) last
+    std::vector<TGridNavigator::TNavigateBtn> before, after;
+    QObject::connect(&nav, &TGridNavigator::beforeAction, [&](TGridNavigator::TNavigateBtn b) { before.push_back(b); });
+    QObject::connect(&nav, &TGridNavigator::clicked, [&](TGridNavigator::TNavigateBtn b) { after.push_back(b); });
+
+    struct Step {
+        TGridNavigator::TNavigateBtn button;
+        const char* tag;
+    };
+    const Step steps[] = {{TGridNavigator::nbLast, "T10"}, {TGridNavigator::nbFirst, "T01"},
+                          {TGridNavigator::nbNext, "T02"}, {TGridNavigator::nbNext, "T03"},
+                          {TGridNavigator::nbPrior, "T02"}};
+    for (const Step& s : steps) {
+        nav.button(s.button)->click();
+        EXPECT_EQ(source->value(grid->currentSourceRow(), 1).toString(), QString::fromLatin1(s.tag));
+    }
+    EXPECT_EQ(before.size(), std::size(steps));
+    EXPECT_EQ(after.size(), std::size(steps));
+}
+
+TEST_F(GridNavigatorTest, OnClickFiresWithoutAGridButBeforeActionDoesNot)
+{
+    TGridNavigator nav;
+    nav.setEnabled(true);
+    int before = 0, clicked = 0;
+    QObject::connect(&nav, &TGridNavigator::beforeAction, [&] { ++before; });
+    QObject::connect(&nav, &TGridNavigator::clicked, [&] { ++clicked; });
+    nav.ButtonClick(TGridNavigator::nbNext);
+    EXPECT_EQ(before, 0);
+    EXPECT_EQ(clicked, 1);
+}
+
+TEST_F(GridNavigatorTest, ButtonsComeBackWhenAGridIsBoundAgain)
+{
+    TGridNavigator nav;
+    auto allEnabled = [&](bool on) {
+        for (int i = 0; i < nav.buttonCount(); ++i)
+            if (nav.buttonAt(i)->isEnabled() != on)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(allEnabled(false)) << "no grid";
+    nav.setGrid(grid.get());
+    EXPECT_TRUE(allEnabled(true)) << "bound";
+    nav.setEnabled(false);
+    EXPECT_TRUE(allEnabled(false)) << "panel disabled";
+    nav.setEnabled(true);
+    EXPECT_TRUE(allEnabled(true)) << "panel enabled again";
+
+    grid.reset();
+    EXPECT_EQ(nav.grid(), nullptr);
+    EXPECT_TRUE(allEnabled(false)) << "grid freed";
+    Platform::DataGrid other;
+    nav.setGrid(&other);
+    EXPECT_TRUE(allEnabled(true)) << "another grid bound";
+    nav.setGrid(nullptr);
+    EXPECT_TRUE(allEnabled(false)) << "unbound";
+}
+
+TEST_F(GridNavigatorTest, PriorAndNextRepeatWhileHeld)
+{
+    TGridNavigator nav;
+    nav.setGrid(grid.get());
+    grid->gotoFirst();
+    auto* next = static_cast<Platform::RepeatButton*>(nav.button(TGridNavigator::nbNext));
+    EXPECT_TRUE(next->isRepeating());
+    EXPECT_EQ(next->firstDelay(), 400);
+    EXPECT_EQ(next->repeatInterval(), 100);
+    EXPECT_FALSE(static_cast<Platform::RepeatButton*>(nav.button(TGridNavigator::nbFirst))->isRepeating());
+
+    next->setDown(true);
+    emit next->pressed();
+    EXPECT_EQ(grid->currentSourceRow(), 1);
+    next->repeatStep();
+    next->repeatStep();
+    EXPECT_EQ(grid->currentSourceRow(), 3);
+    EXPECT_EQ(next->repeatTimer()->interval(), 100);
+    next->setDown(false);
+    emit next->released();
+    EXPECT_FALSE(next->repeatTimer()->isActive());
+}
+
+TEST_F(GridNavigatorTest, ArrowKeysMoveTheFocusMarkAndSpacePresses)
+{
+    TGridNavigator nav;
+    nav.setGrid(grid.get());
+    grid->gotoFirst();
+    auto key = [&](int k) {
+        QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+        QApplication::sendEvent(&nav, &e);
+    };
+    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbFirst);
+    key(Qt::Key_Left);
+    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbFirst);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbNext);
+    key(Qt::Key_Space);
+    EXPECT_EQ(grid->currentSourceRow(), 1);
+    key(Qt::Key_Right);
+    key(Qt::Key_Right);
+    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbLast) << "right arrow on the last button changes nothing";
+
+    nav.setVisibleButtons({TGridNavigator::nbFirst, TGridNavigator::nbNext, TGridNavigator::nbLast});
+    key(Qt::Key_Left);
+    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbNext);
+    key(Qt::Key_Left);
+    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbFirst) << "hidden Prior is skipped";
+}
+
+TEST_F(GridNavigatorTest, UserHintsReplaceTheDefaultsLineByLine)
+{
+    TGridNavigator nav;
+    EXPECT_EQ(nav.button(TGridNavigator::nbPrior)->toolTip(), QStringLiteral("Go to the prior record"));
+    nav.setHints({QString(), QStringLiteral("Back one animal")});
+    EXPECT_EQ(nav.button(TGridNavigator::nbFirst)->toolTip(), QStringLiteral("Go to the first record"));
+    EXPECT_EQ(nav.button(TGridNavigator::nbPrior)->toolTip(), QStringLiteral("Back one animal"));
+    nav.setHints(nav.defaultHints());
+    EXPECT_TRUE(nav.hints().isEmpty());
+    EXPECT_EQ(nav.button(TGridNavigator::nbPrior)->toolTip(), QStringLiteral("Go to the prior record"));
+}
+
+class GridToolbarTest : public HerdGrid {
+protected:
+    void SetUp() override
+    {
+        HerdGrid::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        Platform::setApplicationFolderForTesting(dir.path());
+        window.setObjectName(QStringLiteral("frmViews"));
+        bar = new TGridToolbar(&window);
+        bar->setObjectName(QStringLiteral("GridToolbar1"));
+        bar->setGrid(grid.get());
+    }
+    void TearDown() override { Platform::setApplicationFolderForTesting({}); }
+
+    QAction* item(const char* name) { return bar->exportMenu()->findChild<QAction*>(QString::fromLatin1(name)); }
+
+    QTemporaryDir dir;
+    QWidget window;
+    TGridToolbar* bar = nullptr;
+    Platform::MessageRecorder messages;
+    Platform::FileDialogRecorder dialogs;
+};
+
+TEST_F(GridToolbarTest, UsesItsWholeWidth)
+{
+    window.show();
+    EXPECT_EQ(bar->width(), 174);
+    EXPECT_EQ(shownWidths(*bar), (std::vector<int>{26, 27, 26, 27, 26, 42}));
+    EXPECT_EQ(rightEdge(*bar), 174);
+
+    bar->setVisibleButtons({TGridToolbar::nbFullExpand, TGridToolbar::nbFullCollapse, TGridToolbar::nbCustomizeColumns,
+                            TGridToolbar::nbResizeColumns});
+    EXPECT_EQ(bar->width(), 174);
+    EXPECT_EQ(shownWidths(*bar), (std::vector<int>{43, 44, 43, 44}));
+    EXPECT_EQ(rightEdge(*bar), 174);
+}
+
+TEST_F(GridToolbarTest, ButtonsActOnTheGrid)
+{
+    grid->groupBy(col("Pasture"));
+    grid->expandAll();
+    bar->button(TGridToolbar::nbFullCollapse)->click();
+    EXPECT_EQ(grid->view()->visualRect(grid->model()->index(0, 0)).isValid(), true);
+    EXPECT_FALSE(grid->view()->isExpanded(grid->model()->index(0, 0)));
+    bar->button(TGridToolbar::nbFullExpand)->click();
+    EXPECT_TRUE(grid->view()->isExpanded(grid->model()->index(0, 0)));
+
+    col("Tag No")->setWidth(300);
+    bar->button(TGridToolbar::nbResizeColumns)->click();
+    EXPECT_LT(col("Tag No")->width(), 300);
+
+    bar->button(TGridToolbar::nbCustomizeColumns)->click();
+    EXPECT_TRUE(grid->isColumnChooserOpen());
+
+    std::vector<TGridToolbar::TGridToolbarBtn> clicked;
+    QObject::connect(bar, &TGridToolbar::clicked, [&](TGridToolbar::TGridToolbarBtn b) { clicked.push_back(b); });
+    bar->button(TGridToolbar::nbPreviewGrid)->click();
+    EXPECT_EQ(clicked, (std::vector<TGridToolbar::TGridToolbarBtn>{TGridToolbar::nbPreviewGrid}));
+}
+
+TEST_F(GridToolbarTest, ExportsTheGridAndFollowsTheChosenFolder)
+{
+    struct Case {
+        const char* item;
+        const char* typed;
+        const char* written;
+        const char* suffix;
+        const char* firstFilter;
+    };
+    const Case cases[] = {
+        {"mnuiExportToTextcsv", "herd", "herd.csv", "csv", "Text (csv) Files (*.csv)"},
+        {"mnuiExportToTextTab", "herd.txt", "herd.txt", "txt", "Text (tab) Files (*.txt)"},
+        {"mnuiExportToHTML", "herd", "herd.htm", "htm", "HTML Files (*.htm)"},
+        {"mnuiExportToMicrosoftExcel", "herd", "herd.xlsx", "xlsx", "Excel Files (*.xlsx)"},
+    };
+    const QString exportFolder = dir.filePath(QStringLiteral("Export"));
+    QString expectedFolder = exportFolder;
+    int n = 0;
+    for (const Case& c : cases) {
+        // Each export goes to a folder of its own; the next dialog opens there.
+        const QString folder = dir.filePath(QStringLiteral("out%1").arg(++n));
+        QDir().mkpath(folder);
+        dialogs.queueAnswer(folder + u'/' + QString::fromLatin1(c.typed));
+        messages.clear();
+        item(c.item)->trigger();
+        const Platform::FileDialogRequest& r = dialogs.lastRequest();
+        EXPECT_EQ(QDir(r.folder), QDir(expectedFolder)) << c.item;
+        EXPECT_EQ(r.defaultSuffix, QString::fromLatin1(c.suffix)) << c.item;
+        EXPECT_EQ(r.filters.value(0), QString::fromLatin1(c.firstFilter)) << c.item;
+        EXPECT_EQ(r.filters.value(1), QStringLiteral("All Files (*.*)")) << c.item;
+        const QString written = folder + u'/' + QString::fromLatin1(c.written);
+        EXPECT_TRUE(QFile::exists(written)) << c.item;
+        EXPECT_EQ(messages.lastText(), QStringLiteral("Successfully saved the file: \"") + written + QStringLiteral("\"."));
+        EXPECT_EQ(QDir(bar->exportDir()), QDir(folder));
+        expectedFolder = folder;
+    }
+    QFile csv(dir.filePath(QStringLiteral("out1/herd.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(csv.readAll().contains("T07"));
+}
+
+TEST_F(GridToolbarTest, ACancelledDialogSaysNothingAndKeepsTheFolder)
+{
+    bar->setExportDir(dir.filePath(QStringLiteral("start")));
+    item("mnuiExportToTextcsv")->trigger();
+    EXPECT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(bar->exportDir(), dir.filePath(QStringLiteral("start")));
+}
+
+TEST_F(GridToolbarTest, TheNextRunOpensInTheLastExportFolder)
+{
+    const QString folder = dir.filePath(QStringLiteral("kept"));
+    QDir().mkpath(folder);
+    dialogs.queueAnswer(folder + QStringLiteral("/a.csv"));
+    item("mnuiExportToTextcsv")->trigger();
+    ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/a.csv")));
+
+    QWidget again;
+    again.setObjectName(QStringLiteral("frmViews"));
+    auto* second = new TGridToolbar(&again);
+    second->setObjectName(QStringLiteral("GridToolbar1"));
+    second->setGrid(grid.get());
+    second->exportMenu()->findChild<QAction*>(QStringLiteral("mnuiExportToHTML"))->trigger();
+    EXPECT_EQ(QDir(dialogs.lastRequest().folder), QDir(folder));
+}

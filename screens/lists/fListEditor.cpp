@@ -1,0 +1,414 @@
+#include "fListEditor.h"
+#include "ui_fListEditor.h"
+
+#include "pListEditor.h"
+
+#include "database/dVRKLists.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pRecordKeys.h"
+
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/dataaware/DBLookupCombo.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/FilterDialog.h"
+#include "platform/grid/DataSetRowSource.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+using Platform::TableStore::DataSet;
+using Platform::TableStore::LocateOption;
+using Platform::TableStore::Table;
+
+QPointer<TfrmListEditor> frmListEditor;
+
+namespace {
+const QString kSource = QStringLiteral("frmListEditor");
+
+void cancelQuietly(DataSet& dataSet)
+{
+    try {
+        if (dataSet.isEditing())
+            dataSet.cancel();
+    } catch (...) {
+    }
+}
+} // namespace
+
+// A drop-down editor placed into one column of the list grid: free text with
+// suggestions, or a fixed choice. Painting stays the grid's own.
+class ListDropDownDelegate : public QStyledItemDelegate {
+public:
+    ListDropDownDelegate(const ListDropDown& spec, QObject* parent) : QStyledItemDelegate(parent), m_spec(spec)
+    {
+        setObjectName(spec.editorName);
+    }
+    const ListDropDown& spec() const { return m_spec; }
+    void setBase(QAbstractItemDelegate* base) { m_base = base; }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        if (m_base)
+            m_base->paint(painter, option, index);
+        else
+            QStyledItemDelegate::paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return m_base ? m_base->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName(m_spec.editorName);
+        combo->setEditable(!m_spec.fixedChoice);
+        combo->addItems(m_spec.items);
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        const QString text = index.data(Qt::EditRole).toString();
+        const int at = combo->findText(text, Qt::MatchFixedString);
+        if (at >= 0)
+            combo->setCurrentIndex(at);
+        else if (combo->isEditable())
+            combo->setEditText(text);
+        else
+            combo->setCurrentIndex(-1);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        const QString text = combo->currentText();
+        model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+    }
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
+    {
+        editor->setGeometry(option.rect);
+    }
+
+private:
+    ListDropDown m_spec;
+    QPointer<QAbstractItemDelegate> m_base;
+};
+
+TfrmListEditor::TfrmListEditor(QWidget* parent)
+    : QDialog(parent), ui(new Ui::TfrmListEditor), m_listDescriptions(std::make_unique<Table>()),
+      m_currentList(std::make_unique<Table>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmListEditor"));
+    setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
+
+    m_listDescriptions->setName(QStringLiteral("tblListDescriptions"));
+    m_listDescriptions->setDatabaseName(QStringLiteral("VRK_Common"));
+    m_listDescriptions->setTableName(QStringLiteral("ListDescriptions.DB"));
+    m_listDescriptions->setIndexFieldNames(QStringLiteral("ListDescription"));
+    m_listDescriptions->declareField(QStringLiteral("ListDescription")).setDisplayLabel(QStringLiteral("List Description"));
+    m_listDescriptions->declareField(QStringLiteral("GridSelection")).setVisible(false);
+
+    m_currentList->setName(QStringLiteral("tblCurrentList"));
+    m_currentList->afterInsert = [](DataSet& d) {
+        if (DM_VRKLists)
+            DM_VRKLists->tblCalvingEaseListAfterInsert(d);
+    };
+    m_currentList->onPostError = [this](DataSet& d, const Platform::TableStore::StoreError&, DataSet::ErrorAction& a) {
+        listPostError(d, a);
+    };
+
+    m_datListDescriptions = new Platform::DataSource(m_listDescriptions.get(), this);
+    m_datListDescriptions->setObjectName(QStringLiteral("datListDescriptions"));
+    m_datCurrentList = new Platform::DataSource(m_currentList.get(), this);
+    m_datCurrentList->setObjectName(QStringLiteral("datCurrentList"));
+    m_listsRows = new Platform::DataSetRowSource(m_listDescriptions.get(), this);
+    m_currentRows = new Platform::DataSetRowSource(m_currentList.get(), this);
+
+    using Button = Platform::DBNavigator::Button;
+    m_filter = new Platform::FilterDialog(this);
+    m_filter->setObjectName(QStringLiteral("fltdlgListDescriptions"));
+    m_filter->setDataSource(m_datListDescriptions);
+    m_filter->setDefaultField(QStringLiteral("ListDescription"));
+    ui->dbnListDescriptions->setDataSource(m_datListDescriptions);
+    ui->dbnListDescriptions->setVisibleButtons(
+        {Button::First, Button::Prior, Button::Next, Button::Last, Button::Locate, Button::Filter});
+    ui->dbnListDescriptions->setFilterDialog(m_filter);
+    ui->dbnCurrentList->setDataSource(m_datCurrentList);
+    ui->dbnCurrentList->setVisibleButtons(
+        {Button::First, Button::Prior, Button::Next, Button::Last, Button::Cancel, Button::Refresh, Button::Locate});
+
+    for (Platform::DataGrid* g : {ui->dbgLists, ui->dbgCurrentList}) {
+        g->setShowGroupPanel(false);
+        g->setShowFooter(false);
+        g->setShowRowFooter(false);
+        g->setCaseInsensitive(true);
+    }
+    ui->dbgLists->setSource(m_listsRows);
+    ui->dbgLists->setEditable(false);
+    ui->dbgLists->setAutoSearch(true);
+    ui->dbgLists->setAutoSort(false);
+    Platform::GridColumn* description =
+        ui->dbgLists->addColumn(QStringLiteral("ListDescription"), QStringLiteral("List Description"),
+                                QStringLiteral("dbgListsListDescription"));
+    description->setWidth(QFontMetrics(ui->dbgLists->cellFont()).averageCharWidth() * 58);
+    ui->dbgCurrentList->setSource(m_currentRows);
+    ui->dbgCurrentList->setEditable(true);
+    ui->dbgCurrentList->setAutoSearch(false);
+
+    for (const ListDropDown& spec : ListDropDowns())
+        m_dropDowns.push_back(new ListDropDownDelegate(spec, this));
+
+    connect(ui->sbNewRecord, &QPushButton::clicked, this, &TfrmListEditor::newRecord);
+    connect(ui->sbSaveRecord, &QPushButton::clicked, this, &TfrmListEditor::SaveList);
+    connect(ui->sbDeleteRecord, &QPushButton::clicked, this, &TfrmListEditor::deleteRecord);
+    connect(ui->bitbtnBack, &QPushButton::clicked, this, &TfrmListEditor::ShowSelectPage);
+    connect(ui->bitbtnNext, &QPushButton::clicked, this, &TfrmListEditor::ShowEditPage);
+    connect(ui->BitBtn_Close, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+TfrmListEditor::~TfrmListEditor()
+{
+    // The grids let go of the tables before the tables go.
+    ui->dbgLists->setSource(nullptr);
+    ui->dbgCurrentList->setSource(nullptr);
+    delete ui;
+}
+
+int TfrmListEditor::currentPage() const
+{
+    return ui->pgctlListEditor->currentIndex();
+}
+
+void TfrmListEditor::Prepare(const QString& folder, const QString& listTableName)
+{
+    m_folder = folder;
+    if (!m_listDescriptions->isActive())
+        m_listDescriptions->open();
+    m_currentList->close();
+    m_currentList->setDatabaseName(folder);
+    if (!listTableName.isEmpty()
+        && m_listDescriptions->locate(QStringLiteral("ListTableName"), listTableName, LocateOption::CaseInsensitive))
+        ShowEditPage();
+    else
+        ShowSelectPage();
+}
+
+void TfrmListEditor::ShowSelectPage()
+{
+    if (m_currentList->isActive()) {
+        SaveList();
+        // The list just edited stays highlighted.
+        const QString edited = m_currentList->tableName();
+        if (m_listDescriptions->isActive()
+            && m_listDescriptions->fieldByName(QStringLiteral("ListTableName")).asString().compare(edited, Qt::CaseInsensitive) != 0)
+            m_listDescriptions->locate(QStringLiteral("ListTableName"), edited, LocateOption::CaseInsensitive);
+    }
+    ui->pgctlListEditor->setCurrentIndex(0);
+    ui->dbgLists->setFocus();
+    ui->bitbtnBack->setEnabled(false);
+    ui->bitbtnNext->setEnabled(true);
+}
+
+void TfrmListEditor::ShowEditPage()
+{
+    if (!m_listDescriptions->isActive() || m_listDescriptions->isEmpty())
+        return;
+    const auto text = [this](const char* field) { return m_listDescriptions->fieldByName(QString::fromLatin1(field)).asString(); };
+    m_currentDescription = text("ListDescription");
+    ui->lblCurrentList->setText(m_currentDescription);
+
+    Platform::DataGrid* grid = ui->dbgCurrentList;
+    grid->beginUpdate();
+    unbindDropDowns();
+    grid->removeAllColumns();
+    m_currentList->close();
+    m_currentList->setTableName(text("ListTableName"));
+    m_currentList->setIndexFieldNames(text("SortBy")); // empty: the primary key's order
+    try {
+        m_currentList->open();
+    } catch (...) {
+        grid->endUpdate();
+        throw;
+    }
+    applyColumns(text("GridSelection"));
+    grid->endUpdate();
+
+    if (const ListDropDown* spec = ListDropDownFor(m_currentList->tableName()))
+        if (Platform::GridColumn* column = grid->columnByField(spec->field))
+            for (ListDropDownDelegate* d : m_dropDowns)
+                if (d->objectName() == spec->editorName) {
+                    d->setBase(grid->view()->itemDelegate());
+                    grid->view()->setItemDelegateForColumn(column->index(), d);
+                }
+
+    ui->pgctlListEditor->setCurrentIndex(1);
+    grid->setFocus();
+    ui->bitbtnBack->setEnabled(true);
+    ui->bitbtnNext->setEnabled(false);
+}
+
+void TfrmListEditor::applyColumns(const QString& gridSelection)
+{
+    Platform::DataGrid* grid = ui->dbgCurrentList;
+    const std::vector<ListGridColumn> columns = ParseGridSelection(gridSelection);
+    if (columns.empty()) {
+        grid->createColumnsFromSource();
+        return;
+    }
+    const int charWidth = QFontMetrics(grid->cellFont()).averageCharWidth();
+    for (const ListGridColumn& c : columns) {
+        if (!m_currentList->findField(c.field))
+            continue;
+        Platform::GridColumn* column =
+            grid->addColumn(c.field, c.title, grid->objectName() + RemoveBlanks(c.field));
+        if (c.width > 0)
+            column->setWidth(c.width * charWidth + 10);
+    }
+}
+
+void TfrmListEditor::unbindDropDowns()
+{
+    QTreeView* view = ui->dbgCurrentList->view();
+    for (int i = 0; i < std::max(ui->dbgCurrentList->columnCount(), 16); ++i)
+        if (dynamic_cast<ListDropDownDelegate*>(view->itemDelegateForColumn(i)))
+            view->setItemDelegateForColumn(i, nullptr);
+}
+
+QString TfrmListEditor::boundDropDown(QString* field) const
+{
+    QTreeView* view = ui->dbgCurrentList->view();
+    for (int i = 0; i < ui->dbgCurrentList->columnCount(); ++i)
+        if (auto* d = dynamic_cast<ListDropDownDelegate*>(view->itemDelegateForColumn(i))) {
+            if (field)
+                *field = ui->dbgCurrentList->column(i)->fieldName();
+            return d->objectName();
+        }
+    return {};
+}
+
+bool TfrmListEditor::SaveList()
+{
+    if (!m_currentList->isActive() || !m_currentList->isEditing())
+        return true;
+    try {
+        m_currentList->post();
+        return true;
+    } catch (const Platform::TableStore::Abort&) {
+        // The post-error repair has told the user already.
+        cancelQuietly(*m_currentList);
+        return false;
+    } catch (...) {
+        ShowError(ListSaveFailedMessage(m_currentList->tableName()), kSource);
+        cancelQuietly(*m_currentList);
+        return false;
+    }
+}
+
+void TfrmListEditor::newRecord()
+{
+    if (!m_currentList->isActive())
+        return;
+    Platform::runGuarded([this] { m_currentList->append(); });
+    ui->dbgCurrentList->setFocus();
+}
+
+void TfrmListEditor::deleteRecord()
+{
+    if (!m_currentList->isActive())
+        return;
+    if (m_currentList->state() == DataSet::State::Insert) {
+        // Nothing stored yet: the new row is dropped.
+        cancelQuietly(*m_currentList);
+        return;
+    }
+    // An empty list has no row to delete; asking first would end in an engine error.
+    if (m_currentList->isEmpty()) {
+        Platform::messages().showInformation(ListEmptyMessage(m_currentDescription));
+        return;
+    }
+    if (!Platform::messages().askYesNo(ListDeleteQuestion()))
+        return;
+    Platform::runGuarded([this] { m_currentList->deleteRecord(); });
+}
+
+void TfrmListEditor::listPostError(DataSet& dataSet, DataSet::ErrorAction& action)
+{
+    bool repaired = false;
+    try {
+        repaired = UpdateMaxID(m_folder, QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"));
+    } catch (...) {
+        repaired = false;
+    }
+    if (repaired) {
+        ShowError(QStringLiteral("An error occurred when trying to save the current record.\r\n"
+                                 "This error was corrected so please try again."),
+                  kSource);
+        cancelQuietly(dataSet);
+    } else {
+        ShowError(QStringLiteral("Error: cannot insert a new record into the following dataset: ") + dataSet.name(),
+                  kSource);
+    }
+    action = DataSet::ErrorAction::Abort;
+}
+
+void TfrmListEditor::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    (currentPage() == 0 ? ui->dbgLists : ui->dbgCurrentList)->setFocus();
+}
+
+void TfrmListEditor::done(int result)
+{
+    // A change that cannot be saved is cancelled and the editor stays open.
+    if (!SaveList())
+        return;
+    unbindDropDowns();
+    m_currentList->close();
+    m_listDescriptions->close();
+    QDialog::done(result);
+}
+
+bool ShowListEditor(const QString& folder, const QString& listTableName)
+{
+    try {
+        // Over the wizard that asked for it: a stay-on-top editor under a modal
+        // dialog's parent could not be reached.
+        QWidget* parent = QApplication::activeModalWidget();
+        if (!parent)
+            parent = QApplication::activeWindow();
+        TfrmListEditor form(parent);
+        frmListEditor = &form;
+        {
+            Platform::WaitCursor wait;
+            form.Prepare(folder, listTableName);
+        }
+        form.exec();
+        frmListEditor = nullptr;
+        if (DM_VRKLists) {
+            PostTables(DM_VRKLists, 0);
+            RefreshTables(DM_VRKLists, 0);
+        }
+        return true;
+    } catch (...) {
+        frmListEditor = nullptr;
+        Platform::resetCursor();
+        ShowError(QStringLiteral("Error: cannot initialize the List Editor."), kSource);
+        return false;
+    }
+}
+
+bool EditLookupList(const QString& folder, Platform::DBLookupCombo* combo)
+{
+    QString tableName;
+    if (combo)
+        if (auto* table = qobject_cast<Table*>(combo->lookupTable()))
+            tableName = table->tableName();
+    const bool result = ShowListEditor(folder, tableName);
+    if (result && combo)
+        RefreshDataSet(combo->lookupTable());
+    return result;
+}

@@ -1,0 +1,334 @@
+// The List Editor over the shipped "Main Database": adding a row with a key of the
+// herd's prefix, the three drop-down editors, Back, the key-collision repair, deletes,
+// the columns of a list description and the modal entry points.
+
+#include "InstalledProgramFixture.h"
+#include "fListEditor.h"
+#include "pListEditor.h"
+
+#include "pCommon.h"
+#include "pCommonDB.h"
+#include "pHerdDatabase.h"
+
+#include "platform/dataaware/DBLookupCombo.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridModel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeView>
+
+namespace ts = Platform::TableStore;
+
+namespace {
+
+QApplication& listsApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_screens_lists";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
+    return app ? *app : *qApp;
+}
+
+} // namespace
+
+TEST(ListEditorRules, GridSelectionLines)
+{
+    const std::vector<ListGridColumn> columns =
+        ParseGridSelection(QStringLiteral("Breed\t30\tBreed\r\n\r\nGestation Period\t12\tGestation Period (days)\nColour\n"));
+    EXPECT_EQ(columns, (std::vector<ListGridColumn>{{"Breed", 30, "Breed"},
+                                                    {"Gestation Period", 12, "Gestation Period (days)"},
+                                                    {"Colour", 0, "Colour"}}));
+    EXPECT_TRUE(ParseGridSelection(QString()).empty());
+}
+
+TEST(ListEditorRules, DropDownEditorsByTableName)
+{
+    struct Case {
+        const char* table;
+        const char* editor;
+        const char* field;
+        bool fixed;
+    };
+    const Case cases[] = {
+        {"TYPEOFFEEDLIST.DB", "dbcbFeedAmountUnits", "Default Units", false},
+        {"TypeOfFeedList.db", "dbcbFeedAmountUnits", "Default Units", false},
+        {"medicinelist.db", "dbcMedicineAmountUnits", "Units", false},
+        {"RateOfGainDescList.db", "dbcdRateOfGainUsageType", "Usage_Type", true},
+        {"ColourList.DB", "", "", false},
+        {"TypeOfFeedList", "", "", false},
+    };
+    for (const Case& c : cases) {
+        const ListDropDown* d = ListDropDownFor(QString::fromLatin1(c.table));
+        if (!*c.editor) {
+            EXPECT_EQ(d, nullptr) << c.table;
+            continue;
+        }
+        ASSERT_NE(d, nullptr) << c.table;
+        EXPECT_EQ(d->editorName, QString::fromLatin1(c.editor)) << c.table;
+        EXPECT_EQ(d->field, QString::fromLatin1(c.field)) << c.table;
+        EXPECT_EQ(d->fixedChoice, c.fixed) << c.table;
+    }
+    EXPECT_EQ(ListDropDownFor("TypeOfFeedList.db")->items,
+              (QStringList{"bu", "cc's", "each", "g", "gal", "Kg", "L", "lbs", "mg", "ml", "oz"}));
+    EXPECT_EQ(ListDropDownFor("MedicineList.db")->items,
+              (QStringList{"cc's", "dose", "each", "g", "gal", "L", "mg", "ml", "oz", "Treatment"}));
+    EXPECT_EQ(ListDropDownFor("RateOfGainDescList.db")->items,
+              (QStringList{"Calculate Adjusted Weaning Weight", "Calculate Adjusted Yearling Weight", "For reference"}));
+}
+
+class ListEditorTest : public InstalledProgram {
+protected:
+    void SetUp() override
+    {
+        listsApplication();
+        InstalledProgram::SetUp();
+        if (HasFatalFailure())
+            return;
+        startModules();
+        QString description = SavedSettings.DatabaseDescription;
+        folder = SavedSettings.DatabasePath;
+        ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors().join("\n").toStdString();
+        prefix = GetDatabasePrefix(GetCommonFolder(), description);
+        ASSERT_EQ(prefix.size(), 4);
+        form = std::make_unique<TfrmListEditor>();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        InstalledProgram::TearDown();
+    }
+
+    template <typename T = QWidget>
+    T* child(const char* name)
+    {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        if (!w)
+            throw std::runtime_error(std::string("no widget ") + name);
+        return w;
+    }
+    void click(const char* name) { child<QPushButton>(name)->click(); }
+    Platform::DataGrid* listGrid() { return child<Platform::DataGrid>("dbgCurrentList"); }
+    ts::Database& herd() { return *DM_Livestock->dbLivestock; }
+    qint64 rows(const char* table) { return herd().rowCount(QString::fromLatin1(table)); }
+    // Types into a cell of the current list grid as a user does.
+    void typeInto(const char* field, const QVariant& value)
+    {
+        Platform::DataGrid* g = listGrid();
+        const int row = g->model()->viewPositionOf(g->currentSourceRow());
+        const QModelIndex index = g->model()->index(row, g->columnByField(QString::fromLatin1(field))->index());
+        ASSERT_TRUE(g->model()->setData(index, value, Qt::EditRole)) << field;
+    }
+    QModelIndex currentCell(const QString& field)
+    {
+        Platform::DataGrid* g = listGrid();
+        return g->model()->index(g->model()->viewPositionOf(g->currentSourceRow()), g->columnByField(field)->index());
+    }
+
+    QString folder;
+    QString prefix;
+    std::unique_ptr<TfrmListEditor> form;
+};
+
+TEST_F(ListEditorTest, AddsARowWithAKeyOfTheHerdsPrefix)
+{
+    form->Prepare(folder, QStringLiteral("colourlist.db"));
+    ASSERT_EQ(form->currentPage(), 1);
+    EXPECT_EQ(child<QLabel>("lblCurrentList")->text(), QStringLiteral("Colour"));
+    EXPECT_FALSE(child<QPushButton>("bitbtnNext")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("bitbtnBack")->isEnabled());
+    const qint64 before = rows("ColourList.DB");
+
+    click("sbNewRecord");
+    typeInto("Colour", QStringLiteral("Lilac Spotted"));
+    click("sbSaveRecord");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+    EXPECT_EQ(rows("ColourList.DB"), before + 1);
+    const QString key =
+        herd().scalar(QStringLiteral("SELECT \"Colour ID\" FROM \"ColourList\" WHERE \"Colour\" = ?"), {"Lilac Spotted"}).toString();
+    EXPECT_EQ(key.size(), 15);
+    EXPECT_TRUE(key.startsWith(prefix)) << key.toStdString();
+}
+
+TEST_F(ListEditorTest, TheThreeDropDownEditors)
+{
+    struct Case {
+        const char* table;
+        const char* firstField;
+        const char* editor;
+        const char* field;
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {"TypeOfFeedList.db", "Type of Feed", "dbcbFeedAmountUnits", "Default Units", "Kg"},
+        {"MedicineList.db", "Medicine", "dbcMedicineAmountUnits", "Units", "dose"},
+        {"RateOfGainDescList.db", "Rate of Gain Desc", "dbcdRateOfGainUsageType", "Usage_Type", "For reference"},
+        {"ColourList.DB", "Colour", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        form->Prepare(folder, QString::fromLatin1(c.table));
+        ASSERT_EQ(form->currentPage(), 1) << c.table;
+        QString field;
+        EXPECT_EQ(form->boundDropDown(&field), QString::fromLatin1(c.editor)) << c.table;
+        if (!*c.editor)
+            continue;
+        EXPECT_EQ(field, QString::fromLatin1(c.field));
+
+        click("sbNewRecord");
+        typeInto(c.firstField, QStringLiteral("Test %1").arg(QString::fromLatin1(c.table)));
+        const QModelIndex cell = currentCell(field);
+        QAbstractItemDelegate* delegate = listGrid()->view()->itemDelegateForColumn(cell.column());
+        ASSERT_NE(delegate, nullptr);
+        QWidget* editor = delegate->createEditor(listGrid()->view()->viewport(), QStyleOptionViewItem(), cell);
+        auto* combo = qobject_cast<QComboBox*>(editor);
+        ASSERT_NE(combo, nullptr) << c.table;
+        EXPECT_EQ(combo->objectName(), QString::fromLatin1(c.editor));
+        EXPECT_EQ(combo->count(), ListDropDownFor(QString::fromLatin1(c.table))->items.size());
+        EXPECT_EQ(combo->isEditable(), !ListDropDownFor(QString::fromLatin1(c.table))->fixedChoice);
+        combo->setCurrentIndex(combo->findText(QString::fromLatin1(c.chosen)));
+        delegate->setModelData(combo, listGrid()->model(), cell);
+        delete editor;
+        click("sbSaveRecord");
+        EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+        EXPECT_EQ(form->tblCurrentList()->fieldByName(field).asString(), QString::fromLatin1(c.chosen)) << c.table;
+    }
+}
+
+TEST_F(ListEditorTest, BackHighlightsTheEditedList)
+{
+    form->Prepare(folder, QString());
+    EXPECT_EQ(form->currentPage(), 0);
+    EXPECT_FALSE(child<QPushButton>("bitbtnBack")->isEnabled());
+    ts::Table* descriptions = form->tblListDescriptions();
+    ASSERT_TRUE(descriptions->locate(QStringLiteral("ListTableName"), QStringLiteral("BreedList.db"),
+                                     ts::LocateOption::CaseInsensitive));
+    click("bitbtnNext");
+    EXPECT_EQ(form->currentPage(), 1);
+    EXPECT_EQ(child<QLabel>("lblCurrentList")->text(), QStringLiteral("Breed"));
+    // The list description's columns: field, width, title.
+    Platform::DataGrid* g = listGrid();
+    ASSERT_EQ(g->columnCount(), 2);
+    EXPECT_EQ(g->column(1)->caption(), QStringLiteral("Gestation Period (days)"));
+
+    click("sbNewRecord");
+    typeInto("Breed", QStringLiteral("Zebu Cross Test"));
+    descriptions->first(); // the user wanders off on page 0's data before going back
+    click("bitbtnBack");
+    EXPECT_EQ(form->currentPage(), 0);
+    EXPECT_EQ(descriptions->fieldByName(QStringLiteral("ListDescription")).asString(), QStringLiteral("Breed"));
+    EXPECT_EQ(herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"BreedList\" WHERE \"Breed\" = 'Zebu Cross Test'")).toInt(), 1)
+        << "Back saves the list";
+}
+
+TEST_F(ListEditorTest, AListWithoutColumnsOrOrderShowsEveryFieldByItsKey)
+{
+    Platform::TableStore::Database& common = *FindDatabase(QStringLiteral("VRK_Common"));
+    common.execute(QStringLiteral("UPDATE \"ListDescriptions\" SET \"GridSelection\" = NULL, \"SortBy\" = NULL "
+                                  "WHERE \"ListTableName\" = 'ColourList.DB'"));
+    form->Prepare(folder, QStringLiteral("ColourList.DB"));
+    ASSERT_EQ(form->currentPage(), 1);
+    EXPECT_EQ(listGrid()->columnCount(), form->tblCurrentList()->fieldCount());
+    EXPECT_TRUE(form->tblCurrentList()->indexFieldNames().isEmpty());
+}
+
+TEST_F(ListEditorTest, AKeyCollisionIsRepairedAndTheUserAskedToTryAgain)
+{
+    form->Prepare(folder, QStringLiteral("ColourList.DB"));
+    const qint64 before = rows("ColourList.DB");
+    // The counter falls behind the keys in use: the next key is taken already.
+    const QString used = herd().scalar(QStringLiteral("SELECT MAX(\"Colour ID\") FROM \"ColourList\"")).toString();
+    ASSERT_FALSE(used.isEmpty());
+    herd().execute(QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = ?"), {used.right(11).toLongLong() - 1});
+    herd().execute(QStringLiteral("UPDATE \"ColourList\" SET \"Colour ID\" = ? WHERE \"Colour ID\" = ?"),
+                   {prefix + used.right(11), used});
+
+    click("sbNewRecord");
+    typeInto("Colour", QStringLiteral("Roan Test"));
+    click("sbSaveRecord");
+    ASSERT_EQ(m_messages.errors().size(), 1);
+    EXPECT_TRUE(m_messages.errors().front().startsWith(QStringLiteral(
+        "An error occurred when trying to save the current record.\r\nThis error was corrected so please try again.")));
+    EXPECT_EQ(rows("ColourList.DB"), before);
+    EXPECT_FALSE(form->tblCurrentList()->isEditing()) << "the record is cancelled";
+
+    m_messages.clear();
+    click("sbNewRecord");
+    typeInto("Colour", QStringLiteral("Roan Test"));
+    click("sbSaveRecord");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+    EXPECT_EQ(rows("ColourList.DB"), before + 1);
+}
+
+TEST_F(ListEditorTest, DeleteAsksAndAnEmptyListRefuses)
+{
+    form->Prepare(folder, QStringLiteral("ColourList.DB"));
+    const qint64 before = rows("ColourList.DB");
+    ASSERT_GT(before, 0);
+    m_messages.queueAnswer(false);
+    click("sbDeleteRecord");
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("Are you sure you want to delete the current record?"));
+    EXPECT_EQ(rows("ColourList.DB"), before);
+    m_messages.queueAnswer(true);
+    click("sbDeleteRecord");
+    EXPECT_EQ(rows("ColourList.DB"), before - 1);
+
+    herd().emptyTable(QStringLiteral("ColourList.DB"));
+    form->Prepare(folder, QStringLiteral("ColourList.DB"));
+    m_messages.clear();
+    click("sbDeleteRecord");
+    EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), 0);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("There are no records in the Colour list."));
+    EXPECT_TRUE(m_messages.errors().isEmpty());
+}
+
+TEST_F(ListEditorTest, ShowListEditorRunsOverTheOpenWizardAndRefreshesTheCombo)
+{
+    form.reset();
+    QDialog wizard;
+    wizard.setObjectName(QStringLiteral("frmQuickEntry"));
+    wizard.open(); // a modal wizard asks for the list
+    QApplication::processEvents();
+
+    Platform::DBLookupCombo combo;
+    combo.setLookupTable(DM_VRKLists->tblColourList);
+    combo.setLookupField(QStringLiteral("Colour"));
+    const int before = DM_VRKLists->tblColourList->recordCount();
+
+    QString page, parent;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(frmListEditor);
+        page = QString::number(frmListEditor->currentPage());
+        parent = frmListEditor->parentWidget() ? frmListEditor->parentWidget()->objectName() : QString();
+        frmListEditor->findChild<QPushButton*>(QStringLiteral("sbNewRecord"))->click();
+        frmListEditor->tblCurrentList()->fieldByName(QStringLiteral("Colour")).setValue(QStringLiteral("Dun Test"));
+        frmListEditor->findChild<QPushButton*>(QStringLiteral("BitBtn_Close"))->click();
+    });
+    EXPECT_TRUE(EditLookupList(folder, &combo));
+    EXPECT_EQ(page, QStringLiteral("1"));
+    EXPECT_EQ(parent, QStringLiteral("frmQuickEntry"));
+    EXPECT_EQ(frmListEditor, nullptr);
+    EXPECT_EQ(DM_VRKLists->tblColourList->recordCount(), before + 1) << "closing saved, the combo's list reopened";
+    wizard.close();
+}
+
+TEST_F(ListEditorTest, AComboWhoseListIsNotDescribedOpensOnTheFirstPage)
+{
+    form.reset();
+    ts::Table other;
+    other.setDatabaseName(folder);
+    other.setTableName(QStringLiteral("LivestockData.DB"));
+    Platform::DBLookupCombo combo;
+    combo.setLookupTable(&other);
+    QString page;
+    QTimer::singleShot(0, [&] {
+        page = QString::number(frmListEditor->currentPage());
+        frmListEditor->reject();
+    });
+    EXPECT_TRUE(EditLookupList(folder, &combo));
+    EXPECT_EQ(page, QStringLiteral("0"));
+}

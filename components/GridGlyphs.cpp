@@ -23,6 +23,7 @@ const GlyphInfo kGlyphs[] = {
     {GridGlyph::ResizeColumns, "zoom-fit-best"},
     {GridGlyph::PreviewGrid, "document-print-preview"},
     {GridGlyph::Export, "document-save-as"},
+    {GridGlyph::Filter, "view-filter"},
 };
 
 QPolygonF triangle(double x, double pointsLeft)
@@ -93,6 +94,10 @@ QPixmap drawn(GridGlyph glyph)
         p.setBrush(ink);
         p.drawLine(QPointF(8, 1.5), QPointF(8, 9));
         p.drawPolygon(QPolygonF({QPointF(8, 11), QPointF(5, 7.5), QPointF(11, 7.5)}));
+        break;
+    case GridGlyph::Filter:
+        p.drawPolygon(QPolygonF({QPointF(2, 3), QPointF(14, 3), QPointF(9.5, 8.5), QPointF(9.5, 13.5),
+                                 QPointF(6.5, 12), QPointF(6.5, 8.5)}));
         break;
     }
     return pm;

@@ -7,7 +7,7 @@
 
 enum class GridGlyph {
     First, Prior, Next, Last,
-    FullExpand, FullCollapse, CustomizeColumns, ResizeColumns, PreviewGrid, Export
+    FullExpand, FullCollapse, CustomizeColumns, ResizeColumns, PreviewGrid, Export, Filter
 };
 
 QIcon GridGlyphIcon(GridGlyph glyph);

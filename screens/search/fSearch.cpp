@@ -1,0 +1,290 @@
+#include "fSearch.h"
+#include "ui_fSearch.h"
+
+#include "pSearch.h"
+
+#include "components/GridGlyphs.h"
+#include "components/dxGridMenus.h"
+#include "components/pCommonDBDialogs.h"
+#include "components/pDevExpress.h"
+
+#include "database/pCommon.h"
+
+#include "platform/core/Cursor.h"
+#include "platform/core/FileDialogs.h"
+#include "platform/core/Messages.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/FilterDialog.h"
+#include "platform/dataaware/LocateDialog.h"
+#include "platform/grid/DataSetRowSource.h"
+#include "platform/grid/GridExport.h"
+#include "platform/grid/GridPrint.h"
+#include "platform/tablestore/DataSet.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QMenu>
+#include <QScreen>
+
+#include <optional>
+
+QPointer<TfrmSearch> frmSearch;
+
+namespace {
+
+const QString kSource = QStringLiteral("frmSearch");
+
+enum ExportKind { Excel, CSV, Text, HTML };
+
+struct ExportInfo {
+    const char* item;
+    const char* caption;
+    const char* filter;
+    const char* suffix;
+    const char* failure;
+    bool (*write)(const Platform::DataGrid&, const QString&, QString*);
+};
+
+// The spreadsheet export writes a real workbook, so its filter names .xlsx.
+const ExportInfo kExports[] = {
+    {"mnuiExportToMicrosoftExcel", "Export To Microsoft Excel...", "Excel Files|*.xlsx|All Files|*.*", "xlsx",
+     "Error: cannot export the data to Excel.",
+     [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToXlsxFile(g, f, e); }},
+    {"mnuiExportToTextcsv", "Export To Text (csv)...", "Text (csv) Files|*.csv|All Files|*.*", "csv",
+     "Error: cannot export the data a csv text file.",
+     [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToCsvFile(g, f, e); }},
+    {"mnuiExportToTextTab", "Export To Text (tab delimited)...", "Text (tab) Files|*.txt|All Files|*.*", "txt",
+     "Error: cannot export the data to a tab-delimited text file.",
+     [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToTabFile(g, f, e); }},
+    {"mnuiExportToHTML", "Export To HTML...", "HTML Files|*.htm|All Files|*.*", "htm",
+     "Error: cannot export the data to an HTML file.",
+     [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToHtmlFile(g, f, e); }},
+};
+
+QSize screenSize(const QWidget* w)
+{
+    const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    return s->availableGeometry().size();
+}
+
+} // namespace
+
+TfrmSearch::TfrmSearch(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmSearch)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmSearch"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+
+    m_datSearch = new Platform::DataSource(this);
+    m_datSearch->setObjectName(QStringLiteral("datSearch"));
+    m_rows = new Platform::DataSetRowSource(nullptr, this);
+    m_fltdlgSearch = new Platform::FilterDialog(this);
+    m_fltdlgSearch->setObjectName(QStringLiteral("fltdlgSearch"));
+    m_fltdlgSearch->setCaption(QStringLiteral("Filter Search Records"));
+    m_printer = new Platform::ComponentPrinter(this);
+    m_printer->setObjectName(QStringLiteral("dxComponentPrinter"));
+    m_printer->setPrintTitle(QStringLiteral("Pastorin Records"));
+    m_printLink = m_printer->addLink(ui->dxDBGridSearch, QString(), QStringLiteral("dxComponentPrinterLinkSearch"));
+
+    Platform::DataGrid* grid = ui->dxDBGridSearch;
+    grid->setLayoutSection(QStringLiteral("VRKSearchGrid"));
+    grid->setAutoSearch(true);
+    grid->setAutoSort(true);
+    grid->setMultiSort(true);
+    grid->setStoreToIniFile(true);
+    AttachGridPopupMenus(grid);
+
+    const struct {
+        QToolButton* button;
+        GridGlyph glyph;
+    } glyphs[] = {
+        {ui->rxsbSearchGotoFirst, GridGlyph::First},
+        {ui->rxsbSearchGotoPrev, GridGlyph::Prior},
+        {ui->rxsbSearchGotoNext, GridGlyph::Next},
+        {ui->rxsbSearchGotoLast, GridGlyph::Last},
+        {ui->sbSearchGridResizeColumns, GridGlyph::ResizeColumns},
+        {ui->sbSearchGridFullExpand, GridGlyph::FullExpand},
+        {ui->sbSearchGridFullCollapse, GridGlyph::FullCollapse},
+        {ui->sbSearchPreviewGrid, GridGlyph::PreviewGrid},
+        {ui->sbFilterSearch, GridGlyph::Filter},
+        {ui->sbSearchColumnsCustomizing, GridGlyph::CustomizeColumns},
+        {ui->rxsbExport, GridGlyph::Export},
+    };
+    for (const auto& g : glyphs) {
+        g.button->setIcon(GridGlyphIcon(g.glyph));
+        g.button->setIconSize(QSize(16, 16));
+    }
+    ui->rxsbSearchGotoPrev->setRepeating(true, 75, 75);
+    ui->rxsbSearchGotoNext->setRepeating(true, 75, 75);
+
+    m_exportMenu = new QMenu(this);
+    m_exportMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    for (int k = 0; k < int(std::size(kExports)); ++k) {
+        QAction* a = m_exportMenu->addAction(QString::fromLatin1(kExports[k].caption));
+        a->setObjectName(QString::fromLatin1(kExports[k].item));
+        connect(a, &QAction::triggered, this, [this, k] { exportGrid(k); });
+    }
+    ui->rxsbExport->setMenu(m_exportMenu);
+    ui->rxsbExport->setPopupMode(QToolButton::InstantPopup);
+
+    using Button = Platform::DBNavigator::Button;
+    ui->dbnSearch->setDataSource(m_datSearch);
+    ui->dbnSearch->setVisibleButtons({Button::Locate});
+    ui->dbnSearch->setHint(Button::Locate, QStringLiteral("Locate a specific field value"));
+    ui->dbnSearch->button(Button::Locate)->setObjectName(QStringLiteral("dbnSearchLocateDialog"));
+    ui->dbnSearch->button(Button::Locate)->setRepeating(true, 500, 100);
+    connect(ui->dbnSearch, &Platform::DBNavigator::locateDialogCreated, this,
+            [this](Platform::LocateDialog* dialog) { SetupLocateDialog(dialog, m_params.DisplayField, true); });
+
+    connect(ui->rxsbSearchGotoFirst, &Platform::RepeatButton::activated, grid, &Platform::DataGrid::gotoFirst);
+    connect(ui->rxsbSearchGotoPrev, &Platform::RepeatButton::activated, grid, &Platform::DataGrid::gotoPrior);
+    connect(ui->rxsbSearchGotoNext, &Platform::RepeatButton::activated, grid, &Platform::DataGrid::gotoNext);
+    connect(ui->rxsbSearchGotoLast, &Platform::RepeatButton::activated, grid, &Platform::DataGrid::gotoLast);
+    connect(ui->sbSearchGridResizeColumns, &QToolButton::clicked, grid, &Platform::DataGrid::bestFitAll);
+    connect(ui->sbSearchGridFullExpand, &QToolButton::clicked, grid, &Platform::DataGrid::expandAll);
+    connect(ui->sbSearchGridFullCollapse, &QToolButton::clicked, grid, &Platform::DataGrid::collapseAll);
+    connect(ui->sbSearchPreviewGrid, &QToolButton::clicked, this,
+            [this] { PrintGrid(m_printer, m_printLink, m_params.Title); });
+    connect(ui->sbFilterSearch, &QToolButton::clicked, this, &TfrmSearch::filterSearch);
+    connect(ui->sbSearchColumnsCustomizing, &QToolButton::clicked, this, [this] {
+        const QSize s = screenSize(this);
+        ui->dxDBGridSearch->showColumnChooser(QPoint(s.width() / 2 - 50, s.height() / 2 - 100));
+    });
+    connect(ui->bitbtnGoToRecord, &QPushButton::clicked, this, [this] {
+        m_goToRecord = true;
+        accept();
+    });
+    connect(ui->bitbtnClose, &QPushButton::clicked, this, [this] {
+        m_goToRecord = false;
+        reject();
+    });
+    // The grid reports double clicks on data rows only: a header, group row or
+    // footer is no choice of a record.
+    connect(grid, &Platform::DataGrid::doubleClicked, ui->bitbtnGoToRecord, &QPushButton::click);
+    connect(grid, &Platform::DataGrid::groupingChanged, this, &TfrmSearch::reloadGroupList);
+
+    SizeSearchScreen();
+}
+
+TfrmSearch::~TfrmSearch()
+{
+    ui->dxDBGridSearch->setSource(nullptr);
+    delete ui;
+}
+
+void TfrmSearch::SizeSearchScreen()
+{
+    setGeometry(SearchScreenGeometry(screenSize(this), size()));
+}
+
+void TfrmSearch::Prepare(const recSearchParams& params)
+{
+    m_params = params;
+    m_goToRecord = false;
+    Platform::DataGrid* grid = ui->dxDBGridSearch;
+    grid->setSource(nullptr);
+    m_datSearch->setDataSet(params.DataSet);
+    m_rows->setDataSet(params.DataSet);
+    if (params.DataSet) {
+        params.DataSet->close();
+        params.DataSet->open();
+    }
+    grid->setSource(m_rows);
+    m_fltdlgSearch->setDataSource(m_datSearch);
+
+    if (!CreateGridColumns(grid, params.KeyField))
+        ShowError(QStringLiteral("Error: cannot create the columns in the grid."), kSource);
+    // A display field that names no column leaves the grid unsorted and without a count.
+    if (Platform::GridColumn* display = grid->columnByField(params.DisplayField)) {
+        try {
+            grid->beginUpdate();
+            display->setSortOrder(Platform::SortOrder::Ascending);
+            display->setFooterFormat(QStringLiteral("Count is 0"));
+            display->setFooterSummaryType(Platform::SummaryType::Count);
+            grid->endUpdate();
+            ui->sbSearchGridResizeColumns->click();
+            RefreshGrid(grid, true);
+        } catch (...) {
+        }
+    }
+    SizeSearchScreen();
+    InitializeGrid(grid, true);
+    SetGridFonts(grid, params.FontDialog);
+
+    m_params.LayoutFile = SearchLayoutFileName(params.LayoutFile, GetSettingsFolder(),
+                                               params.DataSet ? params.DataSet->name() : QString());
+    grid->setLayoutFileName(m_params.LayoutFile);
+    grid->loadLayout();
+    grid->clearFilter();
+}
+
+void TfrmSearch::done(int result)
+{
+    Platform::DataGrid* grid = ui->dxDBGridSearch;
+    if (grid->layoutFileName().isEmpty())
+        grid->setLayoutFileName(m_params.LayoutFile);
+    grid->saveLayout();
+    if (result == QDialog::Accepted && m_goToRecord && grid->currentSourceRow() >= 0)
+        m_rows->setCurrentRow(grid->currentSourceRow());
+    QDialog::done(result);
+}
+
+void TfrmSearch::reloadGroupList()
+{
+    Platform::DataGrid* grid = ui->dxDBGridSearch;
+    SetGridSummaryGroup(grid);
+    grid->collapseAll();
+    grid->expandAll();
+}
+
+void TfrmSearch::filterSearch()
+{
+    ExecuteFilterDialog(m_fltdlgSearch, m_datSearch, m_params.DisplayField);
+    if (m_fltdlgSearch->execute())
+        RefreshGrid(ui->dxDBGridSearch, true);
+}
+
+void TfrmSearch::exportGrid(int kind)
+{
+    const ExportInfo& e = kExports[kind];
+    Platform::FileDialogRequest request;
+    request.folder = GetExportFolder();
+    request.filters = DialogFilterToNameFilters(QString::fromLatin1(e.filter));
+    request.defaultSuffix = QString::fromLatin1(e.suffix);
+    QString fileName = Platform::fileDialogs().getSaveFileName(request);
+    if (fileName.isEmpty())
+        return;
+    if (QFileInfo(fileName).suffix().isEmpty())
+        fileName += u'.' + request.defaultSuffix;
+    QString error;
+    if (!e.write(*ui->dxDBGridSearch, fileName, &error)) {
+        ShowError(QString::fromLatin1(e.failure), QStringLiteral("pDevExpress"));
+        return;
+    }
+    Platform::messages().showInformation(QStringLiteral("Successfully saved the file: ") + fileName);
+}
+
+bool ShowSearchScreen(const recSearchParams& params)
+{
+    try {
+        std::optional<Platform::WaitCursor> wait(std::in_place);
+        if (!frmSearch) {
+            QWidget* parent = QApplication::activeModalWidget();
+            if (!parent)
+                parent = QApplication::activeWindow();
+            frmSearch = new TfrmSearch(parent);
+            if (!parent) // a window of its own: freed when the program ends
+                QObject::connect(qApp, &QCoreApplication::aboutToQuit, frmSearch.data(), &QObject::deleteLater);
+        }
+        frmSearch->Prepare(params);
+        wait.reset();
+        frmSearch->exec();
+        return frmSearch && frmSearch->goToRecord();
+    } catch (...) {
+        Platform::resetCursor();
+        ShowError(QStringLiteral("Error: cannot initialize the \"Search\" screen."), kSource);
+        return false;
+    }
+}

@@ -1,0 +1,82 @@
+#pragma once
+// The Search screen: a modal window showing any dataset in a grid where the user
+// sorts, groups, types to search, filters, previews, prints and exports, and may
+// choose one row with "Go to Record". Made once, hidden between uses.
+//
+//   recSearchParams p;
+//   p.DataSet = DM_Livestock->tblLivestockDataSearch;   // reopened by the screen
+//   p.SourceDataSet = DM_Livestock->tblLivestockData;    // posted by the caller first
+//   p.KeyField = "Animal ID"; p.DisplayField = "Tag No"; p.Title = "Livestock Records";
+//   p.FontDialog = gridFontDialog;                        // may be nullptr
+//   if (ShowSearchScreen(p)) locate p.DataSet's "Animal ID" in the caller's table
+//
+// On True the dataset stands on the chosen row.
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+namespace Ui {
+class TfrmSearch;
+}
+namespace Platform {
+class ComponentPrinter;
+class DataSource;
+class DataSetRowSource;
+class FilterDialog;
+class FontDialog;
+class GridPrintLink;
+class LocateDialog;
+namespace TableStore {
+class DataSet;
+}
+} // namespace Platform
+class QMenu;
+
+struct recSearchParams {
+    Platform::TableStore::DataSet* DataSet = nullptr;
+    Platform::TableStore::DataSet* SourceDataSet = nullptr;
+    QString KeyField;
+    QString DisplayField;
+    QString Title;
+    QString LayoutFile;
+    const Platform::FontDialog* FontDialog = nullptr;
+};
+
+class TfrmSearch : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSearch(QWidget* parent = nullptr);
+    ~TfrmSearch() override;
+
+    // Steps 3 to 7 of ShowSearchScreen: the dataset reopened and shown, the display
+    // column sorted and counted, the window sized, the layout file loaded.
+    void Prepare(const recSearchParams& params);
+    const recSearchParams& searchParams() const { return m_params; }
+    bool goToRecord() const { return m_goToRecord; }
+
+    void SizeSearchScreen();
+
+protected:
+    void done(int result) override;
+
+private:
+    void exportGrid(int kind);
+    void filterSearch();
+    void reloadGroupList();
+
+    Ui::TfrmSearch* ui;
+    recSearchParams m_params;
+    bool m_goToRecord = false;
+    Platform::DataSource* m_datSearch;
+    Platform::DataSetRowSource* m_rows;
+    Platform::FilterDialog* m_fltdlgSearch;
+    Platform::ComponentPrinter* m_printer;
+    Platform::GridPrintLink* m_printLink;
+    QMenu* m_exportMenu;
+};
+
+// The one Search screen (nullptr until first shown).
+extern QPointer<TfrmSearch> frmSearch;
+
+bool ShowSearchScreen(const recSearchParams& params);

@@ -21,6 +21,7 @@
 #include "HerdGenerator.h"
 #include "HerdRuns.h"
 #include "ScreenBench.h"
+#include "SearchBench.h"
 
 #include "calculations/pCarcass.h"
 #include "calculations/pEPDRanking.h"
@@ -65,6 +66,9 @@ constexpr double kScreenTargetMs = 1000.0;
 constexpr double kNextAnimalTargetMs = 30.0;
 constexpr double kSaveTargetMs = 20.0;
 constexpr double kMemoryTargetMB = 300.0;
+constexpr double kSearchOpenTargetMs = 300.0;
+constexpr double kSearchFilterTargetMs = 200.0;
+constexpr double kSearchSortTargetMs = 300.0;
 
 // The child run: the generated herd goes into the tables of the herd database the first
 // start made.
@@ -265,6 +269,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the Livestock screen reported: %s\n", qPrintable(messages.errors().join("; ")));
         return 1;
     }
+    const SearchScreenTimes search = MeasureSearchScreen();
 
     // Saving one animal: the calculations the rules call are bound as the program binds
     // them; a rule of the animals table left unbound would flatter the figure.
@@ -346,6 +351,12 @@ int main(int argc, char** argv)
     row(QStringLiteral("first switch to Pedigree, tree painted"), ms(screen.firstPedigreeMs),
         QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(),
         screen.pedigreePainted && screen.firstPedigreeMs <= kScreenTargetMs);
+    row(QStringLiteral("Search screen: open to first paint"), ms(search.openMs),
+        QStringLiteral("<= %1 ms").arg(kSearchOpenTargetMs), QString(), search.painted && search.openMs <= kSearchOpenTargetMs);
+    row(QStringLiteral("Search screen: a filter typed"), ms(search.filterMs),
+        QStringLiteral("<= %1 ms").arg(kSearchFilterTargetMs), QString(), search.filterMs <= kSearchFilterTargetMs);
+    row(QStringLiteral("Search screen: a header sort"), ms(search.sortMs),
+        QStringLiteral("<= %1 ms").arg(kSearchSortTargetMs), QString(), search.sortMs <= kSearchSortTargetMs);
     row(QStringLiteral("save one animal, median of %1").arg(saves), ms(saveMedianMs),
         QStringLiteral("<= %1 ms").arg(kSaveTargetMs), QString(), saves > 0 && saveMedianMs <= kSaveTargetMs);
     if (!backup.error.isEmpty()) {
@@ -366,6 +377,7 @@ int main(int argc, char** argv)
     if (!backup.restoreSteps.isEmpty())
         std::printf("Restore, ms from its start at each step: %s\n", qPrintable(backup.restoreSteps));
     std::printf("Livestock screen: next animal slowest %.2f ms.\n", screen.nextAnimalSlowestMs);
+    std::printf("Search screen: %d rows shown, %d left by the filter.\n", search.rows, search.filteredRows);
     std::printf("Grid: %d rows painted. Saves: slowest %.2f ms; going to the animal (not part of the save) "
                 "%.2f ms median.\nUnbound rules of the animals table: %s\n",
                 grid.rows, slowestSaveMs, moveMedianMs, unbound.isEmpty() ? "none" : qPrintable(unbound.join(", ")));

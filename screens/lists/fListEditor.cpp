@@ -260,13 +260,15 @@ void TfrmListEditor::applyColumns(const QString& gridSelection)
         return;
     }
     const int charWidth = QFontMetrics(grid->cellFont()).averageCharWidth();
+    const QFontMetrics titleMetrics(grid->headerFont());
     for (const ListGridColumn& c : columns) {
         if (!m_currentList->findField(c.field))
             continue;
         Platform::GridColumn* column =
             grid->addColumn(c.field, c.title, grid->objectName() + RemoveBlanks(c.field));
+        // Wide enough for the stored width and for the whole title.
         if (c.width > 0)
-            column->setWidth(c.width * charWidth + 10);
+            column->setWidth(std::max(c.width * charWidth + 10, titleMetrics.horizontalAdvance(c.title) + 24));
     }
 }
 

@@ -25,7 +25,9 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QTextDocument>
 
 #include <optional>
 
@@ -116,6 +118,9 @@ TfrmSearch::TfrmSearch(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmSearch
         g.button->setIcon(GridGlyphIcon(g.glyph));
         g.button->setIconSize(QSize(16, 16));
     }
+    // The five lines of help and not a pixel more.
+    const QFontMetrics metrics(ui->Memo4->font());
+    ui->Memo4->setFixedHeight(metrics.lineSpacing() * 5 + 2 * int(ui->Memo4->document()->documentMargin()) + 4);
     ui->rxsbSearchGotoPrev->setRepeating(true, 75, 75);
     ui->rxsbSearchGotoNext->setRepeating(true, 75, 75);
 
@@ -196,6 +201,10 @@ void TfrmSearch::Prepare(const recSearchParams& params)
 
     if (!CreateGridColumns(grid, params.KeyField))
         ShowError(QStringLiteral("Error: cannot create the columns in the grid."), kSource);
+    // The look and the user's font first, so that the best fit measures the text as shown.
+    InitializeGrid(grid, true);
+    SetGridFonts(grid, params.FontDialog);
+    m_bestFitPending = false;
     // A display field that names no column leaves the grid unsorted and without a count.
     if (Platform::GridColumn* display = grid->columnByField(params.DisplayField)) {
         try {
@@ -204,20 +213,28 @@ void TfrmSearch::Prepare(const recSearchParams& params)
             display->setFooterFormat(QStringLiteral("Count is 0"));
             display->setFooterSummaryType(Platform::SummaryType::Count);
             grid->endUpdate();
-            ui->sbSearchGridResizeColumns->click();
             RefreshGrid(grid, true);
+            // The best fit measures the rows on screen: it runs when the window is shown.
+            m_bestFitPending = true;
         } catch (...) {
         }
     }
     SizeSearchScreen();
-    InitializeGrid(grid, true);
-    SetGridFonts(grid, params.FontDialog);
 
     m_params.LayoutFile = SearchLayoutFileName(params.LayoutFile, GetSettingsFolder(),
                                                params.DataSet ? params.DataSet->name() : QString());
     grid->setLayoutFileName(m_params.LayoutFile);
     grid->loadLayout();
     grid->clearFilter();
+}
+
+void TfrmSearch::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_bestFitPending) {
+        m_bestFitPending = false;
+        ui->sbSearchGridResizeColumns->click();
+    }
 }
 
 void TfrmSearch::done(int result)

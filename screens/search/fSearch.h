@@ -58,6 +58,7 @@ public:
     void SizeSearchScreen();
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private:
@@ -68,6 +69,7 @@ private:
     Ui::TfrmSearch* ui;
     recSearchParams m_params;
     bool m_goToRecord = false;
+    bool m_bestFitPending = false;
     Platform::DataSource* m_datSearch;
     Platform::DataSetRowSource* m_rows;
     Platform::FilterDialog* m_fltdlgSearch;

@@ -1,0 +1,88 @@
+#include "SearchBench.h"
+
+#include "database/dLivestock.h"
+#include "screens/search/fSearch.h"
+
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridModel.h"
+#include "platform/tablestore/Table.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTreeView>
+
+#include <memory>
+
+namespace {
+
+class PaintWatch : public QObject {
+public:
+    bool painted = false;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Events are handled until the watched viewport painted; the time from the timer's start.
+double untilPainted(PaintWatch& watch, QElapsedTimer& t)
+{
+    while (!watch.painted && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    return t.nsecsElapsed() / 1e6;
+}
+
+} // namespace
+
+SearchScreenTimes MeasureSearchScreen()
+{
+    SearchScreenTimes times;
+    recSearchParams params;
+    params.DataSet = DM_Livestock->tblLivestockDataSearch;
+    params.SourceDataSet = DM_Livestock->tblLivestockData;
+    params.KeyField = QStringLiteral("Animal ID");
+    params.DisplayField = QStringLiteral("Tag No");
+    params.Title = QStringLiteral("Livestock Records");
+
+    PaintWatch watch;
+    QElapsedTimer t;
+    t.start();
+    auto form = std::make_unique<TfrmSearch>();
+    Platform::DataGrid* grid = form->findChild<Platform::DataGrid*>(QStringLiteral("dxDBGridSearch"));
+    grid->view()->viewport()->installEventFilter(&watch);
+    form->Prepare(params);
+    form->show();
+    times.openMs = untilPainted(watch, t);
+    times.painted = watch.painted;
+    times.rows = grid->model()->filteredRowCount();
+
+    // What the filter dialog does with a value typed for the display field: a match of
+    // any part of "Tag No", then the grid reloaded with its groups open.
+    watch.painted = false;
+    t.restart();
+    params.DataSet->setFilter(QStringLiteral("[Tag No] = '%12%'"));
+    params.DataSet->setFiltered(true);
+    grid->refresh(true);
+    times.filterMs = untilPainted(watch, t);
+    times.filteredRows = grid->model()->filteredRowCount();
+    params.DataSet->setFiltered(false);
+    grid->refresh(true);
+    QCoreApplication::processEvents();
+
+    watch.painted = false;
+    t.restart();
+    Platform::GridColumn* other = grid->columnByField(QStringLiteral("Date of Birth"));
+    if (!other)
+        other = grid->column(grid->columnCount() > 1 ? 1 : 0);
+    grid->headerClicked(other, false);
+    times.sortMs = untilPainted(watch, t);
+
+    grid->setLayoutFileName(QString()); // nothing written into the settings
+    grid->setStoreToIniFile(false);
+    form.reset();
+    params.DataSet->close();
+    return times;
+}

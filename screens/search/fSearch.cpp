@@ -27,6 +27,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QTreeView>
 #include <QTextDocument>
 
 #include <optional>
@@ -199,26 +200,39 @@ void TfrmSearch::Prepare(const recSearchParams& params)
     grid->setSource(m_rows);
     m_fltdlgSearch->setDataSource(m_datSearch);
 
-    if (!CreateGridColumns(grid, params.KeyField))
-        ShowError(QStringLiteral("Error: cannot create the columns in the grid."), kSource);
-    // The look and the user's font first, so that the best fit measures the text as shown.
-    InitializeGrid(grid, true);
-    SetGridFonts(grid, params.FontDialog);
-    m_bestFitPending = false;
-    // A display field that names no column leaves the grid unsorted and without a count.
-    if (Platform::GridColumn* display = grid->columnByField(params.DisplayField)) {
-        try {
-            grid->beginUpdate();
-            display->setSortOrder(Platform::SortOrder::Ascending);
-            display->setFooterFormat(QStringLiteral("Count is 0"));
-            display->setFooterSummaryType(Platform::SummaryType::Count);
-            grid->endUpdate();
-            RefreshGrid(grid, true);
-            // The best fit measures the rows on screen: it runs when the window is shown.
-            m_bestFitPending = true;
-        } catch (...) {
+    {
+        // The grid follows the dataset again once the columns, look and sort are set:
+        // one reload then, instead of one for every column built.
+        struct HeldBack {
+            Platform::TableStore::DataSet* d;
+            explicit HeldBack(Platform::TableStore::DataSet* ds) : d(ds) { if (d) d->disableControls(); }
+            ~HeldBack() { if (d) d->enableControls(); }
+        } heldBack(params.DataSet);
+        // No current row to bring back while the columns are built: each would lay out every row.
+        grid->view()->setCurrentIndex(QModelIndex());
+        if (!CreateGridColumns(grid, params.KeyField))
+            ShowError(QStringLiteral("Error: cannot create the columns in the grid."), kSource);
+        // The look and the user's font first, so that the best fit measures the text as shown.
+        InitializeGrid(grid, true);
+        SetGridFonts(grid, params.FontDialog);
+        m_bestFitPending = false;
+        // A display field that names no column leaves the grid unsorted and without a count.
+        if (Platform::GridColumn* display = grid->columnByField(params.DisplayField)) {
+            try {
+                grid->beginUpdate();
+                display->setSortOrder(Platform::SortOrder::Ascending);
+                display->setFooterFormat(QStringLiteral("Count is 0"));
+                display->setFooterSummaryType(Platform::SummaryType::Count);
+                grid->endUpdate();
+                // The best fit measures the rows on screen: it runs when the window is shown.
+                m_bestFitPending = true;
+            } catch (...) {
+            }
         }
     }
+    // The rows were read once when the grid took the dataset again; the groups open.
+    if (m_bestFitPending)
+        grid->expandAll();
     SizeSearchScreen();
 
     m_params.LayoutFile = SearchLayoutFileName(params.LayoutFile, GetSettingsFolder(),

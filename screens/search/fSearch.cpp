@@ -17,7 +17,6 @@
 #include "platform/dataaware/FilterDialog.h"
 #include "platform/dataaware/LocateDialog.h"
 #include "platform/grid/DataSetRowSource.h"
-#include "platform/grid/GridExport.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/tablestore/DataSet.h"
 
@@ -38,31 +37,19 @@ namespace {
 
 const QString kSource = QStringLiteral("frmSearch");
 
-enum ExportKind { Excel, CSV, Text, HTML };
-
+// The export menu: its items and the grid helper behind each.
 struct ExportInfo {
     const char* item;
     const char* caption;
-    const char* filter;
-    const char* suffix;
-    const char* failure;
-    bool (*write)(const Platform::DataGrid&, const QString&, QString*);
+    GridExportKind kind;
+    void (*run)(Platform::DataGrid*, const QString&);
 };
 
-// The spreadsheet export writes a real workbook, so its filter names .xlsx.
 const ExportInfo kExports[] = {
-    {"mnuiExportToMicrosoftExcel", "Export To Microsoft Excel...", "Excel Files|*.xlsx|All Files|*.*", "xlsx",
-     "Error: cannot export the data to Excel.",
-     [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToXlsxFile(g, f, e); }},
-    {"mnuiExportToTextcsv", "Export To Text (csv)...", "Text (csv) Files|*.csv|All Files|*.*", "csv",
-     "Error: cannot export the data a csv text file.",
-     [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToCsvFile(g, f, e); }},
-    {"mnuiExportToTextTab", "Export To Text (tab delimited)...", "Text (tab) Files|*.txt|All Files|*.*", "txt",
-     "Error: cannot export the data to a tab-delimited text file.",
-     [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToTabFile(g, f, e); }},
-    {"mnuiExportToHTML", "Export To HTML...", "HTML Files|*.htm|All Files|*.*", "htm",
-     "Error: cannot export the data to an HTML file.",
-     [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToHtmlFile(g, f, e); }},
+    {"mnuiExportToMicrosoftExcel", "Export To Microsoft Excel...", GridExportKind::Excel, ExportGridToExcel},
+    {"mnuiExportToTextcsv", "Export To Text (csv)...", GridExportKind::CSV, ExportGridToCSV},
+    {"mnuiExportToTextTab", "Export To Text (tab delimited)...", GridExportKind::Text, ExportGridToText},
+    {"mnuiExportToHTML", "Export To HTML...", GridExportKind::HTML, ExportGridToHTML},
 };
 
 QSize screenSize(const QWidget* w)
@@ -280,21 +267,9 @@ void TfrmSearch::filterSearch()
 void TfrmSearch::exportGrid(int kind)
 {
     const ExportInfo& e = kExports[kind];
-    Platform::FileDialogRequest request;
-    request.folder = GetExportFolder();
-    request.filters = DialogFilterToNameFilters(QString::fromLatin1(e.filter));
-    request.defaultSuffix = QString::fromLatin1(e.suffix);
-    QString fileName = Platform::fileDialogs().getSaveFileName(request);
-    if (fileName.isEmpty())
-        return;
-    if (QFileInfo(fileName).suffix().isEmpty())
-        fileName += u'.' + request.defaultSuffix;
-    QString error;
-    if (!e.write(*ui->dxDBGridSearch, fileName, &error)) {
-        ShowError(QString::fromLatin1(e.failure), QStringLiteral("pDevExpress"));
-        return;
-    }
-    Platform::messages().showInformation(QStringLiteral("Successfully saved the file: ") + fileName);
+    const QString fileName =
+        Platform::fileDialogs().getSaveFileName(ExportFileDialogRequest(e.kind, GetExportFolder()));
+    e.run(ui->dxDBGridSearch, fileName); // a cancelled dialog gives no name: nothing happens
 }
 
 bool ShowSearchScreen(const recSearchParams& params)

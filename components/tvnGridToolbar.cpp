@@ -22,8 +22,7 @@ const QString kSettingsSection = QStringLiteral("Grid Toolbar Export Folders");
 } // namespace
 
 struct TGridToolbar::ExportKind {
-    QString filter;
-    QString suffix; // completes a name typed without one ("a" -> "a.csv")
+    GridExportKind kind; // the save dialog's filter and extension
     QString failure;
     bool (*write)(const Platform::DataGrid&, const QString&, QString*);
 };
@@ -129,15 +128,12 @@ void TGridToolbar::runExport(const ExportKind& kind)
                              : !m_exportDir.isEmpty()                               ? m_exportDir
                                                                                     : GetExportFolder();
         }
-        Platform::FileDialogRequest request;
-        request.folder = m_dialogFolder;
-        request.filters = DialogFilterToNameFilters(kind.filter);
-        request.defaultSuffix = kind.suffix;
+        const Platform::FileDialogRequest request = ExportFileDialogRequest(kind.kind, m_dialogFolder);
         QString fileName = Platform::fileDialogs().getSaveFileName(request);
         if (fileName.isEmpty())
             return;
-        if (QFileInfo(fileName).suffix().isEmpty())
-            fileName += u'.' + kind.suffix;
+        if (QFileInfo(fileName).suffix().isEmpty()) // "a" -> "a.csv"
+            fileName += u'.' + request.defaultSuffix;
         m_exportDir = QFileInfo(fileName).absolutePath();
         m_dialogFolder = m_exportDir;
         Platform::IniFile ini(GetSettingsFileName());
@@ -157,31 +153,30 @@ void TGridToolbar::runExport(const ExportKind& kind)
     }
 }
 
-// The spreadsheet export writes a real workbook, so its filter names .xlsx.
 void TGridToolbar::ExportToExcel()
 {
-    runExport({QStringLiteral("Excel Files|*.xlsx|All Files|*.*"), QStringLiteral("xlsx"),
+    runExport({GridExportKind::Excel,
                QStringLiteral("Error: cannot export the data to Excel."),
                [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToXlsxFile(g, f, e); }});
 }
 
 void TGridToolbar::ExportToHTML()
 {
-    runExport({QStringLiteral("HTML Files|*.htm|All Files|*.*"), QStringLiteral("htm"),
+    runExport({GridExportKind::HTML,
                QStringLiteral("Error: cannot export the data to an HTML file."),
                [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToHtmlFile(g, f, e); }});
 }
 
 void TGridToolbar::ExportToCSV()
 {
-    runExport({QStringLiteral("Text (csv) Files|*.csv|All Files|*.*"), QStringLiteral("csv"),
+    runExport({GridExportKind::CSV,
                QStringLiteral("Error: cannot export the data a csv text file."),
                [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToCsvFile(g, f, e); }});
 }
 
 void TGridToolbar::ExportToTabText()
 {
-    runExport({QStringLiteral("Text (tab) Files|*.txt|All Files|*.*"), QStringLiteral("txt"),
+    runExport({GridExportKind::Text,
                QStringLiteral("Error: cannot export the data to a tab-delimited text file."),
                [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToTabFile(g, f, e); }});
 }

@@ -6,6 +6,7 @@
 #include "database/dLivestock.h"
 #include "database/pCommon.h"
 
+#include "core/Clock.h"
 #include "core/Cursor.h"
 #include "tablestore/TableStore.h"
 
@@ -116,7 +117,7 @@ bool CountPastureAnimals(Query* query, const QString& pastureRecordsID, int& bul
                          int& steers)
 {
     PastureHeadCounts counts;
-    if (!CountPastureAnimals(query, pastureRecordsID, QDate::currentDate(), counts))
+    if (!CountPastureAnimals(query, pastureRecordsID, Platform::currentDate(), counts))
         return false;
     bulls = counts.bulls;
     cows = counts.cows;
@@ -142,7 +143,7 @@ bool CalculateAnimalsInPasture(const QString& pastureRecordsID)
         // Counted first and written in one statement: a failed count keeps the old figures.
         PastureHeadCounts counts;
         Query query(databaseName, QString());
-        if (CountPastureAnimals(&query, pastureRecordsID, QDate::currentDate(), counts)) {
+        if (CountPastureAnimals(&query, pastureRecordsID, Platform::currentDate(), counts)) {
             db.execute(QStringLiteral("UPDATE %1 SET \"Number of Bulls\" = ?, \"Number of Cows\" = ?, "
                                       "\"Number of Calves\" = ?, \"Number of Steers\" = ?, "
                                       "\"Total Number Pastured\" = ? WHERE \"Pasture Records ID\" = ?")

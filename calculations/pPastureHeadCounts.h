@@ -32,9 +32,9 @@ struct PastureHeadCounts {
 // 365 days later than that day). No date of birth: never a calf.
 bool IsCalfOnCountDay(const QDate& dateOfBirth, const QDate& countDay);
 
-// Counts the animals present in the pasture record on today, with the query the caller
-// gives (set to the herd database; its text is replaced). False on any failure, no
-// message; the counts are then left as they were.
+// Counts the animals present in the pasture record on today (the program's clock, which
+// a test can fix), with the query the caller gives (set to the herd database; its text is
+// replaced). False on any failure, no message; the counts are then left as they were.
 bool CountPastureAnimals(Platform::TableStore::Query* query, const QString& pastureRecordsID, int& bulls, int& cows,
                          int& calves, int& steers);
 bool CountPastureAnimals(Platform::TableStore::Query* query, const QString& pastureRecordsID, const QDate& today,

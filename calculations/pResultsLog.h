@@ -4,6 +4,8 @@
 // header, animal blocks and error blocks, saved once the walk ends into the
 // current herd database's folder (lines ended by CR LF, the file replaced).
 
+#include "core/Clock.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -31,7 +33,7 @@ public:
     // Ratios"); the average-daily-gain log adds an empty line after it. functionName is put in
     // double quotes ("Calculate All Weight Ratios").
     void WriteHeader(const QString& firstLine, const QString& functionName, const QString& databaseDescription,
-                     const QDateTime& when = QDateTime::currentDateTime());
+                     const QDateTime& when = Platform::currentDateTime());
 
     // 60 hyphens, "Tag No: " + tag, the missing-data part (adjusted weights only: pass it
     // empty elsewhere), the message (may span lines), an empty line.

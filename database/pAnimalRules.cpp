@@ -181,7 +181,9 @@ void afterInsert(TDM_Livestock& m, DataSet& ds)
         if (!counterTaken(counter)
             && UpdateMaxID(herdFolder(m), QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID")))
             counter = NextID(m.tblIDTable, QStringLiteral("ID"));
-        if (counterTaken(counter)) {
+        // Without its database prefix a key is no key: 11 characters that another
+        // database's animals could repeat.
+        if (counterTaken(counter) && !prefix.isEmpty()) {
             ds.fieldByName(kAnimalID).setValue(prefix + counter);
             ds.fieldByName(QStringLiteral("Date Entered")).setValue(QDateTime::currentDateTime());
             for (const char* units : {"Birth Weight Units", "Weaning Weight Units", "Selling Weight Units",

@@ -3,6 +3,7 @@
 #include "pCommon.h"
 #include "pVRKCommon.h"
 
+#include "core/Clock.h"
 #include "core/Cursor.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
@@ -67,7 +68,7 @@ QStringList logHeader()
     return {QStringLiteral("Calculations performed:  Update Most Recent Weights"),
             QStringLiteral("Database:") + QString(20, QLatin1Char(' ')) + GetDatabaseDescription(),
             QStringLiteral("Calculation last run on: ") +
-                english.toString(QDateTime::currentDateTime(), QStringLiteral("dddd, MMMM d, yyyy, 'at' h:mm AP")),
+                english.toString(Platform::currentDateTime(), QStringLiteral("dddd, MMMM d, yyyy, 'at' h:mm AP")),
             QString(),
             QStringLiteral("Below are the results of the \"Update Most Recent Weights\" function: "),
             QString()};

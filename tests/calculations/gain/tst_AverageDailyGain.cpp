@@ -2,10 +2,9 @@
 
 #include "calculations/pPerformance.h"
 
+#include "core/Clock.h"
 #include "core/Progress.h"
 #include "tablestore/Table.h"
-
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -240,6 +239,7 @@ class AverageDailyGainRun : public Herd {};
 
 TEST_F(AverageDailyGainRun, WritesTheLogAndTheFiguresOfEveryAnimal)
 {
+    const Platform::FixedClock clock(QDateTime(QDate(2026, 12, 12), QTime(23, 59, 59)));
     addAnimal("A1", "20", {{"Date of Birth", d(2003, 1, 1)}, {"Avg Daily Gain Wt Units", "lbs"}});
     addAnimal("A2", "100", {{"Date of Birth", d(2003, 1, 1)}, {"Weaning Weight", 410.0}});
     addAnimal("A3", "3", {{"Birth Weight", 80.0}, {"Date of Birth", d(2003, 1, 1)}});
@@ -273,11 +273,7 @@ TEST_F(AverageDailyGainRun, WritesTheLogAndTheFiguresOfEveryAnimal)
     EXPECT_EQ(log[0], QStringLiteral("Calculation Performed:  Average Daily Gain for all 4 animals"));
     EXPECT_EQ(log[1], QString());
     EXPECT_EQ(log[2], QStringLiteral("Database:                    Test Herd"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Calculation last run on: [A-Z][a-z]+day, [A-Z][a-z]+ \\d{1,2}, "
-                                                  "\\d{4}, at \\d{1,2}:\\d{2} (AM|PM)$"))
-                    .match(log[3])
-                    .hasMatch())
-        << log[3].toStdString();
+    EXPECT_EQ(log[3], QStringLiteral("Calculation last run on: Saturday, December 12, 2026, at 11:59 PM"));
     const QStringList expected = {
         QString(),
         QStringLiteral("Below are the results of the \"Calculate Average Daily Gain\" function: "),

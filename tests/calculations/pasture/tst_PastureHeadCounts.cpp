@@ -4,6 +4,7 @@
 #include "data/catalog/TableCatalog.h"
 
 #include "core/AppFolder.h"
+#include "core/Clock.h"
 #include "core/Messages.h"
 #include "database/ScreenHooks.h"
 #include "database/pVRKCommon.h"
@@ -128,7 +129,9 @@ TEST_F(HeadCounts, ClassesOfTheAnimalsPresent)
 
 TEST_F(HeadCounts, StoredInTheRecord)
 {
-    const QDate today = QDate::currentDate();
+    // One second before midnight: the count and the fixture agree on the day.
+    const Platform::FixedClock clock(QDateTime(QDate(2024, 8, 31), QTime(23, 59, 59)));
+    const QDate today = Platform::currentDate();
     animal("cow", "F", today.addYears(-5), today.addDays(-30));
     animal("calf", "M", today.addDays(-30), today.addDays(-30));
     ASSERT_TRUE(CalculateAnimalsInPasture("P1"));
@@ -145,9 +148,22 @@ TEST_F(HeadCounts, StoredInTheRecord)
     EXPECT_TRUE(Calculations().CalculateAnimalsInPasture("P1"));
 }
 
+TEST_F(HeadCounts, CountedOnTheProgramsDay)
+{
+    // On the program's day, not the desktop's: a stay that ended years ago was still open
+    // on 1 March 2010, and the heifer born in 2009 was a calf then.
+    const Platform::FixedClock clock(QDateTime(QDate(2010, 3, 1), QTime(8, 0)));
+    animal("cow", "F", QDate(2005, 4, 1), QDate(2009, 5, 1), QDate(2010, 3, 2));
+    animal("heifer", "F", QDate(2009, 4, 1), QDate(2009, 5, 1));
+    animal("gone", "M", QDate(2005, 4, 1), QDate(2009, 5, 1), QDate(2010, 3, 1));
+    ASSERT_TRUE(CalculateAnimalsInPasture("P1"));
+    EXPECT_EQ(stored("P1"), QList<QVariant>({0, 1, 1, 0, 2}));
+}
+
 TEST_F(HeadCounts, FailuresKeepTheFiguresAndAreReported)
 {
-    const QDate today = QDate::currentDate();
+    const Platform::FixedClock clock(QDateTime(QDate(2024, 8, 31), QTime(23, 59, 59)));
+    const QDate today = Platform::currentDate();
     animal("cow", "F", today.addYears(-5), today.addDays(-30));
     EXPECT_FALSE(CalculateAnimalsInPasture("P9"));
     EXPECT_EQ(messages.errors(), QStringList({"Error: cannot locate the current pasture."}));

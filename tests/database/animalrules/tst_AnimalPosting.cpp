@@ -50,6 +50,19 @@ TEST_F(AnimalPosting, NewAnimalTakesItsKeyFromPrefixAndCounterWithItsDefaults)
     EXPECT_EQ(maternalScoreCalls, 1);
 }
 
+TEST_F(AnimalPosting, NoDatabasePrefixNoNewAnimal)
+{
+    // The settings name a description that "Databases.db" does not list: the counter
+    // alone (11 characters) would be no record key.
+    SavedSettings.DatabaseDescription = "Not Listed";
+    m_messages.clear();
+    EXPECT_THROW(animals().append(), ts::Abort);
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Browse);
+    ASSERT_EQ(m_messages.errors().size(), 1);
+    EXPECT_TRUE(m_messages.errors()[0].startsWith("Error: cannot insert a new record.")) << m_messages.errors()[0].toStdString();
+    EXPECT_EQ(count("LivestockData"), 0);
+}
+
 TEST_F(AnimalPosting, ExpectedCalvingDateCases)
 {
     struct Case {

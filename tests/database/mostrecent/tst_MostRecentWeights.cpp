@@ -3,6 +3,7 @@
 #include "database/pCommon.h"
 #include "database/pMostRecentWeights.h"
 
+#include "core/Clock.h"
 #include "core/Progress.h"
 #include "tablestore/Table.h"
 
@@ -85,6 +86,7 @@ TEST_F(MostRecentWeights, AFailedComputationKeepsTheStoredWeight)
 
 TEST_F(MostRecentWeights, TheHerdRunLogsAndOffersTheLog)
 {
+    const Platform::FixedClock clock(QDateTime(QDate(2003, 7, 4), QTime(0, 5)));
     addAnimal("A1", "b", {{"Weaning Weight", 400.0}});
     addAnimal("A2", "a", {{"Birth Weight", 80.0}});
     addAnimal("A3", "C", {});
@@ -104,7 +106,7 @@ TEST_F(MostRecentWeights, TheHerdRunLogsAndOffersTheLog)
     ASSERT_EQ(log.size(), 7);
     EXPECT_EQ(log[0], QStringLiteral("Calculations performed:  Update Most Recent Weights"));
     EXPECT_EQ(log[1], QStringLiteral("Database:                    Test Herd"));
-    EXPECT_TRUE(log[2].startsWith(QStringLiteral("Calculation last run on: ")));
+    EXPECT_EQ(log[2], QStringLiteral("Calculation last run on: Friday, July 4, 2003, at 12:05 AM"));
     EXPECT_EQ(log.mid(3), (QStringList{QString(),
                                        "Below are the results of the \"Update Most Recent Weights\" function: ",
                                        QString(),

@@ -1,0 +1,400 @@
+#include "dViews.h"
+
+#include "pHerdSql.h"
+
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+
+#include "core/Clock.h"
+#include "core/Cursor.h"
+#include "core/Progress.h"
+#include "tablestore/TableStore.h"
+
+#include <QHash>
+
+#include <vector>
+
+using Platform::TableStore::Database;
+using Platform::TableStore::Statement;
+using Platform::TableStore::Transaction;
+
+TDM_Views* DM_Views = nullptr;
+
+namespace {
+
+ViewsScreenHooks* g_viewsScreen = nullptr;
+
+const QString kLivestock = QStringLiteral("VRK_Livestock");
+
+const QString kBirthAveragesSql = QStringLiteral(
+    "SELECT Birthaverages.\"Animal_ID\", Birthaverages.\"DamTagNo\", Birthaverages.\"OffspringTagNos\", "
+    "Birthaverages.\"MaleCount\", Birthaverages.\"FemaleCount\", "
+    "(Birthaverages.\"MaleCount\" + Birthaverages.\"FemaleCount\") AS \"TotalCount\", Birthaverages.\"Group\", "
+    "Birthaverages.\"DeadOffspringTagNos\", Birthaverages.\"OrphanOffspringTagNos\", "
+    "Birthaverages.\"CulledOffspringTagNos\", Livestockdata.\"Comments\" "
+    "FROM \"BirthAverages\" Birthaverages "
+    "INNER JOIN \"LivestockData\" Livestockdata ON (Birthaverages.\"Animal_ID\" = Livestockdata.\"Animal ID\")");
+
+const QString kTotalOffspringSql = QStringLiteral(
+    "SELECT SUM(Birthaverages.\"MaleCount\") + SUM(Birthaverages.\"FemaleCount\") AS \"TotalOffspring\" "
+    "FROM \"BirthAverages\" Birthaverages");
+
+// The calves of every cow, in the order of the index on "Dam ID" (then their key).
+const QString kOffspringSql = QStringLiteral(
+    "SELECT \"Dam ID\", \"Tag No\", \"Sex\", \"Date of Birth\", \"Dead\", \"Orphan\", \"Culled\" "
+    "FROM \"LivestockData\" WHERE \"Dam ID\" IS NOT NULL ORDER BY \"Dam ID\", \"Animal ID\"");
+
+// The same for one cow, found through the case-insensitive index and held to her key.
+const QString kOneDamOffspringSql = QStringLiteral(
+    "SELECT \"Dam ID\", \"Tag No\", \"Sex\", \"Date of Birth\", \"Dead\", \"Orphan\", \"Culled\" "
+    "FROM \"LivestockData\" WHERE \"Dam ID\" = ?1 COLLATE NOCASE AND \"Dam ID\" = ?1 ORDER BY \"Animal ID\"");
+
+const QString kInsertRowSql = QStringLiteral(
+    "INSERT INTO \"BirthAverages\" (\"Animal_ID\", \"DamTagNo\", \"OffspringTagNos\", \"MaleCount\", "
+    "\"FemaleCount\", \"Group\", \"DeadOffspringTagNos\", \"OrphanOffspringTagNos\", \"CulledOffspringTagNos\") "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+
+// The cows of a rebuild: the females of the year's rule, in the group when one is given.
+// Sex codes are compared without case, like the calves' codes.
+QString cowsSql(bool allYears, bool oneGroup)
+{
+    QString sql = QStringLiteral(
+        "SELECT Livestockdata.\"Animal ID\", Livestockdata.\"Tag No\", Livestockdata.\"Dam ID\", "
+        "Livestockdata.\"Group\", Livestockdata.\"Date of Birth\" "
+        "FROM \"LivestockData\" Livestockdata "
+        "WHERE (UPPER(TRIM(Livestockdata.\"Sex\")) = 'F') AND ");
+    sql += allYears ? QStringLiteral("((Livestockdata.\"Date of Birth\" < :BornBefore) OR "
+                                     "(Livestockdata.\"Date of Birth\" IS NULL))")
+                    : QStringLiteral("((Livestockdata.\"YearOfBirth\" < :Year) OR "
+                                     "(Livestockdata.\"YearOfBirth\" IS NULL))");
+    if (oneGroup)
+        sql += QStringLiteral(" AND (Livestockdata.\"Group\" = :Group)");
+    return sql;
+}
+
+bool isFlagSet(const QString& flag)
+{
+    return flag.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+}
+
+BirthOffspring offspringAt(const Statement& st)
+{
+    BirthOffspring o;
+    o.tagNo = st.text(1);
+    o.sex = st.text(2);
+    o.dateOfBirth = StoredDate(st.value(3));
+    o.dead = st.text(4);
+    o.orphan = st.text(5);
+    o.culled = st.text(6);
+    return o;
+}
+
+QList<BirthOffspring> offspringOf(Database& db, const QString& damID)
+{
+    QList<BirthOffspring> calves;
+    Statement st(db, kOneDamOffspringSql);
+    st.bind(1, damID);
+    while (st.step())
+        calves << offspringAt(st);
+    return calves;
+}
+
+// The room of each list: its field's size in the store (255 as shipped).
+struct ListSizes {
+    int offspring = 255, dead = 255, orphan = 255, culled = 255;
+    ListSizes() = default;
+    explicit ListSizes(int all) : offspring(all), dead(all), orphan(all), culled(all) {}
+    explicit ListSizes(Database& db)
+    {
+        const Platform::TableStore::TableDef def = db.tableDef(QStringLiteral("BirthAverages"));
+        const auto size = [&def](const char* field, int& out) {
+            const int i = def.fieldIndex(QString::fromLatin1(field));
+            if (i >= 0 && def.fields[i].size > 0)
+                out = def.fields[i].size;
+        };
+        size("OffspringTagNos", offspring);
+        size("DeadOffspringTagNos", dead);
+        size("OrphanOffspringTagNos", orphan);
+        size("CulledOffspringTagNos", culled);
+    }
+};
+
+DamBirthAverage damRow(const QList<BirthOffspring>& offspring, int year, const ListSizes& sizes)
+{
+    DamBirthAverage row;
+    QStringList all, dead, orphans, culled;
+    for (const BirthOffspring& calf : offspring) {
+        const QString sex = calf.sex.trimmed().toUpper();
+        if (calf.tagNo.trimmed().isEmpty() || sex.isEmpty())
+            continue;
+        if (year != 0 && (!calf.dateOfBirth.isValid() || calf.dateOfBirth.year() != year))
+            continue;
+        if (sex == QLatin1String("M") || sex == QLatin1String("B") || sex == QLatin1String("S"))
+            ++row.maleCount;
+        else if (sex == QLatin1String("F"))
+            ++row.femaleCount;
+        all << calf.tagNo;
+        if (isFlagSet(calf.culled))
+            culled << calf.tagNo;
+        if (isFlagSet(calf.orphan))
+            orphans << calf.tagNo;
+        if (isFlagSet(calf.dead))
+            dead << calf.tagNo;
+    }
+    row.offspringTagNos = JoinTagList(all, sizes.offspring);
+    row.deadOffspringTagNos = JoinTagList(dead, sizes.dead);
+    row.orphanOffspringTagNos = JoinTagList(orphans, sizes.orphan);
+    row.culledOffspringTagNos = JoinTagList(culled, sizes.culled);
+    return row;
+}
+
+QVariantList rowValues(const QString& animalID, const QString& tagNo, const QString& group, const DamBirthAverage& r)
+{
+    return {animalID, tagNo, r.offspringTagNos, r.maleCount, r.femaleCount, group, r.deadOffspringTagNos,
+            r.orphanOffspringTagNos, r.culledOffspringTagNos};
+}
+
+} // namespace
+
+void SetViewsScreen(ViewsScreenHooks* screen)
+{
+    g_viewsScreen = screen;
+}
+
+ViewsScreenHooks* ViewsScreen()
+{
+    return g_viewsScreen;
+}
+
+QString JoinTagList(const QStringList& tags, int listSize)
+{
+    const QString separator = QStringLiteral(", ");
+    const QString whole = tags.join(separator);
+    if (whole.size() <= listSize)
+        return whole;
+    const QString cutMark = QStringLiteral("...");
+    QString kept;
+    for (const QString& tag : tags) {
+        const QString next = kept.isEmpty() ? tag : kept + separator + tag;
+        if (next.size() + separator.size() + cutMark.size() > listSize)
+            break;
+        kept = next;
+    }
+    return kept.isEmpty() ? cutMark.left(listSize) : kept + separator + cutMark;
+}
+
+DamBirthAverage CalculateDamBirthAverage(const QList<BirthOffspring>& offspring, int year, int listSize)
+{
+    return damRow(offspring, year, ListSizes(listSize));
+}
+
+// ---- the module ------------------------------------------------------------------------
+
+const QList<DataSetDecl>& viewsDataSetDecls()
+{
+    static const QList<DataSetDecl> decls = [] {
+        const auto table = [](const char* name, const char* file) {
+            DataSetDecl d;
+            d.name = QString::fromLatin1(name);
+            d.kind = DataSetKind::Table;
+            d.databaseName = kLivestock;
+            d.tableName = QString::fromLatin1(file);
+            return d;
+        };
+        const auto query = [](const char* name, const QString& sql) {
+            DataSetDecl d;
+            d.name = QString::fromLatin1(name);
+            d.kind = DataSetKind::Query;
+            d.databaseName = kLivestock;
+            d.sql = sql;
+            return d;
+        };
+        const QList<FieldDecl> rowFields = {
+            Fld("Animal_ID", "A15"),          Fld("DamTagNo", "A30"),
+            Fld("OffspringTagNos", "A255"),    Fld("MaleCount", "I"),
+            Fld("FemaleCount", "I"),           Fld("Group", "A50"),
+            Fld("DeadOffspringTagNos", "A255"), Fld("OrphanOffspringTagNos", "A255"),
+            Fld("CulledOffspringTagNos", "A255"),
+        };
+        QList<DataSetDecl> l;
+        DataSetDecl d = table("tblBirthAverages", "BirthAverages.DB");
+        d.fields = rowFields;
+        l << d;
+        d = query("qryBirthAverages", kBirthAveragesSql);
+        d.fields = rowFields;
+        d.fields.insert(5, Fld("TotalCount", "I"));
+        d.fields << Fld("Comments", "M200");
+        l << d;
+        d = table("tblLivestockDataComments", "LivestockData.DB");
+        d.indexFieldNames = QStringLiteral("Animal ID");
+        d.masterSource = QStringLiteral("dsBirthAverages");
+        d.masterFields = QStringLiteral("Animal_ID");
+        l << d;
+        l << table("tblLivestockDataLookup", "LivestockData.DB");
+        l << query("qryLivestockDataTemp", cowsSql(true, false));
+        d = table("tblLivestockDataChildrenTemp", "LivestockData.DB");
+        d.indexName = QStringLiteral("SI_DamID");
+        d.masterSource = QStringLiteral("dsLivestockDataTemp");
+        d.masterFields = QStringLiteral("Animal ID");
+        l << d;
+        l << query("qryTotalOffspring", kTotalOffspringSql);
+        l << query("qryTemp", QString());
+        return l;
+    }();
+    return decls;
+}
+
+const QList<DataSourceDecl>& viewsDataSourceDecls()
+{
+    static const QList<DataSourceDecl> decls = {
+        {QStringLiteral("dsBirthAverages"), QStringLiteral("qryBirthAverages"), {}},
+        {QStringLiteral("dslLivestockDataComments"), QStringLiteral("tblLivestockDataComments"), {}},
+        {QStringLiteral("dsLivestockDataTemp"), QStringLiteral("qryLivestockDataTemp"), {}},
+    };
+    return decls;
+}
+
+TDM_Views::TDM_Views(QObject* parent)
+    : TDeclaredDataModule(QStringLiteral("DM_Views"), viewsDataSetDecls(), viewsDataSourceDecls(), parent)
+{
+    tblBirthAverages = table(QStringLiteral("tblBirthAverages"));
+    qryBirthAverages = query(QStringLiteral("qryBirthAverages"));
+    tblLivestockDataComments = table(QStringLiteral("tblLivestockDataComments"));
+    tblLivestockDataLookup = table(QStringLiteral("tblLivestockDataLookup"));
+    qryLivestockDataTemp = query(QStringLiteral("qryLivestockDataTemp"));
+    tblLivestockDataChildrenTemp = table(QStringLiteral("tblLivestockDataChildrenTemp"));
+    qryTotalOffspring = query(QStringLiteral("qryTotalOffspring"));
+    qryTemp = query(QStringLiteral("qryTemp"));
+    dsBirthAverages = dataSource(QStringLiteral("dsBirthAverages"));
+    dslLivestockDataComments = dataSource(QStringLiteral("dslLivestockDataComments"));
+    dsLivestockDataTemp = dataSource(QStringLiteral("dsLivestockDataTemp"));
+    DM_Views = this;
+}
+
+TDM_Views::~TDM_Views()
+{
+    DM_ViewsDestroy();
+    if (DM_Views == this)
+        DM_Views = nullptr;
+}
+
+void TDM_Views::DM_ViewsDestroy()
+{
+    for (DataSet* ds : dataSetsWithTag(0)) {
+        try {
+            if (ds->isActive() && !ds->isReadOnly())
+                ds->checkBrowseMode();
+        } catch (...) {
+        }
+    }
+}
+
+bool TDM_Views::UpdateBirthAverages(const QString& year, const QString& group)
+{
+    const bool allYears = year == AllYearsText;
+    bool isNumber = allYears;
+    const int y = allYears ? 0 : year.trimmed().toInt(&isNumber);
+    if (!isNumber)
+        return false;
+    const bool oneGroup = group != AllGroupsText && !group.isEmpty();
+
+    Platform::WaitCursor wait;
+    bool ok = false;
+    qryBirthAverages->disableControls();
+    tblBirthAverages->disableControls();
+    try {
+        qryBirthAverages->close();
+        tblBirthAverages->close();
+        Database& db = DatabaseOf(*tblBirthAverages);
+        const ListSizes sizes(db);
+
+        Statement cows(db, cowsSql(allYears, oneGroup));
+        if (allYears)
+            cows.bind(QStringLiteral("BornBefore"), Platform::currentDate().addDays(-365));
+        else
+            cows.bind(QStringLiteral("Year"), y);
+        if (oneGroup)
+            cows.bind(QStringLiteral("Group"), group);
+        struct Cow {
+            QString id, tagNo, group;
+        };
+        std::vector<Cow> herdCows;
+        while (cows.step())
+            herdCows.push_back({cows.text(0), cows.text(1), cows.text(3)});
+
+        ShowProgressBar(QStringLiteral("Updating the Birth Averages List for %1 animals...").arg(herdCows.size()),
+                        int(herdCows.size()));
+
+        QHash<QString, QList<BirthOffspring>> calves;
+        Statement offspring(db, kOffspringSql);
+        while (offspring.step())
+            calves[offspring.text(0)] << offspringAt(offspring);
+
+        // One transaction: the rows of the last rebuild stay until the new ones are all written.
+        Transaction transaction(db);
+        db.emptyTable(QStringLiteral("BirthAverages"));
+        Statement insert(db, kInsertRowSql);
+        const QList<BirthOffspring> none;
+        for (const Cow& cow : herdCows) {
+            const auto found = calves.constFind(cow.id);
+            const DamBirthAverage row = damRow(found == calves.constEnd() ? none : *found, y, sizes);
+            insert.reset();
+            insert.bindAll(rowValues(cow.id, cow.tagNo, cow.group, row));
+            insert.execute();
+            StepProgressBar();
+        }
+        transaction.commit();
+        ok = true;
+    } catch (...) {
+        ok = false;
+    }
+    CloseProgressBar();
+    try {
+        tblBirthAverages->open();
+        RefreshDataSet(qryBirthAverages);
+    } catch (...) {
+        ok = false;
+    }
+    tblBirthAverages->enableControls();
+    qryBirthAverages->enableControls();
+    if (ViewsScreenHooks* screen = ViewsScreen()) {
+        try {
+            screen->RefreshBirthAveragesGrid();
+        } catch (...) {
+        }
+    }
+    return ok;
+}
+
+bool TDM_Views::UpdateDamBirthAverage(DataSet& cows, int year)
+{
+    try {
+        Database& db = DatabaseOf(*tblBirthAverages);
+        const QString id = cows.fieldByName(QStringLiteral("Animal ID")).asString();
+        const DamBirthAverage row = damRow(offspringOf(db, id), year, ListSizes(db));
+        const QVariantList values = rowValues(id, cows.fieldByName(QStringLiteral("Tag No")).asString(),
+                                              cows.fieldByName(QStringLiteral("Group")).asString(), row);
+        Transaction transaction(db);
+        db.execute(QStringLiteral("DELETE FROM \"BirthAverages\" WHERE \"Animal_ID\" = ?"), {id});
+        db.execute(kInsertRowSql, values);
+        transaction.commit();
+        if (tblBirthAverages->isActive())
+            tblBirthAverages->refresh();
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+int TDM_Views::GetTotalOffspring()
+{
+    try {
+        qryTotalOffspring->close();
+        qryTotalOffspring->open();
+        const int total = qryTotalOffspring->isEmpty() ? 0 : qryTotalOffspring->fieldByName(QStringLiteral("TotalOffspring")).asInt();
+        qryTotalOffspring->close();
+        return total;
+    } catch (...) {
+        return -1;
+    }
+}

@@ -1,5 +1,7 @@
 #include "DataModule.h"
 
+#include <algorithm>
+
 using Platform::TableStore::DataSet;
 
 TDataModule::TDataModule(const QString& name, QObject* parent)
@@ -62,4 +64,15 @@ void TDataModule::registerDataSet(DataSet* dataSet)
 {
     if (dataSet)
         m_dataSets.push_back(dataSet);
+}
+
+void TDataModule::setOpenedOnFirstUse(DataSet* dataSet)
+{
+    if (dataSet && !isOpenedOnFirstUse(dataSet))
+        m_openedOnFirstUse.push_back(dataSet);
+}
+
+bool TDataModule::isOpenedOnFirstUse(const DataSet* dataSet) const
+{
+    return std::find(m_openedOnFirstUse.begin(), m_openedOnFirstUse.end(), dataSet) != m_openedOnFirstUse.end();
 }

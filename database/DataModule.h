@@ -32,6 +32,12 @@ public:
     // The datasets carrying this tag, in declaration order.
     std::vector<Platform::TableStore::DataSet*> dataSetsWithTag(int tag) const;
 
+    // Datasets of a group that the group's opening leaves closed: they run when they are
+    // first used (their users reload them, a lookup combo opens its list when it drops
+    // down), so opening a herd does not read lists of the whole herd nobody looks at.
+    void setOpenedOnFirstUse(Platform::TableStore::DataSet* dataSet);
+    bool isOpenedOnFirstUse(const Platform::TableStore::DataSet* dataSet) const;
+
 protected:
     // Creates a dataset owned by the module (Table, Query or a descendant), names it,
     // gives it its tag and appends it to the declaration order.
@@ -53,4 +59,5 @@ protected:
 private:
     std::vector<Platform::TableStore::DataSet*> m_dataSets;
     std::vector<Platform::TableStore::DataSet*> m_owned;
+    std::vector<const Platform::TableStore::DataSet*> m_openedOnFirstUse;
 };

@@ -122,6 +122,13 @@ TDM_Livestock::TDM_Livestock(QObject* parent)
     datAnimalsInPastures = dataSource(QStringLiteral("datAnimalsInPastures"));
     datEPDTemp = dataSource(QStringLiteral("datEPDTemp"));
 
+    // Lists over the whole herd that only a screen's choice list or a reload shows: they
+    // run when first used, not every time a herd is opened.
+    for (DataSet* list : {static_cast<DataSet*>(qryDamLookup), static_cast<DataSet*>(qrySireLookup),
+                          static_cast<DataSet*>(qryBredToSireLookup), static_cast<DataSet*>(qryLivestockDataEPDLookup1),
+                          static_cast<DataSet*>(qryLivestockDataEPDLookup2), static_cast<DataSet*>(qryCurrentPastureSet)})
+        setOpenedOnFirstUse(list);
+
     bindOwnHandlers();
     BindRecordRules(*this);
     BindLivestockScreenHooks(*this);

@@ -32,7 +32,9 @@ public:
 
     // Connects the herd, common and local databases when not yet connected, opens the
     // tag-0 groups of this module and of DM_VRKLists, then lets the Livestock screen
-    // prepare its calculations. False when a group fails (it reported).
+    // prepare its calculations. False when a group fails (it reported). The choice lists
+    // over the whole herd (dam, sire, bred-to sire, the two EPD lists, the current
+    // pastures, the pasture wizard's lists) are left closed until first used.
     bool OpenDatabaseTables();
     // Opens or closes the local temporary tables of the wizards (closing also closes
     // the available-animals query). False on a failure.

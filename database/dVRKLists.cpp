@@ -4,9 +4,11 @@
 #include "dLivestock.h"
 #include "pCommon.h"
 #include "pCommonDB.h"
+#include "pRecordKeys.h"
 #include "pVRKCommon.h"
 
 #include "core/Messages.h"
+#include "tablestore/Database.h"
 
 using Platform::TableStore::LocateOption;
 using Platform::TableStore::StoreError;
@@ -67,6 +69,9 @@ TDM_VRKLists::TDM_VRKLists(QObject* parent)
     tblListDescTemp = table(QStringLiteral("tblListDescTemp"));
     qryPastureLivestockAvailableList = query(QStringLiteral("qryPastureLivestockAvailableList"));
     qryPastureLivestockSelectedList = query(QStringLiteral("qryPastureLivestockSelectedList"));
+    // The pasture wizard's animal lists cover the whole herd: read when first used.
+    setOpenedOnFirstUse(qryPastureLivestockAvailableList);
+    setOpenedOnFirstUse(qryPastureLivestockSelectedList);
     datReportsList = dataSource(QStringLiteral("datReportsList"));
     datPastureLivestockSelectedList = dataSource(QStringLiteral("datPastureLivestockSelectedList"));
     datPastureLivestockAvailableList = dataSource(QStringLiteral("datPastureLivestockAvailableList"));
@@ -159,24 +164,63 @@ void TDM_VRKLists::tblCalvingEaseListAfterInsert(DataSet& dataSet)
     AssignListRecordID(dataSet, description, idFieldName);
 }
 
-void TDM_VRKLists::tblCalvingEaseListPostError(DataSet& dataSet, const StoreError&, DataSet::ErrorAction& action)
+QString TDM_VRKLists::RepeatedListKeyField(DataSet& dataSet, const StoreError& error)
 {
+    // Only a new row whose record key another row already holds: the counter handed out
+    // a key in use. Any other failure is not mended by a new key.
+    if (error.kind() != StoreError::Kind::DuplicateKey || dataSet.state() != DataSet::State::Insert)
+        return {};
+    try {
+        auto* table = qobject_cast<Table*>(&dataSet);
+        Platform::TableStore::Database* db = dataSet.database();
+        QString keyField, description;
+        if (!table || !db || !GetListDescription(table->tableName(), keyField, description) || keyField.isEmpty())
+            return {};
+        const QString key = dataSet.fieldByName(keyField).asString();
+        if (!IsRecordKey(key))
+            return {};
+        const QVariant used = db->scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                             .arg(Platform::TableStore::sqlTableName(table->tableName()),
+                                                  Platform::TableStore::quoteIdentifier(keyField)),
+                                         {key});
+        return used.toLongLong() > 0 ? keyField : QString();
+    } catch (...) {
+        return {};
+    }
+}
+
+void TDM_VRKLists::tblCalvingEaseListPostError(DataSet& dataSet, const StoreError& error, DataSet::ErrorAction& action)
+{
+    // The record always stays as the user typed it; the rule reports, so the engine adds
+    // no message of its own.
+    action = DataSet::ErrorAction::Abort;
+    const QString keyField = RepeatedListKeyField(dataSet, error);
+    if (keyField.isEmpty()) {
+        ShowError(QStringLiteral("Error: cannot save the current record of the following dataset: ") + dataSet.name(),
+                  kSource);
+        return;
+    }
     bool repaired = false;
     try {
-        repaired = UpdateMaxID(GetDatabaseFolder(), QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"));
+        if (DM_Livestock
+            && UpdateMaxID(GetDatabaseFolder(), QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"))) {
+            const QString counter = NextID(DM_Livestock->tblIDTable, QStringLiteral("ID"));
+            if (!counter.isEmpty() && counter != QLatin1String("0")) {
+                Platform::TableStore::Field& key = dataSet.fieldByName(keyField);
+                key.setValue(key.asString().left(DatabasePrefixLength) + counter);
+                repaired = true;
+            }
+        }
     } catch (...) {
         repaired = false;
     }
-    if (repaired) {
+    if (repaired)
         ShowError(QStringLiteral("An error occurred when trying to save the current record.\r\n"
                                  "This error was corrected so please try again."),
                   kSource);
-        cancelQuietly(dataSet);
-    } else {
+    else
         ShowError(QStringLiteral("Error: cannot insert a new record into the following dataset: ") + dataSet.name(),
                   kSource);
-    }
-    action = DataSet::ErrorAction::Abort;
 }
 
 void TDM_VRKLists::tblTypeOfFeedListAfterPost(DataSet&)
@@ -184,8 +228,32 @@ void TDM_VRKLists::tblTypeOfFeedListAfterPost(DataSet&)
     RefreshDataSet(tblTypeOfFeedListQEW);
 }
 
-void TDM_VRKLists::tblReportsListPostError(DataSet& dataSet, const StoreError&, DataSet::ErrorAction& action)
+bool TDM_VRKLists::ReportNameTaken(DataSet& dataSet, const StoreError& error)
 {
+    if (error.kind() != StoreError::Kind::DuplicateKey)
+        return false;
+    try {
+        Platform::TableStore::Database* db = dataSet.database();
+        const QString name = dataSet.fieldByName(QStringLiteral("Report Name")).asString();
+        return db && !name.isEmpty()
+            && db->scalar(QStringLiteral("SELECT COUNT(*) FROM \"ReportsList\" WHERE \"Report Name\" = ? COLLATE NOCASE"),
+                          {name})
+                       .toLongLong()
+                   > 0;
+    } catch (...) {
+        return false;
+    }
+}
+
+void TDM_VRKLists::tblReportsListPostError(DataSet& dataSet, const StoreError& error, DataSet::ErrorAction& action)
+{
+    if (!ReportNameTaken(dataSet, error)) {
+        // Not a name in use: asking for another name would mend nothing.
+        action = DataSet::ErrorAction::Abort;
+        ShowError(QStringLiteral("Error: cannot save the current record of the following dataset: ") + dataSet.name(),
+                  kSource);
+        return;
+    }
     try {
         if (!tblReportsList->isActive())
             tblReportsList->open();

@@ -24,12 +24,15 @@ public:
 
     // The shared after-insert rule of the list tables.
     void tblCalvingEaseListAfterInsert(DataSet& dataSet);
-    // The shared post-error repair of the list tables.
+    // The shared post-error repair of the list tables: a new row whose record key is in
+    // use gets a new key from the repaired counter and the user is asked to save again;
+    // any other failure is reported as it is. The record keeps what the user typed.
     void tblCalvingEaseListPostError(DataSet& dataSet, const Platform::TableStore::StoreError& error,
                                      DataSet::ErrorAction& action);
     // A new or changed feed shows in the Quick Entry wizard's feed list.
     void tblTypeOfFeedListAfterPost(DataSet& dataSet);
-    // A report name that is taken: ask for another and retry, or drop the save.
+    // A report name that is taken: ask for another and retry, or drop the save. Other
+    // failures are reported as they are.
     void tblReportsListPostError(DataSet& dataSet, const Platform::TableStore::StoreError& error,
                                  DataSet::ErrorAction& action);
 
@@ -85,6 +88,9 @@ public:
 
 private:
     void DM_VRKListsDestroy();
+    // The key field of a new list row whose record key another row holds; empty otherwise.
+    QString RepeatedListKeyField(DataSet& dataSet, const Platform::TableStore::StoreError& error);
+    bool ReportNameTaken(DataSet& dataSet, const Platform::TableStore::StoreError& error);
 };
 
 extern TDM_VRKLists* DM_VRKLists;

@@ -57,7 +57,9 @@ bool OpenCloseTables(TDataModule* module, int tag, bool open)
                     continue;
                 current = ds->name();
                 ds->close();
-                ds->open();
+                // Left closed until it is used; a reopened group shows no stale rows.
+                if (!module->isOpenedOnFirstUse(ds))
+                    ds->open();
             }
         } else {
             for (auto it = all.rbegin(); it != all.rend(); ++it) {

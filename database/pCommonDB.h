@@ -49,8 +49,8 @@ struct SqlCondition {
 
 // ---- dataset groups (by tag) ---------------------------------------------------------
 
-// Opens (every dataset with the tag, first to last, reopening those already open) or
-// closes (last to first) a group. False for a module without datasets and on a failure,
+// Opens (every dataset with the tag, first to last, reopening those already open; those
+// the module opens on first use are closed instead) or closes (last to first) a group. False for a module without datasets and on a failure,
 // which is reported.
 bool OpenCloseTables(TDataModule* module, int tag, bool open);
 // Posts every open table of the group that is being edited or inserted (queries are not

@@ -105,6 +105,26 @@ bool CloseHerdDatabase()
     }
 }
 
+bool CheckDatabaseListed(QString& description, const QString& path)
+{
+    try {
+        Table list(QStringLiteral("VRK_Common"), QStringLiteral("Databases.db"));
+        list.open();
+        if (!description.isEmpty()
+            && list.locate(QStringLiteral("Description"), description, LocateOption::CaseInsensitive)) {
+            description = list.fieldByName(QStringLiteral("Description")).asString();
+            return true;
+        }
+    } catch (...) {
+    }
+    Platform::messages().showWarning(QStringLiteral("The following database is not in the database list:\r\n\r\n"
+                                                    "Description: %1\r\n"
+                                                    "Database Path: %2\r\n\r\n"
+                                                    "Please select a different database to open.")
+                                         .arg(description, path));
+    return false;
+}
+
 bool OpenHerdDatabase(QString& description, QString& path)
 {
     if (description.isEmpty() || path.isEmpty()) {

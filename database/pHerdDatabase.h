@@ -11,6 +11,13 @@
 // fails (no herd database is open then) or when its tables cannot be opened.
 bool OpenHerdDatabase(QString& description, QString& path);
 
+// Whether "Databases.db" lists the database of that description (without regard to case;
+// the description takes the listed spelling, which the record keys' prefix is looked up
+// by). When it does not, a warning names the description and the folder and the result
+// is false: the database has no prefix for the keys of new records, so the start-up does
+// not open it.
+bool CheckDatabaseListed(QString& description, const QString& path);
+
 // Posts and closes the herd tables (tag groups 0, 2 and 3 of DM_Livestock, group 0 of
 // DM_VRKLists) and disconnects the herd database. False at the first failing step.
 bool CloseHerdDatabase();

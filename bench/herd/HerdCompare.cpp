@@ -62,6 +62,17 @@ HerdDifference CompareHerdFigures(const QString& storeFile, const QString& other
     if (sqlite3_step(st) == SQLITE_ROW)
         diff.weighings = sqlite3_column_int(st, 0) + std::abs(sqlite3_column_int(st, 1));
     sqlite3_finalize(st);
+
+    if (sqlite3_prepare_v2(db,
+                           "SELECT (SELECT COUNT(*) FROM (SELECT * FROM main.\"BirthAverages\" EXCEPT SELECT * FROM "
+                           "other.\"BirthAverages\")) + (SELECT COUNT(*) FROM (SELECT * FROM other.\"BirthAverages\" "
+                           "EXCEPT SELECT * FROM main.\"BirthAverages\"))",
+                           -1, &st, nullptr)
+        != SQLITE_OK)
+        return fail();
+    if (sqlite3_step(st) == SQLITE_ROW)
+        diff.birthAverages = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
     sqlite3_close(db);
     return diff;
 }

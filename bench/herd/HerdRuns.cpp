@@ -3,6 +3,7 @@
 #include "BenchSupport.h"
 #include "RawBaseline.h"
 
+#include "calculations/dViews.h"
 #include "calculations/pAdjustedWeights.h"
 #include "calculations/pAverageDailyGain.h"
 #include "calculations/pHerdSql.h"
@@ -140,6 +141,12 @@ const std::vector<RunDef>& runDefs()
          [](RawHerd& h, const QString&) { RawMostRecentWeightRun(h); }},
         {"copy weights for all", CopyWeightsCall, Clear::Nothing, copyWeightsForAll,
          [](RawHerd& h, const QString& p) { RawCopyWeightsRun(h, p); }, HasCopyWeights},
+        {"birth averages, all years", "UpdateBirthAverages(\"[All Years]\", \"[All Groups]\")", Clear::Nothing,
+         [] {
+             if (!DM_Views || !DM_Views->UpdateBirthAverages(AllYearsText, AllGroupsText))
+                 throw std::runtime_error("UpdateBirthAverages failed");
+         },
+         [](RawHerd& h, const QString&) { RawBirthAveragesRun(h); }},
     };
     return defs;
 }

@@ -1,5 +1,6 @@
 #include "RawBaseline.h"
 
+#include "calculations/dViews.h"
 #include "calculations/pAdjustedWeights.h"
 #include "calculations/pAverageDailyGain.h"
 #include "calculations/pWeightRatios.h"
@@ -8,6 +9,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 #include <sqlite3.h>
@@ -15,6 +17,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -546,5 +549,58 @@ void RawCopyWeightsRun(RawHerd& herd, const QString& prefix)
         figures.update(a);
     }
     keys.store();
+    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+}
+
+void RawBirthAveragesRun(RawHerd& herd)
+{
+    sqlite3* db = herd.handle();
+    struct Cow {
+        std::string id, tagNo, group;
+    };
+    std::vector<Cow> cows;
+    {
+        Stmt st(db, "SELECT \"Animal ID\", \"Tag No\", \"Group\" FROM \"LivestockData\" "
+                    "WHERE (UPPER(TRIM(\"Sex\")) = 'F') AND ((\"Date of Birth\" < ?) OR (\"Date of Birth\" IS NULL))");
+        st.date(1, QDate::currentDate().addDays(-365));
+        while (st.step())
+            cows.push_back({textAt(*st, 0), textAt(*st, 1), textAt(*st, 2)});
+    }
+    std::unordered_map<std::string, QList<BirthOffspring>> calves;
+    {
+        Stmt st(db, "SELECT \"Dam ID\", \"Tag No\", \"Sex\", \"Date of Birth\", \"Dead\", \"Orphan\", \"Culled\" "
+                    "FROM \"LivestockData\" WHERE \"Dam ID\" IS NOT NULL ORDER BY \"Dam ID\", \"Animal ID\"");
+        const auto qtext = [&](int col) { return QString::fromStdString(textAt(*st, col)); };
+        while (st.step())
+            calves[textAt(*st, 0)].append(
+                BirthOffspring{qtext(1), qtext(2), dateAt(*st, 3), qtext(4), qtext(5), qtext(6)});
+    }
+    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    check(db, sqlite3_exec(db, "DELETE FROM \"BirthAverages\"", nullptr, nullptr, nullptr));
+    Stmt insert(db, "INSERT INTO \"BirthAverages\" (\"Animal_ID\", \"DamTagNo\", \"OffspringTagNos\", \"MaleCount\", "
+                    "\"FemaleCount\", \"Group\", \"DeadOffspringTagNos\", \"OrphanOffspringTagNos\", "
+                    "\"CulledOffspringTagNos\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QList<BirthOffspring> none;
+    const auto textOrNull = [&](int i, const QString& s) {
+        if (s.isEmpty())
+            sqlite3_bind_null(*insert, i);
+        else
+            insert.text(i, s.toStdString());
+    };
+    for (const Cow& cow : cows) {
+        const auto found = calves.find(cow.id);
+        const DamBirthAverage row = CalculateDamBirthAverage(found == calves.end() ? none : found->second, 0);
+        insert.reset();
+        insert.text(1, cow.id);
+        textOrNull(2, QString::fromStdString(cow.tagNo));
+        textOrNull(3, row.offspringTagNos);
+        insert.integer(4, row.maleCount);
+        insert.integer(5, row.femaleCount);
+        textOrNull(6, QString::fromStdString(cow.group));
+        textOrNull(7, row.deadOffspringTagNos);
+        textOrNull(8, row.orphanOffspringTagNos);
+        textOrNull(9, row.culledOffspringTagNos);
+        insert.step();
+    }
     check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }

@@ -32,3 +32,6 @@ void RawAdjustedWeightsRun(RawHerd& herd, bool CalcYearling, bool UseDamFactors,
 // The vital-statistics weights of every animal copied into weighing rows where the animal has
 // none on that date, then its gain and most recent weight.
 void RawCopyWeightsRun(RawHerd& herd, const QString& prefix);
+// The birth averages of every cow for all years ("[All Years]", "[All Groups]"): the cows,
+// their calves read once, every cow's row written in one transaction.
+void RawBirthAveragesRun(RawHerd& herd);

@@ -4,7 +4,8 @@
 //  - the runs over all animals, each against a raw-SQLite baseline computing the same rows
 //    on an equal copy of the herd (goal: at most 3 times the baseline); the two results are
 //    compared and a difference is reported as a warning row;
-//  - opening the herd as start-up does and the first paint of the animals grid (<= 1 s);
+//  - opening the herd as start-up does (<= 150 ms) and the first paint of the animals grid
+//    (<= 1 s);
 //  - the Livestock screen: shown to its first paint (<= 1 s), the next animal with the pages
 //    shown refreshed (median <= 30 ms), the first switch to the pedigree tree (<= 1 s);
 //  - saving one animal with every record rule bound, median of PASTORIN_BENCH_SAVES (1,000);
@@ -23,6 +24,7 @@
 #include "ScreenBench.h"
 #include "SearchBench.h"
 
+#include "calculations/dViews.h"
 #include "calculations/pCarcass.h"
 #include "calculations/pEPDRanking.h"
 #include "calculations/pPerformanceHooks.h"
@@ -60,7 +62,7 @@ namespace {
 
 constexpr double kRunGoal = 3.0;
 constexpr double kBackupGoal = 1.5;
-constexpr double kOpenTargetMs = 1000.0;
+constexpr double kOpenTargetMs = 150.0;
 constexpr double kPaintTargetMs = 1000.0;
 constexpr double kScreenTargetMs = 1000.0;
 constexpr double kNextAnimalTargetMs = 30.0;
@@ -94,20 +96,23 @@ int generate(const QString& folder, int animals, const QString& prefix)
 struct Modules {
     std::unique_ptr<TDM_Livestock> livestock;
     std::unique_ptr<TDM_VRKLists> lists;
+    std::unique_ptr<TDM_Views> views;
     void stop()
     {
+        views.reset();
         lists.reset();
         livestock.reset();
     }
 };
 
-// The start-up data step: the settings, the two modules, the herd connected and brought
+// The start-up data step: the settings, the three modules, the herd connected and brought
 // up to date, the shared tables opened.
 bool startUp(Modules& modules)
 {
     LoadSettings();
     modules.livestock = std::make_unique<TDM_Livestock>();
     modules.lists = std::make_unique<TDM_VRKLists>();
+    modules.views = std::make_unique<TDM_Views>();
     return ConnectDatabase(*DM_Livestock->dbLivestock, SavedSettings.DatabasePath)
            && RunUpgradeDatabase(SavedSettings.DatabaseDescription, SavedSettings.DatabasePath, true)
            && DM_Livestock->OpenDatabaseTables();
@@ -334,9 +339,11 @@ int main(int argc, char** argv)
         if (!r.difference.same())
             warning(!r.difference.error.isEmpty()
                         ? QStringLiteral("cannot compare with the baseline: ") + r.difference.error
-                        : QStringLiteral("program and baseline differ: %1 animals, %2 weighings (%3)")
+                        : QStringLiteral("program and baseline differ: %1 animals, %2 weighings, "
+                                         "%3 birth-average rows (%4)")
                               .arg(r.difference.animals)
                               .arg(r.difference.weighings)
+                              .arg(r.difference.birthAverages)
                               .arg(r.difference.sample.join(QStringLiteral(", "))));
     }
     row(QStringLiteral("open the herd (start-up data step)"), ms(openMs),

@@ -8,6 +8,7 @@
 #include "dLivestock.h"
 #include "fLivestockData.h"
 #include "dVRKLists.h"
+#include "calculations/dViews.h"
 #include "pCommon.h"
 #include "pCommonDB.h"
 #include "pEngineCheck.h"
@@ -313,12 +314,19 @@ bool TfrmVRKMain::InitializeData()
         try {
             m_livestock = std::make_unique<TDM_Livestock>();
             m_lists = std::make_unique<TDM_VRKLists>();
+            m_views = std::make_unique<TDM_Views>();
         } catch (const std::exception& e) {
             ShowError(QString::fromUtf8(e.what()), QStringLiteral("InitializeData"), false);
+            m_views.reset();
             m_lists.reset();
             m_livestock.reset();
             return false;
         }
+        // A database the list does not hold has no prefix for the keys of new records. No
+        // database at all is left to the connect below to report.
+        if (!SavedSettings.DatabaseDescription.isEmpty() && !SavedSettings.DatabasePath.isEmpty()
+            && !CheckDatabaseListed(SavedSettings.DatabaseDescription, SavedSettings.DatabasePath))
+            return false;
         if (!ConnectDatabase(*DM_Livestock->dbLivestock, SavedSettings.DatabasePath)) {
             ShowError(QStringLiteral("Error: cannot initialize the database."), QStringLiteral("InitializeData"), true);
             return false;
@@ -368,8 +376,9 @@ void TfrmVRKMain::ShutDown()
         delete frmAbout;
     // The screen's grids store their layouts while the data they show still exists.
     FreeLivestockScreen();
-    // The list module was made last and goes first; the herd module saves the
+    // The modules go in the reverse of their making; the herd module saves the
     // settings and closes the herd database as it goes.
+    m_views.reset();
     m_lists.reset();
     m_livestock.reset();
 }

@@ -20,6 +20,7 @@ class QToolButton;
 class TDatabaseCombo;
 class TDM_Livestock;
 class TDM_VRKLists;
+class TDM_Views;
 struct MdiScreenCommand;
 
 namespace Platform {
@@ -107,6 +108,7 @@ private:
     QString FDropDownText;
     std::unique_ptr<TDM_Livestock> m_livestock;
     std::unique_ptr<TDM_VRKLists> m_lists;
+    std::unique_ptr<TDM_Views> m_views;
 };
 
 // The main window while it exists.

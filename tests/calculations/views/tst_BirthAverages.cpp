@@ -165,11 +165,13 @@ TEST_F(BirthAverages, CowsAndCalvesByYearAndGroup)
         std::map<QString, Row> expected;
         int total;
     } cases[] = {
-        // C4 is younger than a year; C5 has no birth date.
-        {"all years, all groups", AllYearsText, AllGroupsText, {{"C1", c1All}, {"C2", c2}, {"C3", none}, {"C5", none}}, 6},
-        {"an empty group is all groups", AllYearsText, "", {{"C1", c1All}, {"C2", c2}, {"C3", none}, {"C5", none}}, 6},
+        // C4 is younger than a year; C5 has no birth date; C1's heifers 103 and 105 are cows too.
+        {"all years, all groups", AllYearsText, AllGroupsText,
+         {{"C1", c1All}, {"C2", c2}, {"C3", none}, {"C5", none}, {"103", none}, {"105", none}}, 6},
+        {"an empty group is all groups", AllYearsText, "",
+         {{"C1", c1All}, {"C2", c2}, {"C3", none}, {"C5", none}, {"103", none}, {"105", none}}, 6},
         // Cows born before 2003 or without a year; only calves born in 2003, none without a date.
-        {"one year", "2003", AllGroupsText, {{"C1", c1In2003}, {"C2", c2}, {"C5", none}}, 4},
+        {"one year", "2003", AllGroupsText, {{"C1", c1In2003}, {"C2", c2}, {"C5", none}, {"103", none}, {"105", none}}, 4},
         {"one group", AllYearsText, "North", {{"C1", c1All}, {"C3", none}}, 5},
         {"a group with quotes, one year", "2003", kQuotedGroup, {{"C2", c2}}, 1},
         {"a group nobody is in", "2003", "West", {}, 0},

@@ -3,7 +3,9 @@
 #include "HerdFolderFixture.h"
 
 #include "ScreenHooks.h"
+#include "pAnimalRules.h"
 #include "pCommon.h"
+#include "pCommonDB.h"
 #include "pHerdDatabase.h"
 
 #include "core/IniFile.h"
@@ -163,14 +165,29 @@ TEST_F(HerdDatabases, OpeningAndClosingOpensAndClosesEveryTagZeroDataset)
     ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors().join("\n").toStdString();
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
 
+    const auto onFirstUse = [](const QString& name) {
+        return QStringList({"qryDamLookup", "qrySireLookup", "qryBredToSireLookup", "qryLivestockDataEPDLookup1",
+                            "qryLivestockDataEPDLookup2", "qryCurrentPastureSet", "qryPastureLivestockAvailableList",
+                            "qryPastureLivestockSelectedList"})
+            .contains(name);
+    };
     for (TDataModule* module : {static_cast<TDataModule*>(DM_Livestock), static_cast<TDataModule*>(DM_VRKLists)})
         for (ts::DataSet* ds : module->dataSets()) {
-            if (ds->tag() == 0)
+            EXPECT_EQ(module->isOpenedOnFirstUse(ds), onFirstUse(ds->name())) << ds->name().toStdString();
+            if (ds->tag() == 0 && !onFirstUse(ds->name()))
                 EXPECT_TRUE(ds->isActive()) << ds->name().toStdString();
             else
                 EXPECT_FALSE(ds->isActive()) << ds->name().toStdString();
         }
     EXPECT_TRUE(DM_Livestock->dbLivestock->isOpen());
+
+    // A list runs when it is first used, and opening a herd again does not keep its rows.
+    ASSERT_TRUE(SetDamLookupList());
+    EXPECT_TRUE(DM_Livestock->qryDamLookup->isActive());
+    ASSERT_TRUE(RefreshDataSet(DM_Livestock->qryLivestockDataEPDLookup1));
+    ASSERT_TRUE(DM_Livestock->OpenDatabaseTables());
+    EXPECT_FALSE(DM_Livestock->qryDamLookup->isActive());
+    EXPECT_FALSE(DM_Livestock->qryLivestockDataEPDLookup1->isActive());
 
     ASSERT_TRUE(CloseHerdDatabase());
     for (TDataModule* module : {static_cast<TDataModule*>(DM_Livestock), static_cast<TDataModule*>(DM_VRKLists)})

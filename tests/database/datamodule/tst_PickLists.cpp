@@ -70,7 +70,7 @@ TEST_F(PickLists, AListWithoutDescriptionTakesNoNewRow)
     EXPECT_EQ(colours->recordCount(), before);
 }
 
-TEST_F(PickLists, ARepeatedKeyIsRepairedAndTheUserAskedToTryAgain)
+TEST_F(PickLists, ARepeatedKeyIsRepairedAndTheEntriesKept)
 {
     ts::Table* colours = DM_VRKLists->tblColourList;
     colours->append();
@@ -82,19 +82,51 @@ TEST_F(PickLists, ARepeatedKeyIsRepairedAndTheUserAskedToTryAgain)
     ts::Database* herd = DM_Livestock->dbLivestock;
     herd->execute("UPDATE \"IDTable\" SET \"ID\" = ?", {QString("%1").arg(used.mid(4).toLongLong() - 1, 11, 10, QChar('0'))});
     colours->append();
+    EXPECT_EQ(colours->fieldByName("Colour ID").asString(), used);
     colours->fieldByName("Colour").setValue("Dun");
     EXPECT_THROW(colours->post(), ts::Abort); // the rule ends the post silently
     ASSERT_EQ(m_messages.errors().size(), 1);
     EXPECT_TRUE(m_messages.errors().first().startsWith("An error occurred when trying to save the current record.\r\n"
                                                        "This error was corrected so please try again."));
-    EXPECT_FALSE(colours->isEditing());
-    EXPECT_EQ(counter(), used.mid(4));
+    EXPECT_EQ(colours->state(), ts::DataSet::State::Insert);
+    EXPECT_EQ(colours->fieldByName("Colour").asString(), "Dun");
+    const QString repaired = colours->fieldByName("Colour ID").asString();
+    EXPECT_EQ(repaired.left(4), used.left(4));
+    EXPECT_EQ(repaired.mid(4), counter());
+    EXPECT_GT(repaired.mid(4).toLongLong(), used.mid(4).toLongLong());
 
     m_messages.clear();
-    colours->append();
-    colours->fieldByName("Colour").setValue("Dun");
-    colours->post();
+    colours->post(); // the second attempt succeeds with what the user typed
     EXPECT_TRUE(m_messages.errors().isEmpty());
+    EXPECT_EQ(herd->scalar("SELECT \"Colour\" FROM \"ColourList\" WHERE \"Colour ID\" = ?", {repaired}).toString(), "Dun");
+    EXPECT_EQ(herd->scalar("SELECT \"Colour\" FROM \"ColourList\" WHERE \"Colour ID\" = ?", {used}).toString(), "Roan");
+}
+
+TEST_F(PickLists, OtherFailuresAreReportedAsTheyAreAndNothingIsRepaired)
+{
+    ts::Table* colours = DM_VRKLists->tblColourList;
+    ts::Database* herd = DM_Livestock->dbLivestock;
+    herd->execute("CREATE TRIGGER refuse_colours BEFORE INSERT ON \"ColourList\" "
+                  "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    colours->append();
+    const QString key = colours->fieldByName("Colour ID").asString();
+    const QString counterBefore = counter();
+    colours->fieldByName("Colour").setValue("Dun");
+    EXPECT_THROW(colours->post(), ts::Abort);
+    ASSERT_EQ(m_messages.errors().size(), 1);
+    const QString error = m_messages.errors().first();
+    EXPECT_TRUE(error.startsWith("Error: cannot save the current record of the following dataset: tblColourList"))
+        << error.toStdString();
+    EXPECT_TRUE(error.contains("the disk is full")) << error.toStdString();
+    EXPECT_FALSE(error.contains("corrected"));
+    EXPECT_EQ(colours->state(), ts::DataSet::State::Insert);
+    EXPECT_EQ(colours->fieldByName("Colour").asString(), "Dun");
+    EXPECT_EQ(colours->fieldByName("Colour ID").asString(), key);
+    EXPECT_EQ(counter(), counterBefore);
+
+    herd->execute("DROP TRIGGER refuse_colours");
+    colours->post();
+    EXPECT_EQ(herd->scalar("SELECT \"Colour\" FROM \"ColourList\" WHERE \"Colour ID\" = ?", {key}).toString(), "Dun");
 }
 
 TEST_F(PickLists, HandlersOfLaterRulesAreNamedButNotBound)
@@ -151,6 +183,27 @@ TEST_F(PickLists, AReportNameInUseIsAskedForAgainAndTheSaveRetried)
               2);
     EXPECT_TRUE(reports->locate("Report Name", "Weaning List 2004"));
     EXPECT_EQ(reports->recordCount(), 2);
+}
+
+TEST_F(PickLists, AReportThatFailsForAnotherReasonIsNotAskedForANewName)
+{
+    ts::Table* reports = DM_VRKLists->tblReportsList;
+    DM_Livestock->dbCommon->execute("CREATE TRIGGER refuse_reports BEFORE INSERT ON \"ReportsList\" "
+                                    "BEGIN SELECT RAISE(ABORT, 'the disk is full'); END");
+    ScriptedInput input;
+    input.answers = {"Another name"};
+    SetInputQuery(&input);
+    EXPECT_THROW(addReport(reports, "Calving List"), ts::Abort);
+    SetInputQuery(nullptr);
+    DM_Livestock->dbCommon->execute("DROP TRIGGER refuse_reports");
+    EXPECT_TRUE(input.asked.isEmpty());
+    EXPECT_TRUE(m_messages.texts(Platform::MessageKind::Information).isEmpty());
+    ASSERT_EQ(m_messages.errors().size(), 1);
+    EXPECT_TRUE(m_messages.errors().first().startsWith(
+        "Error: cannot save the current record of the following dataset: tblReportsList"));
+    EXPECT_EQ(reports->fieldByName("Report Name").asString(), "Calving List");
+    reports->post();
+    EXPECT_TRUE(reports->locate("Report Name", "Calving List"));
 }
 
 TEST_F(PickLists, CancellingOrABlankReportNameDropsTheSave)

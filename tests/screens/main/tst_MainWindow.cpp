@@ -1,5 +1,7 @@
 #include "MainWindowFixture.h"
 
+#include "calculations/dViews.h"
+
 #include "fAbout.h"
 #include "fLivestockData.h"
 #include "pMainCommands.h"
@@ -110,6 +112,7 @@ TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
     ASSERT_NE(DM_Livestock, nullptr);
     EXPECT_TRUE(DM_Livestock->tblLivestockData->isActive());
     EXPECT_FALSE(SuspendPageRefresh);
+    EXPECT_NE(DM_Views, nullptr) << "the data step makes the three modules";
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
     EXPECT_EQ(w.mdiArea(), &widget<QMdiArea>("MDIClient"));
 
@@ -306,6 +309,26 @@ TEST_F(MainWindow, ShutDownSavesTheSettings)
     EXPECT_EQ(ini.readString(QStringLiteral("Information"), QStringLiteral("Database Description"), {}),
               QStringLiteral("Main Database"));
     EXPECT_TRUE(ini.readBool(QStringLiteral("Component Settings"), QStringLiteral("FastInserts"), false));
+}
+
+TEST_F(MainWindow, ADatabaseTheListDoesNotHoldIsNotOpenedWithoutAWord)
+{
+    start();
+    const QString folder = SavedSettings.DatabasePath;
+    stop();
+    // The folder exists, but its row is gone from "Databases.db" (renamed elsewhere, say).
+    SavedSettings.DatabaseDescription = QStringLiteral("Old Herd");
+    SaveSettings();
+    m_messages.clear();
+
+    m_window = std::make_unique<TfrmVRKMain>();
+    EXPECT_FALSE(m_window->StartUp());
+    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Warning),
+              QStringList({"The following database is not in the database list:\r\n\r\nDescription: Old Herd\r\n"
+                           "Database Path: " + folder + "\r\n\r\nPlease select a different database to open."}));
+    ASSERT_NE(DM_Livestock, nullptr);
+    EXPECT_FALSE(DM_Livestock->tblLivestockData->isActive());
+    EXPECT_EQ(m_window->dbcDatabaseName->count(), 0);
 }
 
 TEST_F(MainWindow, FastInsertsTogglesWithItsMessages)

@@ -135,6 +135,8 @@ void RefreshEPDLookups()
 {
     if (!DM_Livestock)
         return;
-    RefreshDataSet(DM_Livestock->qryLivestockDataEPDLookup1);
-    RefreshDataSet(DM_Livestock->qryLivestockDataEPDLookup2);
+    for (DataSet* lookup : {static_cast<DataSet*>(DM_Livestock->qryLivestockDataEPDLookup1),
+                            static_cast<DataSet*>(DM_Livestock->qryLivestockDataEPDLookup2)})
+        if (lookup && lookup->isActive())
+            RefreshDataSet(lookup);
 }

@@ -7,6 +7,7 @@
 #include "pCommon.h"
 #include "pCommonDB.h"
 #include "pHerdDatabase.h"
+#include "pLivestockScreenHooks.h"
 
 #include "core/IniFile.h"
 
@@ -188,6 +189,11 @@ TEST_F(HerdDatabases, OpeningAndClosingOpensAndClosesEveryTagZeroDataset)
     ASSERT_TRUE(DM_Livestock->OpenDatabaseTables());
     EXPECT_FALSE(DM_Livestock->qryDamLookup->isActive());
     EXPECT_FALSE(DM_Livestock->qryLivestockDataEPDLookup1->isActive());
+    // Preparing the Livestock screen reopens only the EPD lists in use.
+    ASSERT_TRUE(RefreshDataSet(DM_Livestock->qryLivestockDataEPDLookup2));
+    RefreshEPDLookups();
+    EXPECT_FALSE(DM_Livestock->qryLivestockDataEPDLookup1->isActive());
+    EXPECT_TRUE(DM_Livestock->qryLivestockDataEPDLookup2->isActive());
 
     ASSERT_TRUE(CloseHerdDatabase());
     for (TDataModule* module : {static_cast<TDataModule*>(DM_Livestock), static_cast<TDataModule*>(DM_VRKLists)})

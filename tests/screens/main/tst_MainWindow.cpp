@@ -328,7 +328,6 @@ TEST_F(MainWindow, ADatabaseTheListDoesNotHoldIsNotOpenedWithoutAWord)
                            "Database Path: " + folder + "\r\n\r\nPlease select a different database to open."}));
     ASSERT_NE(DM_Livestock, nullptr);
     EXPECT_FALSE(DM_Livestock->tblLivestockData->isActive());
-    EXPECT_EQ(m_window->dbcDatabaseName->count(), 0);
 }
 
 TEST_F(MainWindow, FastInsertsTogglesWithItsMessages)

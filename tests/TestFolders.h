@@ -7,6 +7,22 @@
 #include <QFileInfo>
 #include <QString>
 
+// The build's program folder. Given to the tests by CTest's environment rather than
+// compiled in, so that a clone in another folder reuses the compiled tests from the
+// cache; run by hand, a test finds it above its working folder.
+inline QString builtProgramFolder()
+{
+    const QString given = qEnvironmentVariable("PASTORIN_PROGRAM_DIR");
+    if (!given.isEmpty())
+        return given;
+    for (QDir dir = QDir::current();; ) {
+        if (QFileInfo(dir.filePath("Pastorin/Common")).isDir())
+            return dir.filePath("Pastorin");
+        if (!dir.cdUp())
+            return {};
+    }
+}
+
 inline bool copyFolder(const QString& from, const QString& to)
 {
     if (!QDir().mkpath(to))
@@ -29,7 +45,7 @@ inline bool copyFolder(const QString& from, const QString& to)
 // into root, so a test starts the program as a fresh install would.
 inline bool copyShippedProgramFolder(const QString& root)
 {
-    const QString shipped = QStringLiteral(PASTORIN_PROGRAM_DIR);
+    const QString shipped = builtProgramFolder();
     for (const char* sub : {"Common", "TblDef"}) {
         if (!copyFolder(shipped + "/" + sub, root + "/" + sub))
             return false;

@@ -2,6 +2,7 @@
 
 #include "platform/tablestore/TableStore.h"
 #include "platform/zip/ZipArchive.h"
+#include "TestFolders.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -243,7 +244,7 @@ TEST_F(ProgramLayoutTest, LayingOutAgainKeepsTheUsersCommonRows)
 
 TEST(BuildProgramFolder, HoldsTheShippedData)
 {
-    const QDir program(QStringLiteral(PASTORIN_PROGRAM_DIR));
+    const QDir program(builtProgramFolder());
     for (const char* file : {"TblDef/Tables.sqlite", "Common/Tables.sqlite", "Common/EmptyTables.zip", "Common/Local.zip",
                              "UpdateCommonTables/Tables.sqlite", "UpdateCommonTables/BreedingMethodsList.zip",
                              "License.txt", "Readme.txt"})

@@ -402,7 +402,7 @@ TEST_F(MainWindow, AboutBoxOfTheHelpMenuIsReused)
 TEST_F(MainWindow, ReadmeNamesOnlyMenuItemsThatExist)
 {
     start();
-    QFile readme(QStringLiteral(PASTORIN_PROGRAM_DIR "/Readme.txt"));
+    QFile readme(builtProgramFolder() + "/Readme.txt");
     ASSERT_TRUE(readme.open(QIODevice::ReadOnly | QIODevice::Text));
     const QString text = QString::fromUtf8(readme.readAll()).simplified();
     const auto stripped = [](QString caption) { return caption.remove(u'&').remove(QStringLiteral("...")); };

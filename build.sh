@@ -11,10 +11,11 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 # libegl-dev and libglu1-mesa-dev: Qt's OpenGL look-up uses them when they are there, so a
-# fresh machine gets them too and configures like every other.
+# fresh machine gets them too and configures like every other. poppler-utils gives pdftotext,
+# with which the grid tests read their printouts back.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libegl-dev
           libglu1-mesa-dev libsqlite3-dev libzip-dev libxlsxwriter-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev zip unzip ccache)
+          libbenchmark-dev zip unzip ccache poppler-utils)
 
 install_missing() {
   local missing=()

@@ -96,6 +96,11 @@ public:
     void summariesChanged() { m_model->summariesChanged(); }
     QString footerText(const GridColumn* column) const { return m_model->footerText(column); }
 
+    // The title of what is printed or exported from the grid (the report title of its
+    // print link); the HTML export's page title.
+    void setReportTitle(const QString& title) { m_reportTitle = title; }
+    QString reportTitle() const { return m_reportTitle; }
+
     // ---- look and behaviour
     void setShowGroupPanel(bool on);
     bool showGroupPanel() const { return m_showGroupPanel; }
@@ -220,6 +225,7 @@ private:
     QString m_keyField;
     QString m_layoutFile;
     QString m_layoutSection;
+    QString m_reportTitle;
     bool m_showGroupPanel = true;
     bool m_showFooter = true;
     bool m_showPreview = false;

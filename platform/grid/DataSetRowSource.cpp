@@ -4,9 +4,12 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Table.h"
+#include "platform/tablestore/Values.h"
 
 #include <QDateTime>
 #include <QHash>
+
+#include <unordered_map>
 
 namespace Platform {
 
@@ -222,37 +225,114 @@ bool DataSetRowSource::readStoredColumn(int field, QHash<qint64, QVariant>& stor
 
 void DataSetRowSource::fetchDisplayTexts(int field, std::vector<QString>& out) const
 {
+    if (!m_dataSet || field < 0 || field >= fieldCount()) {
+        GridRowSource::fetchDisplayTexts(field, out);
+        return;
+    }
+    std::vector<std::vector<QVariant>> values;
+    fetchValues({field}, values);
+    out.assign(values[0].size(), QString());
+    for (size_t r = 0; r < out.size(); ++r)
+        out[r] = displayTextOf(field, values[0][r]);
+}
+
+QString DataSetRowSource::displayTextOf(int field, const QVariant& value) const
+{
+    if (!m_dataSet || field < 0 || field >= m_dataSet->fieldCount())
+        return {};
+    return m_dataSet->field(field).formatValue(value);
+}
+
+void DataSetRowSource::fetchValues(const std::vector<int>& fields, std::vector<std::vector<QVariant>>& out) const
+{
     try {
-        QHash<qint64, QVariant> stored;
-        if (!readStoredColumn(field, stored)) {
-            GridRowSource::fetchDisplayTexts(field, out);
-            return;
-        }
-        const TableStore::Field& f = m_dataSet->field(field);
-        const FieldKind kind = fieldKind(field);
         const int n = rowCount();
-        const int current = m_dataSet->isEditing() ? currentRow() : -1;
-        out.assign(size_t(n), QString());
-        for (int r = 0; r < n; ++r) {
-            const int s = storedRow(r);
-            if (s < 0 || r == current) {
-                out[size_t(r)] = displayText(r, field);
-                continue;
+        out.assign(fields.size(), std::vector<QVariant>(size_t(n)));
+        if (n == 0)
+            return;
+        auto isData = [&](int f) {
+            return f >= 0 && f < m_dataSet->fieldCount() && m_dataSet->field(f).kind() == TableStore::Field::Kind::Data;
+        };
+        auto* table = qobject_cast<TableStore::Table*>(m_dataSet.data());
+        TableStore::Database* db = table && table->isActive() ? table->database() : nullptr;
+        std::vector<char> filled(fields.size(), 0);
+        if (db) {
+            // One statement for every stored field, matched to the rows by row id: the
+            // grid's order plays no part, so a sorted grid reads as fast as an unsorted one.
+            QStringList columns;
+            std::vector<size_t> targets;
+            for (size_t i = 0; i < fields.size(); ++i) {
+                if (!isData(fields[i]))
+                    continue;
+                QString column = m_dataSet->field(fields[i]).fieldName();
+                column.replace(u'"', QStringLiteral("\"\""));
+                columns << u'"' + column + u'"';
+                targets.push_back(i);
             }
-            QVariant v = stored.value(m_dataSet->bookmarkAt(s).rowId);
-            if (!v.isValid() || v.isNull())
+            if (!targets.empty()) {
+                QString name = table->tableName();
+                if (const int dot = name.lastIndexOf(u'.'); dot > 0)
+                    name.truncate(dot);
+                name.replace(u'"', QStringLiteral("\"\""));
+                std::unordered_map<qint64, int> rowOf;
+                const int stored = m_dataSet->recordCount();
+                rowOf.reserve(size_t(stored));
+                for (int s = 0; s < stored; ++s)
+                    rowOf.emplace(m_dataSet->bookmarkAt(s).rowId, gridRow(s));
+                std::vector<TableStore::FieldType> types;
+                for (size_t i : targets)
+                    types.push_back(m_dataSet->field(fields[i]).type());
+                TableStore::Statement st(*db, QStringLiteral("SELECT rowid, %1 FROM \"%2\"")
+                                                  .arg(columns.join(QStringLiteral(", ")), name));
+                while (st.step()) {
+                    const auto it = rowOf.find(st.value(0).toLongLong());
+                    if (it == rowOf.end())
+                        continue;
+                    for (size_t k = 0; k < targets.size(); ++k)
+                        out[targets[k]][size_t(it->second)] = TableStore::toTyped(types[k], st.value(int(k) + 1));
+                }
+                for (size_t i : targets)
+                    filled[i] = 1;
+            }
+        } else if (m_dataSet->state() == DataSet::State::Browse) {
+            // Queries read a whole column themselves while they browse.
+            for (size_t i = 0; i < fields.size(); ++i) {
+                if (!isData(fields[i]))
+                    continue;
+                std::vector<QVariant> values = m_dataSet->columnValues(fields[i]);
+                if (int(values.size()) != n)
+                    continue;
+                out[i] = std::move(values);
+                filled[i] = 1;
+            }
+        }
+        // The record being edited or inserted shows its edit buffer, not the store.
+        const int current = m_dataSet->isEditing() ? currentRow() : -1;
+        for (size_t i = 0; i < fields.size(); ++i) {
+            if (fields[i] < 0)
                 continue;
-            // The store keeps dates and times as ISO text; the field formats typed values.
-            if (kind == FieldKind::Date)
-                v = QDate::fromString(v.toString(), Qt::ISODate);
-            else if (kind == FieldKind::Time)
-                v = QTime::fromString(v.toString(), Qt::ISODate);
-            else if (kind == FieldKind::DateTime)
-                v = QDateTime::fromString(v.toString(), Qt::ISODate);
-            out[size_t(r)] = f.formatValue(v);
+            if (!filled[i]) {
+                for (int r = 0; r < n; ++r)
+                    out[i][size_t(r)] = value(r, fields[i]);
+            } else if (current >= 0 && current < n) {
+                out[i][size_t(current)] = value(current, fields[i]);
+            }
         }
     } catch (const std::exception&) {
-        GridRowSource::fetchDisplayTexts(field, out);
+        GridRowSource::fetchValues(fields, out);
+    }
+}
+
+QString DataSetRowSource::fieldDisplayFormat(int field) const
+{
+    const TableStore::Field& f = m_dataSet->field(field);
+    const QString& mask = f.displayFormat();
+    switch (f.type()) {
+    case FieldType::Money: return mask.isEmpty() ? QStringLiteral("$#,##0.00") : mask;
+    case FieldType::Time: return QStringLiteral("h:nn:ss am/pm");
+    case FieldType::TimeStamp:
+        return (mask.isEmpty() ? QStringLiteral("m/d/yyyy") : mask) + QStringLiteral(" h:nn:ss am/pm");
+    default: return mask;
     }
 }
 

@@ -32,8 +32,10 @@ public:
     FieldKind fieldKind(int field) const override;
     bool fieldVisible(int field) const override;
     QString fieldDisplayLabel(int field) const override;
+    QString fieldDisplayFormat(int field) const override;
     QVariant value(int row, int field) const override;
     QString displayText(int row, int field) const override;
+    QString displayTextOf(int field, const QVariant& value) const override;
     // Moves to the row, puts the dataset in edit and sets the field; the edit is
     // posted when the user leaves the record (or by the screen's Save).
     bool setValue(int row, int field, const QVariant& value) override;
@@ -45,6 +47,7 @@ public:
     // Reads one field of a table in one statement instead of row by row.
     void fetchColumn(int field, FieldSnapshot& out) const override;
     void fetchDisplayTexts(int field, std::vector<QString>& out) const override;
+    void fetchValues(const std::vector<int>& fields, std::vector<std::vector<QVariant>>& out) const override;
 
 private:
     void onChanged(int what, int row);

@@ -1,6 +1,7 @@
 #include "GridPrint.h"
 
 #include "DataGrid.h"
+#include "GridBulk.h"
 #include "TreeList.h"
 
 #include <QPageSetupDialog>
@@ -8,6 +9,8 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <functional>
@@ -20,8 +23,14 @@ PrintTable printTableOf(const DataGrid& grid)
     PrintTable table;
     const GridModel& model = *grid.model();
     const auto shown = model.shownColumns();
-    for (const GridColumn* c : shown)
-        table.columns.push_back({c->caption(), c->width(), c->alignment()});
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const GridColumn* c = shown[i];
+        const FieldKind kind = model.columnKind(c);
+        const bool key = !grid.keyFieldName().isEmpty()
+                         && c->fieldName().compare(grid.keyFieldName(), Qt::CaseInsensitive) == 0;
+        const bool text = kind == FieldKind::Text || kind == FieldKind::Memo || kind == FieldKind::Other;
+        table.columns.push_back({c->caption(), c->width(), c->alignment(), text && !key && i > 0});
+    }
     bool anyFooter = false;
     QStringList footer;
     for (const GridColumn* c : shown) {
@@ -31,6 +40,8 @@ PrintTable printTableOf(const DataGrid& grid)
     if (anyFooter && grid.showFooter())
         table.footer = footer;
 
+    // The cells' texts read at once, then laid out in view order.
+    const auto bulk = readColumnsInBulk(model, shown);
     std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
         const int rows = model.rowCount(parent);
         for (int r = 0; r < rows; ++r) {
@@ -47,9 +58,10 @@ PrintTable printTableOf(const DataGrid& grid)
                 break;
             case GridModel::RowKind::Data: {
                 const int src = model.sourceRow(idx);
-                for (const GridColumn* c : shown)
-                    line.cells << model.displayText(src, c);
-                table.lines.push_back(line);
+                line.cells.reserve(qsizetype(bulk.size()));
+                for (const BulkColumn& b : bulk)
+                    line.cells << b.text(src);
+                table.lines.push_back(std::move(line));
                 break;
             }
             case GridModel::RowKind::GroupFooter:
@@ -107,12 +119,80 @@ void GridPrintLink::preparePrinter(QPrinter& printer) const
     printer.setPageMargins(m_margins, QPageLayout::Millimeter);
 }
 
+void GridPrintLink::setReportTitle(const QString& title)
+{
+    m_title = title;
+    if (m_grid)
+        m_grid->setReportTitle(title);
+}
+
 namespace {
 
 QColor orBlack(const QColor& c)
 {
     return c.isValid() ? c : QColor(Qt::black);
 }
+
+// A cell's text as lines on paper: line breaks kept, tabs as blanks.
+QString paperText(const QString& text)
+{
+    if (!text.contains(u'\t') && !text.contains(u'\r'))
+        return text;
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    t.replace(u'\t', QStringLiteral("    "));
+    return t;
+}
+
+// The text broken into lines no wider than width: at line breaks, then at word
+// boundaries, and anywhere inside a word that is wider than the column.
+QStringList wrapText(const QString& text, const QFont& font, QPaintDevice* device, qreal width)
+{
+    QStringList lines;
+    const QFontMetricsF fm(font, device);
+    for (const QString& paragraph : text.split(u'\n')) {
+        if (paragraph.isEmpty() || fm.horizontalAdvance(paragraph) <= width) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, font, device);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
+qreal widestLine(const QString& text, const QFontMetricsF& fm)
+{
+    if (!text.contains(u'\n'))
+        return fm.horizontalAdvance(text);
+    qreal w = 0;
+    for (const QString& l : text.split(u'\n'))
+        w = std::max(w, fm.horizontalAdvance(l));
+    return w;
+}
+
+qreal widestWord(const QString& text, const QFontMetricsF& fm)
+{
+    qreal w = 0;
+    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        w = std::max(w, fm.horizontalAdvance(word));
+    return w;
+}
+
+// One piece of a page: a line of the table, or the part of a tall one that fits.
+struct Slice {
+    int line;        // index into the lines; lines.size() for the footer
+    int first, last; // text lines of the line shown here
+};
 
 } // namespace
 
@@ -127,117 +207,281 @@ int GridPrintLink::render(QPrinter& printer) const
     if (auto* cp = qobject_cast<ComponentPrinter*>(parent()))
         printTitle = cp->printTitle();
 
+    const qint64 lineCount = qint64(table.lines.size()) + (table.footer.isEmpty() ? 0 : 1);
+    BulkProgress progress(tr("Preparing the pages..."), 2 * lineCount);
+
     QPainter p;
     if (!p.begin(&printer))
         return 0;
     const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QRect area(0, 0, page.width(), page.height());
-    const double dpi = printer.resolution();
-    const double toDevice = dpi / 96.0;
+    const qreal pageW = page.width(), pageH = page.height();
+    const qreal toDevice = printer.resolution() / 96.0;
+    const qreal pad = 3 * toDevice;
+    const qreal vpad = 2 * toDevice;
 
-    const QFontMetrics mainMetrics(mainFont, &printer);
-    const QFontMetrics headMetrics(headerFont, &printer);
-    const QFontMetrics titleMetrics(reportTitleFont, &printer);
-    const int rowH = int(mainMetrics.height() * 1.35);
-    const int headH = int(headMetrics.height() * 1.5);
-    const int titleH = m_title.isEmpty() ? 0 : int(titleMetrics.height() * 1.6);
-    const int bandH = printTitle.isEmpty() ? 0 : int(QFontMetrics(bandFont, &printer).height() * 1.5);
-    const int pageNoH = int(mainMetrics.height() * 1.5);
-    const int indent = int(16 * toDevice);
+    const QFontMetricsF mainFm(mainFont, &printer), headFm(headerFont, &printer), footFm(footerFont, &printer),
+        groupFm(groupRowFont, &printer), titleFm(reportTitleFont, &printer), bandFm(bandFont, &printer);
+    const qreal mainLineH = mainFm.lineSpacing(), headLineH = headFm.lineSpacing(), footLineH = footFm.lineSpacing(),
+                groupLineH = groupFm.lineSpacing();
+    const qreal titleH = m_title.isEmpty() ? 0 : titleFm.height() * 1.6;
+    const qreal bandH = printTitle.isEmpty() ? 0 : bandFm.height() * 1.5;
+    const qreal pageNoH = mainFm.height() * 1.5;
+    const qreal indent = 16 * toDevice;
+    const qreal groupIndent = m_grid ? indent * m_grid->groupCount() : 0;
+    const qreal usable = std::max<qreal>(pageW - groupIndent, 40 * toDevice);
+    const int cols = int(table.columns.size());
 
-    // Columns in device units, shrunk to the page width when wider.
-    std::vector<int> widths;
-    double total = 0;
-    for (const auto& c : table.columns) {
-        widths.push_back(int(c.width * toDevice));
-        total += widths.back();
+    // Tree levels show as leading blanks of the first cell; tabs and line ends as on paper.
+    for (PrintTable::Line& l : table.lines) {
+        for (QString& c : l.cells)
+            c = paperText(c);
+        if (m_tree && !l.cells.isEmpty() && l.kind == PrintTable::Line::Kind::Data)
+            l.cells[0] = QString(l.level * 3, u' ') + l.cells[0];
     }
-    const int groupIndent = m_grid ? indent * m_grid->groupCount() : 0;
-    const double avail = area.width() - groupIndent;
-    if (total > avail && total > 0)
-        for (int& w : widths)
-            w = int(w * avail / total);
 
-    const int bodyTop = bandH + titleH + headH;
-    const int bodyBottom = area.height() - pageNoH;
-    const int perPage = std::max(1, (bodyBottom - bodyTop) / rowH);
-    const int footerLines = table.footer.isEmpty() ? 0 : 1;
-    const int lineCount = int(table.lines.size()) + footerLines;
-    const int pages = std::max(1, (lineCount + perPage - 1) / perPage);
+    // Widths: the content at the print fonts, never less than a caption's longest word
+    // or a total; wrapping text columns stop at a third of the page.
+    std::vector<qreal> content(size_t(cols), 0), least(size_t(cols), 0);
+    std::vector<float> advance(table.lines.size() * size_t(cols), 0.f);
+    for (int c = 0; c < cols; ++c)
+        least[size_t(c)] = widestWord(table.columns[size_t(c)].caption, headFm);
+    for (size_t i = 0; i < table.lines.size(); ++i) {
+        const PrintTable::Line& l = table.lines[i];
+        const bool data = l.kind == PrintTable::Line::Kind::Data;
+        const QFontMetricsF& fm = data ? mainFm : footFm;
+        for (int c = 0; c < cols && c < l.cells.size(); ++c) {
+            if (l.cells[c].isEmpty())
+                continue;
+            const qreal w = widestLine(l.cells[c], fm);
+            advance[i * size_t(cols) + size_t(c)] = float(w);
+            if (data)
+                content[size_t(c)] = std::max(content[size_t(c)], w);
+            else
+                least[size_t(c)] = std::max(least[size_t(c)], w);
+        }
+        if ((i & 1023) == 0)
+            progress.advance(qint64(i) / 2);
+    }
+    for (int c = 0; c < cols && c < table.footer.size(); ++c)
+        least[size_t(c)] = std::max(least[size_t(c)], footFm.horizontalAdvance(table.footer[c]));
+    std::vector<qreal> widths(static_cast<size_t>(cols));
+    const qreal wrapCap = usable / 3;
+    for (int c = 0; c < cols; ++c) {
+        qreal w = content[size_t(c)];
+        if (table.columns[size_t(c)].wraps)
+            w = std::min(w, wrapCap);
+        w = std::max(w, least[size_t(c)]);
+        // A column is never wider than a page next to the first column.
+        const qreal room = c == 0 ? usable : std::max(usable / 2, usable - widths[0]);
+        widths[size_t(c)] = std::min(w + 2 * pad, room);
+    }
 
-    auto drawCells = [&](int y, int h, const QStringList& cells, const QFont& font, const QColor& color, bool boxes,
-                         int x0) {
-        p.setFont(font);
-        int x = x0;
-        for (size_t i = 0; i < widths.size(); ++i) {
-            const QRect cell(x, y, widths[i], h);
-            if (boxes) {
-                p.setPen(QColor(0x99, 0x99, 0x99));
-                p.drawRect(cell);
+    // Column bands: as many columns as fit the page width, the first one on every page.
+    std::vector<std::vector<int>> bands;
+    if (cols > 0) {
+        std::vector<int> band{0};
+        qreal used = widths[0];
+        for (int c = 1; c < cols; ++c) {
+            if (band.size() > 1 && used + widths[size_t(c)] > usable + 0.5) {
+                bands.push_back(band);
+                band = {0};
+                used = widths[0];
             }
-            if (int(i) < cells.size()) {
-                p.setPen(orBlack(color));
-                const QRect text = cell.adjusted(int(3 * toDevice), 0, -int(3 * toDevice), 0);
-                p.drawText(text, int(table.columns[i].alignment | Qt::AlignVCenter),
-                           QFontMetrics(font, &printer).elidedText(cells[int(i)], Qt::ElideRight, text.width()));
+            band.push_back(c);
+            used += widths[size_t(c)];
+        }
+        bands.push_back(band);
+    } else {
+        bands.push_back({});
+    }
+
+    // Header: captions wrapped at their words.
+    std::vector<QStringList> captions(static_cast<size_t>(cols));
+    int headLines = 1;
+    for (int c = 0; c < cols; ++c) {
+        captions[size_t(c)] = wrapText(table.columns[size_t(c)].caption, headerFont, &printer, widths[size_t(c)] - 2 * pad);
+        headLines = std::max(headLines, int(captions[size_t(c)].size()));
+    }
+    const qreal headH = headLines * headLineH + 2 * vpad;
+
+    // Every line's text lines; only cells that do not fit on one line are broken up.
+    std::vector<std::vector<QStringList>> wrapped(table.lines.size());
+    std::vector<int> textLines(table.lines.size(), 1);
+    for (size_t i = 0; i < table.lines.size(); ++i) {
+        const PrintTable::Line& l = table.lines[i];
+        if (l.kind == PrintTable::Line::Kind::Group) {
+            const QStringList parts = wrapText(l.text, groupRowFont, &printer, pageW - indent * l.level - 2 * pad);
+            if (parts.size() > 1) {
+                wrapped[i].assign(1, parts);
+                textLines[i] = int(parts.size());
             }
-            x += widths[i];
+            continue;
+        }
+        const QFont& font = l.kind == PrintTable::Line::Kind::Data ? mainFont : footerFont;
+        for (int c = 0; c < cols && c < l.cells.size(); ++c) {
+            const QString& text = l.cells[c];
+            const qreal inner = widths[size_t(c)] - 2 * pad;
+            if (!text.contains(u'\n') && advance[i * size_t(cols) + size_t(c)] <= inner + 0.01)
+                continue;
+            if (wrapped[i].empty())
+                wrapped[i].resize(size_t(cols));
+            wrapped[i][size_t(c)] = wrapText(text, font, &printer, inner);
+            textLines[i] = std::max(textLines[i], int(wrapped[i][size_t(c)].size()));
+        }
+        if ((i & 1023) == 0)
+            progress.advance(qint64(table.lines.size() + i) / 2);
+    }
+    auto lineHeightOf = [&](int line) {
+        if (line >= int(table.lines.size()))
+            return footLineH;
+        switch (table.lines[size_t(line)].kind) {
+        case PrintTable::Line::Kind::Group: return groupLineH;
+        case PrintTable::Line::Kind::GroupFooter: return footLineH;
+        default: return mainLineH;
         }
     };
 
-    int line = 0;
-    for (int pageNo = 1; pageNo <= pages; ++pageNo) {
-        if (pageNo > 1)
-            printer.newPage();
-        int y = 0;
-        if (bandH) {
-            p.setFont(bandFont);
-            p.setPen(orBlack(bandColor));
-            p.drawText(QRect(0, y, area.width(), bandH), Qt::AlignLeft | Qt::AlignVCenter, printTitle);
-            y += bandH;
-        }
-        if (titleH) {
-            p.setFont(reportTitleFont);
-            p.setPen(orBlack(reportTitleColor));
-            p.drawText(QRect(0, y, area.width(), titleH), Qt::AlignHCenter | Qt::AlignVCenter, m_title);
-            y += titleH;
-        }
-        QStringList captions;
-        for (const auto& c : table.columns)
-            captions << c.caption;
-        p.fillRect(QRect(groupIndent, y, std::accumulate(widths.begin(), widths.end(), 0), headH), QColor(0xE0, 0xE0, 0xE0));
-        drawCells(y, headH, captions, headerFont, headerColor, true, groupIndent);
-        y += headH;
-        for (int k = 0; k < perPage && line < lineCount; ++k, ++line) {
-            if (line >= int(table.lines.size())) {
-                p.fillRect(QRect(groupIndent, y, std::accumulate(widths.begin(), widths.end(), 0), rowH), QColor(0xEE, 0xEE, 0xEE));
-                drawCells(y, rowH, table.footer, footerFont, footerColor, true, groupIndent);
-                y += rowH;
+    // Pages down: whole lines while they fit; a line taller than a page goes on in slices.
+    const qreal bodyTop = bandH + titleH + headH;
+    const qreal bodyH = std::max<qreal>(pageH - pageNoH - bodyTop, mainLineH + 2 * vpad);
+    std::vector<std::vector<Slice>> pagesDown(1);
+    qreal y = 0;
+    for (int i = 0; i < int(lineCount); ++i) {
+        const qreal lh = lineHeightOf(i);
+        const int n = i < int(table.lines.size()) ? textLines[size_t(i)] : 1;
+        int first = 0;
+        while (first < n) {
+            int fit = int((bodyH - y - 2 * vpad) / lh);
+            const int rest = n - first;
+            // Next page when not one text line fits here, or when the rest fits a fresh page whole.
+            if (y > 0 && (fit < 1 || (fit < rest && rest * lh + 2 * vpad <= bodyH))) {
+                pagesDown.emplace_back();
+                y = 0;
                 continue;
             }
-            const PrintTable::Line& l = table.lines[size_t(line)];
-            if (l.kind == PrintTable::Line::Kind::Group) {
-                const int x = indent * l.level;
-                p.fillRect(QRect(x, y, area.width() - x, rowH), QColor(0xF0, 0xF0, 0xF0));
-                p.setFont(groupRowFont);
-                p.setPen(orBlack(groupRowColor));
-                p.drawText(QRect(x + int(4 * toDevice), y, area.width() - x, rowH), Qt::AlignLeft | Qt::AlignVCenter, l.text);
-            } else if (l.kind == PrintTable::Line::Kind::GroupFooter) {
-                drawCells(y, rowH, l.cells, footerFont, footerColor, false, groupIndent);
-                p.setPen(QColor(0x99, 0x99, 0x99));
-                p.drawLine(indent * l.level, y, area.width(), y);
-            } else {
-                QStringList cells = l.cells;
-                if (m_tree && !cells.isEmpty())
-                    cells[0] = QString(l.level * 3, u' ') + cells[0];
-                drawCells(y, rowH, cells, mainFont, mainColor, true, groupIndent);
-            }
-            y += rowH;
+            const int last = std::min(n, first + std::max(fit, 1));
+            pagesDown.back().push_back({i, first, last});
+            y += (last - first) * lh + 2 * vpad;
+            first = last;
         }
-        p.setFont(mainFont);
-        p.setPen(Qt::black);
-        p.drawText(QRect(0, area.height() - pageNoH, area.width(), pageNoH), Qt::AlignRight | Qt::AlignVCenter,
-                   tr("Page %1 of %2").arg(pageNo).arg(pages));
+    }
+    if (pagesDown.size() > 1 && pagesDown.back().empty())
+        pagesDown.pop_back();
+
+    const int pages = int(pagesDown.size() * bands.size());
+    const QColor boxColor(0x99, 0x99, 0x99);
+    int pageNo = 0;
+    qint64 drawn = 0;
+    for (const std::vector<Slice>& slices : pagesDown) {
+        for (const std::vector<int>& band : bands) {
+            if (pageNo++ > 0)
+                printer.newPage();
+            std::vector<qreal> xs;
+            qreal x = groupIndent;
+            for (int c : band) {
+                xs.push_back(x);
+                x += widths[size_t(c)];
+            }
+            const qreal bandRight = x;
+            qreal top = 0;
+            if (bandH) {
+                p.setFont(bandFont);
+                p.setPen(orBlack(bandColor));
+                p.drawText(QRectF(0, top, pageW, bandH), Qt::AlignLeft | Qt::AlignVCenter, printTitle);
+                top += bandH;
+            }
+            if (titleH) {
+                p.setFont(reportTitleFont);
+                p.setPen(orBlack(reportTitleColor));
+                p.drawText(QRectF(0, top, pageW, titleH), Qt::AlignHCenter | Qt::AlignVCenter, m_title);
+                top += titleH;
+            }
+
+            // Draws the text lines [first, last) of cells, each in its column, aligned.
+            auto drawCells = [&](qreal rowTop, qreal rowH, const QStringList& cells, const std::vector<QStringList>* wraps,
+                                 const float* advances, const QFont& font, const QFontMetricsF& fm, qreal lh,
+                                 const QColor& color, bool boxes, int first, int last) {
+                if (boxes) {
+                    p.setPen(boxColor);
+                    for (size_t k = 0; k < band.size(); ++k)
+                        p.drawRect(QRectF(xs[k], rowTop, widths[size_t(band[k])], rowH));
+                }
+                p.setFont(font);
+                p.setPen(orBlack(color));
+                for (size_t k = 0; k < band.size(); ++k) {
+                    const int c = band[k];
+                    if (c >= cells.size())
+                        continue;
+                    const bool broken = wraps && !wraps->empty() && !(*wraps)[size_t(c)].isEmpty();
+                    const int count = broken ? int((*wraps)[size_t(c)].size()) : 1;
+                    const Qt::Alignment align = table.columns[size_t(c)].alignment;
+                    for (int t = first; t < last && t < count; ++t) {
+                        const QString& text = broken ? (*wraps)[size_t(c)][t] : cells[c];
+                        if (text.isEmpty())
+                            continue;
+                        qreal left = xs[k] + pad;
+                        if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
+                            const qreal w = (!broken && advances) ? advances[c] : fm.horizontalAdvance(text);
+                            const qreal room = widths[size_t(c)] - 2 * pad - w;
+                            left += (align & Qt::AlignRight) ? room : room / 2;
+                        }
+                        p.drawText(QPointF(left, rowTop + vpad + (t - first) * lh + fm.ascent()), text);
+                    }
+                }
+            };
+
+            p.fillRect(QRectF(groupIndent, top, bandRight - groupIndent, headH), QColor(0xE0, 0xE0, 0xE0));
+            {
+                p.setPen(boxColor);
+                for (size_t k = 0; k < band.size(); ++k)
+                    p.drawRect(QRectF(xs[k], top, widths[size_t(band[k])], headH));
+                p.setFont(headerFont);
+                p.setPen(orBlack(headerColor));
+                for (size_t k = 0; k < band.size(); ++k) {
+                    const QStringList& parts = captions[size_t(band[k])];
+                    for (int t = 0; t < parts.size(); ++t)
+                        p.drawText(QPointF(xs[k] + pad, top + vpad + t * headLineH + headFm.ascent()), parts[t]);
+                }
+            }
+            top += headH;
+
+            for (const Slice& s : slices) {
+                const qreal lh = lineHeightOf(s.line);
+                const qreal h = (s.last - s.first) * lh + 2 * vpad;
+                if (s.line >= int(table.lines.size())) {
+                    p.fillRect(QRectF(groupIndent, top, bandRight - groupIndent, h), QColor(0xEE, 0xEE, 0xEE));
+                    drawCells(top, h, table.footer, nullptr, nullptr, footerFont, footFm, lh, footerColor, true, s.first,
+                              s.last);
+                } else {
+                    const PrintTable::Line& l = table.lines[size_t(s.line)];
+                    const auto& wraps = wrapped[size_t(s.line)];
+                    if (l.kind == PrintTable::Line::Kind::Group) {
+                        const qreal gx = indent * l.level;
+                        p.fillRect(QRectF(gx, top, std::max(bandRight, pageW) - gx, h), QColor(0xF0, 0xF0, 0xF0));
+                        p.setFont(groupRowFont);
+                        p.setPen(orBlack(groupRowColor));
+                        const QStringList parts = wraps.empty() ? QStringList{l.text} : wraps[0];
+                        for (int t = s.first; t < s.last && t < parts.size(); ++t)
+                            p.drawText(QPointF(gx + pad, top + vpad + (t - s.first) * lh + groupFm.ascent()), parts[t]);
+                    } else if (l.kind == PrintTable::Line::Kind::GroupFooter) {
+                        drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols), footerFont,
+                                  footFm, lh, footerColor, false, s.first, s.last);
+                        p.setPen(boxColor);
+                        p.drawLine(QPointF(indent * l.level, top), QPointF(bandRight, top));
+                    } else {
+                        drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols), mainFont,
+                                  mainFm, lh, mainColor, true, s.first, s.last);
+                    }
+                }
+                top += h;
+            }
+            p.setFont(mainFont);
+            p.setPen(Qt::black);
+            p.drawText(QRectF(0, pageH - pageNoH, pageW, pageNoH), Qt::AlignRight | Qt::AlignVCenter,
+                       tr("Page %1 of %2").arg(pageNo).arg(pages));
+        }
+        drawn += qint64(slices.size());
+        progress.advance(lineCount + drawn);
     }
     p.end();
     return pages;
@@ -259,7 +503,7 @@ GridPrintLink* ComponentPrinter::addLink(DataGrid* grid, const QString& reportTi
     auto* link = new GridPrintLink(this);
     link->setObjectName(name);
     link->setGrid(grid);
-    link->setReportTitle(reportTitle);
+    link->setReportTitle(reportTitle.isEmpty() && grid ? grid->reportTitle() : reportTitle);
     m_links << link;
     if (!m_current)
         m_current = link;

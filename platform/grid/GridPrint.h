@@ -25,6 +25,9 @@ struct PrintTable {
         QString caption;
         int width = 80; // screen pixels
         Qt::Alignment alignment = Qt::AlignLeft;
+        // Text that may wrap within the column when it is wider than a third of the
+        // page; numbers, dates, keys and totals are never wrapped nor cut.
+        bool wraps = false;
     };
     struct Line {
         enum class Kind { Data, Group, GroupFooter } kind = Kind::Data;
@@ -39,6 +42,9 @@ struct PrintTable {
 
 // Grouped grids print their group rows, group footers and the footer; collapsed
 // groups print collapsed, as on screen. Trees print every node, indented.
+// On paper every column gets the width of its content at the link's fonts; text too
+// wide wraps within its column, multi-line text keeps its lines, and columns that do
+// not fit the page width continue on further pages with the first column repeated.
 PrintTable printTableOf(const DataGrid& grid);
 PrintTable printTableOf(const TreeList& tree);
 
@@ -55,7 +61,8 @@ public:
     TreeList* treeList() const;
 
     QString reportTitle() const { return m_title; }
-    void setReportTitle(const QString& title) { m_title = title; }
+    // Also the grid's report title (the title of its exports).
+    void setReportTitle(const QString& title);
     QPageLayout::Orientation orientation() const { return m_orientation; }
     void setOrientation(QPageLayout::Orientation o) { m_orientation = o; }
     QPageSize pageSize() const { return m_pageSize; }

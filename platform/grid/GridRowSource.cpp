@@ -8,9 +8,16 @@ bool GridRowSource::fieldVisible(int) const { return true; }
 
 QString GridRowSource::fieldDisplayLabel(int field) const { return fieldName(field); }
 
+QString GridRowSource::fieldDisplayFormat(int) const { return {}; }
+
 QString GridRowSource::displayText(int row, int field) const
 {
-    return formatValue(value(row, field), fieldKind(field));
+    return displayTextOf(field, value(row, field));
+}
+
+QString GridRowSource::displayTextOf(int field, const QVariant& value) const
+{
+    return formatValue(value, fieldKind(field), fieldDisplayFormat(field));
 }
 
 bool GridRowSource::setValue(int, int, const QVariant&) { return false; }
@@ -58,6 +65,19 @@ void GridRowSource::fetchDisplayTexts(int field, std::vector<QString>& out) cons
     out.resize(size_t(n));
     for (int r = 0; r < n; ++r)
         out[size_t(r)] = displayText(r, field);
+}
+
+void GridRowSource::fetchValues(const std::vector<int>& fields, std::vector<std::vector<QVariant>>& out) const
+{
+    const int n = rowCount();
+    out.assign(fields.size(), {});
+    for (size_t i = 0; i < fields.size(); ++i) {
+        out[i].resize(size_t(n));
+        if (fields[i] < 0)
+            continue;
+        for (int r = 0; r < n; ++r)
+            out[i][size_t(r)] = value(r, fields[i]);
+    }
 }
 
 int GridRowSource::fieldIndex(const QString& name) const
@@ -136,6 +156,11 @@ QString MemoryRowSource::fieldDisplayLabel(int field) const
 {
     const Field& f = m_fields[size_t(field)];
     return f.displayLabel.isEmpty() ? f.name : f.displayLabel;
+}
+
+QString MemoryRowSource::fieldDisplayFormat(int field) const
+{
+    return m_fields[size_t(field)].displayFormat;
 }
 
 QVariant MemoryRowSource::value(int row, int field) const

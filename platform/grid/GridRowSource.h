@@ -26,10 +26,16 @@ public:
     // Hidden fields get no column when columns are built from the source.
     virtual bool fieldVisible(int field) const;
     virtual QString fieldDisplayLabel(int field) const;
+    // The field's own display mask in the grid's mask language ("$#,##0.00",
+    // "h:nn:ss am/pm"); empty for the kind's plain text.
+    virtual QString fieldDisplayFormat(int field) const;
 
     virtual QVariant value(int row, int field) const = 0;
     // The field's own display text; by default the plain text of its value.
     virtual QString displayText(int row, int field) const;
+    // The text the field shows for a value of it (what displayText gives for a row
+    // holding that value): exports and printing format what they read in bulk with it.
+    virtual QString displayTextOf(int field, const QVariant& value) const;
     // Writes a value into a row (editable grids); false when refused.
     virtual bool setValue(int row, int field, const QVariant& value);
     virtual bool canEdit() const;
@@ -50,6 +56,10 @@ public:
     virtual void fetchColumn(int field, FieldSnapshot& out) const;
     // The display texts of one field for every row (exports); default walks displayText().
     virtual void fetchDisplayTexts(int field, std::vector<QString>& out) const;
+    // The typed values (QDate, QTime, double ...) of several fields for every row at
+    // once: out[i] holds fields[i] by row. Exports and printing read through it so that
+    // a sorted grid costs no more than an unsorted one. Default walks value().
+    virtual void fetchValues(const std::vector<int>& fields, std::vector<std::vector<QVariant>>& out) const;
 
     // Case-insensitive; -1 when there is no such field.
     int fieldIndex(const QString& name) const;
@@ -70,6 +80,7 @@ public:
         FieldKind kind = FieldKind::Text;
         bool visible = true;
         QString displayLabel;
+        QString displayFormat;
     };
 
     explicit MemoryRowSource(QObject* parent = nullptr);
@@ -87,6 +98,7 @@ public:
     FieldKind fieldKind(int field) const override;
     bool fieldVisible(int field) const override;
     QString fieldDisplayLabel(int field) const override;
+    QString fieldDisplayFormat(int field) const override;
     QVariant value(int row, int field) const override;
     bool setValue(int row, int field, const QVariant& value) override;
     bool canEdit() const override;

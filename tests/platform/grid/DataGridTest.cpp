@@ -1,4 +1,5 @@
 #include "GridHerdFixture.h"
+#include "GridReadBack.h"
 
 #include "platform/core/IniFile.h"
 #include "platform/grid/DataGrid.h"
@@ -15,9 +16,9 @@
 #include <QTimer>
 #include <QTreeView>
 
-#include <zip.h>
-
 using namespace Platform;
+using GridTest::readDelimited;
+using GridTest::zipEntry;
 
 namespace {
 
@@ -45,67 +46,6 @@ struct HerdGrid {
         return tags;
     }
 };
-
-// RFC 4180 reader: what a spreadsheet does with the file.
-QList<QStringList> readDelimited(const QString& fileName, QChar sep)
-{
-    QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(f.readAll());
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
-                field += u'"';
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == sep) {
-            row << field;
-            field.clear();
-        } else if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') {
-            row << field;
-            rows << row;
-            row.clear();
-            field.clear();
-            ++i;
-        } else {
-            field += c;
-        }
-    }
-    return rows;
-}
-
-QByteArray zipEntry(const QString& zipFile, const char* entry)
-{
-    int err = 0;
-    zip_t* z = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &err);
-    if (!z)
-        return {};
-    QByteArray data;
-    zip_stat_t st;
-    if (zip_stat(z, entry, 0, &st) == 0) {
-        if (zip_file_t* f = zip_fopen(z, entry, 0)) {
-            data.resize(qsizetype(st.size));
-            zip_fread(f, data.data(), st.size);
-            zip_fclose(f);
-        }
-    }
-    zip_close(z);
-    return data;
-}
 
 void groupByPastureWithTotals(HerdGrid& h)
 {
@@ -468,13 +408,14 @@ void DataGridTest::exportsGroupedGridWithCollapsedGroups()
     const QString csv = dir.filePath("herd.csv");
     QVERIFY(exportGridToCsvFile(*h.grid, csv));
     const QList<QStringList> rows = readDelimited(csv, u',');
-    QCOMPARE(rows.size(), 9); // header and every animal
+    QCOMPARE(rows.size(), 10); // header, every animal, the totals
     for (const QStringList& r : rows)
         QCOMPARE(r.size(), 7); // Pasture first, then the five shown columns and Comments
     QCOMPARE(rows[0].first(), QString("Pasture"));
     QCOMPARE(rows[0].last(), QString("Comments"));
+    QCOMPARE(rows[9][1], QString("Count is 8"));
     QStringList pastures;
-    for (int i = 1; i < rows.size(); ++i)
+    for (int i = 1; i < rows.size() - 1; ++i)
         pastures << rows[i][0];
     QCOMPARE(pastures, QStringList({"East", "East", "North", "North", "North", "South", "South", "South"}));
     bool found = false;
@@ -485,7 +426,7 @@ void DataGridTest::exportsGroupedGridWithCollapsedGroups()
     const QString tab = dir.filePath("herd.txt");
     QVERIFY(exportGridToTabFile(*h.grid, tab));
     const QList<QStringList> tabRows = readDelimited(tab, u'\t');
-    QCOMPARE(tabRows.size(), 9);
+    QCOMPARE(tabRows.size(), 10);
     QCOMPARE(tabRows[3], rows[3]);
 
     const QString html = dir.filePath("herd.htm");
@@ -502,7 +443,7 @@ void DataGridTest::exportsGroupedGridWithCollapsedGroups()
     QVERIFY2(exportGridToXlsxFile(*h.grid, xlsx, &error), qPrintable(error));
     const QByteArray sheet = zipEntry(xlsx, "xl/worksheets/sheet1.xml");
     const QByteArray strings = zipEntry(xlsx, "xl/sharedStrings.xml");
-    QCOMPARE(sheet.count("<row "), 9);
+    QCOMPARE(sheet.count("<row "), 10);
     QVERIFY(strings.contains("T07") && strings.contains("Pasture"));
     QVERIFY(sheet.contains("<v>95</v>")); // a birth weight written as a number
 

@@ -182,7 +182,20 @@ void DataSetRowSourceTest::bulkReadsAgreeWithRowReads()
         m_source->GridRowSource::fetchDisplayTexts(f, rowTexts);
         QCOMPARE(bulkTexts, rowTexts);
     }
+    // Every field in one read, as the exports and printing do.
+    auto allAtOnceAgree = [](const DataSetRowSource& src) {
+        std::vector<int> fields;
+        for (int f = 0; f < src.fieldCount(); ++f)
+            fields.push_back(f);
+        std::vector<std::vector<QVariant>> bulk, rows;
+        src.fetchValues(fields, bulk);
+        src.GridRowSource::fetchValues(fields, rows);
+        return bulk == rows;
+    };
+    QVERIFY(allAtOnceAgree(*m_source));
     m_table->cancel();
+    m_table->setIndexName(QString()); // another order: the rows still match
+    QVERIFY(allAtOnceAgree(*m_source));
 
     // A query's rows: the whole column comes from the dataset.
     TS::Query q("VRK_Test", "SELECT * FROM \"LivestockData\" ORDER BY \"Average Daily Gain\"");
@@ -198,6 +211,7 @@ void DataSetRowSourceTest::bulkReadsAgreeWithRowReads()
         QCOMPARE(bulk.texts, rows.texts);
         QCOMPARE(bulk.numbers, rows.numbers);
     }
+    QVERIFY(allAtOnceAgree(qs));
 }
 
 QTEST_MAIN(DataSetRowSourceTest)

@@ -1,13 +1,16 @@
 // Run with QT_QPA_PLATFORM=offscreen. Goals on 50,000 rows: first paint <= 300 ms,
 // scrolling reads only the rows it shows, grouping by one column with footers
-// <= 500 ms, CSV export of every row <= 1 s.
+// <= 500 ms, CSV export of every row <= 1 s; the workbook of a sorted grid <= 3 s and
+// its printout to PDF <= 10 s.
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridExport.h"
+#include "platform/grid/GridPrint.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QApplication>
+#include <QPrinter>
 #include <QDate>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -229,6 +232,49 @@ void BM_ExportCsvTable(benchmark::State& state)
     exportCsv(state, src);
 }
 
+// Sorted by tag: the order that used to miss the dataset's read-ahead window.
+void sortedByTag(DataGrid& grid, GridRowSource& src)
+{
+    grid.setSource(&src);
+    addColumns(grid);
+    grid.columnByField("Tag No")->setSortOrder(SortOrder::Ascending);
+    grid.columnByField("Tag No")->setFooterSummaryType(SummaryType::Count);
+    grid.columnByField("Tag No")->setFooterFormat("Count is 0");
+}
+
+void BM_ExportXlsxSortedTable(benchmark::State& state)
+{
+    DataSetRowSource src(storeHerd().table.get());
+    QTemporaryDir dir;
+    DataGrid grid;
+    sortedByTag(grid, src);
+    for (auto _ : state) {
+        if (!exportGrid(grid, dir.filePath("herd.xlsx"), GridExportFormat::Xlsx).ok)
+            state.SkipWithError("export failed");
+    }
+}
+
+void BM_PrintPdfSortedTable(benchmark::State& state)
+{
+    DataSetRowSource src(storeHerd().table.get());
+    QTemporaryDir dir;
+    DataGrid grid;
+    sortedByTag(grid, src);
+    ComponentPrinter printer;
+    GridPrintLink* link = printer.addLink(&grid, "Livestock Records");
+    int pages = 0;
+    for (auto _ : state) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("herd.pdf"));
+        link->preparePrinter(printer);
+        pages = link->render(printer);
+        if (pages == 0)
+            state.SkipWithError("nothing printed");
+    }
+    state.counters["pages"] = pages;
+}
+
 } // namespace
 
 BENCHMARK(BM_FirstPaintMemory)->Unit(benchmark::kMillisecond);
@@ -239,6 +285,8 @@ BENCHMARK(BM_GroupWithFootersTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortTwoColumnsMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportCsvMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportCsvTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportXlsxSortedTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrintPdfSortedTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {

@@ -37,6 +37,37 @@ public:
 
 } // namespace
 
+AnimalsGrid::AnimalsGrid()
+{
+    source = std::make_unique<Platform::DataSetRowSource>(DM_Livestock->tblLivestockData);
+    grid = std::make_unique<Platform::DataGrid>();
+    grid->setObjectName(QStringLiteral("dxDBVRKGrid"));
+    grid->resize(1200, 800);
+    InitializeGrid(grid.get(), true);
+    grid->setSource(source.get());
+    grid->beginUpdate();
+    CreateGridColumns(grid.get(), QStringLiteral("Animal ID"));
+    for (int c = 0; c < grid->columnCount(); ++c)
+        grid->column(c)->setVisible(false);
+    int position = 0;
+    for (const char* field : VisibleColumns) {
+        if (Platform::GridColumn* column = grid->columnByField(QString::fromLatin1(field))) {
+            column->setVisible(true);
+            grid->moveColumn(column, position++);
+        }
+    }
+    Platform::GridColumn* tag = grid->columnByField(QStringLiteral("Tag No"));
+    tag->setSortOrder(Platform::SortOrder::Ascending);
+    tag->setFooterSummaryType(Platform::SummaryType::Count);
+    tag->setFooterFormat(QStringLiteral("Count is 0"));
+    grid->endUpdate();
+}
+
+AnimalsGrid::~AnimalsGrid()
+{
+    grid.reset(); // before its source
+}
+
 GridPaintTimes MeasureAnimalsGridFirstPaint()
 {
     GridPaintTimes times;
@@ -44,28 +75,8 @@ GridPaintTimes MeasureAnimalsGridFirstPaint()
     QElapsedTimer t;
     t.start();
     {
-        auto source = std::make_unique<Platform::DataSetRowSource>(DM_Livestock->tblLivestockData);
-        Platform::DataGrid grid;
-        grid.setObjectName(QStringLiteral("dxDBVRKGrid"));
-        grid.resize(1200, 800);
-        InitializeGrid(&grid, true);
-        grid.setSource(source.get());
-        grid.beginUpdate();
-        CreateGridColumns(&grid, QStringLiteral("Animal ID"));
-        for (int c = 0; c < grid.columnCount(); ++c)
-            grid.column(c)->setVisible(false);
-        int position = 0;
-        for (const char* field : VisibleColumns) {
-            if (Platform::GridColumn* column = grid.columnByField(QString::fromLatin1(field))) {
-                column->setVisible(true);
-                grid.moveColumn(column, position++);
-            }
-        }
-        Platform::GridColumn* tag = grid.columnByField(QStringLiteral("Tag No"));
-        tag->setSortOrder(Platform::SortOrder::Ascending);
-        tag->setFooterSummaryType(Platform::SummaryType::Count);
-        tag->setFooterFormat(QStringLiteral("Count is 0"));
-        grid.endUpdate();
+        AnimalsGrid animals;
+        Platform::DataGrid& grid = *animals.grid;
         grid.view()->viewport()->installEventFilter(&watch);
         grid.show();
         while (!watch.painted && t.elapsed() < 60000)

@@ -11,3 +11,19 @@ struct GridPaintTimes {
 };
 
 GridPaintTimes MeasureAnimalsGridFirstPaint();
+
+#include <memory>
+
+namespace Platform {
+class DataGrid;
+class DataSetRowSource;
+}
+
+// The animals grid as the Livestock screen's grid view shows it: the visible columns in
+// their order, sorted by tag with the tag count in the footer. Not shown.
+struct AnimalsGrid {
+    AnimalsGrid();
+    ~AnimalsGrid();
+    std::unique_ptr<Platform::DataSetRowSource> source;
+    std::unique_ptr<Platform::DataGrid> grid;
+};

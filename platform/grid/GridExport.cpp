@@ -271,7 +271,11 @@ public:
         : m_cols(cols), m_bulk(bulk), m_rowLimit(std::max(2, rowLimit))
     {
         const QByteArray path = QFile::encodeName(fileName);
-        m_wb = workbook_new(path.constData());
+        // Rows go to the file as they are written (in order, as here): no sheet of every
+        // cell in memory, and text inline instead of a shared table of every string.
+        lxw_workbook_options options{};
+        options.constant_memory = LXW_TRUE;
+        m_wb = workbook_new_opt(path.constData(), &options);
         if (!m_wb) {
             m_error = QStringLiteral("cannot create the workbook");
             return;

@@ -9,6 +9,9 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QHash>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QTextLayout>
 
@@ -188,6 +191,64 @@ qreal widestWord(const QString& text, const QFontMetricsF& fm)
     return w;
 }
 
+// Text drawn as a glyph run of the font: no text layout per cell, which was most of the
+// cost of printing every animal. Text with a character the font lacks goes the usual way
+// (and finds a font that has it).
+class PaperFont {
+public:
+    PaperFont(const QFont& font, const QPaintDevice* device) : m_font(font)
+    {
+        if (font.pointSizeF() > 0) {
+            QFont sized(font);
+            sized.setPixelSize(std::max(1, qRound(font.pointSizeF() * device->logicalDpiY() / 72.0)));
+            m_raw = QRawFont::fromFont(sized);
+        }
+    }
+
+    // The font must be the painter's font.
+    void draw(QPainter& p, const QPointF& baseline, const QString& text) const
+    {
+        if (const QGlyphRun* run = runOf(text)) {
+            p.drawGlyphRun(baseline, *run);
+            return;
+        }
+        p.drawText(baseline, text);
+    }
+
+private:
+    // Herd lists repeat their values (sexes, pastures, dates): each text is laid out once.
+    const QGlyphRun* runOf(const QString& text) const
+    {
+        if (!m_raw.isValid())
+            return nullptr;
+        if (auto it = m_runs.constFind(text); it != m_runs.constEnd())
+            return it->glyphIndexes().isEmpty() ? nullptr : &*it;
+        if (m_runs.size() > 200000)
+            m_runs.clear();
+        QGlyphRun run;
+        const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
+        if (!glyphs.isEmpty() && !glyphs.contains(0u)) {
+            const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs);
+            QList<QPointF> positions;
+            positions.reserve(glyphs.size());
+            qreal x = 0;
+            for (const QPointF& a : advances) {
+                positions << QPointF(x, 0);
+                x += a.x();
+            }
+            run.setRawFont(m_raw);
+            run.setGlyphIndexes(glyphs);
+            run.setPositions(positions);
+        }
+        const auto it = m_runs.insert(text, run);
+        return it->glyphIndexes().isEmpty() ? nullptr : &*it;
+    }
+
+    QFont m_font;
+    QRawFont m_raw;
+    mutable QHash<QString, QGlyphRun> m_runs;
+};
+
 // One piece of a page: a line of the table, or the part of a tall one that fits.
 struct Slice {
     int line;        // index into the lines; lines.size() for the footer
@@ -245,6 +306,8 @@ int GridPrintLink::render(QPrinter& printer) const
     std::vector<float> advance(table.lines.size() * size_t(cols), 0.f);
     for (int c = 0; c < cols; ++c)
         least[size_t(c)] = widestWord(table.columns[size_t(c)].caption, headFm);
+    // Each column's values measured once each: herd lists repeat theirs.
+    std::vector<QHash<QString, float>> measured(static_cast<size_t>(cols));
     for (size_t i = 0; i < table.lines.size(); ++i) {
         const PrintTable::Line& l = table.lines[i];
         const bool data = l.kind == PrintTable::Line::Kind::Data;
@@ -252,12 +315,24 @@ int GridPrintLink::render(QPrinter& printer) const
         for (int c = 0; c < cols && c < l.cells.size(); ++c) {
             if (l.cells[c].isEmpty())
                 continue;
-            const qreal w = widestLine(l.cells[c], fm);
+            float w = 0;
+            if (data) {
+                QHash<QString, float>& cache = measured[size_t(c)];
+                if (const auto it = cache.constFind(l.cells[c]); it != cache.constEnd()) {
+                    w = *it;
+                } else {
+                    w = float(widestLine(l.cells[c], fm));
+                    if (cache.size() < 100000)
+                        cache.insert(l.cells[c], w);
+                }
+            } else {
+                w = float(widestLine(l.cells[c], fm));
+            }
             advance[i * size_t(cols) + size_t(c)] = float(w);
             if (data)
-                content[size_t(c)] = std::max(content[size_t(c)], w);
+                content[size_t(c)] = std::max(content[size_t(c)], qreal(w));
             else
-                least[size_t(c)] = std::max(least[size_t(c)], w);
+                least[size_t(c)] = std::max(least[size_t(c)], qreal(w));
         }
         if ((i & 1023) == 0)
             progress.advance(qint64(i) / 2);
@@ -370,6 +445,7 @@ int GridPrintLink::render(QPrinter& printer) const
 
     const int pages = int(pagesDown.size() * bands.size());
     const QColor boxColor(0x99, 0x99, 0x99);
+    const PaperFont mainPaper(mainFont, &printer), footPaper(footerFont, &printer);
     int pageNo = 0;
     qint64 drawn = 0;
     for (const std::vector<Slice>& slices : pagesDown) {
@@ -398,14 +474,21 @@ int GridPrintLink::render(QPrinter& printer) const
             }
 
             // Draws the text lines [first, last) of cells, each in its column, aligned.
+            // The cells' rules, drawn at once at the end of the page.
+            std::vector<QLineF> rules;
+            auto addBoxes = [&](qreal rowTop, qreal rowH) {
+                rules.emplace_back(groupIndent, rowTop, bandRight, rowTop);
+                rules.emplace_back(groupIndent, rowTop + rowH, bandRight, rowTop + rowH);
+                for (qreal x : xs)
+                    rules.emplace_back(x, rowTop, x, rowTop + rowH);
+                rules.emplace_back(bandRight, rowTop, bandRight, rowTop + rowH);
+            };
             auto drawCells = [&](qreal rowTop, qreal rowH, const QStringList& cells, const std::vector<QStringList>* wraps,
-                                 const float* advances, const QFont& font, const QFontMetricsF& fm, qreal lh,
-                                 const QColor& color, bool boxes, int first, int last) {
-                if (boxes) {
-                    p.setPen(boxColor);
-                    for (size_t k = 0; k < band.size(); ++k)
-                        p.drawRect(QRectF(xs[k], rowTop, widths[size_t(band[k])], rowH));
-                }
+                                 const float* advances, const QFont& font, const PaperFont& paper,
+                                 const QFontMetricsF& fm, qreal lh, const QColor& color, bool boxes, int first,
+                                 int last) {
+                if (boxes)
+                    addBoxes(rowTop, rowH);
                 p.setFont(font);
                 p.setPen(orBlack(color));
                 for (size_t k = 0; k < band.size(); ++k) {
@@ -425,16 +508,14 @@ int GridPrintLink::render(QPrinter& printer) const
                             const qreal room = widths[size_t(c)] - 2 * pad - w;
                             left += (align & Qt::AlignRight) ? room : room / 2;
                         }
-                        p.drawText(QPointF(left, rowTop + vpad + (t - first) * lh + fm.ascent()), text);
+                        paper.draw(p, QPointF(left, rowTop + vpad + (t - first) * lh + fm.ascent()), text);
                     }
                 }
             };
 
             p.fillRect(QRectF(groupIndent, top, bandRight - groupIndent, headH), QColor(0xE0, 0xE0, 0xE0));
             {
-                p.setPen(boxColor);
-                for (size_t k = 0; k < band.size(); ++k)
-                    p.drawRect(QRectF(xs[k], top, widths[size_t(band[k])], headH));
+                addBoxes(top, headH);
                 p.setFont(headerFont);
                 p.setPen(orBlack(headerColor));
                 for (size_t k = 0; k < band.size(); ++k) {
@@ -450,7 +531,7 @@ int GridPrintLink::render(QPrinter& printer) const
                 const qreal h = (s.last - s.first) * lh + 2 * vpad;
                 if (s.line >= int(table.lines.size())) {
                     p.fillRect(QRectF(groupIndent, top, bandRight - groupIndent, h), QColor(0xEE, 0xEE, 0xEE));
-                    drawCells(top, h, table.footer, nullptr, nullptr, footerFont, footFm, lh, footerColor, true, s.first,
+                    drawCells(top, h, table.footer, nullptr, nullptr, footerFont, footPaper, footFm, lh, footerColor, true, s.first,
                               s.last);
                 } else {
                     const PrintTable::Line& l = table.lines[size_t(s.line)];
@@ -465,16 +546,17 @@ int GridPrintLink::render(QPrinter& printer) const
                             p.drawText(QPointF(gx + pad, top + vpad + (t - s.first) * lh + groupFm.ascent()), parts[t]);
                     } else if (l.kind == PrintTable::Line::Kind::GroupFooter) {
                         drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols), footerFont,
-                                  footFm, lh, footerColor, false, s.first, s.last);
-                        p.setPen(boxColor);
-                        p.drawLine(QPointF(indent * l.level, top), QPointF(bandRight, top));
+                                  footPaper, footFm, lh, footerColor, false, s.first, s.last);
+                        rules.emplace_back(indent * l.level, top, bandRight, top);
                     } else {
                         drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols), mainFont,
-                                  mainFm, lh, mainColor, true, s.first, s.last);
+                                  mainPaper, mainFm, lh, mainColor, true, s.first, s.last);
                     }
                 }
                 top += h;
             }
+            p.setPen(boxColor);
+            p.drawLines(rules.data(), int(rules.size()));
             p.setFont(mainFont);
             p.setPen(Qt::black);
             p.drawText(QRectF(0, pageH - pageNoH, pageW, pageNoH), Qt::AlignRight | Qt::AlignVCenter,

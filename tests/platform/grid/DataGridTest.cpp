@@ -442,9 +442,8 @@ void DataGridTest::exportsGroupedGridWithCollapsedGroups()
     QString error;
     QVERIFY2(exportGridToXlsxFile(*h.grid, xlsx, &error), qPrintable(error));
     const QByteArray sheet = zipEntry(xlsx, "xl/worksheets/sheet1.xml");
-    const QByteArray strings = zipEntry(xlsx, "xl/sharedStrings.xml");
     QCOMPARE(sheet.count("<row "), 10);
-    QVERIFY(strings.contains("T07") && strings.contains("Pasture"));
+    QVERIFY(sheet.contains("T07") && sheet.contains("Pasture"));
     QVERIFY(sheet.contains("<v>95</v>")); // a birth weight written as a number
 
     // An unwritable place fails with a reason.

@@ -22,25 +22,20 @@ struct ExportKind {
     QString filter;
     QString defaultExtension;
     QString failure;
-    bool (*write)(const Platform::DataGrid&, const QString&, QString*);
+    Platform::GridExportFormat format;
 };
-
-bool writeXlsx(const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToXlsxFile(g, f, e); }
-bool writeCsv(const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToCsvFile(g, f, e); }
-bool writeTab(const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToTabFile(g, f, e); }
-bool writeHtml(const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToHtmlFile(g, f, e); }
 
 const ExportKind& exportKind(GridExportKind kind)
 {
     static const ExportKind kinds[] = {
         {QStringLiteral("Excel Files|*.xlsx|All Files|*.*"), QStringLiteral("*.xlsx"),
-         QStringLiteral("Error: cannot export the data to Excel."), writeXlsx},
+         QStringLiteral("Error: cannot export the data to Excel."), Platform::GridExportFormat::Xlsx},
         {QStringLiteral("Text (csv) Files|*.csv|All Files|*.*"), QStringLiteral("*.csv"),
-         QStringLiteral("Error: cannot export the data a csv text file."), writeCsv},
+         QStringLiteral("Error: cannot export the data a csv text file."), Platform::GridExportFormat::Csv},
         {QStringLiteral("Text (tab) Files|*.txt|All Files|*.*"), QStringLiteral("*.txt"),
-         QStringLiteral("Error: cannot export the data to a tab-delimited text file."), writeTab},
+         QStringLiteral("Error: cannot export the data to a tab-delimited text file."), Platform::GridExportFormat::Tab},
         {QStringLiteral("HTML Files|*.htm|All Files|*.*"), QStringLiteral("*.htm"),
-         QStringLiteral("Error: cannot export the data to an HTML file."), writeHtml},
+         QStringLiteral("Error: cannot export the data to an HTML file."), Platform::GridExportFormat::Html},
     };
     return kinds[int(kind)];
 }
@@ -61,10 +56,14 @@ void runExport(Platform::DataGrid* grid, QString fileName, GridExportKind which)
             throw Platform::Error(QStringLiteral("no grid"));
         if (QFileInfo(fileName).suffix().isEmpty())
             fileName += u'.' + suffixOf(kind);
-        QString error;
-        if (!kind.write(*grid, fileName, &error))
-            throw Platform::Error(error);
-        Platform::messages().showInformation(QStringLiteral("Successfully saved the file: ") + fileName);
+        // The reason of a failure reaches the box and the error log as the exception's message.
+        const Platform::GridExportResult result = Platform::exportGrid(*grid, fileName, kind.format);
+        if (!result.ok)
+            throw Platform::Error(result.error);
+        QString text = QStringLiteral("Successfully saved the file: ") + fileName;
+        if (!result.warnings.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + result.warnings.join(QStringLiteral("\r\n"));
+        Platform::messages().showInformation(text);
     } catch (...) {
         ShowError(kind.failure, source, true);
     }

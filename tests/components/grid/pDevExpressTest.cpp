@@ -193,12 +193,21 @@ void DevExpressHelpersTest::exportsTellTheUser()
     ExportGridToCSV(&s.grid, QString());
     QCOMPARE(m_messages->count(), before);
 
+    // A text longer than a sheet cell holds: saved, cut with a mark, and the user told.
+    s.source->setValue(0, s.source->fieldIndex("Tag No"), QString(40000, u'7'));
+    ExportGridToExcel(&s.grid, m_dir->filePath("long.xlsx"));
+    QVERIFY(m_messages->lastText().startsWith("Successfully saved the file: " + m_dir->filePath("long.xlsx")
+                                              + "\r\n\r\n1 text(s) longer"));
+
     // A file that cannot be written: the error box with the export's text.
     ExportGridToCSV(&s.grid, m_dir->filePath("no/such/folder/herd.csv"));
     bool reported = false;
     for (const RecordedMessage& msg : m_messages->recorded())
         reported = reported || (msg.kind == MessageKind::Error && msg.text.startsWith("Error: cannot export the data a csv text file."));
     QVERIFY(reported);
+    // The workbook's failure shows its reason too.
+    ExportGridToExcel(&s.grid, m_dir->filePath("no/such/folder/herd.xlsx"));
+    QVERIFY(m_messages->lastText().startsWith("Error: cannot export the data to Excel.\r\n\r\nException Message: "));
 }
 
 void DevExpressHelpersTest::fontsReachGridsTreesAndLinks()

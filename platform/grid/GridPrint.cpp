@@ -498,7 +498,9 @@ int GridPrintLink::render(QPrinter& printer) const
                     const bool broken = wraps && !wraps->empty() && !(*wraps)[size_t(c)].isEmpty();
                     const int count = broken ? int((*wraps)[size_t(c)].size()) : 1;
                     const Qt::Alignment align = table.columns[size_t(c)].alignment;
-                    for (int t = first; t < last && t < count; ++t) {
+                    // A line going on over another page names its row there again.
+                    const int from = (!broken && c == 0) ? 0 : first;
+                    for (int t = from; t < from + (last - first) && t < count; ++t) {
                         const QString& text = broken ? (*wraps)[size_t(c)][t] : cells[c];
                         if (text.isEmpty())
                             continue;
@@ -508,7 +510,7 @@ int GridPrintLink::render(QPrinter& printer) const
                             const qreal room = widths[size_t(c)] - 2 * pad - w;
                             left += (align & Qt::AlignRight) ? room : room / 2;
                         }
-                        paper.draw(p, QPointF(left, rowTop + vpad + (t - first) * lh + fm.ascent()), text);
+                        paper.draw(p, QPointF(left, rowTop + vpad + (t - from) * lh + fm.ascent()), text);
                     }
                 }
             };

@@ -318,6 +318,10 @@ void GridExportTest::printoutShowsEveryValueWhole()
         QVERIFY2(at >= 0, qPrintable(word));
     }
     QVERIFY(pages.size() > 3);
+    // Every page the memo's row goes on over names the animal again.
+    for (const QString& page : pages)
+        if (page.contains(QStringLiteral("w0")))
+            QVERIFY(page.contains(QStringLiteral("A1")));
     QVERIFY(flat.contains("Count is 8"));
     QVERIFY(flat.contains("Sum is 710.75"));
 }

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <cmath>
+
 namespace Platform {
 
 bool FieldFilter::isEmpty() const
@@ -24,6 +26,27 @@ QString quoteFilterValue(const QString& value)
 
 namespace {
 
+// A text the store compares as it stands: in double quotes "%" and "*" are no patterns.
+QString literalText(const QString& value)
+{
+    QString v = value;
+    v.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + v + QLatin1Char('"');
+}
+
+// Text for a "like" pattern: "\" escapes the next character in the store's patterns, so
+// the user's backslashes (and, for a quoted value, "%" and "_") are kept as they are.
+QString patternText(const QString& text, bool keepWildcards)
+{
+    QString out;
+    for (const QChar ch : text) {
+        if (ch == QLatin1Char('\\') || (!keepWildcards && (ch == QLatin1Char('%') || ch == QLatin1Char('_'))))
+            out += QLatin1Char('\\');
+        out += ch;
+    }
+    return out;
+}
+
 struct Ctx {
     QString column;  // [Field Name]
     FilterFieldKind kind;
@@ -38,15 +61,20 @@ QString literal(Ctx& c, const QString& typed)
     const QString t = typed.trimmed();
     switch (c.kind) {
     case FilterFieldKind::Text:
-        return quoteFilterValue(typed);
-    case FilterFieldKind::Number: {
+        return literalText(typed);
+    case FilterFieldKind::Number:
+    case FilterFieldKind::WholeNumber: {
         QString n = t;
         n.remove(QLatin1Char('$'));
+        // Commas group thousands only: "1,5" would otherwise be read as 15.
+        static const QRegularExpression grouped(QStringLiteral(R"(^[+-]?\d{1,3}(,\d{3})+(\.\d*)?$)"));
+        bool ok = !n.contains(QLatin1Char(',')) || grouped.match(n).hasMatch();
         n.remove(QLatin1Char(','));
-        bool ok = false;
-        const double d = QLocale::c().toDouble(n, &ok);
-        if (!ok) {
-            c.error = QStringLiteral("\"%1\" is not a valid number for the field \"%2\".").arg(t, c.fieldName);
+        const double d = ok ? QLocale::c().toDouble(n, &ok) : 0.0;
+        const bool whole = c.kind == FilterFieldKind::WholeNumber;
+        if (!ok || !std::isfinite(d) || (whole && d != std::trunc(d))) {
+            c.error = QStringLiteral("\"%1\" is not a valid %2 for the field \"%3\".")
+                          .arg(t, whole ? QStringLiteral("whole number") : QStringLiteral("number"), c.fieldName);
             return {};
         }
         return quoteFilterValue(QString::number(d, 'g', 17));
@@ -148,10 +176,11 @@ QString term(Ctx& c, const QString& raw, FilterMatch match)
         return compare(c, op, v);
     }
     if (t.contains(QLatin1Char('%')))
-        return like(c, t);
+        return like(c, patternText(t, true));
     if (c.kind != FilterFieldKind::Text || match == FilterMatch::Exact)
         return compare(c, QStringLiteral("="), t);
-    return like(c, match == FilterMatch::Start ? t + QLatin1Char('%') : QLatin1Char('%') + t + QLatin1Char('%'));
+    const QString p = patternText(t, true);
+    return like(c, match == FilterMatch::Start ? p + QLatin1Char('%') : QLatin1Char('%') + p + QLatin1Char('%'));
 }
 
 QString valueText(Ctx& c, const QString& value, FilterMatch match)
@@ -162,7 +191,8 @@ QString valueText(Ctx& c, const QString& value, FilterMatch match)
         const QString lit = t.mid(1, t.size() - 2);
         if (c.kind != FilterFieldKind::Text || match == FilterMatch::Exact)
             return compare(c, QStringLiteral("="), lit);
-        return like(c, match == FilterMatch::Start ? lit + QLatin1Char('%') : QLatin1Char('%') + lit + QLatin1Char('%'));
+        const QString p = patternText(lit, false);
+        return like(c, match == FilterMatch::Start ? p + QLatin1Char('%') : QLatin1Char('%') + p + QLatin1Char('%'));
     }
     static const QRegularExpression orRx(QStringLiteral(R"(\s+or\s+)"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression andRx(QStringLiteral(R"(\s+and\s+)"), QRegularExpression::CaseInsensitiveOption);

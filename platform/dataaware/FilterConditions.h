@@ -14,7 +14,7 @@ namespace Platform {
 enum class FilterMatch { Exact, Start, Anywhere };
 
 // How a field's values compare.
-enum class FilterFieldKind { Text, Number, Date, DateTime, Time, Boolean };
+enum class FilterFieldKind { Text, Number, WholeNumber, Date, DateTime, Time, Boolean };
 
 struct FieldFilter {
     enum class Kind { Value, Range };
@@ -23,8 +23,9 @@ struct FieldFilter {
     // Value: the typed text. "%" is the wildcard (any run of characters; "_" any
     // one character); alternatives joined by " or ", conditions on the same field by
     // " and "; "null" / "not null" test for an empty value; a leading =, <>, <, <=,
-    // >, >= compares; a value in double quotes is taken as it stands. Dates are
-    // month/day/year (two-digit years 1950-2049).
+    // >, >= compares; a value in double quotes is taken as it stands ("%" and "_"
+    // in it are plain characters). Dates are month/day/year (two-digit years
+    // 1950-2049); numbers group thousands with "," ("1,5" is no number).
     QString value;
     // Range: either bound may be empty (open on that side); both are inclusive.
     QString rangeFrom;

@@ -30,10 +30,11 @@ FilterFieldKind filterKindOf(FieldType type)
     case FieldType::Number:
     case FieldType::Money:
     case FieldType::BCD:
+        return FilterFieldKind::Number;
     case FieldType::Short:
     case FieldType::LongInteger:
     case FieldType::AutoIncrement:
-        return FilterFieldKind::Number;
+        return FilterFieldKind::WholeNumber;
     case FieldType::Date: return FilterFieldKind::Date;
     case FieldType::TimeStamp: return FilterFieldKind::DateTime;
     case FieldType::Time: return FilterFieldKind::Time;
@@ -159,6 +160,20 @@ void FilterDialog::setDataSource(DataSource* source)
     fillFields();
 }
 
+void FilterDialog::setDefaultMatch(FilterMatch m)
+{
+    m_defaultMatch = m;
+    // The page shown without a condition of its own follows at once.
+    const bool own = std::any_of(m_filters.cbegin(), m_filters.cend(), [&](const FieldFilter& x) {
+        return x.field.compare(m_shownField, Qt::CaseInsensitive) == 0;
+    });
+    if (!own) {
+        m_loading = true;
+        matchButton(m)->setChecked(true);
+        m_loading = false;
+    }
+}
+
 void FilterDialog::setOptions(Options o)
 {
     m_options = o;
@@ -272,10 +287,16 @@ void FilterDialog::commitPage()
     f.nonMatching = m_nonMatching->isChecked();
     auto it = std::find_if(m_filters.begin(), m_filters.end(),
                            [&](const FieldFilter& x) { return x.field.compare(f.field, Qt::CaseInsensitive) == 0; });
-    if (it != m_filters.end())
+    // A page without a value keeps nothing: it opens again on the default match, whatever
+    // was set up (and committed) before the default match was chosen.
+    if (f.value.trimmed().isEmpty() && f.rangeFrom.trimmed().isEmpty() && f.rangeTo.trimmed().isEmpty()) {
+        if (it != m_filters.end())
+            m_filters.erase(it);
+    } else if (it != m_filters.end()) {
         *it = f;
-    else
+    } else {
         m_filters.append(f);
+    }
     // The case choice is one for the whole filter.
     for (auto& x : m_filters)
         x.caseSensitive = f.caseSensitive;

@@ -43,7 +43,7 @@ public:
     QString defaultField() const { return m_defaultField; }
     void setDefaultField(const QString& field) { m_defaultField = field; }
     FilterMatch defaultMatch() const { return m_defaultMatch; }
-    void setDefaultMatch(FilterMatch m) { m_defaultMatch = m; }
+    void setDefaultMatch(FilterMatch m);
     // Every way of filtering ends in the dataset's filter here; kept for the forms' settings.
     FilterBy defaultFilterBy() const { return m_filterBy; }
     void setDefaultFilterBy(FilterBy b) { m_filterBy = b; }

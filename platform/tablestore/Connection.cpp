@@ -29,6 +29,19 @@ StoreError::Kind kindOf(int rc)
         return StoreError::Kind::General;
     }
 }
+// Case folding of whole characters (all of Unicode, surrogate pairs included), for
+// comparisons without case that the engine's own NOCASE (ASCII only) would miss.
+void foldCase(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QString folded = QString::fromUtf16(text, bytes / 2).toCaseFolded();
+    sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
 } // namespace
 
 void throwEngineError(sqlite3* db, int rc, const QString& table, const QString& op,
@@ -65,11 +78,19 @@ Connection::Connection(const QString& folder) : folder_(folder)
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 5000);
+    // A misspelt column in double quotes is an error, not a text; a store file cannot
+    // run its own code or be edited below the engine (it may come from an archive).
+    for (const int option : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL, SQLITE_DBCONFIG_WRITABLE_SCHEMA})
+        sqlite3_db_config(db_, option, 0, nullptr);
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_create_function_v2(db_, FoldFunction, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                               nullptr, foldCase, nullptr, nullptr, nullptr);
     try {
         // Reading the schema is what tells a store from any other file.
         exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), QString(), op);
         exec(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL; "
-                            "PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY"),
+                            "PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY; "
+                            "PRAGMA trusted_schema=OFF"),
              QString(), op);
     } catch (StoreError& e) {
         sqlite3_close_v2(db_);
@@ -161,6 +182,12 @@ void Connection::commit()
 {
     if (depth_ <= 0)
         return;
+    if (db_ && sqlite3_get_autocommit(db_)) {
+        // The engine rolled the transaction back after a failure (disk full, I/O).
+        depth_ = 0;
+        throw StoreError(StoreError::Kind::General, QString(), QStringLiteral("commit a transaction"),
+                         QStringLiteral("the engine rolled the transaction back"));
+    }
     if (depth_ == 1)
         exec(QStringLiteral("COMMIT"), QString(), QStringLiteral("commit a transaction"));
     else

@@ -75,5 +75,7 @@ QString declaredType(FieldType t, int size);
 bool parseDeclaredType(const QString& decl, FieldType& type, int& size);
 
 inline constexpr const char* ChecksTable = "_StoreChecks";
+// SQL function of every connection: its text argument case-folded on whole characters.
+inline constexpr const char* FoldFunction = "pastorin_fold";
 
 } // namespace Platform::TableStore

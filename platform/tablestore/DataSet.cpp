@@ -825,16 +825,43 @@ void DataSet::writeWithRetries(const ErrorEvent& onError, const std::function<vo
     }
 }
 
+// A save commits whole: the row and everything its rules write before and after it
+// (derived fields, ratios, gains, most recent weights, pasture dates) go into one
+// transaction, so a process killed part-way leaves all of it or none. What was written
+// before a failure stays written, as it would without the transaction.
+template <class Work>
+void DataSet::keepingWritesTogether(Work&& work)
+{
+    const std::shared_ptr<Connection> conn = conn_;
+    conn->begin();
+    const int depth = conn->transactionDepth();
+    try {
+        work();
+    } catch (...) {
+        try {
+            if (conn->isOpen() && conn->transactionDepth() == depth)
+                conn->commit();
+        } catch (...) {
+            // the first failure is the one to report
+        }
+        throw;
+    }
+    if (conn->isOpen() && conn->transactionDepth() == depth)
+        conn->commit();
+}
+
 void DataSet::post()
 {
     requireActive("post a record");
     if (!isEditing())
         return;
-    fireEvent(beforePost);
-    if (!isEditing())
-        return; // the handler cancelled the record
-    writeWithRetries(onPostError, [this] { doPost(); }, true);
-    fireEvent(afterPost);
+    keepingWritesTogether([this] {
+        fireEvent(beforePost);
+        if (!isEditing())
+            return; // the handler cancelled the record
+        writeWithRetries(onPostError, [this] { doPost(); }, true);
+        fireEvent(afterPost);
+    });
 }
 
 void DataSet::deleteRecord()
@@ -848,26 +875,30 @@ void DataSet::deleteRecord()
         usageError(QStringLiteral("delete a record"), QStringLiteral("the dataset is empty"));
     if (!canModify())
         usageError(QStringLiteral("delete a record"), QStringLiteral("the dataset %1 is read-only").arg(name()));
-    fireEvent(beforeDelete);
-    if (state_ == State::Edit)
-        cancel();
-    const qint64 id = rows_[pos_];
-    writeWithRetries(onDeleteError, [this, id] {
-        Statement& st = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(source_));
-        st.bind(1, id);
-        st.execute();
-    }, false);
-    rows_.erase(rows_.begin() + pos_);
-    rowCache_.erase(id);
-    if (pos_ >= int(rows_.size()))
-        pos_ = int(rows_.size()) - 1;
-    loaded_ = false;
-    bof_ = eof_ = rows_.empty();
-    if (!rows_.empty() && pos_ == int(rows_.size()) - 1)
-        eof_ = false;
-    computeCalcFields();
-    emitChange(Change::Reset, pos_);
-    fireEvent(afterDelete);
+    keepingWritesTogether([this] {
+        fireEvent(beforeDelete);
+        if (state_ == State::Edit)
+            cancel();
+        if (rows_.empty() || pos_ < 0)
+            return; // the handler moved off or emptied the dataset
+        const qint64 id = rows_[pos_];
+        writeWithRetries(onDeleteError, [this, id] {
+            Statement& st = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(source_));
+            st.bind(1, id);
+            st.execute();
+        }, false);
+        rows_.erase(rows_.begin() + pos_);
+        rowCache_.erase(id);
+        if (pos_ >= int(rows_.size()))
+            pos_ = int(rows_.size()) - 1;
+        loaded_ = false;
+        bof_ = eof_ = rows_.empty();
+        if (!rows_.empty() && pos_ == int(rows_.size()) - 1)
+            eof_ = false;
+        computeCalcFields();
+        emitChange(Change::Reset, pos_);
+        fireEvent(afterDelete);
+    });
 }
 
 // --- fields -------------------------------------------------------------------------------
@@ -1112,6 +1143,13 @@ bool DataSet::gotoBookmark(const Bookmark& b)
 
 // --- locate and lookup -------------------------------------------------------------------
 
+namespace {
+bool isAscii(const QString& s)
+{
+    return std::all_of(s.cbegin(), s.cend(), [](QChar ch) { return ch.unicode() < 0x80; });
+}
+} // namespace
+
 QString DataSet::conditionFor(const QString& fieldsText, const QVariantList& values, LocateOption o,
                               QVariantList& params, const char* op) const
 {
@@ -1134,7 +1172,16 @@ QString DataSet::conditionFor(const QString& fieldsText, const QVariantList& val
         if (!stored.isValid())
             return QStringLiteral("0"); // a value the field cannot hold matches nothing
         const bool text = isTextType(c->type);
-        if (text && partial) {
+        // Without case, text beyond ASCII is compared case-folded on whole characters.
+        const QString fold = QString::fromLatin1(FoldFunction);
+        const bool foldWhole = text && noCase && !isAscii(stored.toString());
+        if (foldWhole && partial) {
+            parts << QStringLiteral("instr(%1(%2), ?) = 1").arg(fold, c->sql);
+            params << stored.toString().toCaseFolded();
+        } else if (foldWhole) {
+            parts << QStringLiteral("%1(%2) = ?").arg(fold, c->sql);
+            params << stored.toString().toCaseFolded();
+        } else if (text && partial) {
             if (noCase) {
                 QString esc = stored.toString();
                 esc.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
@@ -1143,8 +1190,9 @@ QString DataSet::conditionFor(const QString& fieldsText, const QVariantList& val
                 parts << c->sql + QStringLiteral(" LIKE ? ESCAPE '\\'");
                 params << esc + QLatin1Char('%');
             } else {
+                // The engine counts characters, not UTF-16 units.
                 parts << QStringLiteral("substr(%1, 1, ?) = ?").arg(c->sql);
-                params << qint64(stored.toString().size()) << stored;
+                params << qint64(stored.toString().toUcs4().size()) << stored;
             }
         } else if (text && noCase) {
             parts << c->sql + QStringLiteral(" = ? COLLATE NOCASE");

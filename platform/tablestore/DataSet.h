@@ -259,6 +259,8 @@ private:
     void checkRecord();
     void beginInsert(const char* op, bool atEnd);
     void writeWithRetries(const ErrorEvent& onError, const std::function<void()>& write, bool needsRecord);
+    template <class Work>
+    void keepingWritesTogether(Work&& work);
     void applyDefaults();
     QString whereSql(QVariantList& params) const;
     bool locateFrom(int start, const QString& fields, const QVariantList& values, LocateOption o);

@@ -10,7 +10,13 @@ enum class Tok { End, Field, String, Bare, LParen, RParen, Op };
 struct Token {
     Tok kind = Tok::End;
     QString text;
+    QChar quote = {}; // of a String: ' or "
 };
+
+// Nesting of "(" and "not" that a filter may use; deeper texts are refused, not run.
+constexpr int MaxDepth = 32;
+// Values one filter may bind (the engine's own limit lies a little above).
+constexpr int MaxValues = 30000;
 
 class Parser {
 public:
@@ -24,9 +30,11 @@ public:
     FilterSql run()
     {
         FilterSql out;
-        out.condition = expr();
+        out.condition = expr(0);
         if (tok_.kind != Tok::End)
             error(QStringLiteral("unexpected \"%1\"").arg(tok_.text));
+        if (params_.size() > MaxValues)
+            error(QStringLiteral("more than %1 values").arg(MaxValues));
         out.params = params_;
         return out;
     }
@@ -34,8 +42,10 @@ public:
 private:
     [[noreturn]] void error(const QString& why) const
     {
+        const int shown = 200;
+        const QString text = s_.size() > shown ? s_.left(shown) + QStringLiteral("...") : s_;
         throw StoreError(StoreError::Kind::Usage, table_, QStringLiteral("apply the filter"),
-                         QStringLiteral("%1 in filter \"%2\"").arg(why, s_));
+                         QStringLiteral("%1 in filter \"%2\"").arg(why, text));
     }
 
     void advance()
@@ -50,7 +60,7 @@ private:
             const int end = s_.indexOf(QLatin1Char(']'), i_);
             if (end < 0)
                 error(QStringLiteral("missing ]"));
-            tok_ = {Tok::Field, s_.mid(i_ + 1, end - i_ - 1).trimmed()};
+            tok_ = {Tok::Field, s_.mid(i_ + 1, end - i_ - 1).trimmed(), QChar()};
             i_ = end + 1;
         } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
             QString v;
@@ -68,25 +78,25 @@ private:
                 }
                 v += s_[j];
             }
-            tok_ = {Tok::String, v};
+            tok_ = {Tok::String, v, c};
             i_ = j + 1;
         } else if (c == QLatin1Char('(')) {
-            tok_ = {Tok::LParen, QStringLiteral("(")};
+            tok_ = {Tok::LParen, QStringLiteral("("), QChar()};
             ++i_;
         } else if (c == QLatin1Char(')')) {
-            tok_ = {Tok::RParen, QStringLiteral(")")};
+            tok_ = {Tok::RParen, QStringLiteral(")"), QChar()};
             ++i_;
         } else if (QStringLiteral("=<>!").contains(c)) {
             int j = i_ + 1;
             while (j < s_.size() && QStringLiteral("=<>").contains(s_[j]) && j - i_ < 2)
                 ++j;
-            tok_ = {Tok::Op, s_.mid(i_, j - i_)};
+            tok_ = {Tok::Op, s_.mid(i_, j - i_), QChar()};
             i_ = j;
         } else {
             int j = i_;
             while (j < s_.size() && !s_[j].isSpace() && !QStringLiteral("()=<>!'\"[").contains(s_[j]))
                 ++j;
-            tok_ = {Tok::Bare, s_.mid(i_, j - i_)};
+            tok_ = {Tok::Bare, s_.mid(i_, j - i_), QChar()};
             i_ = j;
         }
     }
@@ -96,41 +106,63 @@ private:
         return tok_.kind == Tok::Bare && tok_.text.compare(QLatin1String(w), Qt::CaseInsensitive) == 0;
     }
 
-    QString expr()
+    // Chains of "or" and "and" are gathered in one pass and joined as a balanced tree, so
+    // that neither this parser nor the engine's goes as deep as the chain is long.
+    static QString joined(const QStringList& terms, int from, int to, const QString& op)
     {
-        QString left = andExpr();
+        if (to - from == 1)
+            return terms[from];
+        const int mid = from + (to - from) / 2;
+        return QStringLiteral("(%1 %2 %3)").arg(joined(terms, from, mid, op), op, joined(terms, mid, to, op));
+    }
+
+    QString expr(int depth)
+    {
+        QStringList terms{andExpr(depth)};
         while (isWord("or")) {
             advance();
-            left = QStringLiteral("(%1 OR %2)").arg(left, andExpr());
+            terms << andExpr(depth);
         }
-        return left;
+        return joined(terms, 0, int(terms.size()), QStringLiteral("OR"));
     }
 
-    QString andExpr()
+    QString andExpr(int depth)
     {
-        QString left = notExpr();
+        QStringList terms{notExpr(depth)};
         while (isWord("and")) {
             advance();
-            left = QStringLiteral("(%1 AND %2)").arg(left, notExpr());
+            terms << notExpr(depth);
         }
-        return left;
+        return joined(terms, 0, int(terms.size()), QStringLiteral("AND"));
     }
 
-    QString notExpr()
+    void enter(int depth) const
     {
-        if (isWord("not")) {
+        if (depth > MaxDepth)
+            error(QStringLiteral("the filter nests deeper than %1 levels").arg(MaxDepth));
+    }
+
+    QString notExpr(int depth)
+    {
+        int nots = 0;
+        while (isWord("not")) {
+            enter(depth + ++nots);
             advance();
-            return QStringLiteral("(NOT %1)").arg(notExpr());
         }
+        QString e;
         if (tok_.kind == Tok::LParen) {
+            enter(depth + nots + 1);
             advance();
-            QString e = expr();
+            e = expr(depth + nots + 1); // a compound comes back in parentheses already
             if (tok_.kind != Tok::RParen)
                 error(QStringLiteral("missing )"));
             advance();
-            return QStringLiteral("(%1)").arg(e);
+        } else {
+            e = comparison();
         }
-        return comparison();
+        for (int n = 0; n < nots; ++n)
+            e = QStringLiteral("(NOT %1)").arg(e);
+        return e;
     }
 
     QString comparison()
@@ -184,6 +216,8 @@ private:
         if (tok_.kind != Tok::String && tok_.kind != Tok::Bare)
             error(QStringLiteral("a value was expected"));
         const bool quoted = tok_.kind == Tok::String;
+        // A value in double quotes is taken as it stands: no "%" or "*" pattern.
+        const bool literal = quoted && tok_.quote == QLatin1Char('"');
         QString value = tok_.text;
         advance();
         if (!quoted && value.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0) {
@@ -200,21 +234,30 @@ private:
             if (op == QLatin1String("<>"))
                 return QStringLiteral("%1 IS NOT NULL").arg(col.sql);
         }
-        const bool wildcard = text && (op == QLatin1String("LIKE") || value.contains(QLatin1Char('%'))
-                                       || (quoted && value.endsWith(QLatin1Char('*'))));
-        if (wildcard && (op == QLatin1String("=") || op == QLatin1String("LIKE") || op == QLatin1String("<>"))) {
+        const bool like = op == QLatin1String("LIKE");
+        const bool starPattern = !like && quoted && !literal && value.endsWith(QLatin1Char('*'));
+        const bool wildcard = text && (like || (!literal && value.contains(QLatin1Char('%'))) || starPattern);
+        if (wildcard && (op == QLatin1String("=") || like || op == QLatin1String("<>"))) {
+            // "\" takes the next character as it stands ("50\%").
             QString pattern = value;
-            if (pattern.endsWith(QLatin1Char('*')))
+            if (starPattern)
                 pattern = pattern.left(pattern.size() - 1) + QLatin1Char('%');
             const QString neg = op == QLatin1String("<>") ? QStringLiteral("NOT ") : QString();
             if (noCase_) {
                 params_ << pattern;
-                return QStringLiteral("%1 %2LIKE ?").arg(col.sql, neg);
+                return QStringLiteral("%1 %2LIKE ? ESCAPE '\\'").arg(col.sql, neg);
             }
             // Case-sensitive: GLOB with LIKE's wildcards translated.
             QString glob;
-            for (QChar ch : pattern) {
-                if (ch == QLatin1Char('%'))
+            for (int k = 0; k < pattern.size(); ++k) {
+                const QChar ch = pattern[k];
+                if (ch == QLatin1Char('\\') && k + 1 < pattern.size()) {
+                    const QChar next = pattern[++k];
+                    if (next == QLatin1Char('*') || next == QLatin1Char('?') || next == QLatin1Char('['))
+                        glob += QLatin1Char('[') + next + QLatin1Char(']');
+                    else
+                        glob += next;
+                } else if (ch == QLatin1Char('%'))
                     glob += QLatin1Char('*');
                 else if (ch == QLatin1Char('_'))
                     glob += QLatin1Char('?');

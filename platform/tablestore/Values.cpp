@@ -2,31 +2,48 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QRegularExpression>
 #include <QTime>
 #include <cmath>
 
 namespace Platform::TableStore {
 
+namespace {
+// The day of "yyyy-MM-dd", "m/d/yyyy" or "m/d/yy" (two-digit years 1950-2049) and
+// nothing else; years run from 1 to 9999.
+QDate parseDateOnly(const QString& text)
+{
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
+    static const QRegularExpression mdy(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{1,4})$"));
+    if (const auto m = iso.match(text); m.hasMatch())
+        return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (const auto m = mdy.match(text); m.hasMatch()) {
+        int y = m.captured(3).toInt();
+        if (m.captured(3).size() <= 2)
+            y += y < 50 ? 2000 : 1900;
+        if (y < 1)
+            return {};
+        return QDate(y, m.captured(1).toInt(), m.captured(2).toInt()); // invalid when out of range
+    }
+    return {};
+}
+} // namespace
+
 QDate parseDate(const QString& textIn)
 {
+    // A date, or a date with its time of day: anything else after the date is refused.
     const QString text = textIn.trimmed();
     if (text.isEmpty())
         return {};
-    QDate d = QDate::fromString(text.left(10), Qt::ISODate);
-    if (d.isValid())
-        return d;
-    const QStringList parts = text.section(QLatin1Char(' '), 0, 0).split(QLatin1Char('/'));
-    if (parts.size() == 3) {
-        bool okM = false, okD = false, okY = false;
-        const int m = parts[0].toInt(&okM), day = parts[1].toInt(&okD);
-        int y = parts[2].toInt(&okY);
-        if (okM && okD && okY) {
-            if (parts[2].size() <= 2)
-                y += y < 50 ? 2000 : 1900;
-            return QDate(y, m, day); // invalid when out of range
-        }
-    }
-    return {};
+    int cut = text.indexOf(QLatin1Char(' '));
+    if (text.size() > 10 && text[10] == QLatin1Char('T'))
+        cut = 10;
+    if (cut < 0)
+        return parseDateOnly(text);
+    const QDate d = parseDateOnly(text.left(cut));
+    if (!d.isValid() || !parseTime(text.mid(cut + 1)).isValid())
+        return {};
+    return d;
 }
 
 QTime parseTime(const QString& textIn)
@@ -89,13 +106,24 @@ bool parseBool(const QVariant& v, bool& out)
     return ok;
 }
 
+// "1,234.5" groups thousands; "1,5" is no number (a decimal comma would be read as 15).
+bool commasGroupThousands(const QString& s)
+{
+    if (!s.contains(QLatin1Char(',')))
+        return true;
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?\\d{1,3}(,\\d{3})+(\\.\\d*)?$"));
+    return grouped.match(s).hasMatch();
+}
+
 bool toNumber(const QVariant& v, double& out)
 {
     bool ok = false;
     if (v.typeId() == QMetaType::QString) {
         QString s = v.toString().trimmed();
-        s.remove(QLatin1Char(','));
         s.remove(QLatin1Char('$'));
+        if (!commasGroupThousands(s))
+            return false;
+        s.remove(QLatin1Char(','));
         out = s.toDouble(&ok);
     } else if (v.typeId() == QMetaType::Bool) {
         out = v.toBool() ? 1 : 0;
@@ -131,7 +159,7 @@ QVariant toStored(FieldType type, int size, const QVariant& v, QString* error)
         } else
             s = v.toString();
         if (type == FieldType::Alpha && size > 0 && s.size() > size)
-            s.truncate(size);
+            s.truncate(s[size - 1].isHighSurrogate() ? size - 1 : size); // never half a character
         if (s.isEmpty())
             return {};
         return s;
@@ -148,8 +176,11 @@ QVariant toStored(FieldType type, int size, const QVariant& v, QString* error)
     case FieldType::LongInteger:
     case FieldType::AutoIncrement: {
         double d = 0;
-        if (!toNumber(v, d))
+        // A typed "1.5" is no whole number; a computed 1.5 is rounded as before.
+        if (!toNumber(v, d) || (v.typeId() == QMetaType::QString && d != std::trunc(d)))
             return fail(QStringLiteral("\"%1\" is not a valid whole number").arg(v.toString()));
+        if (std::fabs(d) > 9.2e18)
+            return fail(QStringLiteral("%1 is out of range").arg(v.toString()));
         const qint64 n = qint64(std::llround(d));
         const qint64 lo = type == FieldType::Short ? -32768 : -2147483648LL;
         const qint64 hi = type == FieldType::Short ? 32767 : 2147483647LL;
@@ -165,7 +196,7 @@ QVariant toStored(FieldType type, int size, const QVariant& v, QString* error)
             d = v.toDateTime().date();
         else
             d = parseDate(v.toString());
-        if (!d.isValid())
+        if (!d.isValid() || d.year() < 1 || d.year() > 9999)
             return fail(QStringLiteral("\"%1\" is not a valid date").arg(v.toString()));
         return d.toString(Qt::ISODate);
     }
@@ -189,7 +220,7 @@ QVariant toStored(FieldType type, int size, const QVariant& v, QString* error)
             dt = QDateTime(v.toDate(), QTime(0, 0));
         else
             dt = parseDateTime(v.toString());
-        if (!dt.isValid())
+        if (!dt.isValid() || dt.date().year() < 1 || dt.date().year() > 9999)
             return fail(QStringLiteral("\"%1\" is not a valid date and time").arg(v.toString()));
         return dt.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
     }

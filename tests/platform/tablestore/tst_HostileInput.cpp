@@ -1,0 +1,185 @@
+// Filter texts and field values a user (or a pasted file) may throw at the store: deep or
+// endless filters are refused or run quickly, quoted values are literal, values that are
+// no date or number are refused naming the field, and text is cut and compared on whole
+// characters.
+#include "StoreFixture.h"
+
+using namespace Platform::TableStore;
+
+namespace {
+// U+10400 and U+10428, an upper- and lower-case letter outside the 16-bit range.
+const QString Upper = QString::fromUcs4(U"\U00010400");
+const QString Lower = QString::fromUcs4(U"\U00010428");
+
+QStringList ids(DataSet& ds)
+{
+    QStringList out;
+    for (ds.first(); !ds.eof(); ds.next())
+        out << ds.fieldByName(QStringLiteral("ID")).asString();
+    return out;
+}
+
+QString repeated(const QString& part, int times, const QString& separator = {})
+{
+    QStringList parts;
+    for (int i = 0; i < times; ++i)
+        parts << part;
+    return parts.join(separator);
+}
+} // namespace
+
+class HostileInput : public StoreFixture {
+protected:
+    void SetUp() override
+    {
+        StoreFixture::SetUp();
+        TableDef def;
+        def.name = QStringLiteral("Input.db");
+        def.fields = {FieldDef(QStringLiteral("ID"), FieldType::Alpha, 2),
+                      FieldDef(QStringLiteral("Tag No"), FieldType::Alpha, 5),
+                      FieldDef(QStringLiteral("Name"), FieldType::Alpha, 30),
+                      FieldDef(QStringLiteral("Weight"), FieldType::Number),
+                      FieldDef(QStringLiteral("Count"), FieldType::LongInteger),
+                      FieldDef(QStringLiteral("Born"), FieldType::Date),
+                      FieldDef(QStringLiteral("Entered"), FieldType::TimeStamp)};
+        def.indexes = {IndexDef::primaryKey({QStringLiteral("ID")})};
+        db->createTable(def);
+        t = table(def.name);
+        t->open();
+        const QStringList rows[] = {{"1", "50%", QStringLiteral("Émile")},
+                                    {"2", "50x", QStringLiteral("émilie")},
+                                    {"3", "A*", "x"},
+                                    {"4", "AB", "y"},
+                                    {"5", "", Upper + "bc"},
+                                    {"6", "", Lower + "bd"}};
+        for (const QStringList& r : rows) {
+            t->append();
+            t->setValue(QStringLiteral("ID"), r[0]);
+            t->setValue(QStringLiteral("Tag No"), r[1]);
+            t->setValue(QStringLiteral("Name"), r[2]);
+            t->post();
+        }
+    }
+
+    std::unique_ptr<Table> t;
+};
+
+TEST_F(HostileInput, FilterTexts)
+{
+    const QString deepest = repeated("(", 32) + "[Tag No] = 'AB'" + repeated(")", 32);
+    struct Case {
+        const char* tag;
+        QString filter;
+        QStringList ids;        // the rows shown
+        const char* error = ""; // or a part of the refusal
+    };
+    const QList<Case> cases = {
+        {"double quotes are literal with %", "[Tag No] = \"50%\"", {"1"}},
+        {"double quotes are literal with *", "[Tag No] = \"A*\"", {"3"}},
+        {"literal in a negation", "[Tag No] <> \"50%\"", {"2", "3", "4"}},
+        {"single quotes keep the pattern", "[Tag No] = '50%'", {"1", "2"}},
+        {"single quotes keep the * pattern", "[Tag No] = 'A*'", {"3", "4"}},
+        {"like takes a backslash escape", "[Tag No] like '50\\%'", {"1"}},
+        {"32 levels of parentheses", deepest, {"4"}},
+        {"33 levels refused", "(" + deepest + ")", {}, "nests deeper than 32 levels"},
+        {"too many not", repeated("not ", 40) + "[Tag No] = 'AB'", {}, "nests deeper than 32 levels"},
+        {"100,000 open parentheses", repeated("(", 100000), {}, "nests deeper than 32 levels"},
+        {"100,000 or", repeated("[Tag No] = null", 100001, " or "), {"5", "6"}},
+        {"100,000 and", repeated("[Tag No] <> null", 100001, " and "), {"1", "2", "3", "4"}},
+        {"too many values", repeated("[Tag No] = 'AB'", 100001, " or "), {}, "more than 30000 values"},
+        {"a date with trailing text", "[Born] = '7/15/2003 junk'", {}, "is not a valid date"},
+        {"a year above 9999", "[Born] = '1/1/10000'", {}, "is not a valid date"},
+        {"a decimal comma", "[Weight] = '1,5'", {}, "is not a valid number"},
+        {"a fraction of a whole number", "[Count] = '1.5'", {}, "is not a valid whole number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        t->setFiltered(false);
+        t->setFilterCaseInsensitive(false);
+        if (*c.error) {
+            try {
+                t->setFilter(c.filter);
+                t->setFiltered(true);
+                ADD_FAILURE() << "the filter was taken";
+            } catch (const StoreError& e) {
+                EXPECT_TRUE(e.message().contains(QLatin1String(c.error))) << e.message().toStdString();
+                EXPECT_LT(e.message().size(), 1000) << "the message quotes the whole filter";
+            }
+            continue;
+        }
+        t->setFilter(c.filter);
+        t->setFiltered(true);
+        EXPECT_EQ(ids(*t), c.ids);
+    }
+}
+
+TEST_F(HostileInput, FieldValues)
+{
+    struct Case {
+        const char* tag;
+        const char* field;
+        QVariant value;
+        QVariant stored; // invalid: refused with a message naming the field
+    };
+    const QList<Case> cases = {
+        {"a year above 9999 typed", "Born", "1/1/10000", {}},
+        {"a year above 9999 given", "Born", QDate(10000, 1, 1), {}},
+        {"a timestamp above 9999", "Entered", QDateTime(QDate(10000, 1, 1), QTime(0, 0)), {}},
+        {"a date with trailing text", "Born", "7/15/2003 junk", {}},
+        {"an ISO date with trailing text", "Born", "2003-07-15xyz", {}},
+        {"a date", "Born", "7/15/2003", "2003-07-15"},
+        {"a date with its time of day", "Born", "2003-07-15T10:30:00", "2003-07-15"},
+        {"a decimal comma", "Weight", "1,5", {}},
+        {"commas in the wrong places", "Weight", "12,34,5", {}},
+        {"thousands", "Weight", "$1,234.5", 1234.5},
+        {"a fraction in a whole number", "Count", "1.5", {}},
+        {"a whole number", "Count", "2.0", qint64(2)},
+        {"a computed fraction is rounded", "Count", 1.5, qint64(2)},
+        {"a cut never splits a character", "Tag No", "abcd" + Upper, "abcd"},
+        {"a whole character that fits", "Tag No", "abc" + Upper, "abc" + Upper},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        ASSERT_TRUE(t->locate(QStringLiteral("ID"), QStringLiteral("4")));
+        t->edit();
+        const QString field = QString::fromLatin1(c.field);
+        if (!c.stored.isValid()) {
+            try {
+                t->setValue(field, c.value);
+                ADD_FAILURE() << "the value was taken";
+            } catch (const ValidationError& e) {
+                EXPECT_TRUE(e.message().contains("\"" + field + "\"")) << e.message().toStdString();
+            }
+            t->cancel();
+            continue;
+        }
+        t->setValue(field, c.value);
+        t->post();
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT \"%1\" FROM \"Input\" WHERE \"ID\" = '4'").arg(field)), c.stored);
+    }
+}
+
+TEST_F(HostileInput, LocateOnWholeCharacters)
+{
+    struct Case {
+        const char* tag;
+        QString value;
+        LocateOption options;
+        const char* found; // nullptr: not found
+    };
+    const LocateOption prefixNoCase = LocateOption::PartialKey | LocateOption::CaseInsensitive;
+    const QList<Case> cases = {
+        {"prefix without case, upper for lower", Upper + "B", prefixNoCase, "5"},
+        {"prefix without case, lower for upper", Lower + "BD", prefixNoCase, "6"},
+        {"prefix with case", Lower + "b", LocateOption::PartialKey, "6"},
+        {"prefix with case misses the other case", Lower + "bc", LocateOption::PartialKey, nullptr},
+        {"whole value without case", QStringLiteral("ÉMILIE"), LocateOption::CaseInsensitive, "2"},
+        {"accented prefix without case", QStringLiteral("ÉMI"), prefixNoCase, "1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        ASSERT_TRUE(t->locate(QStringLiteral("ID"), QStringLiteral("3")));
+        EXPECT_EQ(t->locate(QStringLiteral("Name"), c.value, c.options), c.found != nullptr);
+        EXPECT_EQ(t->fieldByName(QStringLiteral("ID")).asString(), QString::fromLatin1(c.found ? c.found : "3"));
+    }
+}

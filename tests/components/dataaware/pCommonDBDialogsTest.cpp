@@ -131,3 +131,37 @@ TEST_F(DBDialogs, ExecuteFilterProposesExactTagMatchAndRefreshesOnlyWhenConfirme
     EXPECT_FALSE(ExecuteFilter(&source, &dialog, [&] { ++refreshes; }));
     EXPECT_FALSE(ExecuteFilter(&source, nullptr, {}));
 }
+
+TEST_F(DBDialogs, ExactTagMatchHoldsWhateverOrderTheDialogIsSetUpIn)
+{
+    addAnimal(QStringLiteral("5"), QStringLiteral("12"), 70.0, QDate(2005, 1, 1));
+    addAnimal(QStringLiteral("6"), QStringLiteral("123"), 71.0, QDate(2005, 1, 2));
+    animals->refresh();
+    const std::function<void(FilterDialog&)> setups[] = {
+        [this](FilterDialog& d) { // the default field before the data source
+            d.setDefaultField(QStringLiteral("Tag No"));
+            d.setDataSource(&source);
+        },
+        [this](FilterDialog& d) { ExecuteFilterDialog(&d, &source, QStringLiteral("Tag No")); },
+        [this](FilterDialog& d) {
+            d.setDataSource(&source);
+            d.setDefaultField(QStringLiteral("Tag No"));
+        },
+    };
+    for (const auto& setup : setups) {
+        FilterDialog dialog;
+        setup(dialog);
+        bool exact = false;
+        QTimer::singleShot(0, &dialog, [&] {
+            exact = dialog.matchButton(FilterMatch::Exact)->isChecked();
+            dialog.valueEdit()->setText(QStringLiteral("12"));
+            emit dialog.valueEdit()->textEdited(QStringLiteral("12"));
+            dialog.okButton()->click();
+        });
+        EXPECT_TRUE(ExecuteFilter(&source, &dialog, {}));
+        EXPECT_TRUE(exact);
+        EXPECT_EQ(animals->recordCount(), 1);
+        EXPECT_EQ(tag(), QStringLiteral("12"));
+        dialog.clearFilter();
+    }
+}

@@ -10,6 +10,7 @@ const QList<FilterFieldInfo> kFields = {
     {QStringLiteral("Birth Weight"), FilterFieldKind::Number},
     {QStringLiteral("Date of Birth"), FilterFieldKind::Date},
     {QStringLiteral("Date Entered"), FilterFieldKind::DateTime},
+    {QStringLiteral("Gestation Period"), FilterFieldKind::WholeNumber},
 };
 
 FieldFilter value(const char* field, const char* text, FilterMatch m = FilterMatch::Anywhere)
@@ -28,12 +29,17 @@ TEST(FilterConditions, TypedValuesBecomeQuotedLiteralsOfTheStoreFilter)
     const Case cases[] = {
         {"match any", value("Tag No", "12"), "[Tag No] like '%12%'"},
         {"match start", value("Tag No", "12", FilterMatch::Start), "[Tag No] like '12%'"},
-        {"exact", value("Tag No", "A12", FilterMatch::Exact), "[Tag No] = 'A12'"},
+        {"exact", value("Tag No", "A12", FilterMatch::Exact), "[Tag No] = \"A12\""},
         {"user wildcard taken as typed", value("Tag No", "A%1", FilterMatch::Start), "[Tag No] like 'A%1'"},
-        {"quotes doubled, nothing escapes the literal", value("Tag No", "O'Brien'; [x] = 1 or", FilterMatch::Exact),
-         "[Tag No] = 'O''Brien''; [x] = 1 or'"},
-        {"or alternatives", value("Tag No", "A1 or B2", FilterMatch::Exact), "([Tag No] = 'A1' or [Tag No] = 'B2')"},
-        {"quoted value is literal", value("Tag No", "\"Black or White\"", FilterMatch::Exact), "[Tag No] = 'Black or White'"},
+        {"quotes doubled, nothing escapes the literal", value("Tag No", "O\"Brien\"; [x] = 1 or", FilterMatch::Exact),
+         "[Tag No] = \"O\"\"Brien\"\"; [x] = 1 or\""},
+        {"or alternatives", value("Tag No", "A1 or B2", FilterMatch::Exact), "([Tag No] = \"A1\" or [Tag No] = \"B2\")"},
+        {"quoted value is literal", value("Tag No", "\"Black or White\"", FilterMatch::Exact), "[Tag No] = \"Black or White\""},
+        {"quoted % and * are literal", value("Tag No", "\"50%*\"", FilterMatch::Exact), "[Tag No] = \"50%*\""},
+        {"quoted % and _ are literal in a match start", value("Tag No", "\"5_0%\"", FilterMatch::Start),
+         "[Tag No] like '5\\_0\\%%'"},
+        {"a backslash is kept as typed", value("Tag No", "A\\B"), "[Tag No] like '%A\\\\B%'"},
+        {"a whole number", value("Gestation Period", "283"), "[Gestation Period] = '283'"},
         {"null", value("Tag No", "null"), "[Tag No] is null"},
         {"not null", value("Tag No", "NOT NULL"), "[Tag No] is not null"},
         {"number compares equal", value("Birth Weight", "85"), "[Birth Weight] = '85'"},
@@ -81,6 +87,12 @@ TEST(FilterConditions, BadValuesAreRefusedWithTheirField)
         {"date", value("Date of Birth", "2/30/2003"), "\"2/30/2003\" is not a valid date for the field \"Date of Birth\"."},
         {"number", value("Birth Weight", "heavy"), "\"heavy\" is not a valid number for the field \"Birth Weight\"."},
         {"wildcard on a number", value("Birth Weight", "8%"), "\"8%\" is not a valid value for the field \"Birth Weight\"."},
+        {"a decimal comma", value("Birth Weight", "1,5"), "\"1,5\" is not a valid number for the field \"Birth Weight\"."},
+        {"a fraction of a whole number", value("Gestation Period", "1.5"),
+         "\"1.5\" is not a valid whole number for the field \"Gestation Period\"."},
+        {"a year above 9999", value("Date of Birth", "1/1/10000"), "\"1/1/10000\" is not a valid date for the field \"Date of Birth\"."},
+        {"a date with trailing text", value("Date of Birth", "1/1/2003 x"),
+         "\"1/1/2003 x\" is not a valid date for the field \"Date of Birth\"."},
         {"operator without value", value("Birth Weight", ">="), "A value is missing after \">=\" for the field \"Birth Weight\"."},
         {"unknown field", value("Weight]; DROP", "1"), "The field \"Weight]; DROP\" does not exist."},
     };

@@ -128,7 +128,7 @@ protected:
             const QVariant gain = stored(calf, "Average Daily Gain");
             ASSERT_TRUE(locateAnimal(calf));
             ASSERT_TRUE(Calculations().CalculateAverageDailyGain(animals(), false));
-            EXPECT_EQ(stored(calf, "Average Daily Gain"), gain);
+            EXPECT_EQ(stored(calf, "Average Daily Gain").toString(), gain.toString());
         }
 
         const QVariant firstIn = db.scalar("SELECT MIN(\"Date Moved In\") FROM \"AnimalsPastured\"");
@@ -138,8 +138,8 @@ protected:
                                  .arg(QLatin1String(field)),
                              {m_pasture});
         };
-        EXPECT_EQ(record("Date Moved In"), firstIn);
-        EXPECT_EQ(record("Date Moved Out"), lastOut);
+        EXPECT_EQ(record("Date Moved In").toString(), firstIn.toString());
+        EXPECT_EQ(record("Date Moved Out").toString(), lastOut.toString());
         const QStringList counts{"Number of Cows", "Number of Calves", "Number of Bulls", "Number of Steers",
                                  "Total Number Pastured"};
         QVariantList before;
@@ -147,7 +147,7 @@ protected:
             before << record(c.toLatin1().constData());
         ASSERT_TRUE(Calculations().CalculateAnimalsInPasture(m_pasture));
         for (int i = 0; i < counts.size(); ++i)
-            EXPECT_EQ(record(counts[i].toLatin1().constData()), before[i]) << counts[i].toStdString();
+            EXPECT_EQ(record(counts[i].toLatin1().constData()).toString(), before[i].toString()) << counts[i].toStdString();
     }
 
     ScreenRecorder m_screen;

@@ -183,3 +183,15 @@ TEST_F(HostileInput, LocateOnWholeCharacters)
         EXPECT_EQ(t->fieldByName(QStringLiteral("ID")).asString(), QString::fromLatin1(c.found ? c.found : "3"));
     }
 }
+
+// Every connection: a misspelt column in double quotes is an error, not a text, and a
+// store file cannot run untrusted code from its schema or have its schema written.
+TEST_F(HostileInput, EngineGuardsOnEveryConnection)
+{
+    EXPECT_THROW(db->scalar(QStringLiteral("SELECT count(*) FROM \"Input\" WHERE \"Tag Number\" = 'AB'")), StoreError);
+    EXPECT_THROW(db->execute(QStringLiteral("CREATE TABLE \"Bad\" (\"A\" TEXT DEFAULT \"Tag No\")")), StoreError);
+    EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA trusted_schema")).toInt(), 0);
+    db->execute(QStringLiteral("PRAGMA writable_schema=ON"));
+    EXPECT_THROW(db->execute(QStringLiteral("UPDATE sqlite_master SET sql = 'x' WHERE name = 'Input'")), StoreError);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM \"Input\"")).toInt(), 6);
+}

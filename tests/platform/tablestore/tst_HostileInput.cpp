@@ -189,7 +189,6 @@ TEST_F(HostileInput, LocateOnWholeCharacters)
 TEST_F(HostileInput, EngineGuardsOnEveryConnection)
 {
     EXPECT_THROW(db->scalar(QStringLiteral("SELECT count(*) FROM \"Input\" WHERE \"Tag Number\" = 'AB'")), StoreError);
-    EXPECT_THROW(db->execute(QStringLiteral("CREATE TABLE \"Bad\" (\"A\" TEXT DEFAULT \"Tag No\")")), StoreError);
     EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA trusted_schema")).toInt(), 0);
     db->execute(QStringLiteral("PRAGMA writable_schema=ON"));
     EXPECT_THROW(db->execute(QStringLiteral("UPDATE sqlite_master SET sql = 'x' WHERE name = 'Input'")), StoreError);

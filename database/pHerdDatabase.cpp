@@ -162,7 +162,13 @@ bool OpenHerdDatabase(QString& description, QString& path)
         SavedSettings.DatabaseDescription = description;
         SaveSettings();
 
-        RunUpgradeDatabase(description, path, true);
+        // A database whose upgrade failed is not opened: the upgrade has left its tables
+        // as they were, and the program must not work on them with half the changes.
+        if (!RunUpgradeDatabase(description, path, true)) {
+            ShowError(QStringLiteral("Error: cannot update the database."), kSource);
+            DM_Livestock->dbLivestock->close();
+            return false;
+        }
 
         // The group operation has reported which table failed; a database whose
         // tables are not open is not open.

@@ -3,6 +3,7 @@
 #include "dLivestock.h"
 #include "pCommonZip.h"
 #include "pVRKCommon.h"
+#include "upgrade/pUpgradeDatabase.h"
 
 #include "core/AppFolder.h"
 #include "tablestore/Database.h"
@@ -92,6 +93,6 @@ bool IsUpgradeDatabaseBound()
 bool RunUpgradeDatabase(const QString& description, const QString& folder, bool refreshLocalTables)
 {
     if (!upgradeFunction())
-        return true;
+        return UpgradeDatabase(description, folder, refreshLocalTables);
     return upgradeFunction()(description, folder, refreshLocalTables);
 }

@@ -15,11 +15,12 @@ bool UpdateLocalTables();
 // holds the local tables. A missing or emptied folder needs UpdateLocalTables.
 bool LocalTablesPresent();
 
-// The database upgrade that opening a herd database runs (description, folder,
-// refresh local tables). Bound by the upgrade unit; while unbound, opening goes on
-// without an upgrade.
+// The database upgrade that opening a herd database, the start-up, the restore and the
+// copy destinations run (description, folder, refresh local tables): UpgradeDatabase of
+// upgrade/pUpgradeDatabase.h, unless a test binds another in its place.
 using UpgradeDatabaseFunction = std::function<bool(const QString&, const QString&, bool)>;
 void SetUpgradeDatabase(UpgradeDatabaseFunction upgrade);
+// Whether another upgrade than UpgradeDatabase is bound.
 bool IsUpgradeDatabaseBound();
-// Runs the bound upgrade; true (nothing to do) while none is bound.
+// Runs the bound upgrade, else UpgradeDatabase.
 bool RunUpgradeDatabase(const QString& description, const QString& folder, bool refreshLocalTables);

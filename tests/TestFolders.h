@@ -41,12 +41,12 @@ inline bool copyFolder(const QString& from, const QString& to)
     return true;
 }
 
-// The shipped part of a program folder (Common/, TblDef/) copied from the build's
-// into root, so a test starts the program as a fresh install would.
+// The shipped part of a program folder (Common/, TblDef/, UpdateCommonTables/) copied
+// from the build's into root, so a test starts the program as a fresh install would.
 inline bool copyShippedProgramFolder(const QString& root)
 {
     const QString shipped = builtProgramFolder();
-    for (const char* sub : {"Common", "TblDef"}) {
+    for (const char* sub : {"Common", "TblDef", "UpdateCommonTables"}) {
         if (!copyFolder(shipped + "/" + sub, root + "/" + sub))
             return false;
     }

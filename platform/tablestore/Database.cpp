@@ -416,6 +416,121 @@ void Database::restructure(const QString& name, const TableDef& newDefIn)
     tr.commit();
 }
 
+namespace {
+bool isRealType(FieldType t)
+{
+    return t == FieldType::Number || t == FieldType::Money || t == FieldType::BCD;
+}
+
+// How the engine turns a stored value of field `from` into the stored form of field `to`
+// exactly as restructure() does (toStored of toTyped), and the storage classes for which
+// that holds. An empty expression: no exact SQL form.
+struct SqlConversion {
+    QString expr;
+    QStringList classes; // empty: any stored value is copied as it is
+};
+
+SqlConversion sqlConversion(const FieldDef& from, const FieldDef& to, const QString& col)
+{
+    const QStringList text{QStringLiteral("text"), QStringLiteral("null")};
+    const QStringList integer{QStringLiteral("integer"), QStringLiteral("null")};
+    const QStringList numeric{QStringLiteral("integer"), QStringLiteral("real"), QStringLiteral("null")};
+    auto cut = [&](const QString& e) {
+        QString out = e;
+        if (to.type == FieldType::Alpha && to.size > 0)
+            out = QStringLiteral("substr(%1, 1, %2)").arg(out).arg(to.size);
+        return QStringLiteral("NULLIF(%1, '')").arg(out);
+    };
+    if (from.type == to.type) {
+        const bool sized = to.type == FieldType::Alpha || to.type == FieldType::Bytes;
+        if (!sized || to.size <= 0 || (from.size > 0 && from.size <= to.size))
+            return {col, {}};
+        if (to.type == FieldType::Alpha)
+            return {cut(col), text};
+        return {};
+    }
+    if (isTextType(to.type)) {
+        if (isTextType(from.type))
+            return {cut(col), text};
+        if (isIntegerType(from.type))
+            return {cut(QStringLiteral("CAST(%1 AS TEXT)").arg(col)), integer};
+        if (isRealType(from.type))
+            return {cut(QStringLiteral("printf('%.15g', %1)").arg(col)), numeric};
+        return {};
+    }
+    if (isIntegerType(to.type) && isIntegerType(from.type)) {
+        // Only widening: a narrower field would need the range check of the row copy.
+        if (to.type != FieldType::Short || from.type == FieldType::Short)
+            return {col, integer};
+        return {};
+    }
+    if (isRealType(to.type) && (isIntegerType(from.type) || isRealType(from.type)))
+        return {QStringLiteral("CAST(%1 AS REAL)").arg(col), numeric};
+    return {};
+}
+} // namespace
+
+void Database::restructureInEngine(const QString& name, const TableDef& newDefIn)
+{
+    const QString op = QStringLiteral("restructure the table");
+    const TableDef old = tableDef(name);
+    TableDef newDef = newDefIn;
+    if (baseTableName(newDef.name).isEmpty())
+        newDef.name = old.name;
+    validateDef(newDef);
+
+    QStringList select{QStringLiteral("rowid")};
+    QStringList checks; // rows whose values the engine cannot convert exactly
+    for (const FieldDef& f : newDef.fields) {
+        const int i = old.fieldIndex(f.name);
+        if (i < 0) {
+            select << QStringLiteral("NULL");
+            continue;
+        }
+        const QString col = quoteIdentifier(old.fields[i].name);
+        const SqlConversion c = sqlConversion(old.fields[i], f, col);
+        if (c.expr.isEmpty()) {
+            restructure(name, newDefIn);
+            return;
+        }
+        select << c.expr;
+        if (!c.classes.isEmpty()) {
+            QStringList quoted;
+            for (const QString& cls : c.classes)
+                quoted << QLatin1Char('\'') + cls + QLatin1Char('\'');
+            checks << QStringLiteral("typeof(%1) NOT IN (%2)").arg(col, quoted.join(QStringLiteral(", ")));
+        }
+    }
+    if (!checks.isEmpty()
+        && scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                      .arg(quoteIdentifier(old.name), checks.join(QStringLiteral(" OR "))))
+               .isValid()) {
+        restructure(name, newDefIn);
+        return;
+    }
+
+    const QString target = baseTableName(newDef.name);
+    const QString scratch = QStringLiteral("_restructure_") + target;
+    QStringList newCols{QStringLiteral("rowid")};
+    for (const FieldDef& f : newDef.fields)
+        newCols << quoteIdentifier(f.name);
+    auto conn = connection();
+    Transaction tr(*this);
+    conn->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(scratch)), name, op);
+    conn->exec(createTableSql(scratch, newDef.fields), name, op);
+    conn->exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                   .arg(quoteIdentifier(scratch), newCols.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")),
+                        quoteIdentifier(old.name)),
+               name, op);
+    conn->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(old.name)), name, op);
+    conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(scratch), quoteIdentifier(target)), name, op);
+    for (const IndexDef& ix : newDef.indexes)
+        conn->exec(createIndexSql(target, ix), name, op);
+    writeChecks(*conn, conn, old.name, {});
+    writeChecks(*conn, conn, target, newDef.fields);
+    tr.commit();
+}
+
 int Database::fieldNumber(const QString& table, const QString& field) const
 {
     return tableDef(table).fieldIndex(field) + 1;

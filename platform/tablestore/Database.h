@@ -57,6 +57,12 @@ public:
     // Fields are matched by name without case; data converted to the new types, text cut
     // to the new size; values that do not convert become null.
     void restructure(const QString& name, const TableDef& newDef);
+    // The same result in one copy made by the engine (INSERT ... SELECT with a conversion
+    // per field), for large tables: Long Integer 42 becomes "42", numbers become their
+    // shortest text, text is cut to the new size. When a stored value would need the
+    // row-by-row conversion (text to number, dates to text ...), restructure() does the work.
+    // Inside an open transaction it becomes part of it.
+    void restructureInEngine(const QString& name, const TableDef& newDef);
     int fieldNumber(const QString& table, const QString& field) const; // 1-based, 0 when missing
     FieldDef fieldDef(const QString& table, int fieldNumber) const;    // 1-based
     void addField(const QString& table, const FieldDef& field);

@@ -100,6 +100,69 @@ TEST_F(StoreFixture, FieldAndIndexOperationsOfTheUpgrade)
     EXPECT_THROW(db->execute(QStringLiteral("INSERT INTO \"Plain\" VALUES ('a')")), DuplicateKeyError);
 }
 
+// The copy made by the engine gives what the row-by-row restructure gives, value for
+// value, and leaves the work to it where a value needs the row conversion.
+TEST_F(StoreFixture, RestructureInEngineConvertsAsTheRowCopyDoes)
+{
+    TableDef older;
+    older.fields = {FieldDef(QStringLiteral("Key"), FieldType::LongInteger),
+                    FieldDef(QStringLiteral("Amount"), FieldType::Number),
+                    FieldDef(QStringLiteral("Count"), FieldType::Short),
+                    FieldDef(QStringLiteral("Note"), FieldType::Alpha, 30),
+                    FieldDef(QStringLiteral("Born"), FieldType::Date)};
+    older.indexes = {IndexDef::primaryKey({QStringLiteral("Key")})};
+    TableDef newer;
+    newer.fields = {FieldDef(QStringLiteral("Key"), FieldType::Alpha, 15, true),
+                    FieldDef(QStringLiteral("Amount"), FieldType::Alpha, 20),
+                    FieldDef(QStringLiteral("Count"), FieldType::LongInteger),
+                    FieldDef(QStringLiteral("Note"), FieldType::Alpha, 5),
+                    FieldDef(QStringLiteral("Born"), FieldType::Date),
+                    FieldDef(QStringLiteral("Added"), FieldType::Alpha, 5)};
+    newer.fields[1].defaultValue = QStringLiteral("0");
+    newer.indexes = {IndexDef::primaryKey({QStringLiteral("Key")}),
+                     IndexDef(QStringLiteral("SI_Note"), {QStringLiteral("Note")}, true)};
+    const QString rows = QStringLiteral("VALUES (42, 42.0, 7, 'Weaning weight', '2003-07-15'), "
+                                        "(-1, 512.25, NULL, '', NULL), (7, 0.1, -3, NULL, NULL)");
+    for (const char* name : {"RowCopy.db", "EngineCopy.db"}) {
+        older.name = QString::fromLatin1(name);
+        db->createTable(older);
+        db->execute(QStringLiteral("INSERT INTO %1 %2").arg(sqlTableName(older.name), rows));
+    }
+    newer.name = QStringLiteral("RowCopy.db");
+    db->restructure(newer.name, newer);
+    newer.name = QStringLiteral("EngineCopy.db");
+    db->restructureInEngine(newer.name, newer);
+
+    auto dump = [&](const QString& table) {
+        QStringList out;
+        Statement st(*db, QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(sqlTableName(table)));
+        while (st.step()) {
+            QStringList row;
+            for (int c = 0; c < 7; ++c)
+                row << (st.isNull(c) ? QStringLiteral("<null>") : st.value(c).toString() + QLatin1Char('/') +
+                                                                       QString::fromLatin1(st.value(c).typeName()));
+            out << row.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QStringList engine = dump(QStringLiteral("EngineCopy.db"));
+    EXPECT_EQ(engine, dump(QStringLiteral("RowCopy.db")));
+    ASSERT_EQ(engine.size(), 3);
+    EXPECT_TRUE(engine[0].startsWith(QStringLiteral("1/qlonglong|42/QString|42/QString|7/qlonglong|Weani/QString|2003-07-15")))
+        << engine[0].toStdString();
+    EXPECT_TRUE(engine[2].contains(QStringLiteral("|0.1/QString|"))) << engine[2].toStdString();
+    EXPECT_TRUE(db->tableDef(QStringLiteral("EngineCopy.db")).fields[1].sameDefinition(newer.fields[1]));
+    EXPECT_EQ(db->indexNames(QStringLiteral("EngineCopy.db")), QStringList{QStringLiteral("SI_Note")});
+
+    // Text to a number has no exact engine form: the row copy converts it.
+    db->execute(QStringLiteral("UPDATE \"EngineCopy\" SET \"Amount\" = '$1,250.5' WHERE rowid = 1"));
+    TableDef back = db->tableDef(QStringLiteral("EngineCopy.db"));
+    back.fields[1] = FieldDef(QStringLiteral("Amount"), FieldType::Money);
+    db->restructureInEngine(QStringLiteral("EngineCopy.db"), back);
+    EXPECT_DOUBLE_EQ(db->scalar(QStringLiteral("SELECT \"Amount\" FROM \"EngineCopy\" WHERE rowid = 1")).toDouble(),
+                     1250.5);
+}
+
 TEST_F(StoreFixture, PackReindexIntegrityAndDrop)
 {
     db->createTable(animalsDef());

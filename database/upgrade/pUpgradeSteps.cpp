@@ -1,0 +1,395 @@
+#include "pUpgradeSteps.h"
+
+#include "UpgradeSupport.h"
+#include "pAnimalRules.h"
+#include "pCommonDB.h"
+#include "pCommonZip.h"
+#include "pMostRecentWeights.h"
+#include "pVRKCommon.h"
+
+#include "core/AppFolder.h"
+#include "core/Progress.h"
+#include "tablestore/Database.h"
+#include "tablestore/Session.h"
+#include "tablestore/Statement.h"
+#include "tablestore/StoreError.h"
+#include "tablestore/Table.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+using namespace Platform::TableStore;
+using Upgrade::ContactLine;
+using Upgrade::CRLF;
+
+namespace {
+
+const QString kSource = QStringLiteral("pUpdateVRK");
+const QString kAnimals = QStringLiteral("LivestockData.DB");
+
+// "" and NULL alike: stores written by older programs may hold empty text.
+QString blank(const QString& column)
+{
+    return QStringLiteral("(%1 IS NULL OR %1 = '')").arg(quoteIdentifier(column));
+}
+
+// The number of animals, after which the step's progress window shows; 0: nothing to do.
+int startAnimalStep(Database& db, const QString& text)
+{
+    const int animals = int(db.rowCount(kAnimals));
+    if (animals > 0)
+        ShowProgressBar(text, animals);
+    return animals;
+}
+
+void finishProgress(int steps)
+{
+    for (int i = 0; i < steps; ++i)
+        StepProgressBar();
+}
+
+// Deletes every file of the folder (not its sub-folders); the folder's store is closed
+// first. An empty folder is fine.
+bool emptyFolder(const QString& folder)
+{
+    Session::instance().closeFolder(Upgrade::WithoutSeparator(folder));
+    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& file : files) {
+        if (QFile::remove(file.absoluteFilePath()))
+            continue;
+        QFile::setPermissions(file.absoluteFilePath(), file.permissions() | QFileDevice::WriteOwner);
+        if (!QFile::remove(file.absoluteFilePath()))
+            return false;
+    }
+    return true;
+}
+
+// Every row of the source table appended to the destination table (both datasets).
+bool copyAllRows(const QString& sourceFolder, const QString& destinationFolder, const QString& table)
+{
+    Table source(Upgrade::WithoutSeparator(sourceFolder), table);
+    Table destination(Upgrade::WithoutSeparator(destinationFolder), table);
+    source.open();
+    destination.open();
+    return CopyTableData(&source, &destination, 0, false, false, false);
+}
+
+} // namespace
+
+bool SetLivestockDefaults(const QString& folder)
+{
+    Upgrade::ProgressCloser closer;
+    try {
+        Database& db = Upgrade::FolderStore(folder);
+        const int animals = startAnimalStep(db, QStringLiteral("Updating default values in the Livestock table..."));
+        if (animals == 0)
+            return true;
+        QStringList sets;
+        for (const char* flag : {"Purchased", "Sold", "Twin", "Replacement"})
+            sets << QStringLiteral("%1 = CASE WHEN %2 THEN 'N' ELSE %1 END")
+                        .arg(quoteIdentifier(QString::fromLatin1(flag)), blank(QString::fromLatin1(flag)));
+        for (const char* flag : {"Show In Reports", "Show In Lists"})
+            sets << QStringLiteral("%1 = CASE WHEN %2 THEN 'Y' ELSE %1 END")
+                        .arg(quoteIdentifier(QString::fromLatin1(flag)), blank(QString::fromLatin1(flag)));
+        // An animal recorded as dead without a date of death stays dead.
+        sets << QStringLiteral("\"Dead\" = CASE WHEN NOT %1 THEN 'Y' WHEN upper(trim(\"Dead\")) = 'Y' THEN 'Y' "
+                               "ELSE 'N' END")
+                    .arg(blank(QStringLiteral("Date of Death")));
+        db.execute(QStringLiteral("UPDATE \"LivestockData\" SET ") + sets.join(QStringLiteral(", ")));
+        finishProgress(animals);
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error 160: cannot set the defaults in the Livestock table."), kSource);
+        return false;
+    }
+}
+
+bool FillParentTagNos(const QString& folder)
+{
+    Upgrade::ProgressCloser closer;
+    try {
+        Database& db = Upgrade::FolderStore(folder);
+        const int animals = startAnimalStep(db, QStringLiteral("Updating the Dam and Sire Tag Numbers..."));
+        if (animals == 0)
+            return true;
+        for (const auto& [tag, id] : {std::pair{"Sire Tag No", "Sire ID"}, std::pair{"Dam Tag No", "Dam ID"}}) {
+            const QString tagColumn = quoteIdentifier(QString::fromLatin1(tag));
+            const QString idColumn = quoteIdentifier(QString::fromLatin1(id));
+            // The parent by its key, exactly; a parent without a tag number gives nothing.
+            db.execute(QStringLiteral("UPDATE \"LivestockData\" SET %1 = (SELECT p.\"Tag No\" FROM \"LivestockData\" p "
+                                      "WHERE p.\"Animal ID\" = \"LivestockData\".%2) "
+                                      "WHERE %3 AND NOT %4 AND EXISTS (SELECT 1 FROM \"LivestockData\" p "
+                                      "WHERE p.\"Animal ID\" = \"LivestockData\".%2 AND p.\"Tag No\" <> '')")
+                           .arg(tagColumn, idColumn, blank(QString::fromLatin1(tag)), blank(QString::fromLatin1(id))));
+        }
+        finishProgress(animals);
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error 170: cannot update the Dam and Sire Tag Numbers."), kSource);
+        return false;
+    }
+}
+
+bool FillMostRecentWeights(const QString& folder, QStringList& notes)
+{
+    Upgrade::ProgressCloser closer;
+    try {
+        Database& db = Upgrade::FolderStore(folder);
+        if (startAnimalStep(db, QStringLiteral("Updating the most recent weights...")) == 0)
+            return true;
+        struct Animal {
+            qint64 rowId;
+            QString id, tag;
+            std::optional<double> birth, weaning, yearling, stored;
+        };
+        auto number = [](const Statement& st, int c) {
+            return st.isNull(c) ? std::optional<double>() : std::optional<double>(st.real(c));
+        };
+        QList<Animal> animals;
+        {
+            Statement read(db, QStringLiteral("SELECT rowid, \"Animal ID\", \"Tag No\", \"Birth Weight\", "
+                                              "\"Weaning Weight\", \"Yearling Weight\", \"Most Recent Weight\" "
+                                              "FROM \"LivestockData\""));
+            while (read.step())
+                animals.append({read.integer(0), read.text(1), read.text(2), number(read, 3), number(read, 4),
+                                number(read, 5), number(read, 6)});
+        }
+        Statement update(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
+        for (const Animal& a : animals) {
+            try {
+                const std::optional<double> weight =
+                    ChooseMostRecentWeight(ReadLatestWeighingWeight(db, a.id), a.birth, a.weaning, a.yearling);
+                if (weight != a.stored) {
+                    update.reset();
+                    update.bind(1, weight ? QVariant(*weight) : QVariant());
+                    update.bind(2, a.rowId);
+                    update.execute();
+                }
+            } catch (...) {
+                // One animal whose weight cannot be worked out does not hold up every
+                // later opening of the database: it is named in the log.
+                notes << QStringLiteral("Error 180: cannot update the most recent weight for Tag No: ") + a.tag;
+            }
+            StepProgressBar();
+        }
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error 190: cannot update the most recent weight for the current animal."), kSource);
+        return false;
+    }
+}
+
+namespace {
+
+// The herd's breeding-methods list replaced by the shipped one when it has no row. The
+// archive is extracted whole into a scratch folder first: a failed extraction leaves the
+// herd's list as it was.
+void fillBreedingMethods(Database& db, const QString& folder)
+{
+    const QString list = QStringLiteral("BreedingMethodList.DB");
+    try {
+        if (db.hasTable(list) && db.rowCount(list) > 0)
+            return;
+        QTemporaryDir scratch(GetTempFolder() + QStringLiteral("BreedingMethods-XXXXXX"));
+        const QString archive = GetUpdateCommonTablesFolder() + Platform::pathSeparator()
+                                + QStringLiteral("BreedingMethodsList.zip");
+        if (!scratch.isValid() || !UnzipAll(scratch.path(), archive)) {
+            ShowError(QStringLiteral("Error 192c: cannot add the default values to the breeding methods list."),
+                      kSource);
+            return;
+        }
+        try {
+            Database& shipped = Upgrade::FolderStore(scratch.path());
+            const TableDef def = shipped.tableDef(list);
+            db.dropTable(list);
+            db.createTable(def);
+            const bool copied = copyAllRows(scratch.path(), folder, list);
+            Session::instance().closeFolder(scratch.path());
+            if (!copied)
+                throw StoreError(StoreError::Kind::Usage, list, QStringLiteral("copy the rows"), QString());
+        } catch (...) {
+            Session::instance().closeFolder(scratch.path());
+            ShowError(QStringLiteral("Error 192b: cannot initialize the breeding methods list."), kSource);
+        }
+    } catch (...) {
+        ShowError(QStringLiteral("Error 192d: cannot add the default values to the breeding methods list."), kSource);
+    }
+}
+
+} // namespace
+
+bool MoveBreedingInfo(const QString& folder)
+{
+    Upgrade::ProgressCloser closer;
+    try {
+        Database& db = Upgrade::FolderStore(folder);
+        fillBreedingMethods(db, folder);
+        const int animals = startAnimalStep(db, QStringLiteral("Updating the breeding information..."));
+        if (animals == 0)
+            return true;
+        // A breeding row keyed by the cow's own key, the field defaults as a new row gets them.
+        QString calved = QStringLiteral("NULL");
+        const TableDef breeding = db.tableDef(QStringLiteral("BreedingData.DB"));
+        const int calvedField = breeding.fieldIndex(QStringLiteral("Calved"));
+        QVariantList values;
+        if (calvedField >= 0 && !breeding.fields[calvedField].defaultValue.isEmpty()) {
+            calved = QStringLiteral("?");
+            values << breeding.fields[calvedField].defaultValue;
+        }
+        db.execute(QStringLiteral("INSERT INTO \"BreedingData\" (\"BreedingDataID\", \"Animal ID\", \"BreedingDate\", "
+                                  "\"LastDateExposed\", \"DueDate\", \"BredToSireTagNo\", \"BredToSireID\", \"Calved\") "
+                                  "SELECT a.\"Animal ID\", a.\"Animal ID\", a.\"Date Bred\", a.\"Date Bred\", "
+                                  "a.\"Expected Calving Date\", NULLIF(a.\"Bred To Sire Tag No\", ''), "
+                                  "NULLIF(a.\"Bred To Sire ID\", ''), %1 FROM \"LivestockData\" a "
+                                  "WHERE a.\"Sex\" = 'F' AND NOT %2 AND NOT %3 AND NOT EXISTS "
+                                  "(SELECT 1 FROM \"BreedingData\" b WHERE b.\"Animal ID\" = a.\"Animal ID\" "
+                                  "COLLATE NOCASE AND b.\"Animal ID\" = a.\"Animal ID\")")
+                       .arg(calved, QStringLiteral("(a.\"Date Bred\" IS NULL OR a.\"Date Bred\" = '')"),
+                            QStringLiteral("(a.\"Expected Calving Date\" IS NULL OR a.\"Expected Calving Date\" = '')")),
+                   values);
+        finishProgress(animals);
+
+        // The calved flags go to this database: a dam's breeding rows before the birth of
+        // her latest calf (SetCalvedStatus for every calf, in one statement).
+        ShowProgressBar(QStringLiteral("Updating the calved status..."), animals);
+        db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.\"upgrade_births\""));
+        db.execute(QStringLiteral("CREATE TEMP TABLE \"upgrade_births\" (dam TEXT PRIMARY KEY, born TEXT) WITHOUT ROWID"));
+        db.execute(QStringLiteral("INSERT INTO temp.\"upgrade_births\" SELECT \"Dam ID\", MAX(\"Date of Birth\") "
+                                  "FROM \"LivestockData\" WHERE \"Dam ID\" <> '' AND \"Dam ID\" <> '-1' "
+                                  "AND \"Date of Birth\" <> '' GROUP BY \"Dam ID\""));
+        db.execute(QStringLiteral("UPDATE \"BreedingData\" SET \"Calved\" = 'Y' WHERE EXISTS (SELECT 1 FROM "
+                                  "temp.\"upgrade_births\" c WHERE c.dam = \"BreedingData\".\"Animal ID\" "
+                                  "AND (\"BreedingData\".\"BreedingDate\" < c.born "
+                                  "OR \"BreedingData\".\"LastDateExposed\" < c.born))"));
+        db.execute(QStringLiteral("DROP TABLE temp.\"upgrade_births\""));
+        finishProgress(animals);
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error 195: cannot update the breeding information for the current animal."), kSource);
+        return false;
+    }
+}
+
+bool SetNewFieldDefaults(const QString& folder)
+{
+    Upgrade::ProgressCloser closer;
+    try {
+        Table animals(Upgrade::WithoutSeparator(folder), kAnimals);
+        animals.open();
+        if (animals.isEmpty())
+            return true;
+        ShowProgressBar(QStringLiteral("Updating the defaults to the new fields..."), animals.recordCount());
+        Field& dead = animals.fieldByName(QStringLiteral("Dead"));
+        for (animals.first(); !animals.eof(); animals.next()) {
+            const bool wasDead = dead.asString().trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+            animals.edit();
+            if (!SetDerivedFields(animals)) {
+                animals.cancel();
+                return false;
+            }
+            if (wasDead)
+                dead.setValue(QStringLiteral("Y"));
+            animals.post();
+            StepProgressBar();
+        }
+        animals.close();
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Error 190a: cannot set the defaults to the new fields."), kSource);
+        return false;
+    }
+}
+
+bool AddNewListTables(const QString& folder)
+{
+    Upgrade::ProgressCloser closer;
+    const QString tempLists = GetTempListsFolder();
+    if (!emptyFolder(tempLists)) {
+        ShowError(QStringLiteral("Error 200: cannot initialize the temporary lists folder: ") + tempLists + CRLF
+                      + ContactLine,
+                  kSource);
+        return false;
+    }
+    if (!UnzipAll(tempLists, GetCommonFolder() + Platform::pathSeparator() + QStringLiteral("EmptyTables.zip"))) {
+        ShowError(QStringLiteral("Error 210: cannot extract the file to the temporary lists folder: ") + tempLists
+                      + CRLF + ContactLine,
+                  kSource);
+        return false;
+    }
+    QStringList tables;
+    if (!ListTables(Upgrade::WithoutSeparator(tempLists), tables)) {
+        ShowError(QStringLiteral("Error 220: cannot get a list of tables in the temporary lists folder: ") + tempLists
+                      + CRLF + ContactLine,
+                  kSource);
+        return false;
+    }
+    if (tables.isEmpty()) {
+        ShowError(QStringLiteral("Error 230: tables are missing from the temporary lists folder: ") + tempLists + CRLF
+                      + ContactLine,
+                  kSource);
+        return false;
+    }
+    bool ok = true;
+    try {
+        Database& herd = Upgrade::FolderStore(folder);
+        ShowProgressBar(QStringLiteral("Updating new list tables..."), int(tables.size()));
+        for (const QString& table : tables) {
+            if (table.contains(QLatin1String("List"), Qt::CaseInsensitive) && herd.rowCount(table) == 0)
+                copyAllRows(tempLists, folder, table); // its result is not looked at
+            StepProgressBar();
+        }
+    } catch (...) {
+        ok = false;
+    }
+    Session::instance().closeFolder(Upgrade::WithoutSeparator(tempLists));
+    return ok;
+}
+
+bool MergeCommonTables()
+{
+    Upgrade::ProgressCloser closer;
+    const QString updates = GetUpdateCommonTablesFolder();
+    const QString common = GetCommonFolder();
+    QStringList tables;
+    if (!QFileInfo(updates).isDir() || !ListTables(updates, tables)) {
+        ShowError(QStringLiteral("Error 250: cannot get a list of tables in the update common tables folder: ")
+                      + updates + CRLF + ContactLine,
+                  kSource);
+        return false;
+    }
+    if (tables.isEmpty()) {
+        ShowError(QStringLiteral("Error 260: tables are missing from the update common tables folder: ") + updates
+                      + CRLF + ContactLine,
+                  kSource);
+        return false;
+    }
+    try {
+        ShowProgressBar(QStringLiteral("Updating common tables..."), int(tables.size()));
+        for (const QString& table : tables) {
+            Table update(updates, table);
+            update.open();
+            if (update.isEmpty()) {
+                StepProgressBar();
+                continue;
+            }
+            // Report rows without a file name go; rows whose file is missing stay (an
+            // installation moved to another folder keeps its reports).
+            if (table.compare(QLatin1String("ReportsList"), Qt::CaseInsensitive) == 0
+                && !DeleteRecords(common, table, SqlCondition::isNull(QStringLiteral("Report Path"))))
+                return false;
+            Table target(common, table);
+            target.open();
+            if (!CopyTableData(&update, &target, 1, true, false, false)) {
+                CloseProgressBar();
+                ShowError(QStringLiteral("Error 270: cannot update common tables: ") + CRLF + ContactLine, kSource);
+                return false;
+            }
+            StepProgressBar();
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,143 @@
+// The conversion of short keys into 15-character record keys.
+#include "UpgradeFixture.h"
+
+#include "pConvertIDs.h"
+#include "pCommon.h"
+
+using namespace Platform::TableStore;
+
+namespace {
+recConvertIDsParams paramsFor(const QString& description, const QString& folder, const QString& program)
+{
+    recConvertIDsParams p;
+    p.DatabaseDescription = description;
+    p.DatabaseFolder = folder;
+    p.CommonFolder = program + QStringLiteral("/Common");
+    p.TableDefinitionsFolder = program + QStringLiteral("/TblDef");
+    return p;
+}
+} // namespace
+
+TEST(IDFields, OnlyFieldsNamedIDInCapitalsInTableAndFieldOrder)
+{
+    const QList<TTableDefinition> defs = {
+        {2, QStringLiteral("Measurements.DB"),
+         {{1, QStringLiteral("Measurement ID"), QStringLiteral("Alpha")},
+          {2, QStringLiteral("Width"), QStringLiteral("Number")},
+          {3, QStringLiteral("Animal ID"), QStringLiteral("Alpha")}},
+         {}},
+        {1, QStringLiteral("LivestockData.DB"),
+         {{1, QStringLiteral("Animal ID"), QStringLiteral("Alpha")},
+          {2, QStringLiteral("Paid"), QStringLiteral("Money")},
+          {3, QStringLiteral("Bred To Sire ID"), QStringLiteral("Alpha")}},
+         {}},
+    };
+    QStringList names;
+    for (const TIDField& f : IDFields(defs))
+        names << f.TableName + QLatin1Char('.') + f.FieldName;
+    EXPECT_EQ(names, (QStringList{"LivestockData.DB.Animal ID", "LivestockData.DB.Bred To Sire ID",
+                                  "Measurements.DB.Measurement ID", "Measurements.DB.Animal ID"}));
+}
+
+// Values of the ID fields before and after, with the prefix 0003.
+TEST_F(UpgradeFixture, ConvertsShortKeysAndLeavesTheRest)
+{
+    struct Case {
+        const char* tag;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"key 42", "42", "000300000000042"},
+        {"ten characters", "1234567890", "000301234567890"},
+        {"none", "-1", "-1"},
+        {"empty reference", nullptr, nullptr},
+        {"already converted", "000100000000007", "000100000000007"},
+        {"eleven characters", "00000000042", "00000000042"},
+    };
+    Database& db = herd();
+    int row = 0;
+    for (const Case& c : cases)
+        db.execute(QStringLiteral("INSERT INTO \"Measurements\" (\"Measurement ID\", \"Animal ID\", \"Frame Score\") "
+                                  "VALUES (?, ?, 42)"),
+                   {QString::number(++row), c.before ? QVariant(QString::fromLatin1(c.before)) : QVariant()});
+    ASSERT_TRUE(ConvertIDs(paramsFor(QStringLiteral("Older Herd"), m_herd, m_tmp.path()))) << m_messages.errors();
+    row = 0;
+    for (const Case& c : cases) {
+        ++row;
+        EXPECT_EQ(value(QStringLiteral("SELECT \"Animal ID\" FROM \"Measurements\" WHERE rowid = ?"), {row}),
+                  c.after ? QString::fromLatin1(c.after) : QStringLiteral("<null>"))
+            << c.tag;
+        EXPECT_EQ(value(QStringLiteral("SELECT \"Measurement ID\" FROM \"Measurements\" WHERE rowid = ?"), {row}),
+                  QStringLiteral("0003") + PadLeft(QString::number(row), QLatin1Char('0'), 11))
+            << c.tag;
+    }
+    // A number field is never a key.
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM \"Measurements\" WHERE \"Frame Score\" = 42")),
+              QString::number(row));
+    // The shipped pick-list keys (prefix 0000) are 15 characters already.
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM \"BreedList\" WHERE length(\"Breed ID\") <> 15")),
+              QStringLiteral("0"));
+
+    const QStringList before = dump();
+    ASSERT_TRUE(ConvertIDs(paramsFor(QStringLiteral("Older Herd"), m_herd, m_tmp.path())));
+    EXPECT_EQ(dump(), before) << "a second run changes nothing";
+}
+
+TEST_F(UpgradeFixture, IntegerKeysBecomeText)
+{
+    integerKeys();
+    herd().execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Dam ID\") VALUES (42, -1)"));
+    // The definitions say Alpha: the structure update changes the type first.
+    ASSERT_TRUE(UpdateDatabaseStructures(GetTblDefFolder(), m_herd, logFile()));
+    ASSERT_TRUE(ConvertIDs(paramsFor(QStringLiteral("Older Herd"), m_herd, m_tmp.path())));
+    EXPECT_EQ(value(QStringLiteral("SELECT \"Animal ID\" || '/' || \"Dam ID\" FROM \"LivestockData\"")),
+              QStringLiteral("000300000000042/-1"));
+}
+
+// A database not listed has no prefix: its keys are padded to 15 digits.
+TEST_F(UpgradeFixture, ADatabaseWithoutPrefixGetsKeysOfZerosAndDigits)
+{
+    herd().execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\") VALUES ('42')"));
+    ASSERT_TRUE(ConvertIDs(paramsFor(QStringLiteral("Not Listed"), m_herd, m_tmp.path())));
+    EXPECT_EQ(value(QStringLiteral("SELECT \"Animal ID\" FROM \"LivestockData\"")), QStringLiteral("000000000000042"));
+}
+
+// "Databases.db" of an older program has no prefix field: it is added and every row gets
+// the next prefix in table order.
+TEST_F(UpgradeFixture, PrefixesAreAssignedToAnOlderDatabasesList)
+{
+    Database& common = RequireDatabase(path(QStringLiteral("Common")));
+    common.execute(QStringLiteral("DELETE FROM \"Databases\""));
+    TableDef def = common.tableDef(QStringLiteral("Databases.db"));
+    def.fields.removeAt(def.fieldIndex(QStringLiteral("DatabasePrefix")));
+    common.restructure(QStringLiteral("Databases.db"), def);
+    common.execute(QStringLiteral("INSERT INTO \"Databases\" (\"Description\", \"Database Path\") VALUES "
+                                  "('Older Herd', ?), ('Second', '/x'), ('Third', '/y')"),
+                   {m_herd});
+    ASSERT_TRUE(AssignDatabasePrefixes(path(QStringLiteral("Common"))));
+    Statement rows(common, QStringLiteral("SELECT \"Description\" || '=' || \"DatabasePrefix\" FROM \"Databases\" "
+                                          "ORDER BY rowid"));
+    QStringList got;
+    while (rows.step())
+        got << rows.text(0);
+    EXPECT_EQ(got, (QStringList{"Older Herd=0001", "Second=0002", "Third=0003"}));
+}
+
+// A failure part-way leaves every key as it was: the conversion is one transaction.
+TEST_F(UpgradeFixture, AFailedConversionLeavesTheOldKeys)
+{
+    Database& db = herd();
+    db.execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\") VALUES ('42')"));
+    db.execute(QStringLiteral("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\") VALUES ('9', '42')"));
+    db.execute(QStringLiteral("CREATE TRIGGER \"refuse\" BEFORE UPDATE OF \"Animal ID\" ON \"RateOfGain\" "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const QStringList before = dump();
+    EXPECT_FALSE(ConvertIDs(paramsFor(QStringLiteral("Older Herd"), m_herd, m_tmp.path())));
+    EXPECT_EQ(dump(), before);
+    ASSERT_EQ(m_messages.errors().size(), 1);
+    EXPECT_TRUE(m_messages.errors().first().startsWith(
+        QStringLiteral("Error: cannot update the ID values for table: \"RateOfGain.db\"\r\n"
+                       "Please contact Tolvane Development for support.")))
+        << m_messages.errors();
+}

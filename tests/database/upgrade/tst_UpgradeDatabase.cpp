@@ -1,0 +1,216 @@
+// The upgrade as opening a herd database runs it.
+#include "UpgradeFixture.h"
+
+#include "dLivestock.h"
+#include "pHerdDatabase.h"
+#include "pUpgradeDatabase.h"
+
+#include <QFileInfo>
+
+#include <functional>
+
+using namespace Platform::TableStore;
+
+namespace {
+const TUpdateStep kSteps[] = {TUpdateStep::VRKDefaults, TUpdateStep::DamAndSireTagNos, TUpdateStep::MostRecentWeights,
+                              TUpdateStep::BreedingInfo, TUpdateStep::ConvertIDs};
+
+QString flags(const QString& infoFile)
+{
+    QString out;
+    for (TUpdateStep step : kSteps)
+        out += ReadUpdateDone(infoFile, step) ? QLatin1Char('1') : QLatin1Char('0');
+    return out;
+}
+} // namespace
+
+TEST_F(UpgradeFixture, AnOlderHerdIsUpgradedInFull)
+{
+    olderShape();
+    olderAnimals();
+    ASSERT_TRUE(UpgradeDatabase(QStringLiteral("Older Herd"), m_herd, true)) << m_messages.errors();
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors();
+
+    EXPECT_EQ(flags(infoFile()), QStringLiteral("11111"));
+    const TDatabaseInfo info = ReadDatabaseInfo(infoFile());
+    EXPECT_EQ(info.Application, Platform::applicationFilePath());
+    EXPECT_EQ(info.Version, GetFileVersion(Platform::applicationFilePath()));
+    EXPECT_EQ(info.DatabaseDescription, QStringLiteral("Older Herd"));
+    EXPECT_FALSE(DatabaseNeedsUpdate(infoFile()));
+
+    // The calf: converted keys, its parents' tags, its weight; the bull stays dead.
+    EXPECT_EQ(value(QStringLiteral("SELECT \"Animal ID\" || '|' || \"Dam ID\" || '|' || \"Sire ID\" || '|' || "
+                                   "\"Dam Tag No\" || '|' || \"Sire Tag No\" || '|' || \"Most Recent Weight\" "
+                                   "FROM \"LivestockData\" WHERE \"Tag No\" = 'K43'")),
+              QStringLiteral("000300000000043|000300000000042|000300000000007|C42|B7|80.0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(\"Tag No\" || '=' || \"Dead\", ' ') FROM "
+                                   "(SELECT * FROM \"LivestockData\" ORDER BY \"Tag No\")")),
+              QStringLiteral("B7=Y C42=N K43=N S44=Y"));
+    EXPECT_EQ(value(QStringLiteral("SELECT \"Dam ID\" FROM \"LivestockData\" WHERE \"Tag No\" = 'S44'")),
+              QStringLiteral("-1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT \"BreedingDataID\" || '|' || \"BredToSireID\" || '|' || \"Calved\" "
+                                   "FROM \"BreedingData\"")),
+              QStringLiteral("000300000000042|000300000000007|Y"));
+    EXPECT_EQ(value(QStringLiteral("SELECT \"Animal ID\" FROM \"RateOfGain\"")), QStringLiteral("000300000000043"));
+    // The counter covers every key in use.
+    const QString largest = value(QStringLiteral("SELECT max(substr(\"Animal ID\", 5)) FROM \"LivestockData\""));
+    EXPECT_GE(value(QStringLiteral("SELECT \"ID\" FROM \"IDTable\"")).right(11), largest);
+
+    const QString log = readLog();
+    for (const char* entry :
+         {"Successfully completed updating the table structures.  ", "Successfully optimized the current database.  ",
+          "Successfully completed updating the Livestock data.  ",
+          "Successfully completed updating the Dam and Sire Tag Numbers.  ",
+          "Successfully completed updating the most recent weights.  ",
+          "Successfully completed updating the breeding information.  ",
+          "Successfully completed converting the internal IDs.  ", "Successfully completed updating the new lists.  ",
+          "Successfully completed updating the common tables.  ", "Successfully completed updating the local tables.  ",
+          "Successfully completed updating the max ID.  "})
+        EXPECT_TRUE(log.contains(QStringLiteral("\r\n\r\n") + QString::fromLatin1(entry))) << entry;
+    // The backup made before the upgrade is not needed any more.
+    EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles();
+
+    // Up to date now: nothing is touched, no backup is made, the log stays.
+    const QStringList before = dump();
+    const QDateTime logTime = QFileInfo(logFile()).lastModified();
+    ASSERT_TRUE(UpgradeDatabase(QStringLiteral("Older Herd"), m_herd, true));
+    EXPECT_EQ(readLog(), log);
+    EXPECT_EQ(QFileInfo(logFile()).lastModified(), logTime);
+    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_EQ(dump(), before);
+}
+
+// A failure in any step: the step's entry ends the log, the flags are as they were, the
+// tables are as they were, and the backup stays.
+TEST_F(UpgradeFixture, AFailedStepLeavesTheDatabaseAsItWas)
+{
+    struct Case {
+        const char* tag;
+        std::function<void()> breakIt;
+        const char* entry;
+    };
+    auto trigger = [this](const char* table, const char* what) {
+        return [=, this] {
+            herd().execute(QStringLiteral("CREATE TRIGGER \"refuse\" BEFORE %1 ON \"%2\" BEGIN "
+                                            "SELECT RAISE(ABORT, 'refused'); END")
+                                 .arg(QString::fromLatin1(what), QString::fromLatin1(table)));
+        };
+    };
+    const Case cases[] = {
+        {"structures", [this] {
+             RequireDatabase(path(QStringLiteral("TblDef")))
+                 .execute(QStringLiteral("UPDATE \"FieldDefinitions\" SET \"Size\" = 'x' WHERE \"Field Name\" = 'Sex'"));
+         }, "Error 92: cannot update the database structures."},
+        {"defaults", trigger("LivestockData", "UPDATE OF \"Purchased\""), "Error 110A: cannot update the Livestock data.  "},
+        {"parents' tags", trigger("LivestockData", "UPDATE OF \"Sire Tag No\""),
+         "Error 120A: cannot update the Dam and Sire Tag Numbers.  "},
+        {"breeding", trigger("BreedingData", "INSERT"), "Error 135A: cannot update the breeding information.  "},
+        {"keys", trigger("RateOfGain", "UPDATE OF \"Animal ID\""), "Error: cannot convert the internal IDs.  "},
+        {"lists", [this] { QFile::remove(path(QStringLiteral("Common/EmptyTables.zip"))); },
+         "Error 105A: cannot update the new lists.  "},
+        {"common tables", [this] {
+             QDir(path(QStringLiteral("UpdateCommonTables"))).removeRecursively();
+         }, "Error 106A: cannot update the common tables.  "},
+        {"local tables", [this] { QFile::remove(path(QStringLiteral("Common/Local.zip"))); },
+         "Error 107A: cannot update the local tables.  "},
+    };
+    const QString copy = path(QStringLiteral("Pristine"));
+    Session::instance().closeAll();
+    for (const char* sub : {"Common", "TblDef", "UpdateCommonTables", "Herd"})
+        ASSERT_TRUE(copyFolder(path(QString::fromLatin1(sub)), copy + QLatin1Char('/') + QLatin1String(sub)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Session::instance().closeAll();
+        for (const char* sub : {"Common", "TblDef", "UpdateCommonTables", "Herd", "Temp"})
+            QDir(path(QString::fromLatin1(sub))).removeRecursively();
+        for (const char* sub : {"Common", "TblDef", "UpdateCommonTables", "Herd"})
+            ASSERT_TRUE(copyFolder(copy + QLatin1Char('/') + QLatin1String(sub), path(QString::fromLatin1(sub))));
+        // Older data in today's tables: short keys, no flags.
+        herd().execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Sex\", \"Sire ID\", "
+                                      "\"Date Bred\", \"Expected Calving Date\") VALUES "
+                                      "('42', 'C42', 'F', '7', '2020-03-01', '2020-12-08'), ('7', 'B7', 'B', NULL, "
+                                      "NULL, NULL)"));
+        herd().execute(QStringLiteral("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\") VALUES "
+                                      "('9', '42')"));
+        c.breakIt();
+        const QStringList before = dump();
+        m_messages.clear();
+
+        EXPECT_FALSE(UpgradeDatabase(QStringLiteral("Older Herd"), m_herd, true));
+        EXPECT_EQ(flags(infoFile()), QStringLiteral("00000"));
+        EXPECT_TRUE(DatabaseNeedsUpdate(infoFile()));
+        EXPECT_EQ(dump(), before);
+        const QString log = readLog();
+        EXPECT_TRUE(log.contains(QString::fromLatin1(c.entry))) << log.right(400);
+        EXPECT_TRUE(log.contains(QStringLiteral("The upgrade stopped: the tables are left as they were before it.  ")));
+        EXPECT_EQ(tempFiles().size(), 1) << "the backup stays";
+    }
+}
+
+// A database the program creates needs nothing from the upgrade but the info file; the
+// one opened after a failed upgrade is not opened.
+TEST_F(UpgradeFixture, OpeningRunsTheUpgrade)
+{
+    startModules();
+    ASSERT_TRUE(CreateHerdDatabase(QStringLiteral("New Herd")));
+    QString description = QStringLiteral("New Herd");
+    QString folder;
+    GetDatabasePath(description, folder);
+    ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors();
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors();
+    QFile f(AddBackslash(folder) + QStringLiteral("UpdateLogFile.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString log = QString::fromUtf8(f.readAll());
+    f.close();
+    for (const char* change : {"Change Field", "Add Field", "Add Secondary Index", "Add Primary Index", "CreateNewTable"})
+        EXPECT_FALSE(log.contains(QLatin1String(change))) << change;
+    EXPECT_FALSE(DatabaseNeedsUpdate(DatabaseInfoFilePath(folder)));
+    EXPECT_TRUE(DM_Livestock->tblLivestockData->isActive());
+
+    // The older herd whose upgrade fails is refused.
+    olderAnimals();
+    herd().execute(QStringLiteral("CREATE TRIGGER \"refuse\" BEFORE INSERT ON \"BreedingData\" BEGIN "
+                                  "SELECT RAISE(ABORT, 'refused'); END"));
+    m_messages.clear();
+    QString older = QStringLiteral("Older Herd");
+    EXPECT_FALSE(OpenHerdDatabase(older, m_herd));
+    ASSERT_FALSE(m_messages.errors().isEmpty());
+    EXPECT_TRUE(m_messages.errors().last().startsWith(QStringLiteral("Error: cannot update the database.")))
+        << m_messages.errors();
+    EXPECT_FALSE(DM_Livestock->tblLivestockData->isActive());
+    EXPECT_EQ(value(QStringLiteral("SELECT \"Animal ID\" FROM \"LivestockData\" WHERE \"Tag No\" = 'K43'")),
+              QStringLiteral("43"));
+}
+
+// A counter that cannot be repaired keeps the work done but does not mark the database
+// up to date: the next opening upgrades again.
+TEST_F(UpgradeFixture, AFailedCounterRepairLeavesTheDatabaseToBeUpgradedAgain)
+{
+    olderAnimals();
+    herd().execute(QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = '00000000001'"));
+    herd().execute(QStringLiteral("CREATE TRIGGER \"refuse\" BEFORE UPDATE ON \"IDTable\" BEGIN "
+                                  "SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_TRUE(UpgradeDatabase(QStringLiteral("Older Herd"), m_herd, false));
+    EXPECT_TRUE(readLog().contains(QStringLiteral("\r\n\r\nError: cannot update the max ID.  ")));
+    EXPECT_EQ(flags(infoFile()), QStringLiteral("11111"));
+    EXPECT_TRUE(DatabaseNeedsUpdate(infoFile()));
+    EXPECT_EQ(value(QStringLiteral("SELECT \"Animal ID\" FROM \"LivestockData\" WHERE \"Tag No\" = 'K43'")),
+              QStringLiteral("000300000000043"));
+    EXPECT_EQ(tempFiles().size(), 1) << "the backup stays";
+}
+
+// A program moved to another folder records its new place without an upgrade.
+TEST_F(UpgradeFixture, AMovedProgramIsNoNewVersion)
+{
+    const QString program = Platform::applicationFilePath();
+    ASSERT_TRUE(IniWriteString(infoFile(), QStringLiteral("Database Info"), QStringLiteral("Application"),
+                               QStringLiteral("/old/place/Pastorin")));
+    ASSERT_TRUE(IniWriteString(infoFile(), QStringLiteral("Database Info"), QStringLiteral("Version"),
+                               GetFileVersion(program)));
+    const QStringList before = dump();
+    EXPECT_TRUE(UpgradeDatabase(QStringLiteral("Older Herd"), m_herd, true));
+    EXPECT_EQ(ReadDatabaseInfo(infoFile()).Application, program);
+    EXPECT_EQ(dump(), before);
+    EXPECT_FALSE(QFileInfo::exists(logFile()));
+    EXPECT_TRUE(tempFiles().isEmpty());
+}

@@ -1,0 +1,157 @@
+// The data steps of the upgrade, each on a herd store of an older shape.
+#include "UpgradeFixture.h"
+
+#include "pUpgradeSteps.h"
+
+#include <QFile>
+
+using namespace Platform::TableStore;
+
+namespace {
+const char* const kAnimalFlags =
+    "SELECT \"Purchased\" || \"Sold\" || \"Twin\" || \"Replacement\" || \"Show In Reports\" || \"Show In Lists\" "
+    "|| '/' || \"Dead\" FROM \"LivestockData\" WHERE \"Animal ID\" = ?";
+} // namespace
+
+TEST_F(UpgradeFixture, LivestockDefaults)
+{
+    struct Case {
+        const char* tag;
+        const char* flags; // Purchased, Sold, Twin, Replacement, Show In Reports, Show In Lists
+        const char* dead;
+        const char* dateOfDeath;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"empty flags get their defaults", nullptr, nullptr, nullptr, "NNNNYY/N"},
+        {"set flags stay", "YYYYNN", "N", nullptr, "YYYYNN/N"},
+        {"a date of death makes the animal dead", nullptr, "N", "2021-05-01", "NNNNYY/Y"},
+        {"dead without a date of death stays dead", nullptr, "Y", nullptr, "NNNNYY/Y"},
+        {"dead in small letters stays dead", nullptr, "y", nullptr, "NNNNYY/Y"},
+    };
+    Database& db = herd();
+    int id = 0;
+    for (const Case& c : cases) {
+        QVariantList v{QString::number(++id)};
+        for (int i = 0; i < 6; ++i)
+            v << (c.flags ? QVariant(QString(QLatin1Char(c.flags[i]))) : QVariant());
+        v << (c.dead ? QVariant(QString::fromLatin1(c.dead)) : QVariant())
+          << (c.dateOfDeath ? QVariant(QString::fromLatin1(c.dateOfDeath)) : QVariant());
+        db.execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Purchased\", \"Sold\", \"Twin\", "
+                                  "\"Replacement\", \"Show In Reports\", \"Show In Lists\", \"Dead\", \"Date of Death\") "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   v);
+    }
+    ASSERT_TRUE(SetLivestockDefaults(AddBackslash(m_herd)));
+    id = 0;
+    for (const Case& c : cases)
+        EXPECT_EQ(value(QString::fromLatin1(kAnimalFlags), {QString::number(++id)}), QString::fromLatin1(c.expected))
+            << c.tag;
+}
+
+TEST_F(UpgradeFixture, ParentTagNumbersAndBreedingInformation)
+{
+    integerKeys();
+    olderAnimals();
+    ASSERT_TRUE(UpdateDatabaseStructures(GetTblDefFolder(), m_herd, logFile()));
+    Database& db = herd();
+    // A second cow already with a breeding row gets no other; her row is before no calf.
+    db.execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Sex\", \"Date Bred\", "
+                              "\"Expected Calving Date\") VALUES ('50', 'C50', 'F', '2022-01-01', '2022-10-10')"));
+    db.execute(QStringLiteral("INSERT INTO \"BreedingData\" (\"BreedingDataID\", \"Animal ID\", \"BreedingDate\") "
+                              "VALUES ('51', '50', '2022-01-01')"));
+    // The list of breeding methods is empty: it gets the shipped one.
+    db.execute(QStringLiteral("DELETE FROM \"BreedingMethodList\""));
+
+    ASSERT_TRUE(FillParentTagNos(AddBackslash(m_herd)));
+    EXPECT_EQ(value(QStringLiteral("SELECT \"Dam Tag No\" || '/' || \"Sire Tag No\" FROM \"LivestockData\" "
+                                   "WHERE \"Animal ID\" = '43'")),
+              QStringLiteral("C42/B7"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM \"LivestockData\" WHERE \"Dam Tag No\" IS NOT NULL")),
+              QStringLiteral("1"));
+
+    ASSERT_TRUE(MoveBreedingInfo(AddBackslash(m_herd))) << m_messages.errors();
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(\"BreedingDataID\" || ':' || \"Animal ID\" || ':' || "
+                                   "\"BreedingDate\" || ':' || \"LastDateExposed\" || ':' || \"DueDate\" || ':' || "
+                                   "\"BredToSireID\" || ':' || \"BredToSireTagNo\" || ':' || \"Calved\", ' ') "
+                                   "FROM \"BreedingData\" WHERE \"Animal ID\" = '42'")),
+              QStringLiteral("42:42:2020-03-01:2020-03-01:2020-12-08:7:B7:Y"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) || ':' || coalesce(\"Calved\", 'null') FROM \"BreedingData\" "
+                                   "WHERE \"Animal ID\" = '50'")),
+              QStringLiteral("1:null"));
+    EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM \"BreedingMethodList\"")), QStringLiteral("6"));
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors();
+}
+
+// A failed extraction of the shipped list leaves the herd's list as it was, reported.
+TEST_F(UpgradeFixture, BreedingMethodsAreReplacedOnlyFromAWholeArchive)
+{
+    herd().execute(QStringLiteral("DELETE FROM \"BreedingMethodList\""));
+    QFile archive(path(QStringLiteral("UpdateCommonTables/BreedingMethodsList.zip")));
+    ASSERT_TRUE(archive.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    archive.write("not a zip");
+    archive.close();
+    EXPECT_TRUE(MoveBreedingInfo(AddBackslash(m_herd)));
+    ASSERT_EQ(m_messages.errors().size(), 1);
+    EXPECT_TRUE(m_messages.errors().first().startsWith(
+        QStringLiteral("Error 192c: cannot add the default values to the breeding methods list.")))
+        << m_messages.errors();
+    EXPECT_TRUE(herd().hasTable(QStringLiteral("BreedingMethodList.DB")));
+}
+
+TEST_F(UpgradeFixture, MostRecentWeights)
+{
+    olderAnimals();
+    herd().execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = 999"));
+    QStringList notes;
+    ASSERT_TRUE(FillMostRecentWeights(AddBackslash(m_herd), notes));
+    EXPECT_TRUE(notes.isEmpty());
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(\"Tag No\" || '=' || coalesce(\"Most Recent Weight\", '-'), ' ') "
+                                   "FROM (SELECT * FROM \"LivestockData\" ORDER BY \"Tag No\")")),
+              QStringLiteral("B7=500.0 C42=- K43=80.0 S44=-"));
+
+    // One animal that cannot be written is named, the others are done.
+    herd().execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = NULL"));
+    herd().execute(QStringLiteral("CREATE TRIGGER \"refuse\" BEFORE UPDATE OF \"Most Recent Weight\" ON "
+                                  "\"LivestockData\" WHEN old.\"Tag No\" = 'K43' BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    ASSERT_TRUE(FillMostRecentWeights(AddBackslash(m_herd), notes));
+    EXPECT_EQ(notes, QStringList{QStringLiteral("Error 180: cannot update the most recent weight for Tag No: K43")});
+    EXPECT_EQ(value(QStringLiteral("SELECT \"Most Recent Weight\" FROM \"LivestockData\" WHERE \"Tag No\" = 'B7'")),
+              QStringLiteral("500"));
+}
+
+TEST_F(UpgradeFixture, NewListTablesFillOnlyEmptyLists)
+{
+    Database& db = herd();
+    db.execute(QStringLiteral("DELETE FROM \"BreedList\""));
+    db.execute(QStringLiteral("DELETE FROM \"ColourList\""));
+    db.execute(QStringLiteral("INSERT INTO \"ColourList\" (\"Colour ID\", \"Colour\") VALUES ('1', 'Blue roan')"));
+    const QString shippedBreeds = QStringLiteral("SELECT count(*) FROM \"BreedList\"");
+    ASSERT_TRUE(AddNewListTables(AddBackslash(m_herd)));
+    EXPECT_NE(value(shippedBreeds), QStringLiteral("0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(\"Colour\") FROM \"ColourList\"")), QStringLiteral("Blue roan"));
+    // A second run finds the lists filled.
+    const QString breeds = value(shippedBreeds);
+    ASSERT_TRUE(AddNewListTables(AddBackslash(m_herd)));
+    EXPECT_EQ(value(shippedBreeds), breeds);
+}
+
+TEST_F(UpgradeFixture, CommonTablesKeepReportsWhoseFileIsMissing)
+{
+    Database& common = RequireDatabase(path(QStringLiteral("Common")));
+    Database& updates = RequireDatabase(path(QStringLiteral("UpdateCommonTables")));
+    common.execute(QStringLiteral("DELETE FROM \"ReportsList\""));
+    updates.execute(QStringLiteral("DELETE FROM \"ReportsList\""));
+    common.execute(QStringLiteral("INSERT INTO \"ReportsList\" VALUES ('No file name', NULL), "
+                                  "('Moved installation', '/gone/Herd report.srw'), ('Calving', '/old/calving.srw')"));
+    updates.execute(QStringLiteral("INSERT INTO \"ReportsList\" VALUES ('CALVING', '/new/Calving.srw'), "
+                                   "('Weaning', '/new/Weaning.srw')"));
+    ASSERT_TRUE(MergeCommonTables()) << m_messages.errors();
+    Statement rows(common, QStringLiteral("SELECT \"Report Name\" || '=' || \"Report Path\" FROM \"ReportsList\" "
+                                          "ORDER BY \"Report Name\""));
+    QStringList got;
+    while (rows.step())
+        got << rows.text(0);
+    EXPECT_EQ(got, (QStringList{"CALVING=/new/Calving.srw", "Moved installation=/gone/Herd report.srw",
+                                "Weaning=/new/Weaning.srw"}));
+}

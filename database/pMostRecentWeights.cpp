@@ -117,6 +117,16 @@ std::optional<double> ChooseMostRecentWeight(const std::optional<double>& latest
     return RoundToDecimals(weight, 2);
 }
 
+Statement LatestWeighingStatement(Database& db)
+{
+    return Statement(db, LatestWeighingSql);
+}
+
+std::optional<double> ReadLatestWeighingWeight(Statement& latest, const QString& animalID)
+{
+    return latestWeight(latest, animalID);
+}
+
 std::optional<double> ReadLatestWeighingWeight(Database& db, const QString& animalID)
 {
     Statement st(db, LatestWeighingSql);

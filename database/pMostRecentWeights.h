@@ -11,6 +11,7 @@
 namespace Platform::TableStore {
 class DataSet;
 class Database;
+class Statement;
 }
 
 // The latest weighing's weight when there is a weighing with a weight at the latest date
@@ -24,6 +25,9 @@ std::optional<double> ChooseMostRecentWeight(const std::optional<double>& latest
 // The weight of the animal's latest weighing row ("RateOfGain.DB" by the "Animal ID" index,
 // ordered by Date_Weighed); empty when it has no row or that row has no weight.
 std::optional<double> ReadLatestWeighingWeight(Platform::TableStore::Database& db, const QString& animalID);
+// The same through one statement prepared by LatestWeighingStatement, for runs over the herd.
+Platform::TableStore::Statement LatestWeighingStatement(Platform::TableStore::Database& db);
+std::optional<double> ReadLatestWeighingWeight(Platform::TableStore::Statement& latest, const QString& animalID);
 
 // Recomputes "Most Recent Weight" of the current row of Animals (a dataset on
 // "LivestockData.DB") and posts the row. False, with the row and its stored weight left as

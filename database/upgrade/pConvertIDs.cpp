@@ -108,10 +108,26 @@ bool ConvertTableIDs(const QString& table, const QStringList& fields, Database& 
                         .arg(column, convert);
             due << convert;
         }
-        if (!sets.isEmpty())
-            herd.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                             .arg(sqlTableName(table), sets.join(QStringLiteral(", ")), due.join(QStringLiteral(" OR "))),
-                         {prefix, width});
+        if (sets.isEmpty())
+            return true;
+        const QString where = due.join(QStringLiteral(" OR "));
+        if (!herd.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1").arg(sqlTableName(table), where)).isValid())
+            return true;
+        // The indexes on the keys are made afresh after the rows are rewritten: one sorted
+        // build instead of moving every entry of a large table.
+        QList<IndexDef> onKeys;
+        for (const IndexDef& ix : herd.tableDef(table).indexes)
+            for (const QString& f : ix.fields)
+                if (fields.contains(f, Qt::CaseInsensitive)) {
+                    onKeys << ix;
+                    break;
+                }
+        for (const IndexDef& ix : onKeys)
+            herd.deleteIndex(table, ix.name);
+        herd.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(sqlTableName(table), sets.join(QStringLiteral(", ")), where),
+                     {prefix, width});
+        for (const IndexDef& ix : onKeys)
+            herd.addIndex(table, ix);
         return true;
     } catch (...) {
         ShowError(QStringLiteral("Error: cannot update the ID values for table: \"") + table + QStringLiteral("\"")

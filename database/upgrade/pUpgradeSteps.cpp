@@ -156,11 +156,12 @@ bool FillMostRecentWeights(const QString& folder, QStringList& notes)
                 animals.append({read.integer(0), read.text(1), read.text(2), number(read, 3), number(read, 4),
                                 number(read, 5), number(read, 6)});
         }
+        Statement latest = LatestWeighingStatement(db);
         Statement update(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
         for (const Animal& a : animals) {
             try {
                 const std::optional<double> weight =
-                    ChooseMostRecentWeight(ReadLatestWeighingWeight(db, a.id), a.birth, a.weaning, a.yearling);
+                    ChooseMostRecentWeight(ReadLatestWeighingWeight(latest, a.id), a.birth, a.weaning, a.yearling);
                 if (weight != a.stored) {
                     update.reset();
                     update.bind(1, weight ? QVariant(*weight) : QVariant());
@@ -336,8 +337,15 @@ bool AddNewListTables(const QString& folder)
         Database& herd = Upgrade::FolderStore(folder);
         ShowProgressBar(QStringLiteral("Updating new list tables..."), int(tables.size()));
         for (const QString& table : tables) {
-            if (table.contains(QLatin1String("List"), Qt::CaseInsensitive) && herd.rowCount(table) == 0)
-                copyAllRows(tempLists, folder, table); // its result is not looked at
+            // A list whose rows could not be copied is reported: the step has failed.
+            if (table.contains(QLatin1String("List"), Qt::CaseInsensitive) && herd.rowCount(table) == 0
+                && !copyAllRows(tempLists, folder, table)) {
+                ShowError(QStringLiteral("Error: cannot copy the default values of the list: \"") + table
+                              + QStringLiteral("\"") + CRLF + ContactLine,
+                          kSource);
+                ok = false;
+                break;
+            }
             StepProgressBar();
         }
     } catch (...) {

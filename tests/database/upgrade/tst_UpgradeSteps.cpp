@@ -155,3 +155,17 @@ TEST_F(UpgradeFixture, CommonTablesKeepReportsWhoseFileIsMissing)
     EXPECT_EQ(got, (QStringList{"CALVING=/new/Calving.srw", "Moved installation=/gone/Herd report.srw",
                                 "Weaning=/new/Weaning.srw"}));
 }
+
+// A list whose shipped rows cannot be copied fails the step, said so, instead of being
+// taken for done.
+TEST_F(UpgradeFixture, AListThatCannotBeFilledFailsTheStep)
+{
+    herd().execute(QStringLiteral("DELETE FROM \"BreedList\""));
+    herd().execute(QStringLiteral("CREATE TRIGGER \"refuse\" BEFORE INSERT ON \"BreedList\" BEGIN "
+                                  "SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_FALSE(AddNewListTables(AddBackslash(m_herd)));
+    ASSERT_FALSE(m_messages.errors().isEmpty());
+    EXPECT_TRUE(m_messages.errors().last().startsWith(
+        QStringLiteral("Error: cannot copy the default values of the list: \"BreedList\"")))
+        << m_messages.errors();
+}

@@ -79,6 +79,9 @@ protected:
         QString folder = SavedSettings.DatabasePath;
         ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors().join("\n").toStdString();
         ASSERT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+        // The first opening upgrades the new database with progress windows of its own;
+        // the tests count only theirs.
+        Platform::resetProgressForTesting();
     }
 
     void TearDown() override

@@ -65,9 +65,15 @@ protected:
         InstalledProgram::TearDown();
     }
 
-    // Animals with a weighing each, written straight into the herd folder's store.
+    // Animals with a weighing each, written straight into the herd folder's store. The
+    // folder is marked as upgraded by this program, as a herd it has opened is: a restore
+    // that opens it then finds nothing to upgrade and the rows stay as written.
     static void addAnimals(const QString& folder, int first, int count)
     {
+        const QString info = folder + QStringLiteral("/DatabaseInfo.dat");
+        const QString program = Platform::applicationFilePath();
+        IniWriteString(info, QStringLiteral("Database Info"), QStringLiteral("Application"), program);
+        IniWriteString(info, QStringLiteral("Database Info"), QStringLiteral("Version"), GetFileVersion(program));
         ts::Database db(ts::Session::instance(), QString(), folder);
         ts::Transaction tr(db);
         for (int i = first; i < first + count; ++i) {

@@ -56,6 +56,10 @@ protected:
         ts::Session::instance().closeFolder(herd);
         EXPECT_TRUE(QFile::copy(herd + "/Tables.sqlite", work + "/Tables.sqlite"));
         if (withInfo) {
+            // Made by this program version: the restored database needs no upgrade.
+            const QString program = Platform::applicationFilePath();
+            EXPECT_TRUE(WriteDatabaseIdentity(DatabaseInfoFilePath(work), program, GetFileVersion(program),
+                                              description, recordedPath, QString()));
             EXPECT_TRUE(WriteBackupIdentity(DatabaseInfoFilePath(work), description, recordedPath));
         }
         const QString zip = path(name + ".zip");

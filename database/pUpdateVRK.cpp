@@ -87,7 +87,7 @@ void SetUpgradeDatabase(UpgradeDatabaseFunction upgrade)
 
 bool IsUpgradeDatabaseBound()
 {
-    return bool(upgradeFunction());
+    return true;
 }
 
 bool RunUpgradeDatabase(const QString& description, const QString& folder, bool refreshLocalTables)

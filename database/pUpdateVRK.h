@@ -20,7 +20,8 @@ bool LocalTablesPresent();
 // upgrade/pUpgradeDatabase.h, unless a test binds another in its place.
 using UpgradeDatabaseFunction = std::function<bool(const QString&, const QString&, bool)>;
 void SetUpgradeDatabase(UpgradeDatabaseFunction upgrade);
-// Whether another upgrade than UpgradeDatabase is bound.
+// Whether opening a herd database runs an upgrade: always, the bound one or else
+// UpgradeDatabase.
 bool IsUpgradeDatabaseBound();
 // Runs the bound upgrade, else UpgradeDatabase.
 bool RunUpgradeDatabase(const QString& description, const QString& folder, bool refreshLocalTables);

@@ -251,11 +251,19 @@ TEST_F(Restore, DescriptionIsAskedWhenTheArchiveHasNoneAndAStaleTempFileIsIgnore
     EXPECT_EQ(tableContents(herd), changed);
 }
 
+// The info file of an archive made by this program version, so the restore has no
+// upgrade to run and judges the store as it is.
+static QByteArray thisVersionInfo(const QString& herd)
+{
+    const QString program = Platform::applicationFilePath();
+    return "[Database Info]\r\nApplication=" + program.toUtf8() + "\r\nVersion=" + GetFileVersion(program).toUtf8() +
+           "\r\nDatabase Description=Main Database\r\nDatabase Path=" + herd.toUtf8() + "\r\n";
+}
+
 TEST_F(Restore, HostileArchivesAreRefusedAndTheDatabaseIsUntouched)
 {
     const QByteArray backup = readAll(archive);
-    const QByteArray info = "[Database Info]\r\nDatabase Description=Main Database\r\nDatabase Path=" +
-                            herd.toUtf8() + "\r\n";
+    const QByteArray info = thisVersionInfo(herd);
     const QString dir = path("hostile");
     ASSERT_TRUE(QDir().mkpath(dir));
     auto raw = [&](const QString& name, const QByteArray& bytes) {
@@ -362,8 +370,7 @@ TEST_F(Restore, TriggersViewsAndWhatNoDefinitionNamesAreDroppedBeforeTheStoreIsU
          "CREATE TABLE \"Smuggled\" (x TEXT)",
          "CREATE INDEX \"LivestockData.SI_Computed\" ON \"LivestockData\" (lower(\"Tag No\"))",
          "CREATE INDEX \"LivestockData.SI_Partial\" ON \"LivestockData\" (\"Sex\") WHERE \"Sex\" = 'F'"});
-    const QByteArray info = "[Database Info]\r\nDatabase Description=Main Database\r\nDatabase Path=" +
-                            herd.toUtf8() + "\r\n";
+    const QByteArray info = thisVersionInfo(herd);
     const QString zip = path("trigger.zip");
     ASSERT_TRUE(writeStoredZip(zip, {{"DatabaseInfo.dat", info}, {"Tables.sqlite", hostile}}));
 

@@ -6,6 +6,7 @@
 #include "pMainCommands.h"
 
 #include "dLivestock.h"
+#include "fListEditor.h"
 #include "fLivestockData.h"
 #include "dVRKLists.h"
 #include "calculations/dViews.h"
@@ -219,6 +220,7 @@ void TfrmVRKMain::ConnectCommands()
         wire(item(file.menuItem), [&file] { ViewTextFile(file); });
     for (const GridResetItem& reset : GridResetItems())
         wire(item(reset.menuItem), [&reset] { ResetGridLayout(reset); });
+    wire(ui->mnuiLists, [] { ShowListEditor(GetDatabaseFolder(), QString()); });
     wire(ui->mnuiFindFirst, [this] { FindRecord(true); });
     wire(ui->mnuiFindNext, [this] { FindRecord(false); });
     wire(ui->mnuiPreviewGrid, [] { PreviewLivestockGridView(); });

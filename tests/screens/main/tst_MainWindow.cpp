@@ -3,6 +3,7 @@
 #include "calculations/dViews.h"
 
 #include "fAbout.h"
+#include "fListEditor.h"
 #include "fLivestockData.h"
 #include "pMainCommands.h"
 
@@ -155,14 +156,29 @@ TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
 TEST_F(MainWindow, CommandsOfScreensNotInTheProgramAreDisabledTheOthersWork)
 {
     start();
-    for (const char* name : {"mnuiNewDatabase", "mnuiOpenDatabase", "mnuiReportManager", "mnuiLists", "mnuiCopyLists",
+    for (const char* name : {"mnuiNewDatabase", "mnuiOpenDatabase", "mnuiReportManager", "mnuiCopyLists",
                              "sbReports"})
         EXPECT_FALSE(item(name).isEnabled()) << name;
     for (const char* name : {"Exit1", "About1", "mnuiSave", "mnuiSetGridFont", "mnuiFastInserts", "mnuiViewErrorLog",
                              "mnuiTestRecordsGrid", "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiBackupDatabase",
                              "sbCalculator", "sbExit", "mnuiLivestockData", "spLivestock", "mnuiFindFirst",
-                             "mnuiFindNext", "mnuiViewRefresh", "mnuiPreviewGrid", "mnuiPreviewPedigree"})
+                             "mnuiFindNext", "mnuiViewRefresh", "mnuiPreviewGrid", "mnuiPreviewPedigree", "mnuiLists"})
         EXPECT_TRUE(item(name).isEnabled()) << name;
+}
+
+TEST_F(MainWindow, ListsOpensTheListEditorOnItsListChoice)
+{
+    start();
+    // The splash goes when the loop first runs, as in the program.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = !frmListEditor.isNull() && frmListEditor->isVisible();
+        if (frmListEditor)
+            frmListEditor->reject();
+    });
+    item("mnuiLists").trigger();
+    EXPECT_TRUE(shown);
 }
 
 TEST_F(MainWindow, LivestockScreenShowsTheFirstAnimalAndTheSearchCommandsReachIt)

@@ -43,11 +43,11 @@ void cancelQuietly(DataSet& dataSet)
 // suggestions, or a fixed choice. Painting stays the grid's own.
 class ListDropDownDelegate : public QStyledItemDelegate {
 public:
-    ListDropDownDelegate(const ListDropDown& spec, QObject* parent) : QStyledItemDelegate(parent), m_spec(spec)
+    ListDropDownDelegate(const ListDropDown& dropDown, QObject* parent) : QStyledItemDelegate(parent), m_dropDown(dropDown)
     {
-        setObjectName(spec.editorName);
+        setObjectName(dropDown.editorName);
     }
-    const ListDropDown& spec() const { return m_spec; }
+    const ListDropDown& dropDown() const { return m_dropDown; }
     void setBase(QAbstractItemDelegate* base) { m_base = base; }
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
@@ -64,9 +64,9 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
     {
         auto* combo = new QComboBox(parent);
-        combo->setObjectName(m_spec.editorName);
-        combo->setEditable(!m_spec.fixedChoice);
-        combo->addItems(m_spec.items);
+        combo->setObjectName(m_dropDown.editorName);
+        combo->setEditable(!m_dropDown.fixedChoice);
+        combo->addItems(m_dropDown.items);
         return combo;
     }
     void setEditorData(QWidget* editor, const QModelIndex& index) const override
@@ -93,7 +93,7 @@ public:
     }
 
 private:
-    ListDropDown m_spec;
+    ListDropDown m_dropDown;
     QPointer<QAbstractItemDelegate> m_base;
 };
 
@@ -159,8 +159,8 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
     ui->dbgCurrentList->setEditable(true);
     ui->dbgCurrentList->setAutoSearch(false);
 
-    for (const ListDropDown& spec : ListDropDowns())
-        m_dropDowns.push_back(new ListDropDownDelegate(spec, this));
+    for (const ListDropDown& dropDown : ListDropDowns())
+        m_dropDowns.push_back(new ListDropDownDelegate(dropDown, this));
 
     connect(ui->sbNewRecord, &QPushButton::clicked, this, &TfrmListEditor::newRecord);
     connect(ui->sbSaveRecord, &QPushButton::clicked, this, &TfrmListEditor::SaveList);
@@ -237,10 +237,10 @@ void TfrmListEditor::ShowEditPage()
     applyColumns(text("GridSelection"));
     grid->endUpdate();
 
-    if (const ListDropDown* spec = ListDropDownFor(m_currentList->tableName()))
-        if (Platform::GridColumn* column = grid->columnByField(spec->field))
+    if (const ListDropDown* dropDown = ListDropDownFor(m_currentList->tableName()))
+        if (Platform::GridColumn* column = grid->columnByField(dropDown->field))
             for (ListDropDownDelegate* d : m_dropDowns)
-                if (d->objectName() == spec->editorName) {
+                if (d->objectName() == dropDown->editorName) {
                     d->setBase(grid->view()->itemDelegate());
                     grid->view()->setItemDelegateForColumn(column->index(), d);
                 }

@@ -1,4 +1,5 @@
 #include "GridPaint.h"
+#include "PaintWatch.h"
 
 #include "components/pDevExpress.h"
 #include "database/dLivestock.h"
@@ -23,17 +24,6 @@ const char* const VisibleColumns[] = {
     "Butchered", "Culled", "Orphan", "Birth Weight", "Group", "WeaningWeightRatio", "YearlingWeightRatio",
     "CcWeaningWeightRatio", "CcYearlingWeightRatio", "Weaning Weight", "Yearling Weight", "Weaning Date",
     "Most Recent Weight", "Maternal Score", "Average Daily Gain"};
-
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 } // namespace
 

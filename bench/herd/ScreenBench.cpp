@@ -1,4 +1,5 @@
 #include "ScreenBench.h"
+#include "PaintWatch.h"
 
 #include "BenchSupport.h"
 
@@ -21,17 +22,6 @@
 #include <vector>
 
 namespace {
-
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // Until the widget has painted (and every event queued so far is handled), or 60 s.
 bool waitForPaint(PaintWatch& watch, QElapsedTimer& t)

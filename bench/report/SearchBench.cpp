@@ -1,4 +1,5 @@
 #include "SearchBench.h"
+#include "PaintWatch.h"
 
 #include "database/dLivestock.h"
 #include "screens/search/fSearch.h"
@@ -15,17 +16,6 @@
 #include <memory>
 
 namespace {
-
-class PaintWatch : public QObject {
-public:
-    bool painted = false;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            painted = true;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // Events are handled until the watched viewport painted; the time from the timer's start.
 double untilPainted(PaintWatch& watch, QElapsedTimer& t)

@@ -7,17 +7,19 @@
 #include <QFileInfo>
 #include <QString>
 
-// The build's program folder. Given to the tests by CTest's environment rather than
-// compiled in, so that a clone in another folder reuses the compiled tests from the
-// cache; run by hand, a test finds it above its working folder.
+// The build's untouched layout of the shipped program folder (never run from, so a
+// herd opened by hand in build/Pastorin cannot change what the tests start from).
+// Given by CTest's environment rather than compiled in, so that a clone in another
+// folder reuses the compiled tests from the cache; run by hand, a test finds it above
+// its working folder.
 inline QString builtProgramFolder()
 {
     const QString given = qEnvironmentVariable("PASTORIN_PROGRAM_DIR");
     if (!given.isEmpty())
         return given;
     for (QDir dir = QDir::current();; ) {
-        if (QFileInfo(dir.filePath("Pastorin/Common")).isDir())
-            return dir.filePath("Pastorin");
+        if (QFileInfo(dir.filePath("ShippedProgram/Common")).isDir())
+            return dir.filePath("ShippedProgram");
         if (!dir.cdUp())
             return {};
     }

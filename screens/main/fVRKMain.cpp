@@ -3,6 +3,9 @@
 
 #include "DatabaseCombo.h"
 #include "fAbout.h"
+#include "fDatabaseListEditor.h"
+#include "fSelectDatabase.h"
+#include "pDatabaseList.h"
 #include "pMainCommands.h"
 
 #include "dLivestock.h"
@@ -126,6 +129,7 @@ TfrmVRKMain::TfrmVRKMain(QWidget* parent)
     }
     if (!InputQuery())
         SetInputQuery(&g_inputQueryBox);
+    InstallSelectDatabaseDialog();
 
     // The toolbar's combo and its label cannot be laid out in a form's toolbar.
     auto* label = new QLabel(tr("Database:"), ui->tbMainToolBar);
@@ -163,6 +167,7 @@ TfrmVRKMain::TfrmVRKMain(QWidget* parent)
 TfrmVRKMain::~TfrmVRKMain()
 {
     ShutDown();
+    UninstallSelectDatabaseDialog();
     if (InputQuery() == &g_inputQueryBox)
         SetInputQuery(nullptr);
     if (frmVRKMain == this)
@@ -221,6 +226,18 @@ void TfrmVRKMain::ConnectCommands()
     for (const GridResetItem& reset : GridResetItems())
         wire(item(reset.menuItem), [&reset] { ResetGridLayout(reset); });
     wire(ui->mnuiLists, [] { ShowListEditor(GetDatabaseFolder(), QString()); });
+    wire(ui->mnuiNewDatabase, [this] {
+        if (Platform::messages().askYesNo(NewDatabaseQuestion())) {
+            CreateNewDatabase(false);
+            RefreshDatabaseCombo();
+        }
+    });
+    for (QAction* databaseList : {ui->mnuiOpenDatabase, ui->mnuiEditDatabases})
+        wire(databaseList, [this] {
+            ResetLivestockScreenPage();
+            ShowDatabaseListEditor();
+            RefreshDatabaseCombo();
+        });
     wire(ui->mnuiFindFirst, [this] { FindRecord(true); });
     wire(ui->mnuiFindNext, [this] { FindRecord(false); });
     wire(ui->mnuiPreviewGrid, [] { PreviewLivestockGridView(); });

@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "pHerdDatabase.h"
+#include "fSelectDatabase.h"
 #include "pMainCommands.h"
 #include "pVRKCommon.h"
 
@@ -242,10 +243,17 @@ TEST_F(MainCommands, ComboSwitchesDatabasesAndRestoresTextWhenASwitchFails)
     emit combo.activated(combo.currentIndex());
     EXPECT_EQ(m_messages.count(), before);
 
-    // Unknown text: the Open Database dialog is not in the program, so the switch fails.
+    // Unknown text: the Open Database dialog asks; cancelled, nothing changes.
+    bool asked = false;
+    QTimer::singleShot(0, [&] {
+        asked = frmSelectDatabase && frmSelectDatabase->isVisible();
+        if (frmSelectDatabase)
+            frmSelectDatabase->reject();
+    });
     combo.lineEdit()->selectAll();
     QTest::keyClicks(combo.lineEdit(), QStringLiteral("Nowhere"));
     QTest::keyClick(&combo, Qt::Key_Return);
+    EXPECT_TRUE(asked);
     EXPECT_EQ(combo.currentText(), QStringLiteral("Main Database"));
     EXPECT_EQ(SavedSettings.DatabaseDescription, QStringLiteral("Main Database"));
 

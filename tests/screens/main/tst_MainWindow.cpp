@@ -3,6 +3,7 @@
 #include "calculations/dViews.h"
 
 #include "fAbout.h"
+#include "fDatabaseListEditor.h"
 #include "fListEditor.h"
 #include "fLivestockData.h"
 #include "pMainCommands.h"
@@ -156,14 +157,40 @@ TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
 TEST_F(MainWindow, CommandsOfScreensNotInTheProgramAreDisabledTheOthersWork)
 {
     start();
-    for (const char* name : {"mnuiNewDatabase", "mnuiOpenDatabase", "mnuiReportManager", "mnuiCopyLists",
-                             "sbReports"})
+    for (const char* name : {"mnuiReportManager", "mnuiCopyLists", "sbReports"})
         EXPECT_FALSE(item(name).isEnabled()) << name;
     for (const char* name : {"Exit1", "About1", "mnuiSave", "mnuiSetGridFont", "mnuiFastInserts", "mnuiViewErrorLog",
                              "mnuiTestRecordsGrid", "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiBackupDatabase",
                              "sbCalculator", "sbExit", "mnuiLivestockData", "spLivestock", "mnuiFindFirst",
-                             "mnuiFindNext", "mnuiViewRefresh", "mnuiPreviewGrid", "mnuiPreviewPedigree", "mnuiLists"})
+                             "mnuiFindNext", "mnuiViewRefresh", "mnuiPreviewGrid", "mnuiPreviewPedigree", "mnuiLists",
+                             "mnuiNewDatabase", "mnuiOpenDatabase", "mnuiEditDatabases"})
         EXPECT_TRUE(item(name).isEnabled()) << name;
+}
+
+TEST_F(MainWindow, DatabaseItemsOpenTheDatabaseListEditor)
+{
+    start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    struct Case {
+        const char* item;
+        bool askFirst;
+        int page;
+    };
+    const Case cases[] = {{"mnuiOpenDatabase", false, 0}, {"mnuiEditDatabases", false, 0}, {"mnuiNewDatabase", true, 1}};
+    for (const Case& c : cases) {
+        m_messages.clear();
+        m_messages.queueAnswer(true);
+        int page = -1;
+        QTimer::singleShot(0, [&] {
+            if (frmDatabaseListEditor) {
+                page = frmDatabaseListEditor->currentPage();
+                frmDatabaseListEditor->done(QDialog::Rejected);
+            }
+        });
+        item(c.item).trigger();
+        EXPECT_EQ(page, c.page) << c.item;
+        EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), c.askFirst ? 1 : 0) << c.item;
+    }
 }
 
 TEST_F(MainWindow, ListsOpensTheListEditorOnItsListChoice)

@@ -1,4 +1,5 @@
 #include "pUpdateVRK.h"
+#include "pAnimalLists.h"
 
 #include "dLivestock.h"
 #include "pCommonZip.h"
@@ -61,6 +62,9 @@ bool UpdateLocalTables()
 {
     try {
         const QString local = GetLocalFolder();
+        // The herd's connection reads the Selected list through an attachment: let go of
+        // the old file before it is deleted.
+        DetachLocalTables();
         if (DM_Livestock && DM_Livestock->dbLocal && DM_Livestock->dbLocal->isOpen())
             DM_Livestock->dbLocal->close();
         // Every connection on the folder lets go of its store file before it is deleted.

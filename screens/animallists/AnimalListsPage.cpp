@@ -1,0 +1,344 @@
+#include "AnimalListsPage.h"
+#include "ui_AnimalListsPage.h"
+
+#include "components/GridGlyphs.h"
+#include "components/pCommonDBDialogs.h"
+#include "components/pDevExpress.h"
+
+#include "database/pAnimalLists.h"
+#include "database/pCommon.h"
+#include "database/pVRKCommon.h"
+
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/FilterDialog.h"
+#include "platform/grid/DataSetRowSource.h"
+#include "platform/grid/GridModel.h"
+#include "platform/tablestore/Table.h"
+#include "platform/widgets/FontAndColor.h"
+
+#include <QItemSelectionModel>
+#include <QSet>
+#include <QTreeView>
+
+namespace ts = Platform::TableStore;
+
+namespace {
+
+const QString kSource = QStringLiteral("AnimalListsPage");
+const QString kAnimalID = QStringLiteral("Animal ID");
+
+// Captions of columns whose field names are run together.
+QString columnCaption(const QString& field)
+{
+    if (field == QLatin1String("MonthOfBirth"))
+        return QStringLiteral("Month of Birth");
+    if (field == QLatin1String("YearOfBirth"))
+        return QStringLiteral("Year of Birth");
+    return {};
+}
+
+} // namespace
+
+// The source rows of a grid in the order they were highlighted.
+struct AnimalListsPage::HighlightOrder {
+    QList<int> rows;
+    QSet<int> present;
+    bool ignore = false;
+    void clear()
+    {
+        rows.clear();
+        present.clear();
+    }
+};
+
+QStringList QuickEntryAvailableColumns()
+{
+    return {QStringLiteral("Tag No"),          QStringLiteral("Sex"),          QStringLiteral("Current Pasture"),
+            QStringLiteral("Group"),           QStringLiteral("Date of Birth"), QStringLiteral("MonthOfBirth"),
+            QStringLiteral("YearOfBirth"),     QStringLiteral("Colour"),        QStringLiteral("Tag Colour"),
+            QStringLiteral("Breed"),           QStringLiteral("Name"),          QStringLiteral("Reference Tag No"),
+            QStringLiteral("Registration No"), QStringLiteral("Tattoo No"),     QStringLiteral("Dead"),
+            QStringLiteral("Butchered"),       QStringLiteral("Purchased"),     QStringLiteral("Date Purchased"),
+            QStringLiteral("Sold"),            QStringLiteral("Date Sold"),     QStringLiteral("Orphan"),
+            QStringLiteral("Culled")};
+}
+
+QStringList QuickEntrySelectedColumns()
+{
+    QStringList columns = QuickEntryAvailableColumns();
+    for (const char* number : {"Reference Tag No", "Registration No", "Tattoo No"})
+        columns.removeAll(QString::fromLatin1(number));
+    return columns;
+}
+
+AnimalListsPage::AnimalListsPage(QWidget* parent)
+    : QWidget(parent), ui(new Ui::AnimalListsPage), m_availableOrder(std::make_unique<HighlightOrder>()),
+      m_selectedOrder(std::make_unique<HighlightOrder>())
+{
+    ui->setupUi(this);
+    m_availableRows = new Platform::DataSetRowSource(nullptr, this);
+    m_selectedRows = new Platform::DataSetRowSource(nullptr, this);
+    m_datAvailable = new Platform::DataSource(this);
+    m_datAvailable->setObjectName(QStringLiteral("datAvailableAnimals"));
+    m_filter = new Platform::FilterDialog(this);
+    m_filter->setObjectName(QStringLiteral("fltdlgTemp"));
+
+    const struct {
+        QToolButton* button;
+        GridGlyph glyph;
+    } glyphs[] = {
+        {ui->rxsbAvailGotoFirst, GridGlyph::First},   {ui->rxsbAvailGotoPrev, GridGlyph::Prior},
+        {ui->rxsbAvailGotoNext, GridGlyph::Next},     {ui->rxsbAvailGotoLast, GridGlyph::Last},
+        {ui->rxsbSelectGotoFirst, GridGlyph::First},  {ui->rxsbSelectGotoPrev, GridGlyph::Prior},
+        {ui->rxsbSelectGotoNext, GridGlyph::Next},    {ui->rxsbSelectGotoLast, GridGlyph::Last},
+        {ui->sbFilterAvailableList, GridGlyph::Filter},
+    };
+    for (const auto& g : glyphs) {
+        g.button->setIcon(GridGlyphIcon(g.glyph));
+        g.button->setIconSize(QSize(16, 16));
+    }
+    for (Platform::RepeatButton* b : {ui->rxsbAvailGotoPrev, ui->rxsbAvailGotoNext, ui->rxsbSelectGotoPrev,
+                                      ui->rxsbSelectGotoNext})
+        b->setRepeating(true, 75, 75);
+
+    Platform::DataGrid* avail = ui->dbgAvailableAnimals;
+    Platform::DataGrid* sel = ui->dbgSelectedAnimals;
+    for (Platform::DataGrid* g : {avail, sel})
+        g->setKeyFieldName(kAnimalID);
+    trackHighlighting(avail, *m_availableOrder);
+    trackHighlighting(sel, *m_selectedOrder);
+
+    connect(ui->rxsbAvailGotoFirst, &Platform::RepeatButton::activated, avail, &Platform::DataGrid::gotoFirst);
+    connect(ui->rxsbAvailGotoPrev, &Platform::RepeatButton::activated, avail, &Platform::DataGrid::gotoPrior);
+    connect(ui->rxsbAvailGotoNext, &Platform::RepeatButton::activated, avail, &Platform::DataGrid::gotoNext);
+    connect(ui->rxsbAvailGotoLast, &Platform::RepeatButton::activated, avail, &Platform::DataGrid::gotoLast);
+    connect(ui->rxsbSelectGotoFirst, &Platform::RepeatButton::activated, sel, &Platform::DataGrid::gotoFirst);
+    connect(ui->rxsbSelectGotoPrev, &Platform::RepeatButton::activated, sel, &Platform::DataGrid::gotoPrior);
+    connect(ui->rxsbSelectGotoNext, &Platform::RepeatButton::activated, sel, &Platform::DataGrid::gotoNext);
+    connect(ui->rxsbSelectGotoLast, &Platform::RepeatButton::activated, sel, &Platform::DataGrid::gotoLast);
+
+    connect(ui->bitbtnSelectAllAvailableAnimals, &QToolButton::clicked, this,
+            [this] { selectAll(ui->dbgAvailableAnimals, *m_availableOrder); });
+    connect(ui->bitbtnUnSelectAllAvailableAnimals, &QToolButton::clicked, avail, &Platform::DataGrid::clearSelection);
+    connect(ui->bitbtnSelectAllSelectedAnimals, &QToolButton::clicked, this,
+            [this] { selectAll(ui->dbgSelectedAnimals, *m_selectedOrder); });
+    connect(ui->bitbtnUnSelectAllSelectedAnimals, &QToolButton::clicked, sel, &Platform::DataGrid::clearSelection);
+    connect(ui->sbFilterAvailableList, &QToolButton::clicked, this, &AnimalListsPage::filterAvailable);
+
+    connect(ui->sbAddAnimals, &QPushButton::clicked, this, &AnimalListsPage::addAnimals);
+    connect(ui->sbRemoveAnimals, &QPushButton::clicked, this, &AnimalListsPage::removeAnimals);
+    connect(avail, &Platform::DataGrid::doubleClicked, this, &AnimalListsPage::addAnimals);
+    connect(avail, &Platform::DataGrid::enterPressed, this, &AnimalListsPage::addAnimals);
+    connect(sel, &Platform::DataGrid::doubleClicked, this, &AnimalListsPage::removeAnimals);
+    connect(sel, &Platform::DataGrid::enterPressed, this, &AnimalListsPage::removeAnimals);
+}
+
+AnimalListsPage::~AnimalListsPage()
+{
+    ui->dbgAvailableAnimals->setSource(nullptr);
+    ui->dbgSelectedAnimals->setSource(nullptr);
+    delete ui;
+}
+
+Platform::DataGrid* AnimalListsPage::availableGrid() const
+{
+    return ui->dbgAvailableAnimals;
+}
+
+Platform::DataGrid* AnimalListsPage::selectedGrid() const
+{
+    return ui->dbgSelectedAnimals;
+}
+
+void AnimalListsPage::setUp(const AnimalListsSetup& setup)
+{
+    m_setup = setup;
+    ui->sbAddAnimals->setObjectName(setup.addButtonName);
+    ui->sbRemoveAnimals->setObjectName(setup.removeButtonName);
+    ui->sbAddAnimals->setText(setup.addCaption);
+    ui->sbRemoveAnimals->setText(setup.removeCaption);
+    if (!setup.selectAllSelectedHint.isEmpty())
+        ui->bitbtnSelectAllSelectedAnimals->setToolTip(setup.selectAllSelectedHint);
+    if (!setup.unSelectAllSelectedHint.isEmpty())
+        ui->bitbtnUnSelectAllSelectedAnimals->setToolTip(setup.unSelectAllSelectedHint);
+}
+
+void AnimalListsPage::setDataSets(ts::DataSet* available, ts::Table* selected)
+{
+    m_available = available;
+    m_selected = selected;
+    m_availableRows->setDataSet(available);
+    m_selectedRows->setDataSet(selected);
+    m_datAvailable->setDataSet(available);
+    m_filter->setDataSource(m_datAvailable);
+    ui->dbgAvailableAnimals->setSource(m_availableRows);
+    ui->dbgSelectedAnimals->setSource(m_selectedRows);
+}
+
+void AnimalListsPage::setUpColumns(Platform::DataGrid* grid, const QStringList& visible, const QString& layoutFile)
+{
+    InitializeGrid(grid, true);
+    if (grid->columnCount() == 0 && grid->createColumnsFromSource()) {
+        grid->beginUpdate();
+        for (int i = 0; i < grid->columnCount(); ++i) {
+            Platform::GridColumn* c = grid->column(i);
+            c->setVisible(visible.contains(c->fieldName()));
+            const QString caption = columnCaption(c->fieldName());
+            if (!caption.isEmpty())
+                c->setCaption(caption);
+            c->setColor(GridReadOnlyColor());
+        }
+        int position = 0;
+        for (const QString& field : visible)
+            if (Platform::GridColumn* c = grid->columnByField(field))
+                grid->moveColumn(c, position++);
+        grid->endUpdate();
+        grid->markDefaults();
+        if (!layoutFile.isEmpty()) {
+            grid->setLayoutFileName(layoutFile);
+            grid->loadLayout();
+        }
+        grid->clearFilter();
+    }
+    const TGridFont font = GetGridFont();
+    SetGridFonts(grid, Platform::toQFont(font.Name, font.Size, font.Style), Platform::toQColor(font.Color));
+}
+
+void AnimalListsPage::initializeGrids()
+{
+    setUpColumns(ui->dbgAvailableAnimals, m_setup.availableColumns, m_setup.availableLayoutFile);
+    setUpColumns(ui->dbgSelectedAnimals, m_setup.selectedColumns.isEmpty() ? m_setup.availableColumns
+                                                                           : m_setup.selectedColumns,
+                 m_setup.selectedLayoutFile);
+}
+
+bool AnimalListsPage::reloadAvailable()
+{
+    Platform::DataGrid* grid = ui->dbgAvailableAnimals;
+    grid->clearSelection();
+    m_availableOrder->clear();
+    bool loaded = false;
+    try {
+        loaded = m_setup.loadAvailable ? m_setup.loadAvailable() : false;
+        grid->gotoFirst();
+        grid->bestFitAll();
+    } catch (...) {
+        loaded = false;
+    }
+    UpdateAnimalListCaptions();
+    return loaded;
+}
+
+void AnimalListsPage::UpdateAnimalListCaptions()
+{
+    ui->lblAvailableAnimalsCount->setText(AvailableAnimalsCaption(m_available));
+    ui->lblSelectedAnimalsCount->setText(SelectedAnimalsCaption(m_selected));
+}
+
+void AnimalListsPage::addAnimals()
+{
+    if (!AddSelectedAnimals(highlightedAvailableIDs(), m_selected)) {
+        ShowError(QStringLiteral("Error: cannot add animals to the selected list."), kSource);
+        return;
+    }
+    ui->dbgSelectedAnimals->clearSelection();
+    m_selectedOrder->clear();
+    RefreshGrid(ui->dbgSelectedAnimals, false);
+    reloadAvailable();
+    ui->dbgSelectedAnimals->gotoFirst();
+    ui->dbgSelectedAnimals->bestFitAll();
+    emit animalsAdded();
+}
+
+void AnimalListsPage::removeAnimals()
+{
+    if (!RemoveSelectedAnimals(highlightedSelectedIDs(), m_selected)) {
+        ShowError(QStringLiteral("Error: cannot remove animals from the selected list."), kSource);
+        return;
+    }
+    ui->dbgSelectedAnimals->clearSelection();
+    m_selectedOrder->clear();
+    RefreshGrid(ui->dbgSelectedAnimals, false);
+    reloadAvailable();
+    emit animalsRemoved();
+}
+
+QVariantList AnimalListsPage::highlightedAvailableIDs() const
+{
+    return highlightedIDs(ui->dbgAvailableAnimals, *m_availableOrder);
+}
+
+QVariantList AnimalListsPage::highlightedSelectedIDs() const
+{
+    return highlightedIDs(ui->dbgSelectedAnimals, *m_selectedOrder);
+}
+
+void AnimalListsPage::trackHighlighting(Platform::DataGrid* grid, HighlightOrder& order)
+{
+    Platform::GridModel* model = grid->model();
+    connect(model, &QAbstractItemModel::modelReset, this, [&order] { order.clear(); });
+    connect(grid->view()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [model, &order](const QItemSelection& selected, const QItemSelection& deselected) {
+                if (order.ignore)
+                    return;
+                QSet<int> gone;
+                for (const QItemSelectionRange& range : deselected)
+                    for (int r = range.top(); r <= range.bottom(); ++r) {
+                        const int source = model->sourceRow(model->index(r, 0, range.parent()));
+                        if (source >= 0 && order.present.remove(source))
+                            gone.insert(source);
+                    }
+                if (!gone.isEmpty())
+                    order.rows.removeIf([&gone](int row) { return gone.contains(row); });
+                for (const QItemSelectionRange& range : selected)
+                    for (int r = range.top(); r <= range.bottom(); ++r) {
+                        const int source = model->sourceRow(model->index(r, 0, range.parent()));
+                        if (source >= 0 && !order.present.contains(source)) {
+                            order.present.insert(source);
+                            order.rows << source;
+                        }
+                    }
+            });
+}
+
+QVariantList AnimalListsPage::highlightedIDs(Platform::DataGrid* grid, const HighlightOrder& order) const
+{
+    QVariantList ids;
+    Platform::GridRowSource* source = grid->source();
+    const int field = source ? source->fieldIndex(kAnimalID) : -1;
+    if (field < 0)
+        return ids;
+    const QList<int> inGridOrder = grid->selectedSourceRows();
+    const QSet<int> highlighted(inGridOrder.begin(), inGridOrder.end());
+    QSet<int> taken;
+    for (int row : order.rows)
+        if (highlighted.contains(row)) {
+            ids << source->value(row, field);
+            taken.insert(row);
+        }
+    for (int row : inGridOrder)
+        if (!taken.contains(row))
+            ids << source->value(row, field);
+    return ids;
+}
+
+void AnimalListsPage::selectAll(Platform::DataGrid* grid, HighlightOrder& order)
+{
+    // Every row at once: the grid's order is the order.
+    order.clear();
+    order.ignore = true;
+    grid->selectAll();
+    order.ignore = false;
+}
+
+void AnimalListsPage::filterAvailable()
+{
+    if (!m_available)
+        return;
+    ExecuteFilterDialog(m_filter, m_datAvailable, QStringLiteral("Tag No"));
+    ExecuteFilter(m_datAvailable, m_filter, [this] {
+        RefreshGrid(ui->dbgAvailableAnimals, false);
+        ui->dbgAvailableAnimals->gotoFirst();
+    });
+    UpdateAnimalListCaptions();
+}

@@ -16,6 +16,7 @@
 
 #include "platform/grid/DataGrid.h"
 
+#include <QMenu>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
@@ -23,7 +24,6 @@
 #include <map>
 
 class QAction;
-class QMenu;
 
 class TdxCustomDBGridPopupMenu {
 public:

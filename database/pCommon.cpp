@@ -1,6 +1,7 @@
 #include "pCommon.h"
 
 #include "core/AppFolder.h"
+#include "core/Clock.h"
 #include "core/Cursor.h"
 #include "core/IniFile.h"
 #include "core/Messages.h"
@@ -216,7 +217,7 @@ QString DateToText(const QDate& date)
 
 int GetCurrentYear()
 {
-    return QDate::currentDate().year();
+    return Platform::currentDate().year();
 }
 
 double DateDifference(const QDateTime& first, const QDateTime& second)

@@ -6,6 +6,7 @@
 //    compared and a difference is reported as a warning row;
 //  - opening the herd as start-up does (<= 150 ms) and the first paint of the animals grid
 //    (<= 1 s);
+//  - the Views screen shown after the birth averages were rebuilt, to its first paint (<= 1 s);
 //  - the Livestock screen: shown to its first paint (<= 1 s), the next animal with the pages
 //    shown refreshed (median <= 30 ms), the first switch to the pedigree tree (<= 1 s);
 //  - saving one animal with every record rule bound, median of PASTORIN_BENCH_SAVES (1,000);
@@ -29,6 +30,7 @@
 #include "ScreenBench.h"
 #include "SearchBench.h"
 #include "UpgradeBench.h"
+#include "ViewsBench.h"
 
 #include "calculations/dViews.h"
 #include "calculations/pCarcass.h"
@@ -323,6 +325,8 @@ int main(int argc, char** argv)
     const double saveMedianMs = Median(saveMs);
     const double moveMedianMs = Median(moveMs);
     const double peakMB = PeakResidentMB();
+    // After the peak, as the screens the user opens later: the rebuild writes the herd's list.
+    const ViewsScreenTimes views = MeasureViewsScreen();
 
     // After the peak: a workbook and a printout of every animal hold much in memory for a moment.
     std::printf("Timing the exports and the printout of the animals grid ...\n");
@@ -384,6 +388,8 @@ int main(int argc, char** argv)
         QStringLiteral("<= %1 ms").arg(kSearchFilterTargetMs), QString(), search.filterMs <= kSearchFilterTargetMs);
     row(QStringLiteral("Search screen: a header sort"), ms(search.sortMs),
         QStringLiteral("<= %1 ms").arg(kSearchSortTargetMs), QString(), search.sortMs <= kSearchSortTargetMs);
+    row(QStringLiteral("Views screen after the rebuild, first paint"), ms(views.firstPaintMs),
+        QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(), views.painted && views.firstPaintMs <= kScreenTargetMs);
     for (const GridExportTime& e : exports) {
         const double target = e.printout ? kPrintTargetMs : kExportTargetMs;
         row(e.name, e.error.isEmpty() ? ms(e.ms) : QStringLiteral("failed"), QStringLiteral("<= %1 ms").arg(target),
@@ -418,6 +424,8 @@ int main(int argc, char** argv)
         std::printf("Restore, ms from its start at each step: %s\n", qPrintable(backup.restoreSteps));
     std::printf("Livestock screen: next animal slowest %.2f ms.\n", screen.nextAnimalSlowestMs);
     std::printf("Search screen: %d rows shown, %d left by the filter.\n", search.rows, search.filteredRows);
+    std::printf("Views screen: %d dams shown; the rebuild in the report's own process %.1f ms.\n", views.rows,
+                views.rebuildMs);
     std::printf("Exports and printout of the animals grid, processor time (the figures above are wall time):\n");
     for (const GridExportTime& e : exports)
         std::printf("  %-44s %10.1f ms\n", qPrintable(e.name), e.cpuMs);

@@ -23,6 +23,7 @@
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/TreeList.h"
 #include "platform/widgets/FontAndColor.h"
+#include "platform/widgets/ScreenSubWindow.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -61,20 +62,6 @@ Platform::TableStore::Table* animalsTable()
 {
     return DM_Livestock ? DM_Livestock->tblLivestockData : nullptr;
 }
-
-// The sub-window of the screen: neither its close control, the corner control of a
-// maximized sub-window nor Ctrl+F4 closes it; it goes when the program ends.
-class TLivestockSubWindow : public QMdiSubWindow {
-public:
-    TLivestockSubWindow()
-    {
-        setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-        setAttribute(Qt::WA_DeleteOnClose, false);
-    }
-
-protected:
-    void closeEvent(QCloseEvent* event) override { event->ignore(); }
-};
 
 bool insideGridOrMemo(QWidget* w)
 {
@@ -727,24 +714,9 @@ bool ShowLivestockScreen(QMdiArea* mdiArea)
 {
     Platform::WaitCursor wait;
     try {
-        if (!frmLivestockData) {
-            auto* form = new TfrmLivestockData;
-            if (mdiArea) {
-                auto* sub = new TLivestockSubWindow;
-                sub->setObjectName(QStringLiteral("subLivestockData"));
-                sub->setWidget(form);
-                sub->setWindowTitle(form->windowTitle());
-                mdiArea->addSubWindow(sub);
-            }
-        }
-        TfrmLivestockData* form = frmLivestockData;
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget())) {
-            sub->showMaximized();
-            if (mdiArea)
-                mdiArea->setActiveSubWindow(sub);
-        } else {
-            form->showMaximized();
-        }
+        if (!frmLivestockData)
+            new TfrmLivestockData;
+        Platform::ShowScreenMaximized(frmLivestockData, mdiArea, QStringLiteral("subLivestockData"));
         return true;
     } catch (...) {
         Platform::resetCursor();

@@ -11,6 +11,7 @@
 #include "dLivestock.h"
 #include "fListEditor.h"
 #include "fLivestockData.h"
+#include "fViews.h"
 #include "dVRKLists.h"
 #include "calculations/dViews.h"
 #include "pCommon.h"
@@ -60,7 +61,7 @@ namespace {
 const MdiScreenCommand kMdiScreens[] = {
     {"spLivestock", "mnuiLivestockData", ShowLivestockScreen},
     {"spPasture", "mnuiPastureData", nullptr},     // ShowPastureScreen
-    {"sbViews", nullptr, nullptr},                  // ShowViewsScreen
+    {"sbViews", nullptr, ShowViewsScreen},
     {nullptr, nullptr, nullptr},
 };
 
@@ -372,6 +373,7 @@ bool TfrmVRKMain::InitializeData()
 void TfrmVRKMain::closeEvent(QCloseEvent* event)
 {
     LivestockScreenCloseQuery();
+    ViewsScreenCloseQuery();
     FormClose();
     event->accept();
     // The About box and other windows of ours do not keep the program running.
@@ -395,6 +397,7 @@ void TfrmVRKMain::ShutDown()
         delete frmAbout;
     // The screen's grids store their layouts while the data they show still exists.
     FreeLivestockScreen();
+    FreeViewsScreen();
     // The modules go in the reverse of their making; the herd module saves the
     // settings and closes the herd database as it goes.
     m_views.reset();
@@ -545,6 +548,7 @@ void TfrmVRKMain::FontDialogApply()
     // The Livestock, Pasture and Views screens apply the stored font to their grids
     // when they open; while one is open it is told here.
     ApplyLivestockGridFonts();
+    ApplyViewsGridFonts();
 }
 
 void TfrmVRKMain::mnuiFastInsertsClick()

@@ -1,0 +1,555 @@
+#include "fViews.h"
+#include "ui_fViews.h"
+
+#include "pViews.h"
+
+#include "components/dxGridMenus.h"
+#include "components/pDevExpress.h"
+#include "fLivestockData.h"
+
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pVRKCommon.h"
+
+#include "platform/core/Cursor.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Messages.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/DataSetRowSource.h"
+#include "platform/grid/GridPrint.h"
+#include "platform/widgets/FontAndColor.h"
+#include "platform/widgets/ScreenSubWindow.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+using Platform::TableStore::DataSet;
+
+TfrmViews* frmViews = nullptr;
+
+namespace {
+
+const QString kSource = QStringLiteral("frmViews");
+const QString kKeyField = QStringLiteral("Animal_ID");
+constexpr int kCommentsMinHeight = 50;
+constexpr int kCommentsPageMargin = 160;
+constexpr int kCommentsDefaultHeight = 110;
+
+// The grid's columns: field, caption, footer total and its format.
+struct BirthAverageColumn {
+    const char* field;
+    const char* caption;
+    Platform::SummaryType footer;
+    const char* footerFormat;
+};
+
+const BirthAverageColumn kColumns[] = {
+    {"Animal_ID", "Animal_ID", Platform::SummaryType::None, nullptr},
+    {"DamTagNo", "Dam's Tag No", Platform::SummaryType::Count, "Count is 0"},
+    {"OffspringTagNos", "Offspring Tag No's", Platform::SummaryType::None, nullptr},
+    {"MaleCount", "Male Count", Platform::SummaryType::Sum, "Sum is 0"},
+    {"FemaleCount", "Female Count", Platform::SummaryType::Sum, "Sum is 0"},
+    {"TotalCount", "Total Count", Platform::SummaryType::Sum, "Sum is 0"},
+    {"Group", "Dam's Group", Platform::SummaryType::None, nullptr},
+    {"DeadOffspringTagNos", "Dead Offspring Tag No's", Platform::SummaryType::None, nullptr},
+    {"OrphanOffspringTagNos", "Orphan Offspring Tag No's", Platform::SummaryType::None, nullptr},
+    {"CulledOffspringTagNos", "Culled Offspring Tag No's", Platform::SummaryType::None, nullptr},
+    {"Comments", "Comments", Platform::SummaryType::None, nullptr},
+};
+
+DataSet* birthAverages()
+{
+    return DM_Views ? DM_Views->qryBirthAverages : nullptr;
+}
+
+// The dam of the current row; empty when there is none.
+QString currentDamID()
+{
+    DataSet* rows = birthAverages();
+    if (!rows || !rows->isActive() || rows->isEmpty())
+        return {};
+    const Platform::TableStore::Field& id = rows->fieldByName(kKeyField);
+    return id.isNull() ? QString() : id.asString();
+}
+
+void setThemeIcon(QAbstractButton* button, const char* themeName)
+{
+    const QIcon icon = QIcon::fromTheme(QString::fromLatin1(themeName));
+    if (!icon.isNull())
+        button->setIcon(icon);
+}
+
+// SuspendPageRefresh for the life of one showing, given back its value on every path.
+class PageRefreshSuspended {
+public:
+    PageRefreshSuspended()
+        : m_was(SuspendPageRefresh)
+    {
+        SuspendPageRefresh = true;
+    }
+    ~PageRefreshSuspended() { SuspendPageRefresh = m_was; }
+    PageRefreshSuspended(const PageRefreshSuspended&) = delete;
+    PageRefreshSuspended& operator=(const PageRefreshSuspended&) = delete;
+
+private:
+    bool m_was;
+};
+
+} // namespace
+
+TfrmViews::TfrmViews(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TfrmViews>())
+{
+    ui->setupUi(this);
+    setThemeIcon(ui->sbGoToDam, "go-jump");
+    setThemeIcon(ui->sbSaveBirthAverages, "document-save");
+    setThemeIcon(ui->bitbtnRefresh, "view-refresh");
+
+    m_rows = new Platform::DataSetRowSource(birthAverages(), this);
+    m_commentsSource = new Platform::DataSource(DM_Views ? DM_Views->tblLivestockDataComments : nullptr, this);
+    m_commentsSource->setObjectName(QStringLiteral("dslLivestockDataComments"));
+    ui->dbmBirthAveragesComments->setDataSource(m_commentsSource);
+    ui->dbmBirthAveragesComments->setDataField(QStringLiteral("Comments"));
+
+    Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
+    CreateBirthAverageColumns();
+    grid->setSource(m_rows);
+    AttachGridPopupMenus(grid);
+
+    m_printer = new Platform::ComponentPrinter(this);
+    m_printer->setObjectName(QStringLiteral("dxCompPrinter"));
+    m_printer->setPrintTitle(QStringLiteral("Pastorin Records"));
+    m_printLink = m_printer->addLink(grid, QString(), QStringLiteral("dxCompPrinterBirthAVGLink"));
+
+    ui->GridToolbar1->setGrid(grid);
+    ui->GridToolbar1->setExportDir(GetExportFolder());
+    ui->GridNavigator1->setGrid(grid);
+
+    ui->SplitterControl1->setStretchFactor(0, 1);
+    ui->SplitterControl1->setStretchFactor(1, 0);
+    ui->SplitterControl1->setSizes({400, kCommentsDefaultHeight});
+
+    connectControls();
+    frmViews = this;
+    SetViewsScreen(this);
+    FormCreate();
+}
+
+TfrmViews::~TfrmViews()
+{
+    if (ViewsScreen() == this)
+        SetViewsScreen(nullptr);
+    if (frmViews == this)
+        frmViews = nullptr;
+}
+
+void TfrmViews::connectControls()
+{
+    connect(ui->bitbtnRefresh, &QPushButton::clicked, this, &TfrmViews::bitbtnRefreshClick);
+    connect(ui->plBirthYear, &QComboBox::activated, this, [this] { pickListCloseUp(ui->plBirthYear, m_yearText); });
+    connect(ui->plGroup, &QComboBox::activated, this, [this] { pickListCloseUp(ui->plGroup, m_groupText); });
+    connect(ui->sbSaveBirthAverages, &QToolButton::clicked, this, &TfrmViews::sbSaveBirthAveragesClick);
+    connect(ui->sbGoToDam, &QToolButton::clicked, this, &TfrmViews::sbGoToDamClick);
+    // The grid reports double clicks on data rows only.
+    connect(ui->dxDBGridBirthAverages, &Platform::DataGrid::doubleClicked, ui->sbGoToDam, &QToolButton::click);
+    connect(ui->dxDBGridBirthAverages, &Platform::DataGrid::groupingChanged, this,
+            &TfrmViews::dxDBGridBirthAveragesReloadGroupList);
+    connect(ui->GridToolbar1, &TGridToolbar::beforeAction, this, [this](TGridToolbar::TGridToolbarBtn button) {
+        if (button == TGridToolbar::nbPreviewGrid)
+            PrintGrid(m_printer, m_printLink, QStringLiteral("Birth Average:  ") + BirthAverageText());
+    });
+    connect(ui->cbShowCommentsPrevew, &QCheckBox::clicked, this, &TfrmViews::cbShowCommentsPrevewClick);
+    connect(ui->SplitterControl1, &QSplitter::splitterMoved, this, &TfrmViews::SplitterControl1Moved);
+}
+
+void TfrmViews::CreateBirthAverageColumns()
+{
+    Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
+    grid->beginUpdate();
+    grid->setKeyFieldName(kKeyField);
+    for (const BirthAverageColumn& c : kColumns) {
+        const QString field = QString::fromLatin1(c.field);
+        Platform::GridColumn* column =
+            grid->addColumn(field, QString::fromLatin1(c.caption), grid->objectName() + RemoveBlanks(field));
+        if (c.footer != Platform::SummaryType::None) {
+            column->setFooterSummaryType(c.footer);
+            column->setFooterFormat(QString::fromLatin1(c.footerFormat));
+        }
+    }
+    Platform::GridColumn* key = grid->columnByField(kKeyField);
+    key->setVisible(false);
+    key->setDisableCustomizing(true);
+    key->setAllowGrouping(false);
+    key->setAllowSorting(false);
+    grid->columnByField(QStringLiteral("DamTagNo"))->setSortOrder(Platform::SortOrder::Ascending);
+    const auto name = [grid](const char* field) { return grid->objectName() + QString::fromLatin1(field); };
+    grid->setSummaryGroups({{QStringLiteral("Default"),
+                             true,
+                             {{QStringLiteral("DamTagNo"), Platform::SummaryType::Count, QStringLiteral("Count is 0"),
+                               name("DamTagNo")},
+                              {QStringLiteral("MaleCount"), Platform::SummaryType::Sum, QStringLiteral("Sum is 0.00"),
+                               name("MaleCount")},
+                              {QStringLiteral("FemaleCount"), Platform::SummaryType::Sum,
+                               QStringLiteral("Sum is 0.00"), name("FemaleCount")}}}});
+    grid->setPreviewFieldName(QStringLiteral("Comments"));
+    grid->endUpdate();
+}
+
+void TfrmViews::FormCreate()
+{
+    try {
+        LoadViewsGridLayout();
+        if (!DM_Views)
+            throw Platform::Error(QStringLiteral("the birth averages are not loaded"));
+        DM_Views->qryBirthAverages->close();
+        DM_Views->qryBirthAverages->open();
+        DM_Views->tblLivestockDataLookup->open();
+    } catch (...) {
+        // An empty grid without a word would leave the user guessing.
+        ShowError(QStringLiteral("Error: cannot initialize the Views screen."), kSource);
+    }
+    try {
+        FillBirthYears();
+    } catch (...) {
+    }
+    try {
+        FillGroups();
+    } catch (...) {
+    }
+    LoadBirthAverageSettings();
+    Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
+    if (Platform::GridColumn* tag = grid->columnByField(QStringLiteral("DamTagNo")))
+        grid->sortBy(tag, Platform::SortOrder::Ascending);
+    grid->gotoFirst();
+    DataSet* rows = birthAverages();
+    if (!rows || !rows->isActive() || rows->isEmpty())
+        ShowRefreshPrompt();
+}
+
+void TfrmViews::LoadViewsGridLayout()
+{
+    Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
+    InitializeGrid(grid, true);
+    grid->setLayoutFileName(GetBirthAveragesGridFileName());
+    grid->setLayoutSection(QStringLiteral("VRKBirthAveragesGrid"));
+    grid->loadLayout();
+    grid->clearFilter();
+    // The tick decides the preview rows, whatever the grid's defaults show.
+    ShowGridPreview(grid, ui->cbShowCommentsPrevew->isChecked());
+    ApplyViewsGridFonts();
+}
+
+void TfrmViews::FillBirthYears()
+{
+    const QSignalBlocker block(ui->plBirthYear);
+    ui->plBirthYear->clear();
+    ui->plBirthYear->addItems(BirthYearList(GetCurrentYear()));
+    selectText(ui->plBirthYear, m_yearText, QString::number(GetCurrentYear()));
+}
+
+void TfrmViews::FillGroups()
+{
+    const QSignalBlocker block(ui->plGroup);
+    ui->plGroup->clear();
+    ui->plGroup->addItem(AllGroupsText);
+    selectText(ui->plGroup, m_groupText, AllGroupsText);
+    if (!DM_Views)
+        return;
+    Platform::TableStore::Query* groups = DM_Views->qryTemp;
+    groups->close();
+    // In the order of the list's key, as the table shows its rows.
+    groups->setSql(QStringLiteral("SELECT * FROM \"GroupDescList\" ORDER BY \"GroupID\""));
+    groups->open();
+    for (groups->first(); !groups->eof(); groups->next()) {
+        const QString group = groups->fieldByName(QStringLiteral("GroupDescription")).asString();
+        // A row without a description would be one more way to say all groups.
+        if (!group.isEmpty())
+            ui->plGroup->addItem(group);
+    }
+    groups->close();
+}
+
+bool TfrmViews::selectText(QComboBox* list, QString& shownText, const QString& text)
+{
+    const int index = list->findText(text, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (index < 0)
+        return false;
+    const QSignalBlocker block(list);
+    list->setCurrentIndex(index);
+    shownText = text;
+    return true;
+}
+
+void TfrmViews::LoadBirthAverageSettings()
+{
+    BirthAverageSettings stored;
+    const bool read = ReadBirthAverageSettings(GetBirthAverageSettingsFileName(), stored);
+    // A stored year or group no longer in its list falls back to all years or all
+    // groups; the stored birth average no longer describes that choice.
+    const bool known = read && selectText(ui->plBirthYear, m_yearText, stored.birthYear)
+                       && selectText(ui->plGroup, m_groupText, stored.group);
+    if (!known) {
+        selectText(ui->plBirthYear, m_yearText, AllYearsText);
+        selectText(ui->plGroup, m_groupText, AllGroupsText);
+        ShowRefreshPrompt();
+        return;
+    }
+    setBirthAverageText(stored.birthAverage);
+    if (stored.birthAverage.isEmpty())
+        ShowRefreshPrompt();
+}
+
+void TfrmViews::SaveBirthAverageSettings()
+{
+    WriteBirthAverageSettings(GetBirthAverageSettingsFileName(),
+                              {ui->plBirthYear->currentText(), ui->plGroup->currentText(), BirthAverageText()});
+}
+
+QString TfrmViews::BirthAverageText() const
+{
+    return ui->edBirthAveragePercent->text();
+}
+
+void TfrmViews::setBirthAverageText(const QString& text)
+{
+    ui->edBirthAveragePercent->setText(text);
+    ui->edBirthAveragePercent->setCursorPosition(0);
+}
+
+void TfrmViews::ShowRefreshPrompt()
+{
+    setBirthAverageText(RefreshPromptText);
+}
+
+Platform::DataGrid* TfrmViews::dxDBGridBirthAverages() const
+{
+    return ui->dxDBGridBirthAverages;
+}
+
+void TfrmViews::RefreshBirthAveragesGrid()
+{
+    RefreshGrid(ui->dxDBGridBirthAverages, false);
+}
+
+// ---- Refresh and the birth average ------------------------------------------------------
+
+void TfrmViews::bitbtnRefreshClick()
+{
+    // Comments typed into the memo are kept: the rebuild reloads the dam they belong to.
+    if (DM_Views)
+        PostDataSet(DM_Views->tblLivestockDataComments);
+    // The settings name what the list holds: a failed rebuild keeps the last list, and
+    // the settings of that one stay too.
+    if (RefreshBirthAverages(ui->plBirthYear->currentText(), ui->plGroup->currentText()))
+        SaveBirthAverageSettings();
+}
+
+bool TfrmViews::RefreshBirthAverages(const QString& year, const QString& group)
+{
+    try {
+        if (!DM_Views || !DM_Views->UpdateBirthAverages(year, group)) {
+            ShowError(QStringLiteral("Cannot update the Birth Averages list."), kSource);
+            return false;
+        }
+        Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
+        RefreshGrid(grid, true);
+        grid->gotoFirst();
+        if (!CalculateBirthAveragePercent(year, group)) {
+            ShowError(QStringLiteral("Cannot calculate the Birth Averages percentage."), kSource);
+            return false;
+        }
+        m_yearText = year;
+        m_groupText = group;
+        return true;
+    } catch (...) {
+        ShowError(QStringLiteral("Cannot update the Birth Averages list."), kSource);
+        return false;
+    }
+}
+
+bool TfrmViews::CalculateBirthAveragePercent(const QString& year, const QString& group)
+{
+    try {
+        if (!DM_Views || !DM_Views->tblBirthAverages->isActive()) {
+            setBirthAverageText(QString());
+            return true;
+        }
+        const int total = DM_Views->GetTotalOffspring();
+        const int rows = DM_Views->tblBirthAverages->recordCount();
+        setBirthAverageText(BirthAveragePercentText(total, rows, year, group));
+        // A total that could not be read is a failure the user is told of.
+        return total >= 0;
+    } catch (...) {
+        setBirthAverageText(QStringLiteral("ERROR: cannot calculate the Birth Averages percentage."));
+        return false;
+    }
+}
+
+void TfrmViews::pickListCloseUp(QComboBox* list, QString& shownText)
+{
+    if (list->currentText() == shownText)
+        return;
+    shownText = list->currentText();
+    ShowRefreshPrompt();
+}
+
+// ---- Save, Go To Dam ---------------------------------------------------------------------
+
+void TfrmViews::sbSaveBirthAveragesClick()
+{
+    if (!DM_Views)
+        return;
+    const bool commentsEdited = DM_Views->tblLivestockDataComments->isActive()
+                                && DM_Views->tblLivestockDataComments->state() != DataSet::State::Browse;
+    PostDataSet(DM_Views->tblBirthAverages);
+    PostDataSet(DM_Views->tblLivestockDataComments);
+    ReopenDataSet(DM_Views->qryBirthAverages, kKeyField);
+    RefreshGrid(ui->dxDBGridBirthAverages, true);
+    // The Livestock screen reads the comments written here on its next look.
+    if (commentsEdited && DM_Livestock && DM_Livestock->tblLivestockData->isActive())
+        Platform::runGuarded([] { DM_Livestock->tblLivestockData->refresh(); });
+}
+
+void TfrmViews::sbGoToDamClick()
+{
+    ui->sbSaveBirthAverages->click();
+    const QString damID = currentDamID();
+    if (damID.isEmpty()) {
+        Platform::messages().showInformation(QStringLiteral("There are no animals selected to search."));
+        return;
+    }
+    bool found = false;
+    try {
+        found = DM_Livestock && DM_Livestock->tblLivestockData->isActive()
+                && DM_Livestock->tblLivestockData->locate(QStringLiteral("Animal ID"), damID);
+    } catch (...) {
+        found = false;
+    }
+    if (!found) {
+        ShowError(QStringLiteral("Error: cannot locate the current animal."), objectName());
+        return;
+    }
+    // The main window's Livestock button posts, marks itself down and shows the screen;
+    // without a main window the screen is shown in this screen's area.
+    QAction* livestockButton = window() ? window()->findChild<QAction*>(QStringLiteral("spLivestock")) : nullptr;
+    if (livestockButton && livestockButton->isEnabled()) {
+        livestockButton->trigger();
+    } else {
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        ShowLivestockScreen(sub ? sub->mdiArea() : nullptr);
+    }
+    ResetLivestockScreenPage();
+}
+
+// ---- the grid, the preview and the splitter --------------------------------------------
+
+void TfrmViews::dxDBGridBirthAveragesReloadGroupList()
+{
+    Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
+    SetGridSummaryGroup(grid);
+    grid->collapseAll();
+    grid->expandAll();
+}
+
+void TfrmViews::cbShowCommentsPrevewClick(bool checked)
+{
+    ShowGridPreview(ui->dxDBGridBirthAverages, checked);
+}
+
+void TfrmViews::SplitterControl1Moved()
+{
+    QList<int> sizes = ui->SplitterControl1->sizes();
+    if (sizes.size() != 2)
+        return;
+    const int total = sizes[0] + sizes[1];
+    const int maxComments = std::max(kCommentsMinHeight, ui->tblshtBirthAverage->height() - kCommentsPageMargin);
+    const int comments = std::clamp(sizes[1], kCommentsMinHeight, maxComments);
+    if (comments != sizes[1])
+        ui->SplitterControl1->setSizes({total - comments, comments});
+}
+
+void TfrmViews::ApplyViewsGridFonts()
+{
+    const TGridFont stored = GetGridFont();
+    const QFont font = stored.Name.isEmpty() ? QFont(QStringLiteral("Arial"), 8)
+                                             : Platform::toQFont(stored.Name, stored.Size, stored.Style);
+    const QColor color = Platform::toQColor(stored.Color);
+    SetGridFonts(ui->dxDBGridBirthAverages, font, color);
+    SetGridReportLinkFonts(m_printLink, font, color);
+}
+
+// ---- showing and closing -----------------------------------------------------------------
+
+bool TfrmViews::FormCloseQuery()
+{
+    if (DM_Views) {
+        PostDataSet(DM_Views->tblBirthAverages);
+        PostDataSet(DM_Views->tblLivestockDataComments);
+    }
+    return true;
+}
+
+void TfrmViews::ReloadComments()
+{
+    if (!DM_Views)
+        return;
+    // Closing a herd database closes the list: the herd open now shows its own last list,
+    // of which the birth average shown knows nothing.
+    if (!DM_Views->qryBirthAverages->isActive()) {
+        if (Platform::runGuarded([] { DM_Views->qryBirthAverages->open(); }))
+            RefreshGrid(ui->dxDBGridBirthAverages, true);
+        ShowRefreshPrompt();
+    }
+    const QString damID = currentDamID();
+    PostDataSet(DM_Views->tblLivestockDataComments);
+    RefreshDataSet(DM_Views->tblLivestockDataComments);
+    if (!damID.isEmpty() && DM_Views->qryBirthAverages->isActive())
+        Platform::runGuarded([&] { DM_Views->qryBirthAverages->locate(kKeyField, damID); });
+}
+
+bool ShowViewsScreen(QMdiArea* mdiArea)
+{
+    Platform::WaitCursor wait;
+    // The Livestock screen's pages stay still while this one is made, whatever happens.
+    PageRefreshSuspended suspended;
+    try {
+        if (!frmViews)
+            new TfrmViews;
+        frmViews->ReloadComments();
+        Platform::ShowScreenMaximized(frmViews, mdiArea, QStringLiteral("subViews"));
+        return true;
+    } catch (...) {
+        Platform::resetCursor();
+        ShowError(QStringLiteral("Error: cannot initialize the Views screen."), kSource);
+        return false;
+    }
+}
+
+void ApplyViewsGridFonts()
+{
+    if (frmViews)
+        frmViews->ApplyViewsGridFonts();
+}
+
+bool ViewsScreenCloseQuery()
+{
+    return !frmViews || frmViews->FormCloseQuery();
+}
+
+void FreeViewsScreen()
+{
+    if (!frmViews)
+        return;
+    QWidget* top = frmViews;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top->parentWidget()))
+        top = sub;
+    delete top;
+}

@@ -294,6 +294,9 @@ void GroupPanel::paintEvent(QPaintEvent*)
         opt.sortIndicator = cols[size_t(i)]->sortOrder() == SortOrder::Descending ? QStyleOptionHeader::SortDown
                                                                                  : QStyleOptionHeader::SortUp;
         opt.position = QStyleOptionHeader::OnlyOneSection;
+        // A header box lying on its side: without this the style keeps no room for the caption.
+        opt.orientation = Qt::Horizontal;
+        opt.state |= QStyle::State_Horizontal;
         style()->drawControl(QStyle::CE_Header, &opt, &p, this);
         if (i > 0) {
             const QRect prev = boxRect(i - 1);

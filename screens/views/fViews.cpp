@@ -27,6 +27,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
+#include <QTreeView>
 
 #include <algorithm>
 
@@ -42,26 +43,28 @@ constexpr int kCommentsMinHeight = 50;
 constexpr int kCommentsPageMargin = 160;
 constexpr int kCommentsDefaultHeight = 110;
 
-// The grid's columns: field, caption, footer total and its format.
+// The grid's columns: field, caption, width wide enough for the caption and a few tag
+// numbers, footer total and its format.
 struct BirthAverageColumn {
     const char* field;
     const char* caption;
+    int width;
     Platform::SummaryType footer;
     const char* footerFormat;
 };
 
 const BirthAverageColumn kColumns[] = {
-    {"Animal_ID", "Animal_ID", Platform::SummaryType::None, nullptr},
-    {"DamTagNo", "Dam's Tag No", Platform::SummaryType::Count, "Count is 0"},
-    {"OffspringTagNos", "Offspring Tag No's", Platform::SummaryType::None, nullptr},
-    {"MaleCount", "Male Count", Platform::SummaryType::Sum, "Sum is 0"},
-    {"FemaleCount", "Female Count", Platform::SummaryType::Sum, "Sum is 0"},
-    {"TotalCount", "Total Count", Platform::SummaryType::Sum, "Sum is 0"},
-    {"Group", "Dam's Group", Platform::SummaryType::None, nullptr},
-    {"DeadOffspringTagNos", "Dead Offspring Tag No's", Platform::SummaryType::None, nullptr},
-    {"OrphanOffspringTagNos", "Orphan Offspring Tag No's", Platform::SummaryType::None, nullptr},
-    {"CulledOffspringTagNos", "Culled Offspring Tag No's", Platform::SummaryType::None, nullptr},
-    {"Comments", "Comments", Platform::SummaryType::None, nullptr},
+    {"Animal_ID", "Animal_ID", 100, Platform::SummaryType::None, nullptr},
+    {"DamTagNo", "Dam's Tag No", 95, Platform::SummaryType::Count, "Count is 0"},
+    {"OffspringTagNos", "Offspring Tag No's", 220, Platform::SummaryType::None, nullptr},
+    {"MaleCount", "Male Count", 80, Platform::SummaryType::Sum, "Sum is 0"},
+    {"FemaleCount", "Female Count", 90, Platform::SummaryType::Sum, "Sum is 0"},
+    {"TotalCount", "Total Count", 80, Platform::SummaryType::Sum, "Sum is 0"},
+    {"Group", "Dam's Group", 110, Platform::SummaryType::None, nullptr},
+    {"DeadOffspringTagNos", "Dead Offspring Tag No's", 160, Platform::SummaryType::None, nullptr},
+    {"OrphanOffspringTagNos", "Orphan Offspring Tag No's", 170, Platform::SummaryType::None, nullptr},
+    {"CulledOffspringTagNos", "Culled Offspring Tag No's", 170, Platform::SummaryType::None, nullptr},
+    {"Comments", "Comments", 200, Platform::SummaryType::None, nullptr},
 };
 
 DataSet* birthAverages()
@@ -84,6 +87,13 @@ void setThemeIcon(QAbstractButton* button, const char* themeName)
     const QIcon icon = QIcon::fromTheme(QString::fromLatin1(themeName));
     if (!icon.isNull())
         button->setIcon(icon);
+}
+
+// The first dam current, and the group row above her in sight when the list is grouped.
+void showFirstRow(Platform::DataGrid* grid)
+{
+    grid->gotoFirst();
+    grid->view()->scrollToTop();
 }
 
 // SuspendPageRefresh for the life of one showing, given back its value on every path.
@@ -179,6 +189,7 @@ void TfrmViews::CreateBirthAverageColumns()
         const QString field = QString::fromLatin1(c.field);
         Platform::GridColumn* column =
             grid->addColumn(field, QString::fromLatin1(c.caption), grid->objectName() + RemoveBlanks(field));
+        column->setWidth(c.width);
         if (c.footer != Platform::SummaryType::None) {
             column->setFooterSummaryType(c.footer);
             column->setFooterFormat(QString::fromLatin1(c.footerFormat));
@@ -228,7 +239,7 @@ void TfrmViews::FormCreate()
     Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
     if (Platform::GridColumn* tag = grid->columnByField(QStringLiteral("DamTagNo")))
         grid->sortBy(tag, Platform::SortOrder::Ascending);
-    grid->gotoFirst();
+    showFirstRow(grid);
     DataSet* rows = birthAverages();
     if (!rows || !rows->isActive() || rows->isEmpty())
         ShowRefreshPrompt();
@@ -361,7 +372,7 @@ bool TfrmViews::RefreshBirthAverages(const QString& year, const QString& group)
         }
         Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
         RefreshGrid(grid, true);
-        grid->gotoFirst();
+        showFirstRow(grid);
         if (!CalculateBirthAveragePercent(year, group)) {
             ShowError(QStringLiteral("Cannot calculate the Birth Averages percentage."), kSource);
             return false;

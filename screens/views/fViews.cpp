@@ -18,6 +18,7 @@
 #include "platform/dataaware/DataSource.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DataSetRowSource.h"
+#include "platform/grid/GridModel.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/widgets/FontAndColor.h"
 #include "platform/widgets/ScreenSubWindow.h"
@@ -94,6 +95,13 @@ void showFirstRow(Platform::DataGrid* grid)
 {
     grid->gotoFirst();
     grid->view()->scrollToTop();
+}
+
+// The same when the first dam is current already (the screen shown again).
+void keepFirstRowsInSight(Platform::DataGrid* grid)
+{
+    if (grid->model()->viewPositionOf(grid->currentSourceRow()) == 0)
+        grid->view()->scrollToTop();
 }
 
 // SuspendPageRefresh for the life of one showing, given back its value on every path.
@@ -536,6 +544,7 @@ bool ShowViewsScreen(QMdiArea* mdiArea)
             new TfrmViews;
         frmViews->ReloadComments();
         Platform::ShowScreenMaximized(frmViews, mdiArea, QStringLiteral("subViews"));
+        keepFirstRowsInSight(frmViews->dxDBGridBirthAverages());
         return true;
     } catch (...) {
         Platform::resetCursor();

@@ -1,11 +1,11 @@
 #include "pResultsLog.h"
 
+#include "database/pCommon.h"
 #include "core/Messages.h"
 #include "core/TextFileViewer.h"
 
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 
 QString ResultsLogFileName(TResultsLogKind kind)
 {
@@ -75,21 +75,6 @@ void TResultsLog::AddErrorBlock(const QString& errorLine)
 bool TResultsLog::Save() const
 {
     return SaveTextLines(m_fileName, m_lines);
-}
-
-bool SaveTextLines(const QString& fileName, const QStringList& lines)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray data;
-    for (const QString& line : lines) {
-        data += line.toUtf8();
-        data += "\r\n";
-    }
-    if (file.write(data) != data.size())
-        return false;
-    return file.commit();
 }
 
 void FinishAllAnimalsLog(TResultsLog& log, bool allOK, const QString& successLine)

@@ -56,7 +56,3 @@ private:
 // The end of an all-animals run: the log saved; when not every animal went well, the
 // question whether to view the log (Yes opens it); otherwise the success line added.
 void FinishAllAnimalsLog(TResultsLog& log, bool allOK, const QString& successLine);
-
-// Writes lines (CR LF after each; embedded line breaks kept) to a file, replacing it
-// atomically. Shared by every results log.
-bool SaveTextLines(const QString& fileName, const QStringList& lines);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
+#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
@@ -381,4 +382,17 @@ QString TimeStampText(const QDateTime& moment)
 QString GetTimeStamp()
 {
     return TimeStampText(QDateTime::currentDateTime());
+}
+
+bool SaveTextLines(const QString& fileName, const QStringList& lines)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray data;
+    for (const QString& line : lines) {
+        data += line.toUtf8();
+        data += "\r\n";
+    }
+    return file.write(data) == data.size() && file.commit();
 }

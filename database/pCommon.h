@@ -89,6 +89,10 @@ QString FilterNameCharacters(const QString& text);
 // The line becomes the message when it is empty, else is added on a new line (CR LF).
 void AddLine(QString& message, const QString& line);
 
+// Writes lines (CR LF after each; embedded line breaks kept) to a file, replacing it
+// atomically. Shared by every results log.
+bool SaveTextLines(const QString& fileName, const QStringList& lines);
+
 // Starts a program (no shell) without waiting for it; false when it could not start.
 bool RunProgram(const QString& commandLine);
 

@@ -15,7 +15,6 @@
 
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 
@@ -72,19 +71,6 @@ QStringList logHeader()
             QString(),
             QStringLiteral("Below are the results of the \"Update Most Recent Weights\" function: "),
             QString()};
-}
-
-bool saveLines(const QString& fileName, const QStringList& lines)
-{
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray data;
-    for (const QString& line : lines) {
-        data += line.toUtf8();
-        data += "\r\n";
-    }
-    return file.write(data) == data.size() && file.commit();
 }
 
 struct RunAnimal {
@@ -237,10 +223,10 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
             const QString done =
                 QStringLiteral("Successfully updated the most recent weight for all animals in the current database.");
             lines.append(done);
-            saveLines(logFile, lines);
+            SaveTextLines(logFile, lines);
             view = Platform::messages().askYesNo(done + CRLF + CRLF + QStringLiteral("Do you want to view the results log?"));
         } else {
-            saveLines(logFile, lines);
+            SaveTextLines(logFile, lines);
             view = Platform::messages().askYesNo(QStringLiteral("Warning: the update was not successfull for all animals.") +
                                                  CRLF + CRLF + QStringLiteral("Do you want to view the results log?"));
         }

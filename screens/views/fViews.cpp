@@ -24,6 +24,7 @@
 #include "platform/widgets/ScreenSubWindow.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -186,6 +187,16 @@ void TfrmViews::connectControls()
     });
     connect(ui->cbShowCommentsPrevew, &QCheckBox::clicked, this, &TfrmViews::cbShowCommentsPrevewClick);
     connect(ui->SplitterControl1, &QSplitter::splitterMoved, this, &TfrmViews::SplitterControl1Moved);
+    ui->dbmBirthAveragesComments->installEventFilter(this);
+}
+
+bool TfrmViews::eventFilter(QObject* watched, QEvent* event)
+{
+    // Leaving the memo keeps what was typed: closing the herd database (another one
+    // chosen in the main window) would otherwise drop it.
+    if (watched == ui->dbmBirthAveragesComments && event->type() == QEvent::FocusOut && DM_Views)
+        PostDataSet(DM_Views->tblLivestockDataComments);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmViews::CreateBirthAverageColumns()

@@ -60,6 +60,9 @@ public:
     Platform::GridPrintLink* dxCompPrinterBirthAVGLink() const { return m_printLink; }
     QString BirthAverageText() const;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void FormCreate();
     void LoadViewsGridLayout();

@@ -352,8 +352,20 @@ TEST_F(ViewsScreen, CommentsAreEditedInTheMemoAndSaved)
     stored.open();
     EXPECT_EQ(stored.field(0).asString(), "calves early");
     EXPECT_EQ(grid.currentKey().toString(), ids.at("C1")) << "the dam stays current";
+    // Leaving the memo keeps what was typed, whatever comes next.
+    m_window->show();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    memo.setFocus();
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, " and often");
+    views<QComboBox>("plGroup").setFocus();
+    stored.close();
+    stored.open();
+    EXPECT_EQ(stored.field(0).asString(), "calves early and often");
+    views<QToolButton>("sbSaveBirthAverages").click();
     // The preview row shows the new comment; the tick hides the preview rows.
-    EXPECT_EQ(DM_Views->qryBirthAverages->fieldByName("Comments").asString(), "calves early");
+    EXPECT_EQ(DM_Views->qryBirthAverages->fieldByName("Comments").asString(), "calves early and often");
     EXPECT_TRUE(grid.showPreview());
     views<QCheckBox>("cbShowCommentsPrevew").click();
     EXPECT_FALSE(grid.showPreview());

@@ -140,7 +140,6 @@ TfrmViews::TfrmViews(QWidget* parent)
 
     Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
     CreateBirthAverageColumns();
-    grid->setSource(m_rows);
     AttachGridPopupMenus(grid);
 
     m_printer = new Platform::ComponentPrinter(this);
@@ -236,7 +235,6 @@ void TfrmViews::CreateBirthAverageColumns()
 void TfrmViews::FormCreate()
 {
     try {
-        LoadViewsGridLayout();
         if (!DM_Views)
             throw Platform::Error(QStringLiteral("the birth averages are not loaded"));
         DM_Views->qryBirthAverages->close();
@@ -246,6 +244,9 @@ void TfrmViews::FormCreate()
         // An empty grid without a word would leave the user guessing.
         ShowError(QStringLiteral("Error: cannot initialize the Views screen."), kSource);
     }
+    // Bound once the list is open: the rows are read once, not again after the reopening.
+    ui->dxDBGridBirthAverages->setSource(m_rows);
+    LoadViewsGridLayout();
     try {
         FillBirthYears();
     } catch (...) {

@@ -79,9 +79,27 @@ void TfrmProgressBar::showState(const Platform::ProgressState& state)
     // The one-bar height cuts the entire-process row only partly; hide it whole.
     lblEntireProcessMessage->setVisible(state.bothBars);
     pgbrEntireProcessProgress->setVisible(state.bothBars);
+    const Look look = lookOf(state);
     if (!isVisible())
         show();
+    else if (look == m_painted)
+        return;
+    m_painted = look;
     paintNow();
+}
+
+TfrmProgressBar::Look TfrmProgressBar::lookOf(const Platform::ProgressState& state) const
+{
+    const auto fill = [](const Platform::ProgressBarState& bar, int width) {
+        const qint64 range = qint64(bar.maximum) - bar.minimum;
+        return range > 0 ? int((qint64(bar.position) - bar.minimum) * width / range) : 0;
+    };
+    return {state.currentMessage,
+            state.entireMessage,
+            state.bothBars,
+            state.windowHeight,
+            fill(state.current, pgbrCurrentProcessProgress->width()),
+            state.bothBars ? fill(state.entire, pgbrEntireProcessProgress->width()) : 0};
 }
 
 void TfrmProgressBar::sbHideClick()

@@ -33,6 +33,18 @@ public:
 private:
     void sbHideClick();
     void paintNow();
+
+    // What the window shows: its messages, rows and each bar's fill in pixels. A step
+    // that changes none of it is not painted (a run over thousands of animals steps
+    // thousands of times).
+    struct Look {
+        QString current, entire;
+        bool bothBars = false;
+        int height = 0, currentFill = -1, entireFill = -1;
+        bool operator==(const Look&) const = default;
+    };
+    Look lookOf(const Platform::ProgressState& state) const;
+    Look m_painted;
 };
 
 // The one window; null while none exists.

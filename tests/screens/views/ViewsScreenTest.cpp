@@ -420,3 +420,26 @@ TEST_F(ViewsScreen, TheCommentsPanelKeepsItsLimits)
         EXPECT_LE(comments, std::max(50, views<QWidget>("tblshtBirthAverage").height() - 160)) << wanted;
     }
 }
+
+TEST_F(ViewsScreen, ShownAgainItReopensAListThatWasClosedAndTakesTheGridFont)
+{
+    showViews();
+    refresh(AllYearsText, AllGroupsText);
+    // Another herd database opened closes the list; the screen shown again opens the
+    // list of the herd open now, and its old birth average is no longer offered.
+    item("spLivestock").trigger();
+    DM_Views->qryBirthAverages->close();
+    showViews();
+    EXPECT_EQ(gridDams(), (QStringList{"102", "201", "C1", "C2", "C3"}));
+    EXPECT_EQ(birthAverage(), RefreshPromptText);
+
+    TGridFont font;
+    font.Name = "Courier New";
+    font.Size = 11;
+    StoreGridFont(font);
+    ApplyViewsGridFonts();
+    const QFont cells = views<Platform::DataGrid>("dxDBGridBirthAverages").cellFont();
+    EXPECT_EQ(cells.family(), "Courier New");
+    EXPECT_EQ(cells.pointSize(), 11);
+    EXPECT_EQ(frmViews->dxCompPrinterBirthAVGLink()->mainFont.family(), "Courier New");
+}

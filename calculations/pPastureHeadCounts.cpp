@@ -126,6 +126,44 @@ bool CountPastureAnimals(Query* query, const QString& pastureRecordsID, int& bul
     return true;
 }
 
+namespace {
+
+// Counts the record's animals and stores the five figures in one statement; a count that
+// fails keeps the old figures. False when the count or the write fails.
+bool storeHeadCounts(Database& db, const QString& databaseName, const QString& table, const QString& pastureRecordsID)
+{
+    PastureHeadCounts counts;
+    Query query(databaseName, QString());
+    if (!CountPastureAnimals(&query, pastureRecordsID, Platform::currentDate(), counts))
+        return false;
+    db.execute(QStringLiteral("UPDATE %1 SET \"Number of Bulls\" = ?, \"Number of Cows\" = ?, "
+                              "\"Number of Calves\" = ?, \"Number of Steers\" = ?, "
+                              "\"Total Number Pastured\" = ? WHERE \"Pasture Records ID\" = ?")
+                   .arg(table),
+               {counts.bulls, counts.cows, counts.calves, counts.steers, counts.total(), pastureRecordsID});
+    return true;
+}
+
+} // namespace
+
+bool RecountPastureRecords(const QString& database, const QStringList& pastureRecordsIDs)
+{
+    bool all = true;
+    try {
+        Database& db = DatabaseNamed(database);
+        const QString table = TableSql(QStringLiteral("PastureRecords.DB"));
+        for (const QString& id : pastureRecordsIDs) {
+            const QVariant found =
+                db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE \"Pasture Records ID\" = ?").arg(table), {id});
+            if (found.toLongLong() > 0 && !storeHeadCounts(db, database, table, id))
+                all = false;
+        }
+    } catch (...) {
+        return false;
+    }
+    return all;
+}
+
 bool CalculateAnimalsInPasture(const QString& pastureRecordsID)
 {
     Platform::WaitCursor wait;
@@ -141,16 +179,8 @@ bool CalculateAnimalsInPasture(const QString& pastureRecordsID)
             return false;
         }
         // Counted first and written in one statement: a failed count keeps the old figures.
-        PastureHeadCounts counts;
-        Query query(databaseName, QString());
-        if (CountPastureAnimals(&query, pastureRecordsID, Platform::currentDate(), counts)) {
-            db.execute(QStringLiteral("UPDATE %1 SET \"Number of Bulls\" = ?, \"Number of Cows\" = ?, "
-                                      "\"Number of Calves\" = ?, \"Number of Steers\" = ?, "
-                                      "\"Total Number Pastured\" = ? WHERE \"Pasture Records ID\" = ?")
-                           .arg(table),
-                       {counts.bulls, counts.cows, counts.calves, counts.steers, counts.total(), pastureRecordsID});
+        if (storeHeadCounts(db, databaseName, table, pastureRecordsID))
             return true;
-        }
     } catch (...) {
     }
     ShowError(QStringLiteral("Error: cannot calculate the number of animals in the current pasture."), kSource);

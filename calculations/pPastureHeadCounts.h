@@ -14,6 +14,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 namespace Platform::TableStore {
 class Query;
@@ -45,6 +46,11 @@ bool CountPastureAnimals(Platform::TableStore::Query* query, const QString& past
 // that fails reports "Error: cannot calculate the number of animals in the current
 // pasture." and leaves the stored counts as they were. False in both cases.
 bool CalculateAnimalsInPasture(const QString& pastureRecordsID);
+
+// Recounts and stores the counts of each listed pasture record of the herd database given
+// by a name or a folder (records it does not hold are passed over): after animals were
+// moved or copied, in both databases. False when any count failed; no message.
+bool RecountPastureRecords(const QString& database, const QStringList& pastureRecordsIDs);
 
 // Fills Calculations().CalculateAnimalsInPasture.
 void BindPastureCalculations();

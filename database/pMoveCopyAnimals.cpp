@@ -1,0 +1,299 @@
+#include "pMoveCopyAnimals.h"
+
+#include "pAnimalRules.h"
+#include "pCommon.h"
+#include "pCommonDB.h"
+#include "pVRKCommon.h"
+
+#include "core/Cursor.h"
+#include "tablestore/Database.h"
+#include "tablestore/Session.h"
+#include "tablestore/Statement.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <vector>
+
+using namespace Platform::TableStore;
+
+namespace {
+
+const QString kSource = QStringLiteral("pMoveCopyAnimals");
+const QString kAlias = QStringLiteral("transfer_source");
+
+const char* const kTables[] = {
+    "LivestockData.DB", "MedicalRecords.DB", "FeedRecords.DB", "Expenses.DB",  "RateOfGain.DB",
+    "BreedingData.DB",  "EPDs.DB",           "AnimalsPastured.DB", "PastureRecords.DB", "Pictures.DB",
+    "Measurements.DB",  "CarcassRecords.DB", "TestRecords.DB",
+};
+const QLatin1String kPastureRecords("PastureRecords.DB");
+
+std::function<void(const char*)>& stepHook()
+{
+    static std::function<void(const char*)> hook;
+    return hook;
+}
+
+void step(const char* name)
+{
+    if (stepHook())
+        stepHook()(name);
+}
+
+QString resolvedFolder(const QString& folder)
+{
+    const QFileInfo info(folder);
+    const QString canonical = info.canonicalFilePath();
+    return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
+}
+
+// The condition on the animal's rows of one table in the schema given ("main" or the
+// attached source): the animal's own rows, or for the pasture records those in which it
+// has a stay in that same schema.
+QString conditionIn(const QString& table, const QString& schema, const QString& pastured)
+{
+    if (table == kPastureRecords)
+        return QStringLiteral("(tbl.\"Pasture Records ID\" IN (SELECT tbl1.\"Pasture Records ID\" FROM %1.%2 tbl1 "
+                              "WHERE (tbl1.\"Animal ID\" = ?1)))")
+            .arg(schema, pastured);
+    return QStringLiteral("tbl.\"Animal ID\" = ?1");
+}
+
+} // namespace
+
+std::span<const char* const> MoveCopyTables()
+{
+    return kTables;
+}
+
+bool SameHerdFolder(const QString& a, const QString& b)
+{
+    if (a.trimmed().isEmpty() || b.trimmed().isEmpty())
+        return false;
+#ifdef Q_OS_WIN
+    return resolvedFolder(a).compare(resolvedFolder(b), Qt::CaseInsensitive) == 0;
+#else
+    return resolvedFolder(a) == resolvedFolder(b);
+#endif
+}
+
+void SetMoveCopyStepHookForTesting(std::function<void(const char*)> hook)
+{
+    stepHook() = std::move(hook);
+}
+
+// The statements of one transfer. Declared in the order they must go: the statements
+// before the destination detaches the source.
+struct AnimalTransfer::Prepared {
+    Database* dest = nullptr;
+    Database* source = nullptr;
+    bool attached = false;
+    std::vector<Statement> deletes; // per table, in the destination
+    std::vector<Statement> inserts; // per table, from the source into the destination
+    std::unique_ptr<Statement> stays; // the animal's pasture records in the source
+    std::unique_ptr<Statement> present; // whether the source holds the animal
+
+    ~Prepared()
+    {
+        deletes.clear();
+        inserts.clear();
+        stays.reset();
+        present.reset();
+        if (attached && dest) {
+            try {
+                dest->detach(kAlias);
+            } catch (...) {
+            }
+        }
+    }
+};
+
+AnimalTransfer::AnimalTransfer(const QString& sourceFolder, const QString& destFolder)
+    : m_source(sourceFolder), m_dest(destFolder)
+{
+}
+
+AnimalTransfer::~AnimalTransfer() = default;
+
+bool AnimalTransfer::prepare()
+{
+    if (m_prepared)
+        return true;
+    if (m_failed)
+        return false;
+    m_failed = true;
+    // Both folders must hold a store; the same folder twice would delete what it copies.
+    if (SameHerdFolder(m_source, m_dest))
+        return false;
+    for (const QString& folder : {m_source, m_dest})
+        if (folder.trimmed().isEmpty() || !QFileInfo(QDir(folder).filePath(QString::fromLatin1(StoreFileName))).isFile())
+            return false;
+    auto p = std::make_unique<Prepared>();
+    p->dest = FindDatabase(m_dest);
+    p->source = FindDatabase(m_source);
+    if (!p->dest || !p->source)
+        return false;
+    p->dest->attachFolder(kAlias, m_source);
+    p->attached = true;
+
+    const QString sourceSchema = quoteIdentifier(kAlias);
+    const QString pasturedHere = sqlTableName(p->dest->storedTableName(QStringLiteral("AnimalsPastured.DB")));
+    const QString pasturedThere = sqlTableName(p->source->storedTableName(QStringLiteral("AnimalsPastured.DB")));
+    for (const char* t : kTables) {
+        const QString table = QString::fromLatin1(t);
+        const QString here = p->dest->storedTableName(table);
+        const QString there = p->source->storedTableName(table);
+        if (here.isEmpty() || there.isEmpty())
+            return false;
+        // Every field the two tables share, with its value as it is: empty fields and
+        // read-only ones are copied too.
+        const TableDef from = p->source->tableDef(table);
+        QStringList columns;
+        for (const FieldDef& f : p->dest->tableDef(table).fields)
+            if (from.fieldIndex(f.name) >= 0)
+                columns << quoteIdentifier(f.name);
+        const QString list = columns.join(QStringLiteral(", "));
+        p->deletes.emplace_back(*p->dest, QStringLiteral("DELETE FROM main.%1 AS tbl WHERE %2")
+                                              .arg(quoteIdentifier(here), conditionIn(table, QStringLiteral("main"), pasturedHere)));
+        p->inserts.emplace_back(*p->dest, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%4 AS tbl WHERE %5")
+                                              .arg(quoteIdentifier(here), list, sourceSchema, quoteIdentifier(there),
+                                                   conditionIn(table, sourceSchema, pasturedThere)));
+    }
+    p->stays = std::make_unique<Statement>(
+        *p->dest, QStringLiteral("SELECT DISTINCT \"Pasture Records ID\" FROM %1.%2 WHERE \"Animal ID\" = ?1")
+                      .arg(sourceSchema, pasturedThere));
+    p->present = std::make_unique<Statement>(
+        *p->dest, QStringLiteral("SELECT COUNT(*) FROM %1.%2 WHERE \"Animal ID\" = ?1")
+                      .arg(sourceSchema, quoteIdentifier(p->source->storedTableName(QStringLiteral("LivestockData.DB")))));
+    m_prepared = std::move(p);
+    m_failed = false;
+    return true;
+}
+
+bool AnimalTransfer::CopyAnimal(const QString& animalID)
+{
+    Platform::WaitCursor wait;
+    try {
+        if (animalID.trimmed().isEmpty() || !prepare())
+            return false;
+        Prepared& p = *m_prepared;
+        // An animal the source does not hold is no copy to make: replacing the
+        // destination's rows by none would delete the animal there.
+        p.present->reset();
+        p.present->bind(1, animalID);
+        const bool present = p.present->step() && p.present->integer(0) > 0;
+        p.present->reset();
+        if (!present)
+            return false;
+        QStringList stays;
+        {
+            Transaction transaction(*p.dest);
+            step("copy-begin");
+            // Each table's destination rows go only after the source's were found, and all
+            // in one transaction: a failure at any table leaves the destination as it was.
+            for (size_t i = 0; i < p.deletes.size(); ++i) {
+                p.deletes[i].reset();
+                p.deletes[i].bind(1, animalID).execute();
+                p.deletes[i].reset();
+                p.inserts[i].reset();
+                p.inserts[i].bind(1, animalID).execute();
+                p.inserts[i].reset();
+                step("copied");
+            }
+            p.stays->reset();
+            p.stays->bind(1, animalID);
+            while (p.stays->step())
+                stays << p.stays->text(0);
+            p.stays->reset();
+            transaction.commit();
+        }
+        step("copy-committed");
+        for (const QString& id : stays)
+            if (!m_pastureRecords.contains(id))
+                m_pastureRecords << id;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool AnimalTransfer::deleteInSource(const QString& animalID)
+{
+    Database& source = *m_prepared->source;
+    Transaction transaction(source);
+    step("delete-begin");
+    if (!DeleteAnimalDetails(m_source, animalID)) {
+        ShowError(QStringLiteral("Error: cannot move the data linked to the current animal."), kSource);
+        return false;
+    }
+    step("details-deleted");
+    if (!DeleteRecords(m_source, QStringLiteral("LivestockData.DB"), SqlCondition::equals(QStringLiteral("Animal ID"), animalID))) {
+        ShowError(QStringLiteral("Error: cannot move the current animal."), kSource);
+        return false;
+    }
+    transaction.commit();
+    step("delete-committed");
+    return true;
+}
+
+bool AnimalTransfer::TransferAnimal(const QString& animalID, bool move)
+{
+    try {
+        if (!CopyAnimal(animalID)) {
+            ShowError(QStringLiteral("Error: cannot copy the current animal."), kSource);
+            return false;
+        }
+        // Only a copy that is committed in the destination is deleted in the source.
+        return !move || deleteInSource(animalID);
+    } catch (...) {
+        return false;
+    }
+}
+
+QStringList AnimalTransfer::PastureRecords() const
+{
+    return m_pastureRecords;
+}
+
+bool CopyAnimalDetails(const QString& sourceFolder, const QString& destFolder, const QString& animalID)
+{
+    AnimalTransfer transfer(sourceFolder, destFolder);
+    return transfer.CopyAnimal(animalID);
+}
+
+bool CopyAnimalToDatabase(const QString& destFolder, const QString& animalID, bool move)
+{
+    AnimalTransfer transfer(GetDatabaseFolder(), destFolder);
+    return transfer.TransferAnimal(animalID, move);
+}
+
+TransferResult TransferAnimals(const QString& sourceFolder, const QString& destFolder, const QStringList& animalIDs,
+                               bool move, const std::function<void()>& animalDone)
+{
+    TransferResult result;
+    {
+        AnimalTransfer transfer(sourceFolder, destFolder);
+        result.ok = true;
+        for (const QString& id : animalIDs) {
+            if (!transfer.TransferAnimal(id, move)) {
+                result.ok = false;
+                break;
+            }
+            ++result.transferred;
+            if (animalDone)
+                animalDone();
+        }
+        result.pastureRecords = transfer.PastureRecords();
+    }
+    // The keys copied in carry counters the destination's own counter may lie below; left
+    // so, its next new record could take a key that is already in use.
+    try {
+        result.counterRepaired = UpdateMaxID(destFolder, QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"));
+    } catch (...) {
+        result.counterRepaired = false;
+    }
+    if (!result.counterRepaired)
+        ShowError(QStringLiteral("Error: cannot update Max ID after moving/copying animals."), kSource);
+    return result;
+}

@@ -4,6 +4,7 @@
 #include "DatabaseCombo.h"
 #include "fAbout.h"
 #include "fDatabaseListEditor.h"
+#include "fMoveAnimalsToAnotherDatabase.h"
 #include "fSelectDatabase.h"
 #include "pDatabaseList.h"
 #include "pMainCommands.h"
@@ -18,6 +19,7 @@
 #include "pCommonDB.h"
 #include "pEngineCheck.h"
 #include "pHerdDatabase.h"
+#include "pLivestockScreenHooks.h"
 #include "pMostRecentWeights.h"
 #include "pUpdateVRK.h"
 #include "pVRKCommon.h"
@@ -237,6 +239,17 @@ void TfrmVRKMain::ConnectCommands()
         wire(databaseList, [this] {
             ResetLivestockScreenPage();
             ShowDatabaseListEditor();
+            RefreshDatabaseCombo();
+        });
+    for (QAction* transfer : {ui->mnuiCopyAnimalsToAnotherDatabase, ui->mnuiMoveAnimalsToAnotherDatabase})
+        wire(transfer, [this, transfer] {
+            ShowMoveAnimalsWizard(transfer == ui->mnuiMoveAnimalsToAnotherDatabase);
+            // Moved animals are gone from the herd's tables, and the destination may be new.
+            if (DM_Livestock)
+                RefreshTables(DM_Livestock, 0);
+            if (LivestockScreenHooks* screen = LivestockScreen())
+                screen->GotoFirstAnimal();
+            CollapseLivestockTree();
             RefreshDatabaseCombo();
         });
     wire(ui->mnuiFindFirst, [this] { FindRecord(true); });

@@ -5,6 +5,7 @@
 #include "fAbout.h"
 #include "fDatabaseListEditor.h"
 #include "fListEditor.h"
+#include "fMoveAnimalsToAnotherDatabase.h"
 #include "fLivestockData.h"
 #include "pMainCommands.h"
 
@@ -190,6 +191,27 @@ TEST_F(MainWindow, DatabaseItemsOpenTheDatabaseListEditor)
         item(c.item).trigger();
         EXPECT_EQ(page, c.page) << c.item;
         EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), c.askFirst ? 1 : 0) << c.item;
+    }
+}
+
+TEST_F(MainWindow, MoveAndCopyItemsOpenTheWizard)
+{
+    start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const auto& [name, caption] : {std::pair{"mnuiMoveAnimalsToAnotherDatabase", "Move Animals to Another Database"},
+                                        std::pair{"mnuiCopyAnimalsToAnotherDatabase", "Copy Animals to Another Database"}}) {
+        ASSERT_TRUE(item(name).isEnabled()) << name;
+        QString shown;
+        QTimer::singleShot(0, [&] {
+            if (frmMoveAnimalsToAnotherDatabase) {
+                shown = frmMoveAnimalsToAnotherDatabase->windowTitle();
+                m_messages.queueAnswer(true);
+                frmMoveAnimalsToAnotherDatabase->reject();
+            }
+        });
+        item(name).trigger();
+        EXPECT_EQ(shown, QString::fromLatin1(caption));
+        EXPECT_TRUE(DM_Livestock->tblLivestockData->isActive());
     }
 }
 

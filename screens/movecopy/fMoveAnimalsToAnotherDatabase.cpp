@@ -1,0 +1,310 @@
+#include "fMoveAnimalsToAnotherDatabase.h"
+#include "ui_fMoveAnimalsToAnotherDatabase.h"
+
+#include "AnimalListsPage.h"
+#include "fDatabaseListEditor.h"
+#include "pDatabaseList.h"
+
+#include "calculations/pPastureHeadCounts.h"
+#include "database/dLivestock.h"
+#include "database/pAnimalLists.h"
+#include "database/pBackupRestore.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pHerdDatabase.h"
+#include "database/pMoveCopyAnimals.h"
+#include "database/pUpdateVRK.h"
+#include "database/pVRKCommon.h"
+
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/Query.h"
+#include "platform/tablestore/Table.h"
+
+#include "platform/grid/DataGrid.h"
+
+#include <QApplication>
+
+#include <algorithm>
+
+namespace ts = Platform::TableStore;
+
+QPointer<TfrmMoveAnimalsToAnotherDatabase> frmMoveAnimalsToAnotherDatabase;
+
+namespace {
+const QString kSource = QStringLiteral("frmMoveAnimalsToAnotherDatabase");
+}
+
+TfrmMoveAnimalsToAnotherDatabase::TfrmMoveAnimalsToAnotherDatabase(QWidget* parent)
+    : QDialog(parent), ui(new Ui::TfrmMoveAnimalsToAnotherDatabase)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmMoveAnimalsToAnotherDatabase"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui->memSelectDatabase->setText(InstructionsSelectDatabase());
+    ui->memSelectAnimals->setText(InstructionsSelectAnimals());
+
+    AnimalListsSetup setup;
+    setup.addButtonName = QStringLiteral("sbAdd");
+    setup.removeButtonName = QStringLiteral("sbRemove");
+    setup.addCaption = QStringLiteral("Add");
+    setup.removeCaption = QStringLiteral("Remove");
+    setup.availableLayoutFile = GetMoveAnimalsAvailableFileName();
+    setup.selectedLayoutFile = GetMoveAnimalsSelectedFileName();
+    setup.availableColumns = MoveAnimalsAvailableColumns();
+    setup.selectedColumns = MoveAnimalsSelectedColumns();
+    setup.loadAvailable = [this] {
+        return DM_Livestock
+               && LoadAvailableAnimals(DM_Livestock->qryAvailableAnimals, true, ui->chkbIncludeDead->isChecked(),
+                                       ui->chkbIncludeSold->isChecked());
+    };
+    ui->AnimalLists->setUp(setup);
+
+    connect(ui->bitbtnNewDatabase, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnNewDatabaseClick);
+    connect(ui->bitbtnBack, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnBackClick);
+    connect(ui->bitbtnNext, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnNextClick);
+    connect(ui->bitbtnFinish, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnFinishClick);
+    connect(ui->bitbtnCancel, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::reject);
+    connect(ui->bitbtnMaxGrids, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnMaxGridsClick);
+}
+
+TfrmMoveAnimalsToAnotherDatabase::~TfrmMoveAnimalsToAnotherDatabase()
+{
+    delete ui;
+}
+
+int TfrmMoveAnimalsToAnotherDatabase::currentPage() const
+{
+    return ui->nbPages->currentIndex();
+}
+
+AnimalListsPage* TfrmMoveAnimalsToAnotherDatabase::animalLists() const
+{
+    return ui->AnimalLists;
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::Prepare(bool moveAnimals)
+{
+    ui->nbPages->setCurrentIndex(0);
+    MoveAnimals = moveAnimals;
+    m_texts = MoveCopyTextsFor(moveAnimals);
+    OperationWord = m_texts.operationWord;
+    setWindowTitle(m_texts.caption);
+    ui->lblIntro->setText(m_texts.intro);
+    // The first page names the database the animals come from, as the second does.
+    ui->lblDatabaseLabel1->setText(GetDatabaseDescription());
+    UpdateButtons();
+    ResetSelectedAnimals();
+    FillDestinations();
+    ui->AnimalLists->setDataSets(DM_Livestock->qryAvailableAnimals, DM_Livestock->tblSelectedAnimals);
+    SetGridsMaximized(SavedSettings.MoveAnimalsGrid);
+    ui->dbcDestinationDatabase->setFocus();
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::FillDestinations()
+{
+    QStringList items;
+    FillDatabaseList(items);
+    items.sort(Qt::CaseInsensitive);
+    const QString chosen = ui->dbcDestinationDatabase->currentText();
+    ui->dbcDestinationDatabase->clear();
+    ui->dbcDestinationDatabase->addItems(items);
+    ui->dbcDestinationDatabase->setCurrentIndex(ui->dbcDestinationDatabase->findText(chosen));
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::UpdateButtons()
+{
+    const MoveWizardButtons b = MoveWizardButtonsFor(currentPage());
+    ui->bitbtnBack->setEnabled(b.back);
+    ui->bitbtnNext->setEnabled(b.next);
+    ui->bitbtnFinish->setEnabled(b.finish);
+    ui->bitbtnMaxGrids->setVisible(b.maxGrids);
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::ResetSelectedAnimals()
+{
+    ts::Table* selected = DM_Livestock->tblSelectedAnimals;
+    if (ui->AnimalLists->selectedGrid())
+        ui->AnimalLists->selectedGrid()->clearSelection();
+    selected->close();
+    if (!DeleteRecords(selected->databaseName(), selected->tableName(), SqlCondition()))
+        ShowError(QStringLiteral("Warning: the temporary tables were not initialized correctly.\r\n"
+                                 "Please ensure that the data entered is correct before pressing the Finish button."),
+                  kSource);
+    selected->open();
+}
+
+bool TfrmMoveAnimalsToAnotherDatabase::LoadAvailableList()
+{
+    const bool loaded = ui->AnimalLists->reloadAvailable();
+    // The columns come from the loaded list, so the grids are set up after the first load.
+    if (loaded && !m_gridsReady) {
+        ui->AnimalLists->initializeGrids();
+        m_gridsReady = true;
+        ui->AnimalLists->reloadAvailable();
+    }
+    return loaded;
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::SetGridsMaximized(bool maximized)
+{
+    ui->memSelectAnimals->setVisible(!maximized);
+    const GridsLook look = GridsLookFor(maximized);
+    ui->bitbtnMaxGrids->setText(look.caption);
+    ui->bitbtnMaxGrids->setToolTip(look.hint);
+    SavedSettings.MoveAnimalsGrid = maximized;
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::bitbtnMaxGridsClick()
+{
+    SetGridsMaximized(ui->bitbtnMaxGrids->text() == GridsLookFor(false).caption);
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::bitbtnNewDatabaseClick()
+{
+    if (!Platform::messages().askYesNo(NewDatabaseQuestion()))
+        return;
+    CreateNewDatabase(true);
+    FillDestinations();
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::bitbtnBackClick()
+{
+    if (currentPage() > 0)
+        ui->nbPages->setCurrentIndex(currentPage() - 1);
+    UpdateButtons();
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::bitbtnNextClick()
+{
+    const QString destination = ui->dbcDestinationDatabase->currentText();
+    if (currentPage() == 0) {
+        const QString current = GetDatabaseDescription();
+        ui->lblCurrentDatabaseLabel->setText(current);
+        QString folder;
+        if (!destination.isEmpty())
+            GetDatabasePath(destination, folder);
+        const DestinationCheck check = CheckDestination(destination, current, GetDatabaseFolder(), folder);
+        if (check != DestinationCheck::Accepted) {
+            Platform::messages().showInformation(DestinationCheckMessage(check, destination, folder));
+            if (check == DestinationCheck::SameDatabase)
+                ui->dbcDestinationDatabase->setFocus();
+            return;
+        }
+        ui->lblDestinationDatabaseLabel->setText(destination);
+        DestinationDescription = destination;
+        DestinationFolder = folder;
+        if (!LoadAvailableList()) {
+            ShowError(QStringLiteral("Error: cannot set the Available Animals list for the current database."), kSource);
+            return;
+        }
+    }
+    ui->nbPages->setCurrentIndex(std::min(currentPage() + 1, ui->nbPages->count() - 1));
+    UpdateButtons();
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::reject()
+{
+    if (Platform::messages().askYesNo(CancelWizardQuestion()))
+        QDialog::reject();
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::bitbtnFinishClick()
+{
+    ts::Table* selected = DM_Livestock->tblSelectedAnimals;
+    if (!selected->isActive() || selected->isEmpty()) {
+        if (Platform::messages().askYesNo(NoAnimalsSelectedQuestion()))
+            QDialog::reject();
+        return;
+    }
+    if (!Platform::messages().askYesNo(ConfirmTransferQuestion(OperationWord, DestinationDescription))) {
+        if (Platform::messages().askYesNo(CancelSelectionQuestion()))
+            QDialog::reject();
+        return;
+    }
+    if (BackupBeforeMove(QString()) != BackupDone) {
+        ShowError(BackupFailedMessage(), kSource);
+        return;
+    }
+    try {
+        if (TransferSelectedAnimals())
+            Platform::messages().showInformation(SuccessMessage(m_texts, DestinationDescription));
+        else
+            ShowError(TransferFailedMessage(OperationWord, DestinationDescription), kSource);
+    } catch (...) {
+        ShowError(TransferFailedMessage(OperationWord, DestinationDescription), kSource);
+    }
+    QDialog::accept();
+}
+
+bool TfrmMoveAnimalsToAnotherDatabase::TransferSelectedAnimals()
+{
+    const QString source = GetDatabaseFolder();
+    try {
+        if (!RunUpgradeDatabase(DestinationDescription, DestinationFolder, false)) {
+            ShowError(UpgradeFailedMessage(), kSource);
+            // The upgrade closed the current database's tables; it stays the open one.
+            DM_Livestock->OpenDatabaseTables();
+            return false;
+        }
+        DM_Livestock->OpenDatabaseTables();
+        ts::Table* selected = DM_Livestock->tblSelectedAnimals;
+        if (!selected->isActive())
+            selected->open();
+        if (!DM_Livestock->qryAvailableAnimals->isActive())
+            ui->AnimalLists->reloadAvailable();
+
+        QStringList ids;
+        {
+            ts::Query rows(selected->databaseName(),
+                           QStringLiteral("SELECT \"Animal ID\" FROM \"SelectedAnimals\" ORDER BY rowid"));
+            rows.open();
+            for (rows.first(); !rows.eof(); rows.next())
+                ids << rows.fieldByName(QStringLiteral("Animal ID")).asString();
+        }
+
+        ShowProgressBar(m_texts.progress, int(ids.size()));
+        const TransferResult result = TransferAnimals(source, DestinationFolder, ids, MoveAnimals, [] { StepProgressBar(); });
+        // The pasture records came with their head counts as the source had them, and a
+        // move took animals out of the source's: both are counted again.
+        bool counted = RecountPastureRecords(DestinationFolder, result.pastureRecords);
+        if (MoveAnimals)
+            counted = RecountPastureRecords(source, result.pastureRecords) && counted;
+        CloseProgressBar();
+        if (!counted)
+            ShowError(QStringLiteral("Error: cannot calculate the number of animals in the current pasture."), kSource);
+        return result.ok;
+    } catch (...) {
+        CloseProgressBar();
+        ShowError(QStringLiteral("Error: cannot ") + OperationWord + QStringLiteral(" the selected animals."), kSource);
+        return false;
+    }
+}
+
+bool ShowMoveAnimalsWizard(bool moveAnimals)
+{
+    const QString failure = QStringLiteral("Error: cannot initialize the \"Move/Copy Animals\" screen.");
+    try {
+        if (!DM_Livestock || !PostTables(DM_Livestock, 0))
+            return false;
+        std::unique_ptr<TfrmMoveAnimalsToAnotherDatabase> form;
+        {
+            Platform::WaitCursor wait;
+            QWidget* parent = QApplication::activeModalWidget();
+            if (!parent)
+                parent = QApplication::activeWindow();
+            form = std::make_unique<TfrmMoveAnimalsToAnotherDatabase>(parent);
+            frmMoveAnimalsToAnotherDatabase = form.get();
+            form->Prepare(moveAnimals);
+        }
+        form->exec();
+        form.reset();
+        return true;
+    } catch (...) {
+        frmMoveAnimalsToAnotherDatabase = nullptr;
+        Platform::resetCursor();
+        ShowError(failure, kSource);
+        return false;
+    }
+}

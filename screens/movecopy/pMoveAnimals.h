@@ -1,0 +1,58 @@
+#pragma once
+// The rules and texts of the move or copy animals wizard without its widgets: what differs
+// between moving and copying, the buttons of each page, what Next refuses, the two states
+// of Maximize Grids and the messages.
+
+#include <QString>
+#include <QStringList>
+
+struct MoveCopyTexts {
+    QString operationWord; // "move" or "copy"
+    QString caption;
+    QString intro;
+    QString progress;
+    QString successHead; // + two line breaks + the destination
+};
+MoveCopyTexts MoveCopyTextsFor(bool moveAnimals);
+
+// The page's buttons: Back, Next, Finish enabled; Maximize Grids shown.
+struct MoveWizardButtons {
+    bool back = false;
+    bool next = false;
+    bool finish = false;
+    bool maxGrids = false;
+    bool operator==(const MoveWizardButtons&) const = default;
+};
+MoveWizardButtons MoveWizardButtonsFor(int page);
+
+// What Next on the first page refuses, in this order: no destination; the current
+// database named again (its description in any case, or its folder under another
+// description: a move onto itself would delete the animals it copied); a destination
+// whose folder does not exist.
+enum class DestinationCheck { Accepted, NoDestination, SameDatabase, MissingFolder };
+DestinationCheck CheckDestination(const QString& destinationText, const QString& currentDescription,
+                                  const QString& currentFolder, const QString& destinationFolder);
+// The information text of a refusal (empty for Accepted).
+QString DestinationCheckMessage(DestinationCheck check, const QString& destinationText, const QString& destinationFolder);
+
+struct GridsLook {
+    QString caption;
+    QString hint;
+};
+// The caption and hint of the Maximize Grids button in each state.
+GridsLook GridsLookFor(bool maximized);
+
+QString ConfirmTransferQuestion(const QString& operationWord, const QString& destination);
+QString CancelSelectionQuestion();
+QString NoAnimalsSelectedQuestion();
+QString CancelWizardQuestion();
+QString BackupFailedMessage();
+QString UpgradeFailedMessage();
+QString TransferFailedMessage(const QString& operationWord, const QString& destination);
+QString SuccessMessage(const MoveCopyTexts& texts, const QString& destination);
+QString InstructionsSelectDatabase();
+QString InstructionsSelectAnimals();
+
+// The default visible columns of the two grids.
+QStringList MoveAnimalsAvailableColumns();
+QStringList MoveAnimalsSelectedColumns();

@@ -48,16 +48,23 @@ QString resolvedFolder(const QString& folder)
     return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
 }
 
+QString animalIs(const QString& alias)
+{
+    return QStringLiteral("%1.\"Animal ID\" = ?1 COLLATE NOCASE AND %1.\"Animal ID\" = ?1").arg(alias);
+}
+
 // The condition on the animal's rows of one table in the schema given ("main" or the
 // attached source): the animal's own rows, or for the pasture records those in which it
 // has a stay in that same schema.
 QString conditionIn(const QString& table, const QString& schema, const QString& pastured)
 {
+    // Each comparison twice: the NOCASE one lets the case-insensitive indexes find the rows,
+    // the plain one keeps the match exact.
     if (table == kPastureRecords)
         return QStringLiteral("(tbl.\"Pasture Records ID\" IN (SELECT tbl1.\"Pasture Records ID\" FROM %1.%2 tbl1 "
-                              "WHERE (tbl1.\"Animal ID\" = ?1)))")
-            .arg(schema, pastured);
-    return QStringLiteral("tbl.\"Animal ID\" = ?1");
+                              "WHERE (%3)))")
+            .arg(schema, pastured, animalIs(QStringLiteral("tbl1")));
+    return animalIs(QStringLiteral("tbl"));
 }
 
 } // namespace
@@ -161,8 +168,8 @@ bool AnimalTransfer::prepare()
                                                    conditionIn(table, sourceSchema, pasturedThere)));
     }
     p->stays = std::make_unique<Statement>(
-        *p->dest, QStringLiteral("SELECT DISTINCT \"Pasture Records ID\" FROM %1.%2 WHERE \"Animal ID\" = ?1")
-                      .arg(sourceSchema, pasturedThere));
+        *p->dest, QStringLiteral("SELECT DISTINCT tbl.\"Pasture Records ID\" FROM %1.%2 tbl WHERE %3")
+                      .arg(sourceSchema, pasturedThere, animalIs(QStringLiteral("tbl"))));
     p->present = std::make_unique<Statement>(
         *p->dest, QStringLiteral("SELECT COUNT(*) FROM %1.%2 WHERE \"Animal ID\" = ?1")
                       .arg(sourceSchema, quoteIdentifier(p->source->storedTableName(QStringLiteral("LivestockData.DB")))));

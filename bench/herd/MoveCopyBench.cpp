@@ -99,13 +99,16 @@ struct RawStatement {
     }
 };
 
+// The herd's "Animal ID" indexes are case-insensitive: the NOCASE term lets them be used.
+const char* const kAnimalIs = "\"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1";
+
 QString condition(const QString& table, const char* schema)
 {
     if (table == QLatin1String("PastureRecords"))
         return QStringLiteral("\"Pasture Records ID\" IN (SELECT \"Pasture Records ID\" FROM %1.\"AnimalsPastured\" "
-                              "WHERE \"Animal ID\" = ?1)")
-            .arg(QLatin1String(schema));
-    return QStringLiteral("\"Animal ID\" = ?1");
+                              "WHERE %2)")
+            .arg(QLatin1String(schema), QLatin1String(kAnimalIs));
+    return QLatin1String(kAnimalIs);
 }
 
 // The same rows copied and deleted straight on SQLite: the copy in one transaction on the
@@ -143,7 +146,7 @@ void rawMove(const QString& source, const QString& dest, const QStringList& ids)
         for (const char* t : {"TestRecords", "MedicalRecords", "FeedRecords", "Expenses", "Pictures", "RateOfGain",
                               "BreedingData", "Measurements", "EPDs", "AnimalsPastured", "CarcassRecords", "LivestockData"})
             steps.push_back(std::make_unique<RawStatement>(
-                from, QStringLiteral("DELETE FROM \"%1\" WHERE \"Animal ID\" = ?1").arg(QLatin1String(t))));
+                from, QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(QLatin1String(t), QLatin1String(kAnimalIs))));
         steps.push_back(std::make_unique<RawStatement>(
             from, QStringLiteral("DELETE FROM \"EPDComparisons\" WHERE \"Animal_ID1\" = ?1 OR \"Animal_ID2\" = ?1")));
         check(from, sqlite3_exec(from, "BEGIN", nullptr, nullptr, nullptr));

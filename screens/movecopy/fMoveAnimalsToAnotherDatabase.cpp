@@ -24,6 +24,8 @@
 
 #include "platform/grid/DataGrid.h"
 
+#include <QPlainTextEdit>
+
 #include <QApplication>
 
 #include <algorithm>
@@ -43,7 +45,7 @@ TfrmMoveAnimalsToAnotherDatabase::TfrmMoveAnimalsToAnotherDatabase(QWidget* pare
     setObjectName(QStringLiteral("frmMoveAnimalsToAnotherDatabase"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     ui->memSelectDatabase->setText(InstructionsSelectDatabase());
-    ui->memSelectAnimals->setText(InstructionsSelectAnimals());
+    ui->memSelectAnimals->setPlainText(InstructionsSelectAnimals());
 
     AnimalListsSetup setup;
     setup.addButtonName = QStringLiteral("sbAdd");

@@ -304,9 +304,9 @@ TEST_F(MoveWizard, MaximizeGridsIsRememberedForTheNextOpening)
     open(true);
     chooseDestination("Second Herd");
     click("bitbtnNext");
-    EXPECT_TRUE(child<QLabel>("memSelectAnimals")->isVisible());
+    EXPECT_TRUE(child<QWidget>("memSelectAnimals")->isVisible());
     click("bitbtnMaxGrids");
-    EXPECT_FALSE(child<QLabel>("memSelectAnimals")->isVisible());
+    EXPECT_FALSE(child<QWidget>("memSelectAnimals")->isVisible());
     EXPECT_EQ(child<QPushButton>("bitbtnMaxGrids")->text(), "Show Instructions");
     EXPECT_TRUE(SavedSettings.MoveAnimalsGrid);
     form.reset();

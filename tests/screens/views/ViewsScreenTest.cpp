@@ -369,6 +369,15 @@ TEST_F(ViewsScreen, CommentsAreEditedInTheMemoAndSaved)
     EXPECT_TRUE(grid.showPreview());
     views<QCheckBox>("cbShowCommentsPrevew").click();
     EXPECT_FALSE(grid.showPreview());
+
+    // Typing and then Refresh: the rebuild keeps what was typed.
+    memo.setFocus();
+    memo.moveCursor(QTextCursor::End);
+    QTest::keyClicks(&memo, "!");
+    views<QPushButton>("bitbtnRefresh").click();
+    stored.close();
+    stored.open();
+    EXPECT_EQ(stored.field(0).asString(), "calves early and often!");
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
 }
 

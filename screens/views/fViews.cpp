@@ -121,6 +121,22 @@ private:
     bool m_was;
 };
 
+// Counts the screen's own closing and reopening of the list while it lasts.
+class OwnReload {
+public:
+    explicit OwnReload(int& depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
+    ~OwnReload() { --m_depth; }
+    OwnReload(const OwnReload&) = delete;
+    OwnReload& operator=(const OwnReload&) = delete;
+
+private:
+    int& m_depth;
+};
+
 } // namespace
 
 TfrmViews::TfrmViews(QWidget* parent)
@@ -187,6 +203,13 @@ void TfrmViews::connectControls()
     connect(ui->cbShowCommentsPrevew, &QCheckBox::clicked, this, &TfrmViews::cbShowCommentsPrevewClick);
     connect(ui->SplitterControl1, &QSplitter::splitterMoved, this, &TfrmViews::SplitterControl1Moved);
     ui->dbmBirthAveragesComments->installEventFilter(this);
+    // Closing the herd database closes the list: the birth average shown no longer
+    // belongs to what the grid shows.
+    if (DataSet* rows = birthAverages())
+        connect(rows, &DataSet::changed, this, [this, rows] {
+            if (m_ownReload == 0 && !rows->isActive())
+                ShowRefreshPrompt();
+        });
 }
 
 bool TfrmViews::eventFilter(QObject* watched, QEvent* event)
@@ -234,6 +257,7 @@ void TfrmViews::CreateBirthAverageColumns()
 
 void TfrmViews::FormCreate()
 {
+    OwnReload own(m_ownReload);
     try {
         if (!DM_Views)
             throw Platform::Error(QStringLiteral("the birth averages are not loaded"));
@@ -385,6 +409,7 @@ void TfrmViews::bitbtnRefreshClick()
 
 bool TfrmViews::RefreshBirthAverages(const QString& year, const QString& group)
 {
+    OwnReload own(m_ownReload);
     try {
         if (!DM_Views || !DM_Views->UpdateBirthAverages(year, group)) {
             ShowError(QStringLiteral("Cannot update the Birth Averages list."), kSource);
@@ -438,6 +463,7 @@ void TfrmViews::sbSaveBirthAveragesClick()
 {
     if (!DM_Views)
         return;
+    OwnReload own(m_ownReload);
     const bool commentsEdited = DM_Views->tblLivestockDataComments->isActive()
                                 && DM_Views->tblLivestockDataComments->state() != DataSet::State::Browse;
     PostDataSet(DM_Views->tblBirthAverages);
@@ -532,6 +558,7 @@ void TfrmViews::ReloadComments()
 {
     if (!DM_Views)
         return;
+    OwnReload own(m_ownReload);
     // Closing a herd database closes the list: the herd open now shows its own last list,
     // of which the birth average shown knows nothing.
     if (!DM_Views->qryBirthAverages->isActive()) {

@@ -93,6 +93,8 @@ private:
     // The texts the pick lists showed before the user's latest choice.
     QString m_yearText;
     QString m_groupText;
+    // Above 0 while the screen itself closes and reopens the list.
+    int m_ownReload = 0;
 };
 
 // The screen while it exists (nullptr before it is first shown and after it is freed).

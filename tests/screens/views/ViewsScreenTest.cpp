@@ -352,6 +352,7 @@ TEST_F(ViewsScreen, CommentsAreEditedInTheMemoAndSaved)
     stored.open();
     EXPECT_EQ(stored.field(0).asString(), "calves early");
     EXPECT_EQ(grid.currentKey().toString(), ids.at("C1")) << "the dam stays current";
+    EXPECT_EQ(birthAverage(), "80%  For all birth years, for all groups") << "the list reopened is the same list";
     // Leaving the memo keeps what was typed, whatever comes next.
     m_window->show();
     m_window->activateWindow();
@@ -434,10 +435,12 @@ TEST_F(ViewsScreen, ShownAgainItReopensAListThatWasClosedAndTakesTheGridFont)
 {
     showViews();
     refresh(AllYearsText, AllGroupsText);
-    // Another herd database opened closes the list; the screen shown again opens the
-    // list of the herd open now, and its old birth average is no longer offered.
+    // Another herd database opened closes the list: its old birth average is no longer
+    // offered, and the screen shown again opens the list of the herd open now.
     item("spLivestock").trigger();
+    ASSERT_NE(birthAverage(), RefreshPromptText);
     DM_Views->qryBirthAverages->close();
+    EXPECT_EQ(birthAverage(), RefreshPromptText) << "at once, also while the screen is in front";
     showViews();
     EXPECT_EQ(gridDams(), (QStringList{"102", "201", "C1", "C2", "C3"}));
     EXPECT_EQ(birthAverage(), RefreshPromptText);

@@ -415,6 +415,9 @@ bool TfrmViews::RefreshBirthAverages(const QString& year, const QString& group)
             ShowError(QStringLiteral("Cannot update the Birth Averages list."), kSource);
             return false;
         }
+        // Closed with the herd database another one replaced: the dams' comments again.
+        if (!DM_Views->tblLivestockDataComments->isActive())
+            DM_Views->tblLivestockDataComments->open();
         Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
         RefreshGrid(grid, true);
         showFirstRow(grid);
@@ -469,6 +472,8 @@ void TfrmViews::sbSaveBirthAveragesClick()
     PostDataSet(DM_Views->tblBirthAverages);
     PostDataSet(DM_Views->tblLivestockDataComments);
     ReopenDataSet(DM_Views->qryBirthAverages, kKeyField);
+    if (!DM_Views->tblLivestockDataComments->isActive())
+        Platform::runGuarded([] { DM_Views->tblLivestockDataComments->open(); });
     RefreshGrid(ui->dxDBGridBirthAverages, true);
     // The Livestock screen reads the comments written here on its next look.
     if (commentsEdited && DM_Livestock && DM_Livestock->tblLivestockData->isActive())

@@ -445,6 +445,14 @@ TEST_F(ViewsScreen, ShownAgainItReopensAListThatWasClosedAndTakesTheGridFont)
     EXPECT_EQ(gridDams(), (QStringList{"102", "201", "C1", "C2", "C3"}));
     EXPECT_EQ(birthAverage(), RefreshPromptText);
 
+    // The same while the screen stays in front: Refresh brings the list and the comments back.
+    DM_Views->qryBirthAverages->close();
+    DM_Views->tblLivestockDataComments->close();
+    views<QPushButton>("bitbtnRefresh").click();
+    EXPECT_EQ(gridDams(), (QStringList{"102", "201", "C1", "C2", "C3"}));
+    ASSERT_TRUE(views<Platform::DataGrid>("dxDBGridBirthAverages").locateKey(ids.at("C1")));
+    EXPECT_EQ(views<Platform::DBMemo>("dbmBirthAveragesComments").toPlainText(), "the quiet one");
+
     TGridFont font;
     font.Name = "Courier New";
     font.Size = 11;

@@ -10,6 +10,8 @@
 //  - the Livestock screen: shown to its first paint (<= 1 s), the next animal with the pages
 //    shown refreshed (median <= 30 ms), the first switch to the pedigree tree (<= 1 s);
 //  - saving one animal with every record rule bound, median of PASTORIN_BENCH_SAVES (1,000);
+//  - the Vital Stats page: the dam and the sire list entered and dropped down (<= 200 ms),
+//    a new animal entered and saved from the page (median <= 20 ms);
 //  - backup and restore against "zip -r" and "unzip" of the same folder (goal <= 1.5 times);
 //  - every export of the animals grid (workbook, CSV, tab text, HTML), unsorted, sorted
 //    by tag and grouped by pasture (<= 3 s each), and its printout to PDF (<= 10 s);
@@ -35,6 +37,7 @@
 #include "SearchBench.h"
 #include "UpgradeBench.h"
 #include "ViewsBench.h"
+#include "VitalStatsBench.h"
 
 #include "calculations/dViews.h"
 #include "calculations/pCarcass.h"
@@ -79,6 +82,7 @@ constexpr double kPaintTargetMs = 1000.0;
 constexpr double kScreenTargetMs = 1000.0;
 constexpr double kNextAnimalTargetMs = 30.0;
 constexpr double kSaveTargetMs = 20.0;
+constexpr double kListDropDownTargetMs = 200.0;
 constexpr double kMemoryTargetMB = 300.0;
 constexpr double kSearchOpenTargetMs = 300.0;
 constexpr double kSearchFilterTargetMs = 200.0;
@@ -325,6 +329,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "saving reported: %s\n", qPrintable(messages.errors().join("; ")));
         return 1;
     }
+    // The Vital Stats page with every rule bound: the parent lists and new animals saved.
+    const VitalStatsTimes vital = MeasureVitalStatsPage(std::min(saves, 200));
+    if (!messages.errors().isEmpty()) {
+        std::fprintf(stderr, "the Vital Stats page reported: %s\n", qPrintable(messages.errors().join("; ")));
+        return 1;
+    }
     const double slowestSaveMs = saves > 0 ? *std::max_element(saveMs.begin(), saveMs.end()) : 0.0;
     const double saveMedianMs = Median(saveMs);
     const double moveMedianMs = Median(moveMs);
@@ -408,6 +418,14 @@ int main(int argc, char** argv)
     }
     row(QStringLiteral("save one animal, median of %1").arg(saves), ms(saveMedianMs),
         QStringLiteral("<= %1 ms").arg(kSaveTargetMs), QString(), saves > 0 && saveMedianMs <= kSaveTargetMs);
+    row(QStringLiteral("dam list entered, dropped down (%1 rows)").arg(vital.damRows), ms(vital.damDropDownMs),
+        QStringLiteral("<= %1 ms").arg(kListDropDownTargetMs), QString(),
+        vital.shown && vital.damDropDownMs <= kListDropDownTargetMs);
+    row(QStringLiteral("sire list entered, dropped down (%1 rows)").arg(vital.sireRows), ms(vital.sireDropDownMs),
+        QStringLiteral("<= %1 ms").arg(kListDropDownTargetMs), QString(),
+        vital.shown && vital.sireDropDownMs <= kListDropDownTargetMs);
+    row(QStringLiteral("new animal saved from Vital Stats, median of %1").arg(vital.saves), ms(vital.saveNewMedianMs),
+        QStringLiteral("<= %1 ms").arg(kSaveTargetMs), QString(), vital.saves > 0 && vital.saveNewMedianMs <= kSaveTargetMs);
     if (!backup.error.isEmpty()) {
         row(QStringLiteral("backup and restore"), QStringLiteral("failed"), QString(), QString(), false);
         warning(backup.error);
@@ -442,7 +460,8 @@ int main(int argc, char** argv)
         std::printf("  %-28s %s\n", qPrintable(r.name), qPrintable(r.how));
     if (!backup.restoreSteps.isEmpty())
         std::printf("Restore, ms from its start at each step: %s\n", qPrintable(backup.restoreSteps));
-    std::printf("Livestock screen: next animal slowest %.2f ms.\n", screen.nextAnimalSlowestMs);
+    std::printf("Livestock screen: next animal slowest %.2f ms; new animal from Vital Stats slowest %.2f ms.\n",
+                screen.nextAnimalSlowestMs, vital.saveNewSlowestMs);
     std::printf("Search screen: %d rows shown, %d left by the filter.\n", search.rows, search.filteredRows);
     std::printf("Views screen: %d dams shown; the rebuild in the report's own process %.1f ms.\n", views.rows,
                 views.rebuildMs);

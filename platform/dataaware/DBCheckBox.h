@@ -10,6 +10,8 @@ namespace Platform {
 // valueUnchecked ("N"); an empty field shows unticked. A logical field stores true/false.
 class DBCheckBox : public QCheckBox {
     Q_OBJECT
+    // Set in the forms\' layouts; BindDataControls gives every control with one its source.
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBCheckBox(QWidget* parent = nullptr);
     explicit DBCheckBox(const QString& caption, QWidget* parent = nullptr);

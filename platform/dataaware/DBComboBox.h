@@ -12,6 +12,8 @@ namespace Platform {
 // items are suggestions.
 class DBComboBox : public QComboBox {
     Q_OBJECT
+    // Set in the forms\' layouts; BindDataControls gives every control with one its source.
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBComboBox(QWidget* parent = nullptr);
 

@@ -16,6 +16,8 @@ namespace Platform {
 // or the calendar's Clear stores an empty date.
 class DBDateEdit : public QWidget {
     Q_OBJECT
+    // Set in the forms\' layouts; BindDataControls gives every control with one its source.
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBDateEdit(QWidget* parent = nullptr);
 

@@ -190,6 +190,8 @@ void DBEdit::focusOutEvent(QFocusEvent* e)
     }
     QLineEdit::focusOutEvent(e);
     reload();
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+        emit exited();
 }
 
 void DBEdit::keyPressEvent(QKeyEvent* e)

@@ -13,6 +13,8 @@ namespace Platform {
 // a post always sees what is shown. Read-only when the field or dataset is.
 class DBEdit : public QLineEdit {
     Q_OBJECT
+    // Set in the forms\' layouts; BindDataControls gives every control with one its source.
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBEdit(QWidget* parent = nullptr);
 
@@ -27,6 +29,11 @@ public:
 
     // Shows the field's value again, dropping what was typed.
     void reset();
+
+signals:
+    // The focus went to another control of the window (not to a popup or another window),
+    // after what was typed has been written: the forms' OnExit.
+    void exited();
 
 protected:
     void focusInEvent(QFocusEvent* e) override;

@@ -5,7 +5,7 @@
 
 #include "platform/tablestore/Field.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -88,6 +88,12 @@ void DBLookupCombo::setLookupField(const QString& field)
     reload();
 }
 
+void DBLookupCombo::setDisplayField(const QString& field)
+{
+    m_displayField = field;
+    reload();
+}
+
 void DBLookupCombo::setColumns(const QList<LookupColumn>& columns)
 {
     m_model.setColumns(columns.isEmpty() ? QList<LookupColumn>{{m_lookupField, 0, {}}} : columns);
@@ -132,10 +138,17 @@ void DBLookupCombo::reload()
     m_typed = false;
     QString t;
     if (!m_link.fieldName().isEmpty()) {
-        if (const auto* f = m_link.field())
+        if (const auto* f = m_link.field()) {
             t = f->type() == TableStore::FieldType::Alpha ? f->asString() : f->displayText();
+            if (!m_displayField.isEmpty() && !f->isNull()) {
+                // Shown as the list names it; a value the list lacks shows as stored.
+                const int row = rowOfValue(f->value());
+                if (row >= 0)
+                    t = rowText(row);
+            }
+        }
     } else if (DataSet* list = lookupTable(); list && list->isActive() && !list->isEmpty()) {
-        if (const auto* f = list->findField(m_lookupField))
+        if (const auto* f = list->findField(displayField()))
             t = f->asString();
     }
     if (t != m_edit->text())
@@ -155,10 +168,26 @@ QVariant DBLookupCombo::rowValue(int row) const
     }
 }
 
+int DBLookupCombo::rowOfValue(const QVariant& value) const
+{
+    DataSet* list = lookupTable();
+    const auto* f = list && list->isActive() ? list->findField(m_lookupField) : nullptr;
+    if (!f)
+        return -1;
+    try {
+        const int n = list->recordCount();
+        for (int r = 0; r < n; ++r)
+            if (list->valueAt(r, f->index()) == value || list->displayTextAt(r, f->index()) == value.toString())
+                return r;
+    } catch (...) {
+    }
+    return -1;
+}
+
 QString DBLookupCombo::rowText(int row) const
 {
     DataSet* list = lookupTable();
-    const auto* f = list ? list->findField(m_lookupField) : nullptr;
+    const auto* f = list ? list->findField(displayField()) : nullptr;
     if (!f || row < 0)
         return {};
     try {
@@ -261,7 +290,7 @@ void DBLookupCombo::onEditingFinished()
     }
     const int row = findRow(t, false);
     if (row >= 0) {
-        store(row, QString());
+        emit closeUp(store(row, QString()));
         return;
     }
     if (m_style == Style::DropDownList) {
@@ -336,10 +365,30 @@ void DBLookupCombo::refreshList()
     if (DataSet* list = lookupTable())
         runGuarded([list] { list->isActive() ? list->refresh() : list->open(); });
     m_model.setDataSet(lookupTable());
+    reload();
 }
 
 bool DBLookupCombo::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_edit && event->type() == QEvent::FocusIn) {
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (!m_focusInside && reason != Qt::ActiveWindowFocusReason) {
+            m_focusInside = true;
+            emit entered();
+        }
+        m_focusInside = true;
+    } else if (watched == m_edit && event->type() == QEvent::FocusOut) {
+        // The focus is already on its new widget: the combo's own list keeps it inside.
+        QWidget* to = QApplication::focusWidget();
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        const bool toOwnList = to && (to == m_popup || m_popup->isAncestorOf(to));
+        if (m_focusInside && !toOwnList && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            m_focusInside = false;
+            // What was typed is taken (or reported) before the combo says it was left.
+            onEditingFinished();
+            emit exited();
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         if (watched == m_edit) {

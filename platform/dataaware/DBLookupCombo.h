@@ -20,8 +20,12 @@ namespace Platform {
 // completes the text from the list. In drop-down-list style only list values are
 // taken; in drop-down style any text is stored and notInList() tells about text the
 // list does not hold. Unbound (no data field), choosing only moves the list.
+// With a display field the text shows that field of the row whose lookup field holds
+// the stored value (a score list stores the score and shows its description).
 class DBLookupCombo : public QWidget {
     Q_OBJECT
+    // Set in the forms\' layouts; BindDataControls gives every control with one its source.
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     enum class Style { DropDown, DropDownList };
 
@@ -38,6 +42,8 @@ public:
     void setLookupTable(TableStore::DataSet* list);
     QString lookupField() const { return m_lookupField; }
     void setLookupField(const QString& field);
+    QString displayField() const { return m_displayField.isEmpty() ? m_lookupField : m_displayField; }
+    void setDisplayField(const QString& field);
     // The drop-down's columns; without them the lookup field alone is shown.
     void setColumns(const QList<LookupColumn>& columns);
     QList<LookupColumn> columns() const { return m_model.columns(); }
@@ -67,7 +73,13 @@ public:
     void refreshList();
 
 signals:
+    // The focus came into the combo from another control (its own list does not count).
+    void entered();
+    // The focus left the combo for another control of the window.
+    void exited();
     void dropDown();
+    // The list closed; chosen when a row was taken. Typed text that matches a row
+    // exactly is taken on leaving as if chosen, and says so here too.
     void closeUp(bool chosen);
     void notInList(const QString& text);
 
@@ -82,11 +94,13 @@ private:
     int findRow(const QString& value, bool prefix) const;
     QVariant rowValue(int row) const;
     QString rowText(int row) const;
+    int rowOfValue(const QVariant& value) const;
     bool store(int row, const QString& text);
 
     FieldLink m_link;
     LookupListModel m_model;
     QString m_lookupField;
+    QString m_displayField;
     Style m_style = Style::DropDown;
     int m_rows = 8;
     bool m_readOnlyByDesign = false;
@@ -99,6 +113,7 @@ private:
     bool m_typed = false;
     bool m_closing = false;
     bool m_dropOnTyping = false;
+    bool m_focusInside = false;
 };
 
 } // namespace Platform

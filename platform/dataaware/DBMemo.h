@@ -9,6 +9,8 @@ namespace Platform {
 // A memo bound to a text field: Enter starts a new line, typing edits the record.
 class DBMemo : public QPlainTextEdit {
     Q_OBJECT
+    // Set in the forms\' layouts; BindDataControls gives every control with one its source.
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBMemo(QWidget* parent = nullptr);
 

@@ -9,6 +9,8 @@ namespace Platform {
 // A read-only label showing a field's display text ("DBText" of the forms).
 class DBText : public QLabel {
     Q_OBJECT
+    // Set in the forms\' layouts; BindDataControls gives every control with one its source.
+    Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBText(QWidget* parent = nullptr);
 

@@ -6,6 +6,10 @@
 #include "LivestockGridViewPage.h"
 #include "LivestockIcons.h"
 #include "LivestockPedigreePage.h"
+#include "MaternalScoringPage.h"
+#include "PickListCombos.h"
+#include "AnimalEntry.h"
+#include "VitalStatsPage.h"
 
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
@@ -25,6 +29,9 @@
 #include "platform/widgets/FontAndColor.h"
 #include "platform/widgets/ScreenSubWindow.h"
 
+#include "platform/dataaware/DBLookupCombo.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -94,6 +101,8 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
     m_animalsSource = new Platform::DataSource(animals, this);
     ui->DBText27->setDataSource(m_animalsSource);
     ui->DBText27->setDataField(QStringLiteral("Tag No"));
+    ui->tbshtVitalStats->setup(m_animalsSource);
+    ui->tbshtMaternalScoring->setup(m_animalsSource);
 
     using Button = Platform::DBNavigator::Button;
     Platform::DBNavigator* nav = ui->dbnLivestockData;
@@ -137,6 +146,7 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
     ui->splctlNavigator->setSizes({260, 551});
     ui->spctlRateOfGain->setStretchFactor(0, 1);
 
+    AddListTableButtons(this);
     connectControls();
     frmLivestockData = this;
     SetLivestockScreen(this);
@@ -168,6 +178,18 @@ void TfrmLivestockData::connectControls()
             &TfrmLivestockData::sbDeleteLivestockRecordClick);
     connect(ui->bitbtnSaveLivestockRecord, &QPushButton::clicked, this,
             &TfrmLivestockData::bitbtnSaveLivestockRecordClick);
+    connect(ui->tbshtMaternalScoring, &TMaternalScoringPage::saveRequested, this,
+            &TfrmLivestockData::bitbtnSaveLivestockRecordClick);
+    // The Purchasing/Selling page's Save button shares the handler when the page has one.
+    if (auto* save2 = findChild<QAbstractButton*>(QStringLiteral("bitbtnSaveLivestockRecord2")))
+        connect(save2, &QAbstractButton::clicked, this, &TfrmLivestockData::bitbtnSaveLivestockRecordClick);
+    // The Breeding page's breed combo edits the same breed.
+    if (auto* breed = findChild<Platform::DBLookupCombo*>(QStringLiteral("wwDBLookupCombo1"))) {
+        connect(breed, &Platform::DBLookupCombo::closeUp, this, [] { AnimalBreedChanged(); });
+        connect(breed, &Platform::DBLookupCombo::exited, this, [] { AnimalBreedChanged(); });
+    }
+    connect(this, &TfrmLivestockData::calculationsPrepared, ui->tbshtMaternalScoring,
+            &TMaternalScoringPage::LoadScoreRanges);
 
     connect(m_gridView, &TLivestockGridViewPage::previewRequested, this, &TfrmLivestockData::PreviewGridView);
     connect(m_pedigree, &TLivestockPedigreePage::previewRequested, this, &TfrmLivestockData::PreviewPedigree);
@@ -617,6 +639,7 @@ void TfrmLivestockData::sbNewLivestockRecordClick()
     if (!Platform::runGuarded([&] { animals->append(); }))
         return;
     ResetPage();
+    ui->tbshtVitalStats->focusTagNo();
 }
 
 void TfrmLivestockData::bitbtnSaveLivestockRecordClick()
@@ -634,13 +657,11 @@ void TfrmLivestockData::sbDeleteLivestockRecordClick()
     if (!animals || !animals->isActive())
         return;
     if (animals->isEmpty()) {
-        Platform::messages().showInformation(QStringLiteral("There are no livestock records to delete."));
+        Platform::messages().showInformation(NoLivestockToDeleteText());
         return;
     }
-    if (!Platform::messages().askYesNo(
-            QStringLiteral("If you delete the current livestock record you will be deleting all of the information "
-                           "connected to that record including the medical records, feed records, etc.\r\n"
-                           "Are you sure?")))
+    // No is the default: a hurried Enter must not delete an animal with all its records.
+    if (!Platform::messages().askYesNoDefaultNo(DeleteLivestockQuestion()))
         return;
     DeleteCurrentRecord(animals);
     RefreshGrid(dxDBVRKGrid(), true);

@@ -357,15 +357,11 @@ TEST_F(LivestockScreenTest, EnterMovesOnExceptInMemosAndGridsAndInsertAddsAnAnim
 {
     const QString cow = addAnimal("Cow", {{"Sex", "F"}});
     TfrmLivestockData& form = show();
-    // Controls as the Vital Stats page will hold them.
-    QWidget* page = find("tbshtVitalStats");
-    auto* layout = new QVBoxLayout(page);
-    auto* first = new QLineEdit(page);
-    auto* second = new QLineEdit(page);
-    auto* memo = new QPlainTextEdit(page);
-    layout->addWidget(first);
-    layout->addWidget(second);
-    layout->addWidget(memo);
+    // The Vital Stats page's tag number, the date of birth after it, and its comments.
+    QLineEdit* first = find<QLineEdit>("dbeTagNo");
+    QWidget* second = find("dbdtDateOfBirth")->focusProxy() ? find("dbdtDateOfBirth")->focusProxy()
+                                                             : find("dbdtDateOfBirth")->findChild<QLineEdit*>();
+    auto* memo = find<QPlainTextEdit>("dbmComments");
     QApplication::setActiveWindow(m_main.get());
     first->setFocus();
     QApplication::processEvents();
@@ -377,6 +373,7 @@ TEST_F(LivestockScreenTest, EnterMovesOnExceptInMemosAndGridsAndInsertAddsAnAnim
     QTest::keyClick(memo, Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), memo);
     EXPECT_EQ(memo->toPlainText(), "\n");
+    animals().cancel();
 
     // Enter in an editable grid goes to the next cell.
     DM_Livestock->tblMedicalRecords->append();

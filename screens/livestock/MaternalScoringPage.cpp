@@ -1,0 +1,60 @@
+#include "MaternalScoringPage.h"
+#include "ui_MaternalScoringPage.h"
+
+#include "PickListCombos.h"
+
+#include "ScreenHooks.h"
+#include "dLivestock.h"
+#include "pMaternalScore.h"
+
+#include "platform/dataaware/DBLookupCombo.h"
+#include "platform/dataaware/DataControls.h"
+
+TMaternalScoringPage::TMaternalScoringPage(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TMaternalScoringPage>())
+{
+    ui->setupUi(this);
+    for (Platform::DBLookupCombo* combo :
+         {ui->dblcCalvingEase, ui->dblcCalvingPeriod, ui->dblcCalfBirthCondition, ui->dblcCowProblems})
+        connect(combo, &Platform::DBLookupCombo::closeUp, this, &TMaternalScoringPage::ShowMaternalScore);
+    connect(ui->bitbtnSaveLivestockRecord1, &QPushButton::clicked, this, &TMaternalScoringPage::saveRequested);
+
+    // The data module redraws the gauges through this hook while the page exists; a
+    // redraw bound elsewhere first is left in place.
+    CalculationHooks& hooks = Calculations();
+    if (!hooks.ShowMaternalScore) {
+        hooks.ShowMaternalScore = [this] { ShowMaternalScore(); };
+        m_ownsHook = true;
+    }
+}
+
+TMaternalScoringPage::~TMaternalScoringPage()
+{
+    if (m_ownsHook)
+        Calculations().ShowMaternalScore = nullptr;
+}
+
+void TMaternalScoringPage::setup(Platform::DataSource* animals)
+{
+    Platform::BindDataControls(this, animals);
+    BindPickListCombos(this);
+}
+
+TMaternalScoreBars<QProgressBar> TMaternalScoringPage::bars() const
+{
+    return {ui->pbCalvingEase, ui->pbCalvingPeriod, ui->pbCalfBirthCondition, ui->pbCowProblems,
+            ui->pbMaternalScore};
+}
+
+void TMaternalScoringPage::LoadScoreRanges()
+{
+    if (DM_Livestock && DM_Livestock->tblLivestockData && DM_Livestock->tblLivestockData->isActive())
+        ::LoadScoreRanges(bars());
+}
+
+void TMaternalScoringPage::ShowMaternalScore()
+{
+    if (DM_Livestock && DM_Livestock->tblLivestockData && DM_Livestock->tblLivestockData->isActive())
+        ::ShowMaternalScore(*DM_Livestock->tblLivestockData, bars());
+}

@@ -1,0 +1,474 @@
+// The Vital Stats and Maternal Scoring pages driven as a user drives them: entering and
+// saving animals, the dam and sire lists, dates, the delete question, breeds, list buttons.
+
+#include "LivestockScreenFixture.h"
+
+#include "ScreenHooks.h"
+#include "dVRKLists.h"
+#include "pPerformanceHooks.h"
+#include "pCommonDB.h"
+#include "pRecordKeys.h"
+#include "pVRKCommon.h"
+#include "screens/lists/fListEditor.h"
+
+#include "platform/dataaware/DBComboBox.h"
+#include "platform/dataaware/DBDateEdit.h"
+#include "platform/dataaware/DBEdit.h"
+#include "platform/dataaware/DBLookupCombo.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/tablestore/Query.h"
+
+#include <QAbstractItemModel>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+using Platform::DBLookupCombo;
+
+namespace {
+
+QStringList listTags(ts::DataSet* list)
+{
+    QStringList tags;
+    const int field = list->fieldByName("Tag No").index();
+    for (int r = 0; r < list->recordCount(); ++r)
+        tags << list->valueAt(r, field).toString();
+    return tags;
+}
+
+int rowOfTag(DBLookupCombo* combo, const QString& tag)
+{
+    const QStringList tags = listTags(combo->lookupTable());
+    return int(tags.indexOf(tag));
+}
+
+} // namespace
+
+class VitalStatsTest : public LivestockScreenTest {
+protected:
+    TfrmLivestockData& open()
+    {
+        TfrmLivestockData& form = show();
+        QApplication::setActiveWindow(m_main.get());
+        QApplication::processEvents();
+        return form;
+    }
+    // The focus moves into a control as a click or Tab would move it.
+    void focusOn(QWidget* w)
+    {
+        // A closed drop-down may leave no window active offscreen.
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(m_main.get());
+        w->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
+    QLineEdit* lineOf(DBLookupCombo* c) { return c->lineEdit(); }
+    QString prefix() { return GetDatabasePrefix(GetCommonFolder(), SavedSettings.DatabaseDescription); }
+    QVariant stored(const QString& animalID, const char* field)
+    {
+        ts::Table t(animals().databaseName(), animals().tableName());
+        t.open();
+        return t.lookup("Animal ID", {animalID}, field);
+    }
+};
+
+TEST_F(VitalStatsTest, ANewAnimalIsStoredWithItsKeyWhenItsTagIsLeft)
+{
+    addAnimal("Old");
+    TfrmLivestockData& form = open();
+    const int before = animals().recordCount();
+    find<QToolButton>("sbNewLivestockRecord")->click();
+    auto* tag = find<Platform::DBEdit>("dbeTagNo");
+    EXPECT_EQ(form.pgctlMain()->currentWidget(), find("tbshtVitalStats"));
+    EXPECT_EQ(QApplication::focusWidget(), tag);
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Insert);
+
+    QTest::keyClicks(tag, "T100");
+    find<Platform::DBComboBox>("dbcSex")->setCurrentIndex(0);
+    emit find<Platform::DBComboBox>("dbcSex")->activated(0);
+    focusOn(find<Platform::DBDateEdit>("dbdtDateOfBirth")->lineEdit());
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Browse) << m_messages.lastText().toStdString();
+    EXPECT_EQ(animals().recordCount(), before + 1);
+    const QString id = currentAnimal();
+    EXPECT_EQ(id.size(), 15);
+    EXPECT_TRUE(id.startsWith(prefix())) << id.toStdString();
+    EXPECT_EQ(stored(id, "Tag No").toString(), "T100");
+    EXPECT_EQ(stored(id, "Sex").toString(), "F");
+    EXPECT_FALSE(stored(id, "Date Entered").isNull());
+    EXPECT_EQ(stored(id, "Birth Weight Units").toString(), "lbs");
+    // The grid view shows it.
+    Platform::DataGrid* grid = form.dxDBVRKGrid();
+    bool inGrid = false;
+    for (int r = 0; r < grid->model()->rowCount(); ++r)
+        inGrid |= grid->model()->index(r, 0).data().toString() == "T100";
+    EXPECT_TRUE(inGrid);
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+}
+
+TEST_F(VitalStatsTest, ABlankTagAsksAndNoKeepsTheAnimalYesCancelsIt)
+{
+    addAnimal("Old");
+    open();
+    const int before = animals().recordCount();
+    auto* tag = find<Platform::DBEdit>("dbeTagNo");
+    auto* name = find<Platform::DBEdit>("dbeName");
+
+    find<QToolButton>("sbNewLivestockRecord")->click();
+    QTest::keyClicks(name, "Bessie");
+    m_messages.queueAnswer(false);
+    focusOn(tag);
+    focusOn(name);
+    EXPECT_EQ(m_messages.lastText(), "The Tag No field is blank.\rDo you want to cancel the current record?");
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Insert);
+    EXPECT_EQ(animals().fieldByName("Name").asString(), "Bessie");
+
+    m_messages.queueAnswer(true);
+    focusOn(tag);
+    focusOn(name);
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Browse);
+    EXPECT_EQ(animals().recordCount(), before);
+    EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), 2);
+}
+
+TEST_F(VitalStatsTest, DatesReadTwoDigitYearsIn1950To2049)
+{
+    const QString id = addAnimal("D1");
+    open();
+    auto* birth = find<Platform::DBDateEdit>("dbdtDateOfBirth")->lineEdit();
+    auto* death = find<Platform::DBDateEdit>("dbdtDateOfDeath")->lineEdit();
+    struct Case {
+        const char* typed;
+        QDate date;
+    };
+    const Case cases[] = {{"7/4/49", QDate(2049, 7, 4)}, {"7/4/50", QDate(1950, 7, 4)},
+                          {"12/31/99", QDate(1999, 12, 31)}, {"1/1/00", QDate(2000, 1, 1)},
+                          {"3/1/2003", QDate(2003, 3, 1)}};
+    for (const Case& c : cases) {
+        focusOn(birth);
+        birth->selectAll();
+        QTest::keyClicks(birth, c.typed);
+        focusOn(death);
+        find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+        EXPECT_EQ(stored(id, "Date of Birth").toDate(), c.date) << c.typed;
+    }
+}
+
+TEST_F(VitalStatsTest, DamAndSireListsOfferTheEligibleAnimals)
+{
+    const QDate today = QDate::currentDate();
+    struct Animal {
+        const char* tag;
+        const char* sex;
+        QDate born;
+        const char* inLists;
+    };
+    const Animal herd[] = {
+        {"Cow", "F", today.addYears(-4), "Y"},
+        {"Heifer calf", "F", today.addDays(-20), "Y"},
+        {"Hidden cow", "F", today.addYears(-5), "N"},
+        {"Bull 180", "B", today.addDays(-180), "Y"},
+        {"Bull 179", "B", today.addDays(-179), "Y"},
+        {"Male no birth", "M", QDate(), "Y"},
+        {"Hidden bull", "B", today.addYears(-3), "N"},
+        {"Steer", "S", today.addYears(-2), "Y"},
+        {"Unknown", "?", today.addYears(-2), "Y"},
+    };
+    for (const Animal& a : herd)
+        addAnimal(a.tag, {{"Sex", a.sex}, {"Date of Birth", a.born.isValid() ? QVariant(a.born) : QVariant()},
+                          {"Show In Lists", a.inLists}});
+    open();
+    ASSERT_TRUE(animals().locate("Tag No", "Heifer calf"));
+    auto* dam = find<DBLookupCombo>("dblcDamID");
+    auto* sire = find<DBLookupCombo>("dblcSireID");
+    focusOn(lineOf(dam));
+    EXPECT_EQ(listTags(dam->lookupTable()), (QStringList{"Cow"})) << "never itself, never hidden";
+    focusOn(lineOf(sire));
+    EXPECT_EQ(listTags(sire->lookupTable()), (QStringList{"Bull 180", "Male no birth"}));
+
+    ASSERT_TRUE(animals().locate("Tag No", "Cow"));
+    focusOn(lineOf(dam));
+    EXPECT_EQ(listTags(dam->lookupTable()), (QStringList{"Heifer calf"}));
+    EXPECT_EQ(dam->columns().size(), 3);
+}
+
+TEST_F(VitalStatsTest, ADamChosenFillsTheKeyAndAnEmptySireFromHerLatestBreeding)
+{
+    const QString cow = addAnimal("Cow", {{"Sex", "F"}});
+    const QString plainCow = addAnimal("Plain cow", {{"Sex", "F"}});
+    const QString bull = addAnimal("Bull", {{"Sex", "B"}});
+    ts::Table& breeding = *DM_Livestock->tblBreedingData;
+    ASSERT_TRUE(animals().locate("Animal ID", cow));
+    auto breed = [&](const QDate& due, const QString& sireID, const QString& sireTag) {
+        breeding.append();
+        breeding.fieldByName("DueDate").setValue(due);
+        breeding.fieldByName("BredToSireID").setValue(sireID);
+        breeding.fieldByName("BredToSireTagNo").setValue(sireTag);
+        breeding.post();
+    };
+    breed(QDate(2020, 3, 1), "00019999999999", "Old bull");
+    breed(QDate(2021, 3, 1), bull, "Bull");
+    const QString calf = addAnimal("Calf");
+    const QString sired = addAnimal("Sired calf", {{"Sire Tag No", "Other"}, {"Sire ID", "-1"}});
+    const QString lone = addAnimal("Lone calf");
+    open();
+    auto* dam = find<DBLookupCombo>("dblcDamID");
+
+    auto chooseDam = [&](const QString& animal, const QString& damTag) {
+        ASSERT_TRUE(animals().locate("Animal ID", animal));
+        focusOn(lineOf(dam));
+        ASSERT_TRUE(dam->showDropDown());
+        ASSERT_TRUE(dam->chooseRow(rowOfTag(dam, damTag)));
+        find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+    };
+    chooseDam(calf, "Cow");
+    EXPECT_EQ(stored(calf, "Dam ID").toString(), cow);
+    EXPECT_EQ(stored(calf, "Dam Tag No").toString(), "Cow");
+    EXPECT_EQ(stored(calf, "Sire ID").toString(), bull) << "the latest due date's sire";
+    EXPECT_EQ(stored(calf, "Sire Tag No").toString(), "Bull");
+
+    chooseDam(sired, "Cow");
+    EXPECT_EQ(stored(sired, "Dam ID").toString(), cow);
+    EXPECT_EQ(stored(sired, "Sire Tag No").toString(), "Other");
+    EXPECT_EQ(stored(sired, "Sire ID").toString(), "-1");
+
+    chooseDam(lone, "Plain cow");
+    EXPECT_EQ(stored(lone, "Dam ID").toString(), plainCow);
+    EXPECT_EQ(stored(lone, "Sire Tag No").toString(), "");
+    EXPECT_EQ(stored(lone, "Sire ID").toString(), "-1");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+}
+
+TEST_F(VitalStatsTest, ADamOutsideTheHerdKeepsHerTagWithoutAKeyAndAClearedDamLosesBoth)
+{
+    const QString cow = addAnimal("Cow", {{"Sex", "F"}});
+    const QString calf = addAnimal("Calf", {{"Dam ID", cow}, {"Dam Tag No", "Cow"}});
+    open();
+    ASSERT_TRUE(animals().locate("Animal ID", calf));
+    auto* dam = find<DBLookupCombo>("dblcDamID");
+    auto* name = find<Platform::DBEdit>("dbeName");
+    focusOn(lineOf(dam));
+    lineOf(dam)->selectAll();
+    QTest::keyClicks(lineOf(dam), "Neighbour 7");
+    dam->closeDropDown(false);
+    focusOn(name);
+    find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+    EXPECT_EQ(stored(calf, "Dam Tag No").toString(), "Neighbour 7");
+    EXPECT_EQ(stored(calf, "Dam ID").toString(), "-1");
+
+    // Typed in full, a herd dam's tag takes her key as a choice from the list does.
+    focusOn(lineOf(dam));
+    lineOf(dam)->selectAll();
+    QTest::keyClicks(lineOf(dam), "Cow");
+    dam->closeDropDown(false);
+    focusOn(name);
+    find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+    EXPECT_EQ(stored(calf, "Dam ID").toString(), cow);
+
+    // Emptied: no tag and no key, so the pedigree no longer puts the calf under her.
+    focusOn(lineOf(dam));
+    lineOf(dam)->selectAll();
+    QTest::keyClick(lineOf(dam), Qt::Key_Backspace);
+    dam->closeDropDown(false);
+    focusOn(name);
+    find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+    EXPECT_EQ(stored(calf, "Dam Tag No").toString(), "");
+    EXPECT_EQ(stored(calf, "Dam ID").toString(), "-1");
+}
+
+TEST_F(VitalStatsTest, ABreedGivesOnlyACowItsGestationPeriod)
+{
+    const QString cow = addAnimal("Cow", {{"Sex", "F"}, {"Date Bred", QDate(2003, 3, 1)}});
+    const QString steer = addAnimal("Steer", {{"Sex", "S"}});
+    open();
+    auto* breed = find<DBLookupCombo>("dblcBreed");
+    auto chooseBreed = [&](const QString& animal, const QString& name) {
+        ASSERT_TRUE(animals().locate("Animal ID", animal));
+        ASSERT_TRUE(breed->showDropDown());
+        int row = -1;
+        ts::DataSet* list = breed->lookupTable();
+        for (int r = 0; r < list->recordCount(); ++r)
+            if (list->valueAt(r, list->fieldByName("Breed").index()).toString() == name)
+                row = r;
+        ASSERT_GE(row, 0);
+        breed->listView()->setCurrentIndex(breed->listView()->model()->index(row, 0));
+        breed->closeDropDown(true);
+        find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+    };
+    chooseBreed(cow, "Hereford");
+    EXPECT_EQ(stored(cow, "Breed").toString(), "Hereford");
+    EXPECT_EQ(stored(cow, "Gestation Period").toInt(), 285);
+    EXPECT_EQ(stored(cow, "Expected Calving Date").toDate(), QDate(2003, 3, 1).addDays(285));
+    chooseBreed(steer, "Hereford");
+    EXPECT_EQ(stored(steer, "Breed").toString(), "Hereford");
+    EXPECT_TRUE(stored(steer, "Gestation Period").isNull());
+}
+
+TEST_F(VitalStatsTest, DeleteAsksWithNoAsDefaultAndAnEmptyHerdOnlySaysSo)
+{
+    open();
+    auto* del = find<QToolButton>("sbDeleteLivestockRecord");
+    del->click();
+    EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), 0);
+    EXPECT_EQ(m_messages.lastText(), "There are no livestock records to delete.");
+
+    const QString a = addAnimal("A");
+    m_messages.clear();
+    m_messages.queueAnswer(false);
+    del->click();
+    ASSERT_EQ(m_messages.count(Platform::MessageKind::Question), 1);
+    EXPECT_EQ(m_messages.recorded().last().text,
+              "If you delete the current livestock record you will be deleting all of the information connected to "
+              "that record including the medical records, feed records, etc.\r\nAre you sure?");
+    EXPECT_TRUE(m_messages.recorded().last().defaultNo);
+    EXPECT_EQ(animals().recordCount(), 1);
+
+    m_messages.queueAnswer(true);
+    del->click();
+    EXPECT_EQ(animals().recordCount(), 0);
+    EXPECT_TRUE(stored(a, "Tag No").isNull());
+}
+
+TEST_F(VitalStatsTest, SexComboStoresTheCodeAndHintsSpellOutTheAnimal)
+{
+    const QString cow = addAnimal("Cow", {{"Sex", "F"}});
+    addAnimal("Calf", {{"Dam ID", cow}, {"Dam Tag No", "Cow"}, {"Sex", "S"}});
+    open();
+    auto* sex = find<Platform::DBComboBox>("dbcSex");
+    EXPECT_EQ(sex->count(), 5);
+    EXPECT_EQ(sex->currentText(), "Steer");
+    EXPECT_FALSE(sex->itemIcon(0).isNull());
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(sex, &enter);
+    EXPECT_EQ(sex->toolTip(), "Steer");
+    QApplication::sendEvent(find("dblcDamID"), &enter);
+    EXPECT_EQ(find("dblcDamID")->toolTip(), "Cow");
+    QApplication::sendEvent(find("dblcSireID"), &enter);
+    EXPECT_EQ(find("dblcSireID")->toolTip(), "");
+    QApplication::sendEvent(find("dbeTagNo"), &enter);
+    EXPECT_EQ(find("dbeTagNo")->toolTip(), "Calf");
+
+    const int bull = sex->findText("Male (for breeding)");
+    sex->setCurrentIndex(bull);
+    emit sex->activated(bull);
+    find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+    EXPECT_EQ(animals().fieldByName("Sex").asString(), "B");
+    EXPECT_EQ(animals().fieldByName("Image Number").asInteger(), 3);
+}
+
+TEST_F(VitalStatsTest, AListButtonOpensTheListEditorAndTheCombosOfferTheNewRow)
+{
+    addAnimal("A");
+    open();
+    auto* colour = find<DBLookupCombo>("dblcColour");
+    EXPECT_EQ(find<QToolButton>("sbColourList")->toolTip(), "Edit the Colour list");
+    const int before = DM_VRKLists->tblColourList->recordCount();
+    QString page, list;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(frmListEditor);
+        page = QString::number(frmListEditor->currentPage());
+        list = frmListEditor->tblCurrentList()->tableName();
+        frmListEditor->findChild<QPushButton*>("sbNewRecord")->click();
+        frmListEditor->tblCurrentList()->fieldByName("Colour").setValue("Dun");
+        frmListEditor->findChild<QPushButton*>("BitBtn_Close")->click();
+    });
+    find<QToolButton>("sbColourList")->click();
+    EXPECT_EQ(page, "1");
+    EXPECT_EQ(list.toLower(), "colourlist.db");
+    ASSERT_TRUE(colour->showDropDown());
+    EXPECT_EQ(colour->listView()->model()->rowCount(), before + 1);
+    colour->closeDropDown(false);
+    bool offered = false;
+    for (int r = 0; r < colour->listView()->model()->rowCount(); ++r)
+        offered |= colour->listView()->model()->index(r, 0).data().toString() == "Dun";
+    EXPECT_TRUE(offered);
+}
+
+TEST_F(VitalStatsTest, AnEmptyListAsksToEditItAndYesOpensTheEditor)
+{
+    addAnimal("A");
+    DM_Livestock->dbLivestock->emptyTable("ColourList.DB");
+    open();
+    RefreshDataSet(DM_VRKLists->tblColourList);
+    auto* colour = find<DBLookupCombo>("dblcColour");
+    m_messages.queueAnswer(false);
+    EXPECT_FALSE(colour->showDropDown());
+    EXPECT_EQ(m_messages.lastText(), "The Colour list is empty.\r\nDo you want to edit the Colour list?");
+    EXPECT_EQ(frmListEditor, nullptr);
+
+    bool editorShown = false;
+    QTimer::singleShot(0, [&] {
+        editorShown = frmListEditor && frmListEditor->currentPage() == 1;
+        if (frmListEditor)
+            frmListEditor->reject();
+    });
+    m_messages.queueAnswer(true);
+    EXPECT_FALSE(colour->showDropDown());
+    EXPECT_TRUE(editorShown);
+    // The group question names its list the same way.
+    DM_Livestock->dbLivestock->emptyTable("GroupDescList.DB");
+    m_messages.queueAnswer(false);
+    EXPECT_FALSE(find<DBLookupCombo>("dblcGroup")->showDropDown());
+    EXPECT_EQ(m_messages.lastText(), "The Group list is empty.\r\nDo you want to edit the Group list?");
+}
+
+TEST_F(VitalStatsTest, ScoresStoreTheListScoreShowTheDescriptionAndMoveTheGauges)
+{
+    addAnimal("Cow", {{"Sex", "F"}});
+    const CalculationHooks saved = Calculations();
+    BindPerformanceCalculations(); // the maternal score is summed by the post, as in the program
+    TfrmLivestockData& form = open();
+    form.pgctlMain()->setCurrentWidget(find("tbshtPerformance"));
+    form.pgctlPerformance()->setCurrentWidget(find("tbshtMaternalScoring"));
+    auto* ease = find<DBLookupCombo>("dblcCalvingEase");
+    ASSERT_TRUE(ease->showDropDown());
+    ts::DataSet* list = ease->lookupTable();
+    EXPECT_EQ(list->recNo(), 0);
+    const int row = 2; // third by score
+    EXPECT_EQ(list->valueAt(row, list->fieldByName("Score").index()).toInt(), 3);
+    ease->listView()->setCurrentIndex(ease->listView()->model()->index(row, 0));
+    ease->closeDropDown(true);
+    EXPECT_EQ(animals().fieldByName("Calving Ease").asInteger(), 3);
+    EXPECT_EQ(ease->text(), "Major difficulty, hard pull");
+    EXPECT_EQ(find<QProgressBar>("pbCalvingEase")->value(), 3);
+    EXPECT_EQ(find<QProgressBar>("pbCalvingEase")->maximum(), 5);
+
+    find<QPushButton>("bitbtnSaveLivestockRecord1")->click();
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Browse);
+    EXPECT_EQ(animals().fieldByName("Maternal Score").asInteger(), 3);
+    EXPECT_EQ(find<QLabel>("dbtMaternalScore")->text(), "3");
+    EXPECT_EQ(find<QProgressBar>("pbMaternalScore")->value(), 3);
+    Calculations() = saved;
+}
+
+TEST_F(VitalStatsTest, DetailPageListButtonsOpenTheEditorOnTheirList)
+{
+    addAnimal("A");
+    open();
+    struct Case {
+        const char* button;
+        const char* file;
+    };
+    const Case cases[] = {{"sbMedicineList", "medicinelist.db"},
+                          {"sbTestResultsList", "testresultslist.db"},
+                          {"sbEditDamAdjustmentFactorsList", "weightadjustmentfactorslist.db"}};
+    // The adjustment factors open even when their table was never opened.
+    DM_VRKLists->tblWeightAdjustmentFactorsList->close();
+    for (const Case& c : cases) {
+        QString list;
+        QTimer::singleShot(0, [&] {
+            if (!frmListEditor)
+                return;
+            if (frmListEditor->currentPage() == 1)
+                list = frmListEditor->tblCurrentList()->tableName().toLower();
+            frmListEditor->reject();
+        });
+        find<QToolButton>(c.button)->click();
+        EXPECT_EQ(list, c.file) << c.button;
+    }
+    EXPECT_EQ(find<QToolButton>("sbTestDescriptionsList")->text(), "TD");
+    EXPECT_EQ(find<QToolButton>("sbFeedList")->toolTip(), "Edit the Types of Feed list");
+}

@@ -16,8 +16,13 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <numeric>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace Platform {
 
@@ -191,9 +196,9 @@ qreal widestWord(const QString& text, const QFontMetricsF& fm)
     return w;
 }
 
-// Text drawn as a glyph run of the font: no text layout per cell, which was most of the
-// cost of printing every animal. Text with a character the font lacks goes the usual way
-// (and finds a font that has it).
+// Text drawn as glyphs of the font: no text layout per cell, which was most of the cost
+// of printing every animal. Text with a character the font lacks goes the usual way (and
+// finds a font that has it).
 class PaperFont {
 public:
     PaperFont(const QFont& font, const QPaintDevice* device) : m_font(font)
@@ -205,48 +210,162 @@ public:
         }
     }
 
-    // The font must be the painter's font.
-    void draw(QPainter& p, const QPointF& baseline, const QString& text) const
+    struct Shaped {
+        QList<quint32> glyphs; // empty when the font lacks one of the characters
+        std::vector<float> offsets;
+    };
+
+    const QFont& font() const { return m_font; }
+    const QRawFont& raw() const { return m_raw; }
+
+    // Herd lists repeat their values (sexes, pastures, dates): each text is shaped once.
+    const Shaped& shaped(const QString& text) const
     {
-        if (const QGlyphRun* run = runOf(text)) {
-            p.drawGlyphRun(baseline, *run);
-            return;
+        if (auto it = m_shaped.constFind(text); it != m_shaped.constEnd())
+            return *it;
+        if (m_shaped.size() > 200000)
+            m_shaped.clear();
+        Shaped s;
+        if (m_raw.isValid()) {
+            const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
+            if (!glyphs.isEmpty() && !glyphs.contains(0u)) {
+                const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs);
+                s.offsets.reserve(size_t(glyphs.size()));
+                qreal x = 0;
+                for (const QPointF& a : advances) {
+                    s.offsets.push_back(float(x));
+                    x += a.x();
+                }
+                s.glyphs = glyphs;
+            }
         }
-        p.drawText(baseline, text);
+        return *m_shaped.insert(text, std::move(s));
     }
 
 private:
-    // Herd lists repeat their values (sexes, pastures, dates): each text is laid out once.
-    const QGlyphRun* runOf(const QString& text) const
-    {
-        if (!m_raw.isValid())
-            return nullptr;
-        if (auto it = m_runs.constFind(text); it != m_runs.constEnd())
-            return it->glyphIndexes().isEmpty() ? nullptr : &*it;
-        if (m_runs.size() > 200000)
-            m_runs.clear();
-        QGlyphRun run;
-        const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
-        if (!glyphs.isEmpty() && !glyphs.contains(0u)) {
-            const QList<QPointF> advances = m_raw.advancesForGlyphIndexes(glyphs);
-            QList<QPointF> positions;
-            positions.reserve(glyphs.size());
-            qreal x = 0;
-            for (const QPointF& a : advances) {
-                positions << QPointF(x, 0);
-                x += a.x();
-            }
-            run.setRawFont(m_raw);
-            run.setGlyphIndexes(glyphs);
-            run.setPositions(positions);
-        }
-        const auto it = m_runs.insert(text, run);
-        return it->glyphIndexes().isEmpty() ? nullptr : &*it;
-    }
-
     QFont m_font;
     QRawFont m_raw;
-    mutable QHash<QString, QGlyphRun> m_runs;
+    mutable QHash<QString, Shaped> m_shaped;
+};
+
+// The text of a page gathered into one glyph run for as long as font and colour stay the
+// same, in the order it is drawn. Qt's PDF writer puts every run in a block of its own
+// (state saved, colour, font, text matrix), which for a run per cell was a third of each
+// page. Glyphs sit on whole device pixels (1/1200 inch for the PDF): the same place to the
+// eye, and much shorter numbers for the writer to format and compress.
+class PaperText {
+public:
+    explicit PaperText(QPainter& painter) : m_p(painter) {}
+    ~PaperText() { flush(); }
+    PaperText(const PaperText&) = delete;
+    PaperText& operator=(const PaperText&) = delete;
+
+    void draw(const PaperFont& font, const QColor& color, const QPointF& baseline, const QString& text)
+    {
+        if (text.isEmpty())
+            return;
+        const PaperFont::Shaped& s = font.shaped(text);
+        if (s.glyphs.isEmpty()) {
+            flush();
+            m_p.setFont(font.font());
+            m_p.setPen(color);
+            m_p.drawText(baseline, text);
+            return;
+        }
+        if (m_font != &font || m_color != color) {
+            flush();
+            m_font = &font;
+            m_color = color;
+        }
+        const qreal y = std::round(baseline.y());
+        m_glyphs.append(s.glyphs);
+        for (float offset : s.offsets)
+            m_positions.append(QPointF(std::round(baseline.x() + offset), y));
+    }
+
+    void flush()
+    {
+        if (m_glyphs.isEmpty())
+            return;
+        QGlyphRun run;
+        run.setRawFont(m_font->raw());
+        run.setGlyphIndexes(m_glyphs);
+        run.setPositions(m_positions);
+        m_p.setPen(m_color);
+        m_p.drawGlyphRun(QPointF(0, 0), run);
+        m_glyphs.clear();
+        m_positions.clear();
+    }
+
+private:
+    QPainter& m_p;
+    const PaperFont* m_font = nullptr;
+    QColor m_color;
+    QList<quint32> m_glyphs;
+    QList<QPointF> m_positions;
+};
+
+// The rules of a page with each stretch drawn once: a row's bottom rule is the next row's
+// top, and a column's rules run down the page as one line instead of one per row.
+std::vector<QLineF> mergedRules(const std::vector<QLineF>& rules)
+{
+    struct Stretch {
+        qreal at, from, to;
+    };
+    std::vector<Stretch> across, down;
+    std::vector<QLineF> other;
+    for (const QLineF& l : rules) {
+        if (l.y1() == l.y2())
+            across.push_back({l.y1(), std::min(l.x1(), l.x2()), std::max(l.x1(), l.x2())});
+        else if (l.x1() == l.x2())
+            down.push_back({l.x1(), std::min(l.y1(), l.y2()), std::max(l.y1(), l.y2())});
+        else
+            other.push_back(l);
+    }
+    std::vector<QLineF> out = std::move(other);
+    auto merge = [&out](std::vector<Stretch>& stretches, bool horizontal) {
+        std::sort(stretches.begin(), stretches.end(),
+                  [](const Stretch& a, const Stretch& b) { return a.at != b.at ? a.at < b.at : a.from < b.from; });
+        constexpr qreal touch = 0.01;
+        for (size_t i = 0; i < stretches.size();) {
+            Stretch s = stretches[i++];
+            while (i < stretches.size() && stretches[i].at == s.at && stretches[i].from <= s.to + touch)
+                s.to = std::max(s.to, stretches[i++].to);
+            out.push_back(horizontal ? QLineF(s.from, s.at, s.to, s.at) : QLineF(s.at, s.from, s.at, s.to));
+        }
+    };
+    merge(across, true);
+    merge(down, false);
+    return out;
+}
+
+// Qt's PDF writer takes two 10 MB buffers to compress every page and frees them again.
+// With glibc's first thresholds each pair is mapped from the system and handed back page
+// after page (page faults, page tables, TLB flushes on every processor): two thirds of
+// the time of printing a whole herd. The allocator is set once where its own adaptive
+// thresholds end up on 64-bit (blocks up to 32 MB from the heap, 64 MB kept free on top),
+// and the memory a printout held is given back when it is done.
+class PrintAllocation {
+public:
+    PrintAllocation()
+    {
+#if defined(__GLIBC__)
+        static const bool settled = [] {
+            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+            return true;
+        }();
+        Q_UNUSED(settled);
+#endif
+    }
+    ~PrintAllocation()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+    PrintAllocation(const PrintAllocation&) = delete;
+    PrintAllocation& operator=(const PrintAllocation&) = delete;
 };
 
 // One piece of a page: a line of the table, or the part of a tall one that fits.
@@ -259,6 +378,7 @@ struct Slice {
 
 int GridPrintLink::render(QPrinter& printer) const
 {
+    const PrintAllocation allocation;
     PrintTable table;
     if (m_grid)
         table = printTableOf(*m_grid);
@@ -445,7 +565,9 @@ int GridPrintLink::render(QPrinter& printer) const
 
     const int pages = int(pagesDown.size() * bands.size());
     const QColor boxColor(0x99, 0x99, 0x99);
-    const PaperFont mainPaper(mainFont, &printer), footPaper(footerFont, &printer);
+    const PaperFont mainPaper(mainFont, &printer), footPaper(footerFont, &printer), headPaper(headerFont, &printer),
+        groupPaper(groupRowFont, &printer);
+    PaperText text(p);
     int pageNo = 0;
     qint64 drawn = 0;
     for (const std::vector<Slice>& slices : pagesDown) {
@@ -484,13 +606,11 @@ int GridPrintLink::render(QPrinter& printer) const
                 rules.emplace_back(bandRight, rowTop, bandRight, rowTop + rowH);
             };
             auto drawCells = [&](qreal rowTop, qreal rowH, const QStringList& cells, const std::vector<QStringList>* wraps,
-                                 const float* advances, const QFont& font, const PaperFont& paper,
-                                 const QFontMetricsF& fm, qreal lh, const QColor& color, bool boxes, int first,
-                                 int last) {
+                                 const float* advances, const PaperFont& paper, const QFontMetricsF& fm, qreal lh,
+                                 const QColor& color, bool boxes, int first, int last) {
                 if (boxes)
                     addBoxes(rowTop, rowH);
-                p.setFont(font);
-                p.setPen(orBlack(color));
+                const QColor ink = orBlack(color);
                 for (size_t k = 0; k < band.size(); ++k) {
                     const int c = band[k];
                     if (c >= cells.size())
@@ -501,16 +621,16 @@ int GridPrintLink::render(QPrinter& printer) const
                     // A line going on over another page names its row there again.
                     const int from = (!broken && c == 0) ? 0 : first;
                     for (int t = from; t < from + (last - first) && t < count; ++t) {
-                        const QString& text = broken ? (*wraps)[size_t(c)][t] : cells[c];
-                        if (text.isEmpty())
+                        const QString& cell = broken ? (*wraps)[size_t(c)][t] : cells[c];
+                        if (cell.isEmpty())
                             continue;
                         qreal left = xs[k] + pad;
                         if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
-                            const qreal w = (!broken && advances) ? advances[c] : fm.horizontalAdvance(text);
+                            const qreal w = (!broken && advances) ? advances[c] : fm.horizontalAdvance(cell);
                             const qreal room = widths[size_t(c)] - 2 * pad - w;
                             left += (align & Qt::AlignRight) ? room : room / 2;
                         }
-                        paper.draw(p, QPointF(left, rowTop + vpad + (t - from) * lh + fm.ascent()), text);
+                        text.draw(paper, ink, QPointF(left, rowTop + vpad + (t - from) * lh + fm.ascent()), cell);
                     }
                 }
             };
@@ -518,12 +638,12 @@ int GridPrintLink::render(QPrinter& printer) const
             p.fillRect(QRectF(groupIndent, top, bandRight - groupIndent, headH), QColor(0xE0, 0xE0, 0xE0));
             {
                 addBoxes(top, headH);
-                p.setFont(headerFont);
-                p.setPen(orBlack(headerColor));
+                const QColor ink = orBlack(headerColor);
                 for (size_t k = 0; k < band.size(); ++k) {
                     const QStringList& parts = captions[size_t(band[k])];
                     for (int t = 0; t < parts.size(); ++t)
-                        p.drawText(QPointF(xs[k] + pad, top + vpad + t * headLineH + headFm.ascent()), parts[t]);
+                        text.draw(headPaper, ink, QPointF(xs[k] + pad, top + vpad + t * headLineH + headFm.ascent()),
+                                  parts[t]);
                 }
             }
             top += headH;
@@ -532,33 +652,35 @@ int GridPrintLink::render(QPrinter& printer) const
                 const qreal lh = lineHeightOf(s.line);
                 const qreal h = (s.last - s.first) * lh + 2 * vpad;
                 if (s.line >= int(table.lines.size())) {
+                    text.flush();
                     p.fillRect(QRectF(groupIndent, top, bandRight - groupIndent, h), QColor(0xEE, 0xEE, 0xEE));
-                    drawCells(top, h, table.footer, nullptr, nullptr, footerFont, footPaper, footFm, lh, footerColor, true, s.first,
-                              s.last);
+                    drawCells(top, h, table.footer, nullptr, nullptr, footPaper, footFm, lh, footerColor, true, s.first, s.last);
                 } else {
                     const PrintTable::Line& l = table.lines[size_t(s.line)];
                     const auto& wraps = wrapped[size_t(s.line)];
                     if (l.kind == PrintTable::Line::Kind::Group) {
                         const qreal gx = indent * l.level;
+                        text.flush();
                         p.fillRect(QRectF(gx, top, std::max(bandRight, pageW) - gx, h), QColor(0xF0, 0xF0, 0xF0));
-                        p.setFont(groupRowFont);
-                        p.setPen(orBlack(groupRowColor));
                         const QStringList parts = wraps.empty() ? QStringList{l.text} : wraps[0];
                         for (int t = s.first; t < s.last && t < parts.size(); ++t)
-                            p.drawText(QPointF(gx + pad, top + vpad + (t - s.first) * lh + groupFm.ascent()), parts[t]);
+                            text.draw(groupPaper, orBlack(groupRowColor),
+                                      QPointF(gx + pad, top + vpad + (t - s.first) * lh + groupFm.ascent()), parts[t]);
                     } else if (l.kind == PrintTable::Line::Kind::GroupFooter) {
-                        drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols), footerFont,
+                        drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols),
                                   footPaper, footFm, lh, footerColor, false, s.first, s.last);
                         rules.emplace_back(indent * l.level, top, bandRight, top);
                     } else {
-                        drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols), mainFont,
+                        drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols),
                                   mainPaper, mainFm, lh, mainColor, true, s.first, s.last);
                     }
                 }
                 top += h;
             }
+            text.flush();
             p.setPen(boxColor);
-            p.drawLines(rules.data(), int(rules.size()));
+            const std::vector<QLineF> merged = mergedRules(rules);
+            p.drawLines(merged.data(), int(merged.size()));
             p.setFont(mainFont);
             p.setPen(Qt::black);
             p.drawText(QRectF(0, pageH - pageNoH, pageW, pageNoH), Qt::AlignRight | Qt::AlignVCenter,

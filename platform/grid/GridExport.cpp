@@ -531,7 +531,8 @@ QString quoteDelimitedText(const QString& value, QChar separator)
 
 QString escapeSheetText(const QString& text)
 {
-    if (!text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
+    // Most cells hold no underscore at all: a plain character search settles them.
+    if (!text.contains(u'_') || !text.contains(QLatin1String("_x"), Qt::CaseInsensitive))
         return text;
     static const QRegularExpression escape(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
     QString out = text;

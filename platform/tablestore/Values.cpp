@@ -13,6 +13,23 @@ namespace {
 // nothing else; years run from 1 to 9999.
 QDate parseDateOnly(const QString& text)
 {
+    // Stored dates are "yyyy-MM-dd": read without a pattern match, the cost of reading a
+    // date column of a whole herd.
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int parts[3] = {0, 0, 0};
+        bool digits = true;
+        for (int i = 0, part = 0; i < 10 && digits; ++i) {
+            if (i == 4 || i == 7) {
+                ++part;
+                continue;
+            }
+            const char16_t c = text[i].unicode();
+            digits = c >= u'0' && c <= u'9';
+            parts[part] = parts[part] * 10 + (c - u'0');
+        }
+        if (digits)
+            return QDate(parts[0], parts[1], parts[2]);
+    }
     static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})$"));
     static const QRegularExpression mdy(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{1,4})$"));
     if (const auto m = iso.match(text); m.hasMatch())

@@ -10,6 +10,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QHash>
+#include <QSet>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -50,6 +51,10 @@ PrintTable printTableOf(const DataGrid& grid)
 
     // The cells' texts read at once, then laid out in view order.
     const auto bulk = readColumnsInBulk(model, shown);
+    // A herd's columns repeat their values (sexes, colours, pastures, dates): the lines share
+    // one copy of each text per column instead of a block of its own for every cell, which
+    // left the memory of later work scattered over a million small pieces.
+    std::vector<QSet<QString>> texts(bulk.size());
     std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
         const int rows = model.rowCount(parent);
         for (int r = 0; r < rows; ++r) {
@@ -67,8 +72,14 @@ PrintTable printTableOf(const DataGrid& grid)
             case GridModel::RowKind::Data: {
                 const int src = model.sourceRow(idx);
                 line.cells.reserve(qsizetype(bulk.size()));
-                for (const BulkColumn& b : bulk)
-                    line.cells << b.text(src);
+                for (size_t c = 0; c < bulk.size(); ++c) {
+                    QString text = bulk[c].text(src);
+                    QSet<QString>& seen = texts[c];
+                    if (const auto it = seen.constFind(text); it != seen.constEnd())
+                        line.cells << *it;
+                    else
+                        line.cells << *seen.insert(std::move(text));
+                }
                 table.lines.push_back(std::move(line));
                 break;
             }

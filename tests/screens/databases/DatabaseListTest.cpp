@@ -10,6 +10,7 @@
 
 #include "pCommon.h"
 #include "pHerdDatabase.h"
+#include "pUpdateVRK.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/grid/DataGrid.h"
@@ -405,7 +406,20 @@ TEST_F(DatabaseList, OpenSelectedDatabase)
     EXPECT_EQ(form->result(), 0);
     EXPECT_EQ(SavedSettings.DatabasePath, mainFolder);
 
+    // An opening that fails: the dialog stays, says so, and still lists the databases.
+    SetUpgradeDatabase([](const QString&, const QString&, bool) { return false; });
     selectRow(QStringLiteral("Second Herd"));
+    m_messages.clear();
+    click("bitbtnOpenDatabase");
+    SetUpgradeDatabase(nullptr);
+    EXPECT_TRUE(m_messages.errors().contains(
+        QStringLiteral("Error: cannot open the database: Second Herd\r\nPlease select a different database to open.")))
+        << m_messages.errors().join("\n").toStdString();
+    EXPECT_EQ(form->result(), 0);
+    EXPECT_TRUE(list().isActive());
+    EXPECT_EQ(list().fieldByName("Description").asString(), QStringLiteral("Second Herd"));
+
+    m_messages.clear();
     click("bitbtnOpenDatabase");
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
     EXPECT_EQ(form->result(), QDialog::Accepted);

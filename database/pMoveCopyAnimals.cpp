@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <vector>
 
 using namespace Platform::TableStore;
@@ -275,21 +276,73 @@ bool CopyAnimalToDatabase(const QString& destFolder, const QString& animalID, bo
     return transfer.TransferAnimal(animalID, move);
 }
 
+int AnimalTransfer::CopyAnimals(const QStringList& animalIDs, const std::function<void()>& animalCopied)
+{
+    int copied = 0;
+    try {
+        if (animalIDs.isEmpty() || !prepare())
+            return 0;
+        // One commit for the batch, one savepoint per animal: an animal that fails takes
+        // back only its own rows.
+        Transaction batch(*m_prepared->dest);
+        for (const QString& id : animalIDs) {
+            if (!CopyAnimal(id))
+                break;
+            ++copied;
+            if (animalCopied)
+                animalCopied();
+        }
+        batch.commit();
+        step("batch-copied");
+        return copied;
+    } catch (...) {
+        return 0;
+    }
+}
+
+int AnimalTransfer::DeleteFromSource(const QStringList& animalIDs)
+{
+    int deleted = 0;
+    try {
+        if (animalIDs.isEmpty() || !prepare())
+            return 0;
+        Transaction batch(*m_prepared->source);
+        for (const QString& id : animalIDs) {
+            if (!deleteInSource(id))
+                break;
+            ++deleted;
+        }
+        batch.commit();
+        step("batch-deleted");
+        return deleted;
+    } catch (...) {
+        return 0;
+    }
+}
+
 TransferResult TransferAnimals(const QString& sourceFolder, const QString& destFolder, const QStringList& animalIDs,
-                               bool move, const std::function<void()>& animalDone)
+                               bool move, const std::function<void()>& animalDone, int batchSize)
 {
     TransferResult result;
     {
         AnimalTransfer transfer(sourceFolder, destFolder);
         result.ok = true;
-        for (const QString& id : animalIDs) {
-            if (!transfer.TransferAnimal(id, move)) {
+        // The animals go in batches: every batch is committed in the destination before any
+        // of it is deleted in the source, so a stop at any moment leaves each animal whole
+        // in one herd or in both. One commit per animal would write every changed page of
+        // both stores once per animal.
+        const int size = std::max(1, batchSize);
+        for (qsizetype first = 0; first < animalIDs.size() && result.ok; first += size) {
+            const QStringList batch = animalIDs.mid(first, size);
+            const int copied = transfer.CopyAnimals(batch, animalDone);
+            if (copied < batch.size()) {
+                ShowError(QStringLiteral("Error: cannot copy the current animal."), kSource);
                 result.ok = false;
-                break;
             }
-            ++result.transferred;
-            if (animalDone)
-                animalDone();
+            const int done = move ? transfer.DeleteFromSource(batch.mid(0, copied)) : copied;
+            if (done < copied)
+                result.ok = false;
+            result.transferred += done;
         }
         result.pastureRecords = transfer.PastureRecords();
     }

@@ -10,10 +10,11 @@
 //     for (const QString& id : ids)
 //         if (!transfer.TransferAnimal(id, move)) break;
 //
-// Each animal is one transaction in the destination, and for a move one more in the
-// source that begins only after the destination's was committed: a failure or a killed
-// program leaves the animal whole in the source, whole in the destination, or whole in
-// both, never half of it anywhere and never in neither.
+// Each animal is copied in a transaction (or a savepoint of a batch's transaction) of the
+// destination and, for a move, deleted in one of the source that begins only after the
+// destination's was committed: a failure or a killed program leaves the animal whole in
+// the source, whole in the destination, or whole in both, never half of it anywhere and
+// never in neither.
 
 #include <QString>
 #include <QStringList>
@@ -55,6 +56,14 @@ public:
     // CopyAnimalToDatabase's work, with its messages.
     bool TransferAnimal(const QString& animalID, bool move);
 
+    // Copies the animals in one transaction of the destination, each in a savepoint of its
+    // own, stopping at the first that fails (its rows taken back, no message); how many
+    // were copied. animalCopied is called after each.
+    int CopyAnimals(const QStringList& animalIDs, const std::function<void()>& animalCopied = {});
+    // Deletes the animals (details and row) in one transaction of the source, each in a
+    // savepoint, stopping at the first that fails (reported); how many were deleted.
+    int DeleteFromSource(const QStringList& animalIDs);
+
     // The pasture records in which an animal transferred so far has a stay: their head
     // counts are to be counted again in the destination, and after a move in the source.
     QStringList PastureRecords() const;
@@ -72,8 +81,9 @@ private:
 };
 
 // The transfer of the wizard's Finish, after the destination was brought up to date:
-// each animal moved or copied in turn, stopping at the first that fails (its message
-// shown), animalDone called after each; then the destination's record counter repaired
+// the animals moved or copied in turn, batchSize at a time (each batch copied and
+// committed, then deleted in the source), stopping at the first that fails (its message
+// shown; those before it stay transferred), animalDone called after each copy; then the destination's record counter repaired
 // from the keys copied into it, whatever came before (a failure there is reported:
 // "Error: cannot update Max ID after moving/copying animals.").
 struct TransferResult {
@@ -82,9 +92,12 @@ struct TransferResult {
     bool counterRepaired = false;
     QStringList pastureRecords; // see AnimalTransfer::PastureRecords
 };
+inline constexpr int TransferBatchSize = 250;
 TransferResult TransferAnimals(const QString& sourceFolder, const QString& destFolder, const QStringList& animalIDs,
-                               bool move, const std::function<void()>& animalDone = {});
+                               bool move, const std::function<void()>& animalDone = {},
+                               int batchSize = TransferBatchSize);
 
 // Tests: called at each step of a transfer ("copy-begin", "copied" after each table,
-// "copy-committed", "delete-begin", "details-deleted", "delete-committed").
+// "copy-committed", "batch-copied", "delete-begin", "details-deleted", "delete-committed",
+// "batch-deleted").
 void SetMoveCopyStepHookForTesting(std::function<void(const char* step)> hook);

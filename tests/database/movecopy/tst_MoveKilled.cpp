@@ -57,10 +57,11 @@ TEST_F(MoveKilled, NoAnimalIsEverInNeitherHerd)
     ASSERT_TRUE(copyFolder(source, sourceCopy));
     ASSERT_TRUE(copyFolder(dest, destCopy));
 
-    // Each animal goes through six steps of its own (thirteen "copied" among them), so
-    // the kills fall on every kind of step of the first, the middle and the last animal.
+    // Batches of two: animals 1 and 2 copied (15 steps each) and committed together, then
+    // deleted (3 steps each) and committed; then animal 3 alone. The kills fall on every
+    // kind of step of both batches.
     QStringList seen;
-    for (int killAt = 1; killAt <= 3 * 18 + 1; killAt += 2) {
+    for (int killAt = 1; killAt <= 59; killAt += 2) {
         SCOPED_TRACE(killAt);
         ts::Session::instance().closeAll();
         QDir(source).removeRecursively();
@@ -76,7 +77,7 @@ TEST_F(MoveKilled, NoAnimalIsEverInNeitherHerd)
                 if (++steps == killAt)
                     ::kill(::getpid(), SIGKILL);
             });
-            TransferAnimals(source, dest, ids, true);
+            TransferAnimals(source, dest, ids, true, {}, 2);
             ::_exit(3); // finished before the step came
         }
         int status = 0;
@@ -105,7 +106,7 @@ TEST_F(MoveKilled, NoAnimalIsEverInNeitherHerd)
         for (int i = 0; i < ids.size(); ++i)
             if (places[i] == 's' || places[i] == 'b')
                 left << ids[i];
-        const TransferResult again = TransferAnimals(source, dest, left, true);
+        const TransferResult again = TransferAnimals(source, dest, left, true, {}, 2);
         EXPECT_TRUE(again.ok);
         QString after;
         for (const QString& id : ids)
@@ -114,7 +115,8 @@ TEST_F(MoveKilled, NoAnimalIsEverInNeitherHerd)
     }
     // The kills fell before, between and after the two sides' commits.
     EXPECT_TRUE(seen.contains("sss"));
-    EXPECT_TRUE(seen.contains("bss"));
-    EXPECT_TRUE(seen.contains("dss"));
+    EXPECT_TRUE(seen.contains("bbs"));
+    EXPECT_TRUE(seen.contains("dds"));
     EXPECT_TRUE(seen.contains("ddb"));
+    EXPECT_TRUE(seen.contains("ddd"));
 }

@@ -59,14 +59,16 @@ bool EditComboList(DBLookupCombo* combo)
 const QList<ListTableButton>& ListTableButtons()
 {
     static const QList<ListTableButton> buttons = {
-        {"tbshtMedicalRecords", "sbMedicineList", nullptr, "Edit the Medicine list", "tblMedicineList"},
-        {"tbshtFeedRecords", "sbFeedList", nullptr, "Edit the Types of Feed list", "tblTypeOfFeedList"},
-        {"tbshtExpenses", "sbExpenseList", nullptr, "Edit the Expense Descriptions list", "tblExpensesList"},
+        {"tbshtMedicalRecords", "sbMedicineList", "Medicines", "Edit the Medicine list", "tblMedicineList"},
+        {"tbshtFeedRecords", "sbFeedList", "Feeds", "Edit the Types of Feed list", "tblTypeOfFeedList"},
+        {"tbshtExpenses", "sbExpenseList", "Expenses", "Edit the Expense Descriptions list", "tblExpensesList"},
         {"tbshtTests", "sbTestDescriptionsList", "TD", "Edit the Test Descriptions list", "tblTestDescriptionsList"},
         {"tbshtTests", "sbTestResultsList", "TR", "Edit the Test Results list", "tblTestResultsList"},
         {"tbshtMeasurements", "sbFrameScoreList", "FS", "Edit the Frame Score list", "tblFrameScoreList"},
         {"tbshtBreeding", "sbEditBreedingMethodList", "BM", "Edit the Breeding Method list", "tblBreedingMethodList"},
-        {"pnlRateOfGainGrid", "sbEditWeightDescList", nullptr, "Edit the Weight Descriptions list",
+        // The Breeding page's breed button edits the list of the breed combos.
+        {"tbshtBreeding", "sbEditBreedListBreeding", "Breeds", "Edit the Breed list", "tblBreedList"},
+        {"pnlRateOfGainGrid", "sbEditWeightDescList", "Weights", "Edit the Weight Descriptions list",
          "tblRateOfGainDescList"},
         {"pnlRateOfGainGrid", "sbEditDamAdjustmentFactorsList", "AF", "Edit the Adjustment Factors List for Dam",
          "tblWeightAdjustmentFactorsList"},
@@ -92,7 +94,7 @@ void AddListTableButtons(QWidget* screen)
             continue;
         auto* button = new QToolButton(page->buttonBar());
         button->setObjectName(QString::fromLatin1(b.button));
-        button->setText(b.caption ? QString::fromLatin1(b.caption) : QStringLiteral("Lists"));
+        button->setText(QString::fromLatin1(b.caption));
         button->setToolTip(QString::fromLatin1(b.hint));
         button->setFocusPolicy(Qt::NoFocus);
         page->buttonBar()->extraLayout()->addWidget(button);

@@ -19,7 +19,7 @@ void BindPickListCombos(QWidget* page);
 struct ListTableButton {
     const char* page;     // objectName of the detail page whose button bar holds it
     const char* button;   // "sbMedicineList"
-    const char* caption;  // "TD"; nullptr: "Lists"
+    const char* caption;  // "TD", "Medicines"
     const char* hint;     // "Edit the Medicine list"
     const char* table;    // the pick-list module's component: "tblMedicineList"
 };

@@ -454,7 +454,8 @@ TEST_F(VitalStatsTest, DetailPageListButtonsOpenTheEditorOnTheirList)
     };
     const Case cases[] = {{"sbMedicineList", "medicinelist.db"},
                           {"sbTestResultsList", "testresultslist.db"},
-                          {"sbEditDamAdjustmentFactorsList", "weightadjustmentfactorslist.db"}};
+                          {"sbEditDamAdjustmentFactorsList", "weightadjustmentfactorslist.db"},
+                          {"sbEditBreedListBreeding", "breedlist.db"}};
     // The adjustment factors open even when their table was never opened.
     DM_VRKLists->tblWeightAdjustmentFactorsList->close();
     for (const Case& c : cases) {

@@ -54,10 +54,15 @@ DBLookupCombo::DBLookupCombo(QWidget* parent)
     popupLayout->addWidget(m_view);
 
     connect(m_button, &QToolButton::clicked, this, [this] {
-        if (isDroppedDown())
+        if (isDroppedDown()) {
             closeDropDown(false);
-        else
-            showDropDown();
+            return;
+        }
+        // The button takes no focus itself: clicking it enters the combo first, as
+        // clicking its text does, so entering handlers run before the list drops down.
+        if (!m_edit->hasFocus())
+            m_edit->setFocus(Qt::MouseFocusReason);
+        showDropDown();
     });
     connect(m_view, &QTableView::clicked, this, [this](const QModelIndex& i) {
         m_view->setCurrentIndex(i);

@@ -193,6 +193,14 @@ TEST_F(VitalStatsTest, DamAndSireListsOfferTheEligibleAnimals)
     focusOn(lineOf(dam));
     EXPECT_EQ(listTags(dam->lookupTable()), (QStringList{"Heifer calf"}));
     EXPECT_EQ(dam->columns().size(), 3);
+
+    // The drop-down button enters the combo too, so its list is the current animal's.
+    ASSERT_TRUE(animals().locate("Tag No", "Heifer calf"));
+    focusOn(find("dbeName"));
+    dam->dropButton()->click();
+    EXPECT_TRUE(dam->isDroppedDown());
+    EXPECT_EQ(listTags(dam->lookupTable()), (QStringList{"Cow"}));
+    dam->closeDropDown(false);
 }
 
 TEST_F(VitalStatsTest, ADamChosenFillsTheKeyAndAnEmptySireFromHerLatestBreeding)

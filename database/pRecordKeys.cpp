@@ -51,6 +51,49 @@ QString counterPart(const QString& stored)
 
 } // namespace
 
+QString RecordCounterText(qint64 counter)
+{
+    return counterText(counter);
+}
+
+std::optional<qint64> TakeIDs(Database& herd, const QString& prefix, qint64 count, const QString& keyTable,
+                              const QString& keyField)
+{
+    try {
+        const QString idTable = herd.storedTableName(QStringLiteral("IDTable.db"));
+        const QString table = herd.storedTableName(keyTable);
+        if (idTable.isEmpty() || table.isEmpty() || prefix.size() != DatabasePrefixLength || count < 0)
+            return std::nullopt;
+        const QVariant stored = herd.scalar(QStringLiteral("SELECT \"ID\" FROM \"%1\" LIMIT 1").arg(idTable));
+        const QString storedCounter = counterPart(stored.toString());
+        qint64 last = 0;
+        if (!storedCounter.isEmpty()) {
+            const auto n = counterValue(storedCounter);
+            if (!n)
+                return std::nullopt;
+            last = *n;
+        }
+        // The keys of this prefix sort as their counters: the largest through the key's index.
+        const QString field = QString(keyField).replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        const QString largest = herd.scalar(QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\" WHERE \"%1\" >= ? AND \"%1\" <= ?")
+                                                .arg(field, table),
+                                            {prefix + counterText(0), prefix + QString(RecordCounterLength, QLatin1Char('9'))})
+                                    .toString();
+        if (const auto inUse = counterValue(largest.mid(DatabasePrefixLength)); inUse && *inUse > last)
+            last = *inUse;
+        if (last > std::numeric_limits<qint64>::max() - count)
+            return std::nullopt;
+        const QString next = counterText(last + count);
+        if (herd.rowCount(idTable) > 0)
+            herd.execute(QStringLiteral("UPDATE \"%1\" SET \"ID\" = ?").arg(idTable), {next});
+        else
+            herd.execute(QStringLiteral("INSERT INTO \"%1\" (\"ID\") VALUES (?)").arg(idTable), {next});
+        return last + 1;
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
 bool IsRecordKey(const QString& text)
 {
     return text.size() == RecordKeyLength && counterValue(text).has_value();

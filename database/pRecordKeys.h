@@ -5,7 +5,10 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace Platform::TableStore {
+class Database;
 class DataSet;
 struct TableDef;
 } // namespace Platform::TableStore
@@ -31,6 +34,16 @@ QString GetDatabasePrefix(const QString& commonDatabase, const QString& descript
 // on any failure, a counter that is not a number included (left as it is for
 // UpdateMaxID to repair). The dataset is closed afterwards. Never reports.
 QString NextID(Platform::TableStore::DataSet* idTable, const QString& fieldName);
+
+// Takes `count` counters at once for rows written by one statement, inside the caller's
+// transaction on the herd database: the ID table ("IDTable.db") is left at the last of
+// them and the first is returned. The block starts after the stored counter and after
+// every key of this prefix already in keyTable's keyField, so none of its keys is taken
+// there. nullopt when the stored counter is no number, or on any failure.
+std::optional<qint64> TakeIDs(Platform::TableStore::Database& herd, const QString& prefix, qint64 count,
+                              const QString& keyTable, const QString& keyField);
+// The 11 digits of a counter value ("00000000042").
+QString RecordCounterText(qint64 counter);
 
 // Sets the counter of the herd database in the folder to the largest counter in use
 // when that is higher (never lowers it), and repairs a counter that is not a number.

@@ -436,3 +436,27 @@ double PriceCalculationResult(PriceCalculation calculation, double weight, doubl
         return price / weight;
     return weight * pricePerWeight;
 }
+
+void FillPickListDefaults(QuickEntryKind kind, const QString& column, const QVariantMap& chosen, ts::DataSet& record)
+{
+    if (!record.isEditing())
+        return;
+    auto fillWhenBlank = [&](const char* field, const char* from) {
+        ts::Field& f = record.fieldByName(text(field));
+        if (blank(f.value()) && !blank(chosen.value(text(from))))
+            f.setValue(chosen.value(text(from)));
+    };
+    if (kind == QuickEntryKind::Medical && column == QLatin1String("Medicine")) {
+        ts::Field& cost = record.fieldByName(QStringLiteral("Unit_Cost"));
+        if ((blank(cost.value()) || cost.asFloat() < 0.00001) && !blank(chosen.value(QStringLiteral("Unit_Cost"))))
+            cost.setValue(chosen.value(QStringLiteral("Unit_Cost")));
+        fillWhenBlank("Amount Units", "Units");
+    } else if (kind == QuickEntryKind::Feed && column == QLatin1String("Type of Feed")) {
+        fillWhenBlank("Unit Price", "Default Unit Price");
+        fillWhenBlank("Amount Units", "Default Units");
+    } else if (kind == QuickEntryKind::Expense && column == QLatin1String("Description of Expense")) {
+        // A description without a cost of its own leaves a typed amount alone.
+        if (!blank(chosen.value(QStringLiteral("CostPerAnimal"))))
+            record.fieldByName(QStringLiteral("Amount")).setValue(chosen.value(QStringLiteral("CostPerAnimal")));
+    }
+}

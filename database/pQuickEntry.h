@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 
 namespace Platform::TableStore {
 class DataSet;
@@ -61,3 +62,11 @@ QString PriceCalculationProblem(PriceCalculation calculation, const QVariant& we
                                 const QVariant& pricePerWeight);
 // The computed value (price / weight or weight × price per weight).
 double PriceCalculationResult(PriceCalculation calculation, double weight, double price, double pricePerWeight);
+
+// What choosing a pick-list row in a lookup column of a record page fills in the record
+// being edited (nothing while it browses): a medicine its unit cost when the record has
+// none (below 0.00001 counts as none) and its units when empty; a type of feed its
+// default unit price and units when empty; an expense description its cost per animal
+// when it has one (a typed amount is kept otherwise). chosen holds the list row's fields.
+void FillPickListDefaults(QuickEntryKind kind, const QString& column, const QVariantMap& chosen,
+                          Platform::TableStore::DataSet& record);

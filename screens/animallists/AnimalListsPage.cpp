@@ -178,20 +178,21 @@ void AnimalListsPage::setDataSets(ts::DataSet* available, ts::Table* selected)
 void AnimalListsPage::setUpColumns(Platform::DataGrid* grid, const QStringList& visible, const QString& layoutFile)
 {
     InitializeGrid(grid, true);
-    if (grid->columnCount() == 0 && grid->createColumnsFromSource()) {
+    Platform::GridRowSource* source = grid->source();
+    if (grid->columnCount() == 0 && source) {
+        // The columns shown first, in their order, then every other field hidden: the first
+        // column is one the user sees, so moving to a row never scrolls to a hidden one.
         grid->beginUpdate();
-        for (int i = 0; i < grid->columnCount(); ++i) {
-            Platform::GridColumn* c = grid->column(i);
-            c->setVisible(visible.contains(c->fieldName()));
-            const QString caption = columnCaption(c->fieldName());
-            if (!caption.isEmpty())
-                c->setCaption(caption);
-            c->setColor(GridReadOnlyColor());
-        }
-        int position = 0;
         for (const QString& field : visible)
-            if (Platform::GridColumn* c = grid->columnByField(field))
-                grid->moveColumn(c, position++);
+            if (source->fieldIndex(field) >= 0)
+                grid->addColumn(field, columnCaption(field));
+        for (int f = 0; f < source->fieldCount(); ++f) {
+            const QString field = source->fieldName(f);
+            if (!visible.contains(field) && source->fieldVisible(f))
+                grid->addColumn(field, columnCaption(field))->setVisible(false);
+        }
+        for (int i = 0; i < grid->columnCount(); ++i)
+            grid->column(i)->setColor(GridReadOnlyColor());
         grid->endUpdate();
         grid->markDefaults();
         if (!layoutFile.isEmpty()) {

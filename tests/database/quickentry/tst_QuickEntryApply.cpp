@@ -225,3 +225,46 @@ TEST(QuickEntryPrices, CalculatorChecks)
     EXPECT_DOUBLE_EQ(PriceCalculationResult(P::PurchasePricePerWeight, 0.001, 5.0, 0), 5000.0);
     EXPECT_DOUBLE_EQ(PriceCalculationResult(P::SellingPrice, 400, 0, 1.25), 500.0);
 }
+
+TEST_F(QuickEntryApply, ChoosingFromAPickListFillsTheRecordsDefaults)
+{
+    struct Case {
+        const char* tag;
+        QuickEntryKind kind;
+        const char* column;
+        std::map<QString, QVariant> before;
+        QVariantMap chosen;
+        const char* field;
+        QVariant expected;
+    };
+    const QVariant none;
+    const Case cases[] = {
+        {"no unit cost yet takes the medicine's", QuickEntryKind::Medical, "Medicine", {{"Unit_Cost", 0.0}},
+         {{"Unit_Cost", 2.5}, {"Units", "ml"}}, "Unit_Cost", 2.5},
+        {"a unit cost of its own is kept", QuickEntryKind::Medical, "Medicine", {{"Unit_Cost", 1.0}},
+         {{"Unit_Cost", 2.5}}, "Unit_Cost", 1.0},
+        {"empty units take the medicine's", QuickEntryKind::Medical, "Medicine", {}, {{"Units", "ml"}}, "Amount Units", "ml"},
+        {"the feed's price when none", QuickEntryKind::Feed, "Type of Feed", {}, {{"Default Unit Price", 3.0}},
+         "Unit Price", 3.0},
+        {"a feed price of its own is kept", QuickEntryKind::Feed, "Type of Feed", {{"Unit Price", 4.0}},
+         {{"Default Unit Price", 3.0}}, "Unit Price", 4.0},
+        {"an expense's own cost replaces the amount", QuickEntryKind::Expense, "Description of Expense",
+         {{"Amount", 9.0}}, {{"CostPerAnimal", 15.0}}, "Amount", 15.0},
+        {"a description without a cost keeps the typed amount", QuickEntryKind::Expense, "Description of Expense",
+         {{"Amount", 9.0}}, {{"CostPerAnimal", none}}, "Amount", 9.0},
+    };
+    for (const Case& c : cases) {
+        ts::Table* temp = QuickEntryTempTable(c.kind);
+        temp->append();
+        for (const auto& [name, value] : c.before)
+            temp->fieldByName(name).setValue(value);
+        FillPickListDefaults(c.kind, c.column, c.chosen, *temp);
+        EXPECT_EQ(temp->fieldByName(c.field).value().toString(), c.expected.toString()) << c.tag;
+        temp->cancel();
+    }
+    // A record only browsed is left alone.
+    ts::Table* temp = QuickEntryTempTable(QuickEntryKind::Expense);
+    addTemp(QuickEntryKind::Expense, {{"Amount", 9.0}});
+    FillPickListDefaults(QuickEntryKind::Expense, "Description of Expense", {{"CostPerAnimal", 15.0}}, *temp);
+    EXPECT_EQ(temp->fieldByName("Amount").asFloat(), 9.0);
+}

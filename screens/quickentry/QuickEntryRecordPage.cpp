@@ -1,0 +1,374 @@
+#include "QuickEntryRecordPage.h"
+#include "ui_QuickEntryRecordPage.h"
+
+#include "screens/lists/fListEditor.h"
+
+#include "components/GridGlyphs.h"
+#include "components/pCommonDBDialogs.h"
+#include "components/pDevExpress.h"
+
+#include "database/dVRKLists.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pVRKCommon.h"
+
+#include "platform/core/Messages.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/EmptyListCheck.h"
+#include "platform/dataaware/LocateDialog.h"
+#include "platform/grid/DataSetRowSource.h"
+#include "platform/grid/GridModel.h"
+#include "platform/tablestore/Table.h"
+#include "platform/widgets/FontAndColor.h"
+
+#include <QComboBox>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeView>
+
+namespace ts = Platform::TableStore;
+
+namespace {
+
+ts::Table* medicineList() { return DM_VRKLists ? DM_VRKLists->tblMedicineList : nullptr; }
+ts::Table* feedList() { return DM_VRKLists ? DM_VRKLists->tblTypeOfFeedList : nullptr; }
+ts::Table* testDescriptionsList() { return DM_VRKLists ? DM_VRKLists->tblTestDescriptionsList : nullptr; }
+ts::Table* testResultsList() { return DM_VRKLists ? DM_VRKLists->tblTestResultsList : nullptr; }
+ts::Table* expensesList() { return DM_VRKLists ? DM_VRKLists->tblExpensesList : nullptr; }
+
+QStringList instructions(const char* first, const char* meaning)
+{
+    QStringList lines{QString::fromUtf8(first), QString(), QStringLiteral("Important:"),
+                      QStringLiteral("This information will be copied to every the animal in the Selected list on the "
+                                     "first page of this wizard.")};
+    if (meaning)
+        lines << QString::fromUtf8(meaning);
+    lines << QString() << QStringLiteral("Once all the data is correctly entered, press the Finish button.");
+    return lines;
+}
+
+// The drop-down of a grid column: a pick list's values, or a fixed choice. Choosing a
+// pick-list row fills the record's defaults from it.
+class ColumnDropDown : public QStyledItemDelegate {
+public:
+    ColumnDropDown(QuickEntryKind kind, const RecordLookupColumn* lookup, QStringList items,
+                   std::function<void()> editList, QAbstractItemDelegate* base, QObject* parent)
+        : QStyledItemDelegate(parent), m_kind(kind), m_lookup(lookup), m_items(std::move(items)),
+          m_editList(std::move(editList)), m_base(base)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        m_base->paint(painter, option, index);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return m_base->sizeHint(option, index);
+    }
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
+    {
+        QStringList items = m_items;
+        if (m_lookup) {
+            ts::Table* list = m_lookup->list();
+            // An empty list offers to edit it; the editor opens once this editor is gone.
+            auto edit = m_editList;
+            if (!Platform::checkEmptyList(list, QString::fromUtf8(m_lookup->listText),
+                                          [edit] { QTimer::singleShot(0, [edit] { edit(); }); }))
+                return nullptr;
+            const int field = list->fieldByName(QString::fromUtf8(m_lookup->listField)).index();
+            for (int r = 0; r < list->recordCount(); ++r)
+                items << list->valueAt(r, field).toString();
+        }
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(true);
+        combo->addItems(items);
+        return combo;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override
+    {
+        auto* combo = static_cast<QComboBox*>(editor);
+        const QString text = index.data(Qt::EditRole).toString();
+        const int at = combo->findText(text, Qt::MatchFixedString);
+        if (at >= 0)
+            combo->setCurrentIndex(at);
+        else
+            combo->setEditText(text);
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        const QString text = static_cast<QComboBox*>(editor)->currentText();
+        model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+        if (!m_lookup || text.isEmpty() || !m_record)
+            return;
+        // The defaults of the chosen row; a failure here keeps the choice.
+        try {
+            ts::Table* list = m_lookup->list();
+            const int field = list->fieldByName(QString::fromUtf8(m_lookup->listField)).index();
+            for (int r = 0; r < list->recordCount(); ++r)
+                if (list->valueAt(r, field).toString().compare(text, Qt::CaseInsensitive) == 0) {
+                    QVariantMap chosen;
+                    for (int f = 0; f < list->fieldCount(); ++f)
+                        chosen.insert(list->field(f).fieldName(), list->valueAt(r, f));
+                    FillPickListDefaults(m_kind, QString::fromUtf8(m_lookup->field), chosen, *m_record);
+                    break;
+                }
+        } catch (...) {
+        }
+    }
+    void setRecord(ts::DataSet* record) { m_record = record; }
+
+private:
+    QuickEntryKind m_kind;
+    const RecordLookupColumn* m_lookup;
+    QStringList m_items;
+    std::function<void()> m_editList;
+    QAbstractItemDelegate* m_base;
+    ts::DataSet* m_record = nullptr;
+};
+
+} // namespace
+
+const std::vector<QuickEntryRecordPageInfo>& QuickEntryRecordPages()
+{
+    static const std::vector<QuickEntryRecordPageInfo> pages = {
+        {QuickEntryKind::Medical, "tbshtMedicalRecords", "dxDBGridMedRec", "Medical Record ID", "sbNewMedicalRecord",
+         "sbDeleteMedicalRecord", "bitbtnSaveMedicalRecord", "rxsbMedRecGoto", "Prev", "dbnMedicalRecords",
+         "Are you sure you want to delete the current medical record?", "Medicine", GetMedicalRecordsGridFileName,
+         {{"Date Administered", "", false, {}},
+          {"Medicine", "", false, {}},
+          {"Amount", "", false, {}},
+          {"Amount Units", "Units", false, {"cc's", "dose", "each", "g", "gal", "L", "ml", "Treatment"}},
+          {"Unit_Cost", "", false, {}},
+          {"Total_Cost", "", true, {}},
+          {"Reason", "", false, {}}},
+         {{"Medicine", medicineList, "Medicine", "Medicine"}},
+         {{"sbMedicineList", "", "Edit the Medicine list", "MedicineList.DB"}},
+         instructions("Add the appropriate medical records below.", "This means that the amount entered is for each animal."),
+         false},
+        {QuickEntryKind::Feed, "tbshtFeedRecords", "dxDBGridFeedRec", "Feed ID", "sbNewFeedRecord", "sbDeleteFeedRecord",
+         "bitbtnSaveFeedRecords", "rxsbFeedRecGoto", "Prior", "dbnFeedRecords",
+         "Are you sure you want to delete the current feed record?", "Type of Feed", GetFeedRecordsGridFileName,
+         {{"Type of Feed", "", false, {}},
+          {"Start Date", "", false, {}},
+          {"End Date", "", false, {}},
+          {"Number of Days Fed", "", true, {}},
+          {"Amount Per Day", "", false, {}},
+          {"Amount Units", "", false, {"gal", "L", "Kg", "lbs", "bu"}},
+          {"Unit Price", "", false, {}},
+          {"Cost Per Day", "", true, {}},
+          {"Total Cost For Days Fed", "", true, {}}},
+         {{"Type of Feed", feedList, "Type of Feed", "Type of Feed"}},
+         {{"sbFeedList", "", "Edit the Type of Feed list", "TypeOfFeedList.DB"}},
+         instructions("Add the appropriate feed records below.", "This means that the amount and costs entered is for each animal."),
+         false},
+        {QuickEntryKind::Test, "tbshtTestRecords", "dxDBGridTestRec", "Test Record ID", "sbNewTestRecord",
+         "sbDeleteTestRecord", "bitbtnSaveTestRecord", "rxsbTestRecGoto", "Prior", "dbnTestRecords",
+         "Are you sure you want to delete the current test record?", "Test Description", nullptr,
+         {{"Date Tested", "", false, {}},
+          {"Test Description", "", false, {}},
+          {"Test Result", "", false, {}},
+          {"Reason", "", false, {}},
+          {"Test Record ID", "", false, {}, true},
+          {"Animal ID", "", false, {}, true}},
+         {{"Test Description", testDescriptionsList, "Test Description", "Test Descriptions"},
+          {"Test Result", testResultsList, "Test Result", "Test Results"}},
+         {{"sbTestDescriptionsList", "TD", "Edit the Test Descriptions list", "TestDescriptionsList.DB"},
+          {"sbTestResultsList", "TR", "Edit the Test Results list", "TestResultsList.DB"}},
+         instructions("Add the appropriate test records below.", nullptr), true},
+        {QuickEntryKind::Expense, "tbshtExpenses", "dxDBGridExpenses", "Expense ID", "sbNewExpenseRecord",
+         "sbDeleteExpenseRecord", "bitbtnSaveExpenseRecord", "rxsbExpenseRecGoto", "Prior", "dbnExpenses",
+         "Are you sure you want to delete the current expense record?", "Description of Expense",
+         GetExpenseRecordsGridFileName,
+         {{"Date", "", false, {}}, {"Description of Expense", "", false, {}}, {"Amount", "", false, {}}},
+         {{"Description of Expense", expensesList, "Description of Expense", "Expense Descriptions"}},
+         {{"sbExpenseList", "", "Edit the Expense Descriptions list", "ExpensesList.DB"}},
+         instructions("Add the appropriate expenses below.", "This means that the amount entered is for each animal."),
+         true},
+    };
+    return pages;
+}
+
+const QuickEntryRecordPageInfo* QuickEntryRecordPageOf(QuickEntryKind kind)
+{
+    for (const QuickEntryRecordPageInfo& p : QuickEntryRecordPages())
+        if (p.kind == kind)
+            return &p;
+    return nullptr;
+}
+
+QuickEntryRecordPage::QuickEntryRecordPage(const QuickEntryRecordPageInfo& info, QWidget* parent)
+    : QWidget(parent), ui(std::make_unique<Ui::QuickEntryRecordPage>()), m_info(info)
+{
+    ui->setupUi(this);
+    setObjectName(QString::fromLatin1(info.pageName));
+    ui->memoInstructions->setPlainText(info.instructions.join(QLatin1Char('\n')));
+    const QFontMetrics metrics(ui->memoInstructions->font());
+    ui->memoInstructions->setFixedHeight(metrics.lineSpacing() * int(info.instructions.size()) + 12);
+
+    ui->sbNew->setObjectName(QString::fromLatin1(info.newButton));
+    ui->sbDelete->setObjectName(QString::fromLatin1(info.deleteButton));
+    ui->bitbtnSave->setObjectName(QString::fromLatin1(info.saveButton));
+    ui->dbnRecords->setObjectName(QString::fromLatin1(info.navigator));
+    ui->dxDBGridRecords->setObjectName(QString::fromLatin1(info.gridName));
+    const QString nav = QString::fromLatin1(info.navPrefix);
+    const struct {
+        Platform::RepeatButton* button;
+        QString suffix;
+        GridGlyph glyph;
+    } moves[] = {
+        {ui->rxsbGotoFirst, QStringLiteral("First"), GridGlyph::First},
+        {ui->rxsbGotoPrior, QString::fromLatin1(info.priorName), GridGlyph::Prior},
+        {ui->rxsbGotoNext, QStringLiteral("Next"), GridGlyph::Next},
+        {ui->rxsbGotoLast, QStringLiteral("Last"), GridGlyph::Last},
+    };
+    for (const auto& m : moves) {
+        m.button->setObjectName(nav + m.suffix);
+        m.button->setIcon(GridGlyphIcon(m.glyph));
+        m.button->setIconSize(QSize(16, 16));
+    }
+    ui->rxsbGotoPrior->setRepeating(true, 75, 75);
+    ui->rxsbGotoNext->setRepeating(true, 75, 75);
+
+    // The list buttons go first in the panel.
+    int at = 0;
+    for (const RecordListButton& b : info.listButtons) {
+        auto* button = new QToolButton(this);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->setToolTip(QString::fromUtf8(b.hint));
+        button->setMinimumSize(24, 24);
+        if (*b.caption) {
+            button->setText(QString::fromUtf8(b.caption));
+        } else {
+            button->setIcon(GridGlyphIcon(GridGlyph::CustomizeColumns));
+            button->setIconSize(QSize(16, 16));
+        }
+        const char* table = b.table;
+        connect(button, &QToolButton::clicked, this, [this, table] { editList(table); });
+        ui->layoutButtons->insertWidget(at++, button);
+        m_listButtons.push_back(button);
+    }
+
+    m_rows = new Platform::DataSetRowSource(nullptr, this);
+    m_source = new Platform::DataSource(this);
+    using Button = Platform::DBNavigator::Button;
+    ui->dbnRecords->setDataSource(m_source);
+    ui->dbnRecords->setVisibleButtons({Button::Cancel, Button::SaveBookmark, Button::RestoreBookmark, Button::Locate});
+    const QString locateField = QString::fromUtf8(info.locateField);
+    connect(ui->dbnRecords, &Platform::DBNavigator::locateDialogCreated, this,
+            [locateField](Platform::LocateDialog* dialog) { SetupLocateDialog(dialog, locateField, true); });
+
+    Platform::DataGrid* grid = ui->dxDBGridRecords;
+    connect(ui->rxsbGotoFirst, &Platform::RepeatButton::activated, grid, &Platform::DataGrid::gotoFirst);
+    connect(ui->rxsbGotoPrior, &Platform::RepeatButton::activated, grid, &Platform::DataGrid::gotoPrior);
+    connect(ui->rxsbGotoNext, &Platform::RepeatButton::activated, grid, &Platform::DataGrid::gotoNext);
+    connect(ui->rxsbGotoLast, &Platform::RepeatButton::activated, grid, &Platform::DataGrid::gotoLast);
+    connect(ui->sbNew, &QToolButton::clicked, this, &QuickEntryRecordPage::newRecord);
+    connect(ui->sbDelete, &QToolButton::clicked, this, &QuickEntryRecordPage::deleteRecord);
+    connect(ui->bitbtnSave, &QPushButton::clicked, this, &QuickEntryRecordPage::saveRecords);
+}
+
+QuickEntryRecordPage::~QuickEntryRecordPage()
+{
+    ui->dxDBGridRecords->setSource(nullptr);
+}
+
+Platform::DataGrid* QuickEntryRecordPage::grid() const
+{
+    return ui->dxDBGridRecords;
+}
+
+QToolButton* QuickEntryRecordPage::listButtonFor(const RecordLookupColumn& lookup) const
+{
+    for (size_t i = 0; i < m_info.lookups.size() && i < m_listButtons.size(); ++i)
+        if (&m_info.lookups[i] == &lookup)
+            return m_listButtons[i];
+    return m_listButtons.empty() ? nullptr : m_listButtons.front();
+}
+
+void QuickEntryRecordPage::bind(ts::Table* temp)
+{
+    m_temp = temp;
+    m_rows->setDataSet(temp);
+    m_source->setDataSet(temp);
+    Platform::DataGrid* grid = ui->dxDBGridRecords;
+    grid->setSource(m_rows);
+    grid->setKeyFieldName(QString::fromLatin1(m_info.keyField));
+    if (grid->columnCount() > 0)
+        return;
+    grid->beginUpdate();
+    for (const RecordColumn& c : m_info.columns) {
+        Platform::GridColumn* column = grid->addColumn(QString::fromUtf8(c.field), QString::fromUtf8(c.caption));
+        column->setReadOnly(c.readOnly);
+        // Wide enough for its title; a layout file may say otherwise.
+        column->setWidth(qMax(80, QFontMetrics(grid->headerFont()).horizontalAdvance(column->caption()) + 16));
+        column->setVisible(!c.hidden);
+    }
+    grid->endUpdate();
+    QAbstractItemDelegate* base = grid->view()->itemDelegate();
+    for (const RecordColumn& c : m_info.columns) {
+        const RecordLookupColumn* lookup = nullptr;
+        for (const RecordLookupColumn& l : m_info.lookups)
+            if (qstrcmp(l.field, c.field) == 0)
+                lookup = &l;
+        if (!lookup && c.items.isEmpty())
+            continue;
+        QToolButton* button = lookup ? listButtonFor(*lookup) : nullptr;
+        auto* dropDown = new ColumnDropDown(m_info.kind, lookup, c.items,
+                                            [button] {
+                                                if (button)
+                                                    button->click();
+                                            },
+                                            base, grid);
+        dropDown->setRecord(temp);
+        grid->view()->setItemDelegateForColumn(grid->columnByField(QString::fromUtf8(c.field))->index(), dropDown);
+    }
+    grid->markDefaults();
+}
+
+void QuickEntryRecordPage::initializeGrid()
+{
+    Platform::DataGrid* grid = ui->dxDBGridRecords;
+    InitializeGrid(grid, false);
+    if (m_info.layoutFile) {
+        grid->setLayoutFileName(m_info.layoutFile());
+        grid->loadLayout();
+        grid->clearFilter();
+    }
+    const TGridFont font = GetGridFont();
+    SetGridFonts(grid, Platform::toQFont(font.Name, font.Size, font.Style), Platform::toQColor(font.Color));
+}
+
+void QuickEntryRecordPage::newRecord()
+{
+    if (!m_temp)
+        return;
+    try {
+        if (!m_temp->isActive())
+            m_temp->open();
+        m_temp->append();
+        if (m_info.focusGridAfterNew)
+            SetFocusSafely(ui->dxDBGridRecords);
+    } catch (...) {
+    }
+}
+
+void QuickEntryRecordPage::saveRecords()
+{
+    PostDataSet(m_temp);
+}
+
+void QuickEntryRecordPage::deleteRecord()
+{
+    if (!m_temp)
+        return;
+    if (!Platform::messages().askYesNo(QString::fromUtf8(m_info.deleteQuestion)))
+        return;
+    DeleteCurrentRecord(m_temp);
+    RefreshGrid(ui->dxDBGridRecords, false);
+}
+
+void QuickEntryRecordPage::editList(const char* table)
+{
+    ShowListEditor(GetDatabaseFolder(), QString::fromLatin1(table));
+}

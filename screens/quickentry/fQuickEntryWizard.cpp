@@ -1,0 +1,457 @@
+#include "fQuickEntryWizard.h"
+#include "ui_fQuickEntryWizard.h"
+
+#include "QuickEntryRecordPage.h"
+
+#include "screens/animallists/AnimalListsPage.h"
+#include "screens/lists/fListEditor.h"
+
+#include "components/GridGlyphs.h"
+
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pAnimalLists.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pUpdateVRK.h"
+#include "database/pVRKCommon.h"
+
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/tablestore/TableStore.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <optional>
+
+QPointer<TfrmQuickEntryWizard> frmQuickEntryWizard;
+
+namespace ts = Platform::TableStore;
+
+namespace {
+
+const QString kSource = QStringLiteral("frmQuickEntryWizard");
+
+const QStringList kSelectAnimalsLines = {
+    QStringLiteral("This wizard enables you to add certain information for multiple animals."),
+    QString(),
+    QStringLiteral("To add animals to the Selected list, click on the appropriate animals in the Available list then "
+                   "press the Add button."),
+    QStringLiteral("To add all the animals, press the Select All button above the Available list then press the Add "
+                   "button."),
+    QStringLiteral("To remove animals from the Selected list, click on the appropriate animals in the Selected list "
+                   "then press the Remove button."),
+    QStringLiteral("To remove all the animals, press the Select All button above the Selected list then press the "
+                   "Remove button."),
+    QStringLiteral("Hold the Ctrl key to select multiple records (one at a time).  Hold the Shift key to select "
+                   "multiple consecutive records."),
+    QString(),
+    QStringLiteral("Once you have added all the appropriate animals to the Selected list, click on the Next button."),
+};
+
+const QStringList kPurchasingSellingLines = {
+    QStringLiteral("Add the appropriate purchasing and/or selling information below."),
+    QString(),
+    QStringLiteral("Important:"),
+    QStringLiteral("This information will replace the corresponding information for all the animals in the"),
+    QStringLiteral("Selected list on the first page of this wizard."),
+    QString(),
+    QStringLiteral("Once all the data is correctly entered, press the Finish button."),
+};
+
+// The form's size at first: the design size, a little larger where the screen has room,
+// so the instructions and a few rows of each list fit in the desktop's font.
+QSize defaultSize(const QWidget* w)
+{
+    const QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    const QSize room = screen ? screen->availableGeometry().size() : QSize(680, 447);
+    return room.height() >= 600 && room.width() >= 800 ? QSize(780, 560) : QSize(680, 447);
+}
+
+void setMemo(QPlainTextEdit* memo, const QStringList& lines, int width)
+{
+    memo->setPlainText(lines.join(QLatin1Char('\n')));
+    // Every line shown, the long ones wrapped at the form's width.
+    const QFontMetrics metrics(memo->font());
+    int rows = 0;
+    for (const QString& line : lines)
+        rows += 1 + metrics.horizontalAdvance(line) / qMax(200, width - 40);
+    memo->setFixedHeight(metrics.lineSpacing() * rows + 12);
+}
+
+bool closeTempTables()
+{
+    return DM_Livestock && DM_Livestock->SetTempTablesActive(false);
+}
+
+} // namespace
+
+TfrmQuickEntryWizard::TfrmQuickEntryWizard(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmQuickEntryWizard)
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmQuickEntryWizard"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    resize(defaultSize(this));
+    setMemo(ui->memoSelectAnimals, kSelectAnimalsLines, width());
+    setMemo(ui->memoPurchasingSelling, kPurchasingSellingLines, width());
+
+    for (const QuickEntryRecordPageInfo& info : QuickEntryRecordPages()) {
+        auto* page = new QuickEntryRecordPage(info, ui->nbQuickEntry);
+        ui->nbQuickEntry->insertWidget(static_cast<int>(info.kind) + 1, page);
+        m_recordPages[size_t(static_cast<int>(info.kind) - 1)] = page;
+    }
+
+    AnimalListsSetup lists;
+    lists.availableLayoutFile = GetQuickEntryAvailableFileName();
+    lists.selectedLayoutFile = GetQuickEntrySelectedFileName();
+    lists.availableColumns = QuickEntryAvailableColumns();
+    lists.selectedColumns = QuickEntrySelectedColumns();
+    // Living, unsold animals that are not selected yet.
+    lists.loadAvailable = [] {
+        return DM_Livestock && LoadAvailableAnimals(DM_Livestock->qryAvailableAnimals, true, false, false);
+    };
+    ui->AnimalLists->setUp(lists);
+    bindPurchasingSelling();
+
+    connect(ui->bitbtnBack, &QPushButton::clicked, this, &TfrmQuickEntryWizard::bitbtnBackClick);
+    connect(ui->bitbtnNext, &QPushButton::clicked, this, &TfrmQuickEntryWizard::bitbtnNextClick);
+    connect(ui->bitbtnFinish, &QPushButton::clicked, this, &TfrmQuickEntryWizard::bitbtnFinishClick);
+    connect(ui->bitbtnCancel, &QPushButton::clicked, this, &TfrmQuickEntryWizard::bitbtnCancelClick);
+    connect(ui->bitbtnMaxGrids, &QPushButton::clicked, this, &TfrmQuickEntryWizard::bitbtnMaxGridsClick);
+    ui->bitbtnNext->setDefault(false);
+    ui->bitbtnNext->setAutoDefault(false);
+}
+
+TfrmQuickEntryWizard::~TfrmQuickEntryWizard()
+{
+    delete ui;
+}
+
+void TfrmQuickEntryWizard::bindPurchasingSelling()
+{
+    m_datTempPurchasingSellingData = new Platform::DataSource(this);
+    m_datTempPurchasingSellingData->setObjectName(QStringLiteral("datTempPurchasingSellingData"));
+    Platform::DataSource* src = m_datTempPurchasingSellingData;
+    const struct {
+        QWidget* control;
+        const char* field;
+    } bound[] = {
+        {ui->dbchkbPurchased, "Purchased"},
+        {ui->dbdtpDatePurchased, "Date Purchased"},
+        {ui->dblcPurchasedFrom, "Purchased From"},
+        {ui->dbePurchaseWeight, "Purchase Weight"},
+        {ui->dbcbPurchaseWeightUnits, "Purchase Weight Units"},
+        {ui->dbePurchasePricePerWeight, "Purchase Price Per Weight"},
+        {ui->dbePurchasePrice, "Purchase Price"},
+        {ui->dbchkbSold, "Sold"},
+        {ui->dbdtpDateSold, "Date Sold"},
+        {ui->dblcSoldTo, "Sold To"},
+        {ui->dbeSellingWeight, "Selling Weight"},
+        {ui->dbcbSellingWeightUnits, "Selling Weight Units"},
+        {ui->dbeSellingPricePerWeight, "Selling Price Per Weight"},
+        {ui->dbeSellingPrice, "Selling Price"},
+    };
+    for (const auto& b : bound) {
+        const QString field = QString::fromLatin1(b.field);
+        if (auto* c = qobject_cast<Platform::DBCheckBox*>(b.control)) {
+            c->setDataSource(src);
+            c->setDataField(field);
+            c->setValues(QStringLiteral("Y"), QStringLiteral("N"));
+        } else if (auto* d = qobject_cast<Platform::DBDateEdit*>(b.control)) {
+            d->setDataSource(src);
+            d->setDataField(field);
+        } else if (auto* l = qobject_cast<Platform::DBLookupCombo*>(b.control)) {
+            l->setDataSource(src);
+            l->setDataField(field);
+        } else if (auto* e = qobject_cast<Platform::DBEdit*>(b.control)) {
+            e->setDataSource(src);
+            e->setDataField(field);
+        } else if (auto* u = qobject_cast<Platform::DBComboBox*>(b.control)) {
+            u->setDataSource(src);
+            u->setDataField(field);
+            u->setItems({QStringLiteral("lbs"), QStringLiteral("Kg")});
+        }
+    }
+    for (QToolButton* b : {ui->sbPurchasedFromList, ui->sbSoldToList}) {
+        b->setIcon(GridGlyphIcon(GridGlyph::CustomizeColumns));
+        b->setIconSize(QSize(16, 16));
+    }
+    for (QToolButton* b : {ui->sbCalcPurchasePricePerWeight, ui->sbCalcPurchasePrice, ui->sbCalcSellingPricePerWeight,
+                           ui->sbCalcSellingPrice})
+        b->setText(QStringLiteral("="));
+
+    connect(ui->sbPurchasedFromList, &QToolButton::clicked, this,
+            [this] { EditLookupList(GetDatabaseFolder(), ui->dblcPurchasedFrom); });
+    connect(ui->sbSoldToList, &QToolButton::clicked, this, [this] { EditLookupList(GetDatabaseFolder(), ui->dblcSoldTo); });
+    ui->dblcPurchasedFrom->setEmptyListCheck(QStringLiteral("\"Purchased From\""),
+                                             [this] { ui->sbPurchasedFromList->click(); });
+    ui->dblcSoldTo->setEmptyListCheck(QStringLiteral("\"Sold To\""), [this] { ui->sbSoldToList->click(); });
+    connect(ui->sbCalcPurchasePricePerWeight, &QToolButton::clicked, this,
+            [this] { calculate(PriceCalculation::PurchasePricePerWeight); });
+    connect(ui->sbCalcPurchasePrice, &QToolButton::clicked, this, [this] { calculate(PriceCalculation::PurchasePrice); });
+    connect(ui->sbCalcSellingPricePerWeight, &QToolButton::clicked, this,
+            [this] { calculate(PriceCalculation::SellingPricePerWeight); });
+    connect(ui->sbCalcSellingPrice, &QToolButton::clicked, this, [this] { calculate(PriceCalculation::SellingPrice); });
+    src->onDataChange = [this](const QString& field) {
+        if (field.isEmpty() || field.endsWith(QLatin1String("Weight Units")))
+            updateUnitLabels();
+    };
+}
+
+void TfrmQuickEntryWizard::updateUnitLabels()
+{
+    ts::DataSet* temp = m_datTempPurchasingSellingData->dataSet();
+    auto units = [temp](const char* field) {
+        const QString u = temp && temp->isActive() && !temp->isEmpty() ? temp->fieldByName(QString::fromLatin1(field)).asString()
+                                                                        : QString();
+        return QStringLiteral("per ") + (u.isEmpty() ? QStringLiteral("lbs") : u);
+    };
+    ui->lblPurchasePerUnits->setText(units("Purchase Weight Units"));
+    ui->lblSellingPerUnits->setText(units("Selling Weight Units"));
+}
+
+void TfrmQuickEntryWizard::calculate(PriceCalculation calculation)
+{
+    ts::DataSet* temp = m_datTempPurchasingSellingData->dataSet();
+    if (!temp || !PostDataSet(temp))
+        return;
+    const bool purchase = calculation == PriceCalculation::PurchasePricePerWeight
+        || calculation == PriceCalculation::PurchasePrice;
+    auto value = [temp](const QString& field) {
+        return temp->isEmpty() ? QVariant() : temp->fieldByName(field).value();
+    };
+    const QString weightField = purchase ? QStringLiteral("Purchase Weight") : QStringLiteral("Selling Weight");
+    const QString priceField = purchase ? QStringLiteral("Purchase Price") : QStringLiteral("Selling Price");
+    const QString perWeightField = purchase ? QStringLiteral("Purchase Price Per Weight")
+                                            : QStringLiteral("Selling Price Per Weight");
+    const QVariant weight = value(weightField), price = value(priceField), perWeight = value(perWeightField);
+    const QString problem = PriceCalculationProblem(calculation, weight, price, perWeight);
+    if (!problem.isEmpty()) {
+        Platform::messages().showInformation(problem);
+        return;
+    }
+    const double result = PriceCalculationResult(calculation, weight.toDouble(), price.toDouble(), perWeight.toDouble());
+    const bool perWeightResult = calculation == PriceCalculation::PurchasePricePerWeight
+        || calculation == PriceCalculation::SellingPricePerWeight;
+    try {
+        temp->edit();
+        temp->fieldByName(perWeightResult ? perWeightField : priceField).setValue(result);
+        temp->post();
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot save the Purchasing and Selling information."), kSource);
+    }
+}
+
+AnimalListsPage* TfrmQuickEntryWizard::animalLists() const
+{
+    return ui->AnimalLists;
+}
+
+QuickEntryRecordPage* TfrmQuickEntryWizard::recordPage(QuickEntryKind kind) const
+{
+    const int i = static_cast<int>(kind) - 1;
+    return i >= 0 && i < int(m_recordPages.size()) ? m_recordPages[size_t(i)] : nullptr;
+}
+
+int TfrmQuickEntryWizard::currentPage() const
+{
+    return ui->nbQuickEntry->currentIndex();
+}
+
+bool TfrmQuickEntryWizard::Prepare(int kind)
+{
+    const QuickEntryKindInfo* info = QuickEntryInfoOf(kind);
+    if (!info || !DM_Livestock)
+        return false;
+    Kind = kind;
+    ui->AnimalLists->setDataSets(DM_Livestock->qryAvailableAnimals, DM_Livestock->tblSelectedAnimals);
+    m_datTempPurchasingSellingData->setDataSet(DM_Livestock->tblTempPurchasingSellingData);
+    for (QuickEntryRecordPage* page : m_recordPages)
+        page->bind(QuickEntryTempTable(page->info().kind));
+    if (DM_VRKLists) {
+        ui->dblcPurchasedFrom->setLookupTable(DM_VRKLists->tblPurchasedFromList);
+        ui->dblcPurchasedFrom->setLookupField(QStringLiteral("Purchased From"));
+        ui->dblcSoldTo->setLookupTable(DM_VRKLists->tblSoldToList);
+        ui->dblcSoldTo->setLookupField(QStringLiteral("Sold To"));
+    }
+    updateUnitLabels();
+
+    if (!RefreshAvailableList())
+        return false;
+    ui->nbQuickEntry->setCurrentIndex(0);
+    UpdateButtons();
+    setWindowTitle(QString::fromUtf8(info->caption));
+    ui->AnimalLists->UpdateAnimalListCaptions();
+    InitializeGrids();
+    SetGridsMaximized(SavedSettings.QuickEntryMaximizeGrid);
+    ui->AnimalLists->availableGrid()->gotoFirst();
+    return true;
+}
+
+void TfrmQuickEntryWizard::InitializeGrids()
+{
+    ui->AnimalLists->initializeGrids();
+    for (QuickEntryRecordPage* page : m_recordPages)
+        page->initializeGrid();
+}
+
+bool TfrmQuickEntryWizard::RefreshAvailableList()
+{
+    return ui->AnimalLists->reloadAvailable();
+}
+
+void TfrmQuickEntryWizard::UpdateButtons()
+{
+    const bool selecting = currentPage() == 0;
+    ui->bitbtnBack->setEnabled(!selecting);
+    ui->bitbtnNext->setEnabled(selecting);
+    ui->bitbtnFinish->setEnabled(!selecting);
+    ui->bitbtnMaxGrids->setVisible(selecting);
+}
+
+void TfrmQuickEntryWizard::SetGridsMaximized(bool maximized)
+{
+    // The grids take the room of the instructions above them.
+    ui->memoSelectAnimals->setVisible(!maximized);
+    ui->bitbtnMaxGrids->setText(maximized ? QStringLiteral("Show Instructions") : QStringLiteral("Maximize Grids"));
+    ui->bitbtnMaxGrids->setToolTip(maximized
+                                       ? QStringLiteral("Show the instructions above the grids")
+                                       : QStringLiteral("Hide the instructions above the grids and maximize the height of the grids"));
+    SavedSettings.QuickEntryMaximizeGrid = maximized;
+}
+
+bool TfrmQuickEntryWizard::ApplyEntries()
+{
+    const QuickEntryKindInfo* info = QuickEntryInfoOf(Kind);
+    return info && ApplyQuickEntries(info->kind);
+}
+
+void TfrmQuickEntryWizard::bitbtnBackClick()
+{
+    ui->nbQuickEntry->setCurrentIndex(0);
+    UpdateButtons();
+}
+
+void TfrmQuickEntryWizard::bitbtnNextClick()
+{
+    ts::Table* selected = DM_Livestock ? DM_Livestock->tblSelectedAnimals : nullptr;
+    if (!selected || !selected->isActive() || selected->isEmpty()) {
+        Platform::messages().showInformation(
+            QStringLiteral("There are no animals in the selected list.\r\n"
+                           "To proceed, you must add animals to the Selected list or press the Cancel button."));
+        return;
+    }
+    ui->nbQuickEntry->setCurrentIndex(Kind + 1);
+    UpdateButtons();
+}
+
+void TfrmQuickEntryWizard::bitbtnFinishClick()
+{
+    ts::Table* selected = DM_Livestock ? DM_Livestock->tblSelectedAnimals : nullptr;
+    if (!selected || !selected->isActive() || selected->isEmpty()) {
+        done(QDialog::Accepted);
+        return;
+    }
+    if (Platform::messages().askYesNo(
+            QStringLiteral("NOTE: The information you have entered will be applied to ALL the animals you have "
+                           "selected.  The only way to change the information once this process is complete is to "
+                           "go to each animal and edit the data separately.\r\n\r\nAre you sure?"))) {
+        if (!ApplyEntries())
+            return;
+        Platform::messages().showInformation(QStringLiteral("Process complete."));
+        done(QDialog::Accepted);
+        return;
+    }
+    if (Platform::messages().askYesNo(QStringLiteral("Do you want to close the Quick Entry Wizard now?")))
+        done(QDialog::Rejected);
+}
+
+void TfrmQuickEntryWizard::bitbtnCancelClick()
+{
+    if (Platform::messages().askYesNo(QStringLiteral("Are you sure you want to cancel the changes and close this wizard?")))
+        done(QDialog::Rejected);
+}
+
+void TfrmQuickEntryWizard::bitbtnMaxGridsClick()
+{
+    SetGridsMaximized(ui->bitbtnMaxGrids->text() == QLatin1String("Maximize Grids"));
+}
+
+void TfrmQuickEntryWizard::reject()
+{
+    if (!m_closing)
+        bitbtnCancelClick();
+}
+
+void TfrmQuickEntryWizard::done(int result)
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    if (!closeTempTables())
+        ShowError(QStringLiteral("Error: cannot close the tables for the Quick Entry Wizard."), kSource);
+    QDialog::done(result);
+}
+
+TfrmQuickEntryWizard* OpenQuickEntryWizard(int kind)
+{
+    std::optional<Platform::WaitCursor> wait(std::in_place);
+    if (!DM_Livestock || !QuickEntryInfoOf(kind))
+        return nullptr;
+    if (!PostTables(DM_Livestock, 0))
+        return nullptr;
+    // Every opening starts from an empty Selected list and empty temporary tables.
+    bool tablesOpen = false;
+    try {
+        closeTempTables();
+        if (UpdateLocalTables()) {
+            DM_Livestock->dbLocal->open();
+            tablesOpen = DM_Livestock->SetTempTablesActive(true);
+        }
+    } catch (...) {
+        tablesOpen = false;
+    }
+    if (!tablesOpen) {
+        wait.reset();
+        ShowError(QStringLiteral("Error: cannot initialize the tables for the Quick Entry Wizard."), kSource);
+        return nullptr;
+    }
+    // A wizard left from an opening that did not close cleanly is never reused.
+    delete frmQuickEntryWizard.data();
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent)
+        parent = QApplication::activeWindow();
+    frmQuickEntryWizard = new TfrmQuickEntryWizard(parent);
+    bool prepared = false;
+    try {
+        prepared = frmQuickEntryWizard->Prepare(kind);
+    } catch (...) {
+        prepared = false;
+    }
+    if (!prepared) {
+        delete frmQuickEntryWizard.data();
+        closeTempTables();
+        wait.reset();
+        Platform::resetCursor();
+        ShowError(QStringLiteral("Error: cannot initialize the Quick Entry Wizard.\r\n"
+                                 "Please optimize the current database (located under the Utilities main menu) and "
+                                 "try again."),
+                  kSource);
+        return nullptr;
+    }
+    return frmQuickEntryWizard;
+}
+
+bool ShowQuickEntryWizard(int kind)
+{
+    TfrmQuickEntryWizard* form = OpenQuickEntryWizard(kind);
+    if (!form)
+        return false;
+    form->exec();
+    delete frmQuickEntryWizard.data();
+    return true;
+}

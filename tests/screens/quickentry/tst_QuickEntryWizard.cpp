@@ -1,0 +1,256 @@
+// The Quick Entry wizard offscreen over a small herd, driven by objectName: every kind
+// from choosing the animals to "Process complete.", the rows and keys it writes, the
+// questions of Next and Finish, a second opening starting empty, Maximize Grids.
+
+#include "../../database/animalrules/AnimalHerdFixture.h"
+
+#include "QuickEntryRecordPage.h"
+#include "fQuickEntryWizard.h"
+
+#include "screens/animallists/AnimalListsPage.h"
+
+#include "pQuickEntry.h"
+
+#include "platform/grid/DataGrid.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QToolButton>
+
+namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "test_screens_quickentry";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
+    return app ? *app : *qApp;
+}
+
+} // namespace
+
+class QuickEntryWizard : public AnimalHerd {
+protected:
+    void SetUp() override
+    {
+        application();
+        AnimalHerd::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const char* tag : {"A", "B", "C"})
+            ids << addAnimal(tag);
+        addAnimal("SOLD", {{"Date Sold", QDate(2005, 1, 1)}});
+    }
+    void TearDown() override
+    {
+        delete frmQuickEntryWizard.data();
+        AnimalHerd::TearDown();
+    }
+
+    TfrmQuickEntryWizard* open(QuickEntryKind kind)
+    {
+        TfrmQuickEntryWizard* form = OpenQuickEntryWizard(static_cast<int>(kind));
+        EXPECT_NE(form, nullptr) << m_messages.errors().join("\n").toStdString();
+        if (form) {
+            form->show();
+            QApplication::processEvents();
+        }
+        return form;
+    }
+    template <class T>
+    T* child(QWidget* form, const char* name)
+    {
+        T* w = form->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    void click(QWidget* form, const char* name)
+    {
+        if (auto* b = child<QAbstractButton>(form, name))
+            b->click();
+    }
+    // Select All in the Available list, Add, Next.
+    void selectEveryAnimalAndGoOn(TfrmQuickEntryWizard* form)
+    {
+        click(form, "bitbtnSelectAllAvailableAnimals");
+        click(form, "sbAddAnimals");
+        click(form, "bitbtnNext");
+    }
+
+    QStringList ids;
+};
+
+TEST_F(QuickEntryWizard, AMedicalRecordForEverySelectedAnimal)
+{
+    TfrmQuickEntryWizard* form = open(QuickEntryKind::Medical);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "Quick Entry Wizard: Medical Records");
+    EXPECT_EQ(child<QLabel>(form, "lblAvailableAnimalsCount")->text(), "Available Animals (3)") << "not the sold one";
+    EXPECT_FALSE(child<QPushButton>(form, "bitbtnBack")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(form, "bitbtnFinish")->isEnabled());
+
+    click(form, "bitbtnNext");
+    EXPECT_EQ(m_messages.lastText(), "There are no animals in the selected list.\r\n"
+                                     "To proceed, you must add animals to the Selected list or press the Cancel button.");
+    EXPECT_EQ(form->currentPage(), 0);
+
+    selectEveryAnimalAndGoOn(form);
+    EXPECT_EQ(child<QLabel>(form, "lblSelectedAnimalsCount")->text(), "Selected Animals (3)");
+    ASSERT_EQ(form->currentPage(), 2);
+    EXPECT_TRUE(child<QPushButton>(form, "bitbtnFinish")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>(form, "bitbtnMaxGrids")->isVisible());
+
+    click(form, "sbNewMedicalRecord");
+    ts::Table* temp = DM_Livestock->tblTempMedicalRecords;
+    temp->fieldByName("Medicine").setValue("Ivomec");
+    temp->fieldByName("Amount").setValue(5.0);
+    click(form, "bitbtnSaveMedicalRecord");
+    EXPECT_EQ(temp->state(), ts::DataSet::State::Browse);
+    EXPECT_EQ(child<Platform::DataGrid>(form, "dxDBGridMedRec")->model()->rowCount(), 1);
+
+    m_messages.clear();
+    m_messages.queueAnswer(true);
+    click(form, "bitbtnFinish");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+    EXPECT_EQ(m_messages.lastText(), "Process complete.");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(Platform::progressState().windowsCreated, 1);
+    EXPECT_EQ(count("MedicalRecords", "\"Medicine\" = 'Ivomec' AND \"Amount\" = 5"), 3);
+    EXPECT_EQ(count("MedicalRecords", "substr(\"Medical Record ID\", 1, 4) = ?", {prefix()}), 3);
+    for (const QString& id : ids)
+        EXPECT_EQ(count("MedicalRecords", "\"Animal ID\" = ?", {id}), 1);
+}
+
+TEST_F(QuickEntryWizard, EveryKindEndToEnd)
+{
+    struct Case {
+        QuickEntryKind kind;
+        std::map<QString, QVariant> fields;
+        const char* table;
+        const char* check;
+    };
+    const Case cases[] = {
+        {QuickEntryKind::PurchasingSelling, {{"Sold To", "Smith"}}, "LivestockData", "\"Sold To\" = 'Smith'"},
+        {QuickEntryKind::Medical, {{"Medicine", "Ivomec"}}, "MedicalRecords", "\"Medicine\" = 'Ivomec'"},
+        {QuickEntryKind::Feed, {{"Type of Feed", "Hay"}}, "FeedRecords", "\"Type of Feed\" = 'Hay'"},
+        {QuickEntryKind::Test, {{"Test Description", "BVD"}}, "TestRecords", "\"Test Description\" = 'BVD'"},
+        {QuickEntryKind::Expense, {{"Amount", 12.5}}, "Expenses", "\"Amount\" = 12.5"},
+    };
+    for (const Case& c : cases) {
+        const QuickEntryKindInfo& info = QuickEntryInfo(c.kind);
+        TfrmQuickEntryWizard* form = open(c.kind);
+        ASSERT_NE(form, nullptr) << info.caption;
+        EXPECT_EQ(form->windowTitle(), QString::fromUtf8(info.caption));
+        selectEveryAnimalAndGoOn(form);
+        ASSERT_EQ(form->currentPage(), static_cast<int>(c.kind) + 1) << info.caption;
+        ts::Table* temp = QuickEntryTempTable(c.kind);
+        if (c.kind != QuickEntryKind::PurchasingSelling)
+            click(form, QuickEntryRecordPageOf(c.kind)->newButton);
+        else
+            temp->edit();
+        for (const auto& [name, value] : c.fields)
+            temp->fieldByName(name).setValue(value);
+        m_messages.clear();
+        m_messages.queueAnswer(true);
+        click(form, "bitbtnFinish");
+        EXPECT_EQ(m_messages.lastText(), "Process complete.") << info.caption << m_messages.errors().join("\n").toStdString();
+        EXPECT_EQ(count(c.table, c.check), 3) << info.caption;
+        delete frmQuickEntryWizard.data();
+    }
+}
+
+TEST_F(QuickEntryWizard, ASecondOpeningStartsEmptyAndBackKeepsTheData)
+{
+    TfrmQuickEntryWizard* form = open(QuickEntryKind::Expense);
+    ASSERT_NE(form, nullptr);
+    selectEveryAnimalAndGoOn(form);
+    click(form, "sbNewExpenseRecord");
+    DM_Livestock->tblTempExpenses->fieldByName("Amount").setValue(7.0);
+    click(form, "bitbtnSaveExpenseRecord");
+    click(form, "bitbtnBack");
+    EXPECT_EQ(form->currentPage(), 0);
+    EXPECT_TRUE(child<QPushButton>(form, "bitbtnMaxGrids")->isVisible());
+    click(form, "bitbtnNext");
+    EXPECT_EQ(DM_Livestock->tblTempExpenses->recordCount(), 1) << "Back and Next keep what was entered";
+
+    m_messages.queueAnswer(true);
+    click(form, "bitbtnCancel");
+    EXPECT_EQ(m_messages.lastText(), "Are you sure you want to cancel the changes and close this wizard?");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(count("Expenses"), 0);
+
+    form = open(QuickEntryKind::Expense);
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(child<QLabel>(form, "lblSelectedAnimalsCount")->text(), "Selected Animals (0)");
+    EXPECT_EQ(child<QLabel>(form, "lblAvailableAnimalsCount")->text(), "Available Animals (3)");
+    EXPECT_EQ(DM_Livestock->tblTempExpenses->recordCount(), 0);
+}
+
+TEST_F(QuickEntryWizard, FinishAnsweredNoAppliesNothing)
+{
+    TfrmQuickEntryWizard* form = open(QuickEntryKind::Test);
+    ASSERT_NE(form, nullptr);
+    selectEveryAnimalAndGoOn(form);
+    click(form, "sbNewTestRecord");
+    DM_Livestock->tblTempTestRecords->fieldByName("Test Result").setValue("Negative");
+
+    m_messages.queueAnswer(false);
+    m_messages.queueAnswer(false);
+    click(form, "bitbtnFinish");
+    EXPECT_EQ(m_messages.lastText(), "Do you want to close the Quick Entry Wizard now?");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(m_messages.recorded()[m_messages.count() - 2].text.startsWith(
+        "NOTE: The information you have entered will be applied to ALL the animals you have selected.  The only way"));
+
+    m_messages.queueAnswer(false);
+    m_messages.queueAnswer(true);
+    click(form, "bitbtnFinish");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(count("TestRecords"), 0);
+}
+
+TEST_F(QuickEntryWizard, MaximizeGridsIsRememberedAndTogglesBack)
+{
+    SavedSettings.QuickEntryMaximizeGrid = false;
+    TfrmQuickEntryWizard* form = open(QuickEntryKind::Feed);
+    ASSERT_NE(form, nullptr);
+    auto* button = child<QPushButton>(form, "bitbtnMaxGrids");
+    auto* memo = child<QPlainTextEdit>(form, "memoSelectAnimals");
+    EXPECT_TRUE(memo->isVisible());
+    button->click();
+    EXPECT_EQ(button->text(), "Show Instructions");
+    EXPECT_FALSE(memo->isVisible());
+    EXPECT_TRUE(SavedSettings.QuickEntryMaximizeGrid);
+    m_messages.queueAnswer(true);
+    click(form, "bitbtnCancel");
+
+    form = open(QuickEntryKind::Feed);
+    ASSERT_NE(form, nullptr);
+    button = child<QPushButton>(form, "bitbtnMaxGrids");
+    EXPECT_EQ(button->text(), "Show Instructions");
+    button->click();
+    EXPECT_EQ(button->text(), "Maximize Grids");
+    EXPECT_EQ(button->toolTip(), "Hide the instructions above the grids and maximize the height of the grids");
+    EXPECT_TRUE(child<QPlainTextEdit>(form, "memoSelectAnimals")->isVisible());
+}
+
+TEST_F(QuickEntryWizard, TheCalculatorTellsWhatIsWrong)
+{
+    TfrmQuickEntryWizard* form = open(QuickEntryKind::PurchasingSelling);
+    ASSERT_NE(form, nullptr);
+    selectEveryAnimalAndGoOn(form);
+    ts::Table* temp = DM_Livestock->tblTempPurchasingSellingData;
+    temp->edit();
+    temp->fieldByName("Purchase Weight").setValue(-2.0);
+    temp->fieldByName("Purchase Price").setValue(500.0);
+    click(form, "sbCalcPurchasePricePerWeight");
+    EXPECT_EQ(m_messages.lastText(), "The \"Purchase Weight\" field cannot be negative.");
+    temp->edit();
+    temp->fieldByName("Purchase Weight").setValue(400.0);
+    click(form, "sbCalcPurchasePricePerWeight");
+    EXPECT_DOUBLE_EQ(temp->fieldByName("Purchase Price Per Weight").asFloat(), 1.25);
+}

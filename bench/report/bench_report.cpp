@@ -34,6 +34,7 @@
 #include "HerdRuns.h"
 #include "MoveCopyBench.h"
 #include "ScreenBench.h"
+#include "QuickEntryBench.h"
 #include "SearchBench.h"
 #include "UpgradeBench.h"
 #include "ViewsBench.h"
@@ -85,6 +86,7 @@ constexpr double kSaveTargetMs = 20.0;
 constexpr double kListDropDownTargetMs = 200.0;
 constexpr double kMemoryTargetMB = 300.0;
 constexpr double kSearchOpenTargetMs = 300.0;
+constexpr double kAvailableListTargetMs = 500.0;
 constexpr double kSearchFilterTargetMs = 200.0;
 constexpr double kSearchSortTargetMs = 300.0;
 constexpr double kExportTargetMs = 3000.0;
@@ -347,6 +349,13 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     const std::vector<GridExportTime> exports = MeasureAnimalsGridExports(tmp.filePath(QStringLiteral("Exports")));
 
+    std::printf("Timing the Quick Entry wizard's lists and apply step ...\n");
+    std::fflush(stdout);
+    const QString quickEntryCopy = tmp.filePath(QStringLiteral("QuickEntryBaseline"));
+    const QuickEntryTimes quickEntry = CopyFolder(master, quickEntryCopy)
+        ? MeasureQuickEntry(quickEntryCopy, EnvInt("PASTORIN_BENCH_SELECTED", 5000))
+        : QuickEntryTimes{0, 0, 0, 0, 0, 0, 0, 0, QStringLiteral("cannot copy the herd for the baseline")};
+
     std::printf("Timing the runs over all animals (%d run(s) each) ...\n", runs);
     std::fflush(stdout);
     const int limitSeconds = EnvInt("PASTORIN_BENCH_RUN_LIMIT", 300);
@@ -416,6 +425,18 @@ int main(int argc, char** argv)
         if (!e.error.isEmpty())
             warning(e.error);
     }
+    if (!quickEntry.error.isEmpty()) {
+        row(QStringLiteral("Quick Entry"), QStringLiteral("failed"), QString(), QString(), false);
+        warning(quickEntry.error);
+    } else {
+        row(QStringLiteral("Quick Entry: Available list of every animal"), ms(quickEntry.loadAvailableMs),
+            QStringLiteral("<= %1 ms").arg(kAvailableListTargetMs), QString(),
+            quickEntry.loadAvailableMs <= kAvailableListTargetMs);
+        pair(QStringLiteral("Quick Entry: %1 medical records vs raw SQLite").arg(quickEntry.selected),
+             quickEntry.medicalMs, quickEntry.medicalRawMs, kRunGoal);
+        pair(QStringLiteral("Quick Entry: purchase data of %1 vs raw SQLite").arg(quickEntry.selected),
+             quickEntry.purchaseMs, quickEntry.purchaseRawMs, kRunGoal);
+    }
     row(QStringLiteral("save one animal, median of %1").arg(saves), ms(saveMedianMs),
         QStringLiteral("<= %1 ms").arg(kSaveTargetMs), QString(), saves > 0 && saveMedianMs <= kSaveTargetMs);
     row(QStringLiteral("dam list entered, dropped down (%1 rows)").arg(vital.damRows), ms(vital.damDropDownMs),
@@ -462,6 +483,8 @@ int main(int argc, char** argv)
         std::printf("Restore, ms from its start at each step: %s\n", qPrintable(backup.restoreSteps));
     std::printf("Livestock screen: next animal slowest %.2f ms; new animal from Vital Stats slowest %.2f ms.\n",
                 screen.nextAnimalSlowestMs, vital.saveNewSlowestMs);
+    std::printf("Quick Entry: %d animals in the Available list; %d added to the Selected list in %.1f ms.\n",
+                quickEntry.availableRows, quickEntry.selected, quickEntry.addSelectedMs);
     std::printf("Search screen: %d rows shown, %d left by the filter.\n", search.rows, search.filteredRows);
     std::printf("Views screen: %d dams shown; the rebuild in the report's own process %.1f ms.\n", views.rows,
                 views.rebuildMs);

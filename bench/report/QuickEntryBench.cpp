@@ -1,0 +1,152 @@
+#include "QuickEntryBench.h"
+#include "RawBaseline.h"
+
+#include "database/dLivestock.h"
+#include "database/pAnimalLists.h"
+#include "database/pQuickEntry.h"
+
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Query.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/Table.h"
+
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <sqlite3.h>
+
+#include <stdexcept>
+
+namespace ts = Platform::TableStore;
+
+namespace {
+
+double since(const QElapsedTimer& t)
+{
+    return t.nsecsElapsed() / 1e6;
+}
+
+void check(sqlite3* db, int rc)
+{
+    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
+        throw std::runtime_error(sqlite3_errmsg(db));
+}
+
+// What the program writes, straight through SQLite: one prepared statement, one transaction.
+double rawMedicalRecords(const QString& storeFile, const QStringList& animals)
+{
+    RawHerd herd(QDir::toNativeSeparators(storeFile).toUtf8().constData());
+    sqlite3* db = herd.handle();
+    QElapsedTimer t;
+    t.start();
+    RawExec(herd, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    check(db, sqlite3_prepare_v2(db,
+                                 "INSERT INTO \"MedicalRecords\" (\"Medical Record ID\", \"Animal ID\", \"Medicine\", "
+                                 "\"Amount\", \"Amount Units\", \"Date Administered\", \"Unit_Cost\", \"Total_Cost\") "
+                                 "VALUES (?, ?, 'Ivomec', 5, 'ml', '2004-05-01', 2.5, 12.5)",
+                                 -1, &st, nullptr));
+    long long counter = 90000000000LL;
+    for (const QString& id : animals) {
+        const QByteArray key = ("0001" + QString::number(++counter)).toUtf8();
+        const QByteArray animal = id.toUtf8();
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, key.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, animal.constData(), -1, SQLITE_TRANSIENT);
+        check(db, sqlite3_step(st));
+    }
+    sqlite3_finalize(st);
+    RawExec(herd, "UPDATE \"IDTable\" SET \"ID\" = '90000005000'");
+    RawExec(herd, "COMMIT");
+    return since(t);
+}
+
+double rawPurchaseData(const QString& storeFile, const QStringList& animals)
+{
+    RawHerd herd(QDir::toNativeSeparators(storeFile).toUtf8().constData());
+    sqlite3* db = herd.handle();
+    QElapsedTimer t;
+    t.start();
+    RawExec(herd, "BEGIN");
+    sqlite3_stmt* st = nullptr;
+    check(db, sqlite3_prepare_v2(db,
+                                 "UPDATE \"LivestockData\" SET \"Purchased\" = 'Y', \"Date Purchased\" = '2004-06-01', "
+                                 "\"Purchased From\" = 'Jones', \"Purchase Price\" = 750, "
+                                 "\"Date Last Modified\" = '2026-01-01T00:00:00' WHERE \"Animal ID\" = ?",
+                                 -1, &st, nullptr));
+    for (const QString& id : animals) {
+        const QByteArray animal = id.toUtf8();
+        sqlite3_reset(st);
+        sqlite3_bind_text(st, 1, animal.constData(), -1, SQLITE_TRANSIENT);
+        check(db, sqlite3_step(st));
+    }
+    sqlite3_finalize(st);
+    RawExec(herd, "COMMIT");
+    return since(t);
+}
+
+} // namespace
+
+QuickEntryTimes MeasureQuickEntry(const QString& herdCopyFolder, int selectCount)
+{
+    QuickEntryTimes times;
+    try {
+        if (!DM_Livestock->SetTempTablesActive(true))
+            throw std::runtime_error("the local tables do not open");
+        ts::Query* available = DM_Livestock->qryAvailableAnimals;
+        QElapsedTimer t;
+        t.start();
+        if (!LoadAvailableAnimals(available, true, false, false))
+            throw std::runtime_error("the Available list did not load");
+        times.loadAvailableMs = since(t);
+        times.availableRows = available->recordCount();
+
+        // The animals the user highlights: every tenth of the list.
+        QVariantList highlighted;
+        QStringList animals;
+        const int field = available->fieldByName(QStringLiteral("Animal ID")).index();
+        for (int r = 0; r < available->recordCount() && highlighted.size() < selectCount; r += 10) {
+            highlighted << available->valueAt(r, field);
+            animals << available->valueAt(r, field).toString();
+        }
+        t.restart();
+        if (!AddSelectedAnimals(highlighted, DM_Livestock->tblSelectedAnimals))
+            throw std::runtime_error("adding to the Selected list failed");
+        times.addSelectedMs = since(t);
+        times.selected = DM_Livestock->tblSelectedAnimals->recordCount();
+        animals.sort();
+
+        ts::Table* medical = DM_Livestock->tblTempMedicalRecords;
+        medical->append();
+        medical->fieldByName(QStringLiteral("Medicine")).setValue(QStringLiteral("Ivomec"));
+        medical->fieldByName(QStringLiteral("Amount")).setValue(5.0);
+        medical->fieldByName(QStringLiteral("Amount Units")).setValue(QStringLiteral("ml"));
+        medical->fieldByName(QStringLiteral("Date Administered")).setValue(QDate(2004, 5, 1));
+        medical->fieldByName(QStringLiteral("Unit_Cost")).setValue(2.5);
+        medical->post();
+        t.restart();
+        if (!ApplyQuickEntries(QuickEntryKind::Medical))
+            throw std::runtime_error("applying the medical record failed");
+        times.medicalMs = since(t);
+
+        ts::Table* purchase = DM_Livestock->tblTempPurchasingSellingData;
+        purchase->edit();
+        purchase->fieldByName(QStringLiteral("Date Purchased")).setValue(QDate(2004, 6, 1));
+        purchase->fieldByName(QStringLiteral("Purchased From")).setValue(QStringLiteral("Jones"));
+        purchase->fieldByName(QStringLiteral("Purchase Price")).setValue(750.0);
+        purchase->post();
+        t.restart();
+        if (!ApplyQuickEntries(QuickEntryKind::PurchasingSelling))
+            throw std::runtime_error("applying the purchase data failed");
+        times.purchaseMs = since(t);
+
+        const QString store = QDir(herdCopyFolder).filePath(QString::fromLatin1(ts::StoreFileName));
+        times.medicalRawMs = rawMedicalRecords(store, animals);
+        times.purchaseRawMs = rawPurchaseData(store, animals);
+        DM_Livestock->SetTempTablesActive(false);
+    } catch (const std::exception& e) {
+        times.error = QString::fromUtf8(e.what());
+    }
+    return times;
+}

@@ -5,6 +5,8 @@
 
 #include "platform/tablestore/Field.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
@@ -207,13 +209,27 @@ int DBLookupCombo::findRow(const QString& value, bool prefix) const
     DataSet* list = lookupTable();
     if (!list || !list->isActive() || value.isEmpty())
         return -1;
-    // Pick lists are short: a scan by position never moves the list.
-    const int n = list->recordCount();
-    for (int r = 0; r < n; ++r) {
-        const QString t = rowText(r);
-        if (prefix ? t.startsWith(value, Qt::CaseInsensitive) : t.compare(value, Qt::CaseInsensitive) == 0)
-            return r;
+    auto matches = [&](const QString& t) {
+        return prefix ? t.startsWith(value, Qt::CaseInsensitive) : t.compare(value, Qt::CaseInsensitive) == 0;
+    };
+    // A scan by position never moves the list. A text column is read in one go: the dam
+    // and sire lists hold the herd's thousands of animals.
+    const auto* f = list->findField(displayField());
+    if (f && f->type() == TableStore::FieldType::Alpha) {
+        try {
+            const std::vector<QVariant> values = list->columnValues(f->index());
+            const int n = std::min(int(values.size()), list->recordCount());
+            for (int r = 0; r < n; ++r)
+                if (matches(values[size_t(r)].toString()))
+                    return r;
+            return -1;
+        } catch (...) {
+        }
     }
+    const int n = list->recordCount();
+    for (int r = 0; r < n; ++r)
+        if (matches(rowText(r)))
+            return r;
     return -1;
 }
 

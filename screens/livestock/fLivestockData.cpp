@@ -3,6 +3,7 @@
 
 #include "DetailGridPage.h"
 #include "GridButtonBar.h"
+#include "LivestockSearch.h"
 #include "LivestockGridViewPage.h"
 #include "LivestockIcons.h"
 #include "LivestockPedigreePage.h"
@@ -168,6 +169,7 @@ void TfrmLivestockData::connectControls()
     connect(ui->pgctlMain, &QTabWidget::currentChanged, this, [this] { pgctlMainChange(); });
     connect(ui->pgctlPerformance, &QTabWidget::currentChanged, this, [this] { pgctlPerformanceChange(); });
     connect(ui->epgctlEPDs, &QTabWidget::currentChanged, this, [this] { epgctlEPDsChange(); });
+    ConnectLivestockSearch(*this, ui->sbSearchLivestockRecords, ui->sbFilterLivestock);
 
     connect(ui->rxsbVRKGotoFirst, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(0); });
     connect(ui->rxsbVRKGotoPrev, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(1); });

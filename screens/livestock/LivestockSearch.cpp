@@ -1,0 +1,185 @@
+#include "LivestockSearch.h"
+
+#include "DetailGridPage.h"
+#include "GridButtonBar.h"
+#include "LivestockIcons.h"
+#include "fLivestockData.h"
+
+#include "components/pCommonDBDialogs.h"
+#include "components/pDevExpress.h"
+
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+
+#include "platform/core/Messages.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/FilterDialog.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Table.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QToolButton>
+
+namespace ts = Platform::TableStore;
+
+namespace {
+
+const QString kSource = QStringLiteral("frmLivestockData");
+const QString kAnimalID = QStringLiteral("Animal ID");
+
+ts::DataSet* moduleDataSet(const char* name)
+{
+    return DM_Livestock ? DM_Livestock->findDataSet(QString::fromLatin1(name)) : nullptr;
+}
+
+QString currentAnimal()
+{
+    ts::Table* animals = DM_Livestock->tblLivestockData;
+    return animals->isActive() && !animals->isEmpty() ? animals->fieldByName(kAnimalID).asString() : QString();
+}
+
+// Makes the animal current; a failure is reported with the given text, or, when the animal
+// exists but the animals are filtered, with why it cannot be shown.
+bool locateAnimal(const QString& animalID, const QString& failure)
+{
+    ts::Table* animals = DM_Livestock->tblLivestockData;
+    if (animals->locate(kAnimalID, animalID))
+        return true;
+    const bool exists = animals->isFiltered()
+        && DM_Livestock->dbLivestock->scalar(QStringLiteral("SELECT COUNT(*) FROM \"LivestockData\" WHERE \"Animal ID\" = ?"),
+                                             {animalID}).toInt() > 0;
+    if (exists)
+        Platform::messages().showInformation(
+            QStringLiteral("The selected animal is not among the animals shown: the animals are filtered.\r\n"
+                           "Remove the filter of the animals and search again."));
+    else
+        ShowError(failure, kSource);
+    return false;
+}
+
+} // namespace
+
+const std::vector<LivestockSearchInfo>& LivestockSearches()
+{
+    static const std::vector<LivestockSearchInfo> searches = {
+        {"sbSearchLivestockRecords", "Search the entire livestock table", "tblLivestockDataSearch", "tblLivestockData",
+         "Animal ID", "Tag No", "Livestock Records", nullptr},
+        {"sbSearchMedicalRecords", "Search the entire medical records table", "qryMedicalRecordsSearch",
+         "tblMedicalRecords", "Medical Record ID", "Medicine", "Medical Records", "dxDBGridMedRec"},
+        {"sbSearchFeedRecords", "Search the entire feed records table", "qryFeedRecordsSearch", "tblFeedRecords",
+         "Feed ID", "Type of Feed", "Feed Records", "dxDBGridFeedRec"},
+        {"sbSearchExpenses", "Search the entire expenses table", "qryExpensesSearch", "tblExpenses", "Expense ID",
+         "Description of Expense", "Expense Records", "dxDBGridExpenses"},
+        {"spSearchRateOfGain", "Search the entire rate of gain table", "qryRateOfGainSearch", "tblRateOfGain",
+         "Rate Of Gain ID", "Weight_Description", "Rate of Gain Records", "dxDBGridRateOfGain"},
+        {"sbSearchMeasurements", "Search the entire measurements table", "qryMeasurementsSearch", "tblMeasurements",
+         "Measurement ID", "Frame Score", "Measurement Records", "dxDBGridMeasurements"},
+        {"sbSearchBreeding", "Search the entire breeding table", "qryBreedingDataSearch", "tblBreedingData",
+         "BreedingDataID", "BreedingDate", "Breeding Records", "dxDBGridBreeding"},
+        {"sbSearchTestRecords", "Search the entire test records table", "qryTestRecordsSearch", "tblTestRecords",
+         "Test Record ID", "Test Description", "Test Records", "dxDBGridTestRec"},
+    };
+    return searches;
+}
+
+recSearchParams LivestockSearchParams(const LivestockSearchInfo& info)
+{
+    recSearchParams p;
+    p.DataSet = moduleDataSet(info.dataSet);
+    p.SourceDataSet = moduleDataSet(info.source);
+    p.KeyField = QString::fromLatin1(info.keyField);
+    p.DisplayField = QString::fromLatin1(info.displayField);
+    p.Title = QString::fromLatin1(info.title);
+    return p;
+}
+
+bool SearchLivestockRecords(const recSearchParams& params, const SearchScreenFunction& show)
+{
+    if (!DM_Livestock || !params.DataSet)
+        return false;
+    try {
+        PostDataSet(DM_Livestock->tblLivestockData);
+        if (!show(params))
+            return false;
+        const QString chosen = params.DataSet->fieldByName(kAnimalID).asString();
+        if (chosen == currentAnimal())
+            return true;
+        return locateAnimal(chosen, QStringLiteral("Error: cannot locate the selected animal.\r\n"
+                                                   "Please restart the application and try again."));
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SearchDetailRecords(const recSearchParams& params, const SearchScreenFunction& show)
+{
+    if (!DM_Livestock || !params.DataSet || !params.SourceDataSet)
+        return false;
+    try {
+        PostDataSet(params.SourceDataSet);
+        if (!show(params))
+            return false;
+        const QString animal = params.DataSet->fieldByName(kAnimalID).asString();
+        const QVariant key = params.DataSet->fieldByName(params.KeyField).value();
+        if (animal != currentAnimal()
+            && !locateAnimal(animal, QStringLiteral("Error: cannot locate the animal for the selected record.")))
+            return false;
+        // The detail table follows its animal; the chosen row is then found among its rows,
+        // also when it belonged to the animal that was current already.
+        if (params.SourceDataSet->locate(params.KeyField, key))
+            return true;
+        ShowError(QStringLiteral("Error: cannot locate the selected record."), kSource);
+        return false;
+    } catch (...) {
+        return false;
+    }
+}
+
+void ConnectLivestockSearch(TfrmLivestockData& form, QAbstractButton* searchAnimals, QAbstractButton* filterAnimals)
+{
+    for (const LivestockSearchInfo& info : LivestockSearches()) {
+        QAbstractButton* button = nullptr;
+        if (!info.pageGrid) {
+            button = searchAnimals;
+        } else if (TDetailGridPage* page = form.detailPage(QString::fromLatin1(info.pageGrid))) {
+            auto* b = new QToolButton(page);
+            b->setObjectName(QString::fromLatin1(info.button));
+            b->setAutoRaise(true);
+            b->setMinimumSize(24, 24);
+            ApplyLivestockIcon(b, LivestockIcon::Search);
+            page->buttonBar()->extraLayout()->addWidget(b);
+            button = b;
+        }
+        if (!button)
+            continue;
+        button->setToolTip(QString::fromUtf8(info.hint));
+        const LivestockSearchInfo* row = &info;
+        QObject::connect(button, &QAbstractButton::clicked, &form, [row] {
+            const recSearchParams params = LivestockSearchParams(*row);
+            if (row->pageGrid)
+                SearchDetailRecords(params);
+            else
+                SearchLivestockRecords(params);
+        });
+    }
+
+    if (!filterAnimals)
+        return;
+    filterAnimals->setToolTip(QStringLiteral("Filter the livestock records"));
+    auto* dialog = new Platform::FilterDialog(&form);
+    dialog->setObjectName(QStringLiteral("fltdlgLivestockData"));
+    dialog->setDataSource(form.animalsSource());
+    TfrmLivestockData* screen = &form;
+    QObject::connect(filterAnimals, &QAbstractButton::clicked, &form, [screen, dialog] {
+        if (!DM_Livestock)
+            return;
+        ExecuteFilterDialog(dialog, screen->animalsSource(), QStringLiteral("Tag No"));
+        ExecuteFilter(screen->animalsSource(), dialog, [screen] {
+            RefreshGrid(screen->dxDBVRKGrid(), false);
+            screen->dxDBVRKGrid()->gotoFirst();
+        });
+    });
+}

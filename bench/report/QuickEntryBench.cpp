@@ -102,11 +102,12 @@ QuickEntryTimes MeasureQuickEntry(const QString& herdCopyFolder, int selectCount
         times.loadAvailableMs = since(t);
         times.availableRows = available->recordCount();
 
-        // The animals the user highlights: every tenth of the list.
+        // The animals the user highlights: spread over the whole list.
         QVariantList highlighted;
         QStringList animals;
         const int field = available->fieldByName(QStringLiteral("Animal ID")).index();
-        for (int r = 0; r < available->recordCount() && highlighted.size() < selectCount; r += 10) {
+        const int step = qMax(1, available->recordCount() / qMax(1, selectCount));
+        for (int r = 0; r < available->recordCount() && highlighted.size() < selectCount; r += step) {
             highlighted << available->valueAt(r, field);
             animals << available->valueAt(r, field).toString();
         }

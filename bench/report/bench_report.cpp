@@ -429,7 +429,7 @@ int main(int argc, char** argv)
         row(QStringLiteral("Quick Entry"), QStringLiteral("failed"), QString(), QString(), false);
         warning(quickEntry.error);
     } else {
-        row(QStringLiteral("Quick Entry: Available list of every animal"), ms(quickEntry.loadAvailableMs),
+        row(QStringLiteral("Quick Entry: Available list (%1 animals)").arg(quickEntry.availableRows), ms(quickEntry.loadAvailableMs),
             QStringLiteral("<= %1 ms").arg(kAvailableListTargetMs), QString(),
             quickEntry.loadAvailableMs <= kAvailableListTargetMs);
         pair(QStringLiteral("Quick Entry: %1 medical records vs raw SQLite").arg(quickEntry.selected),

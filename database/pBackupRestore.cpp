@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <future>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -265,33 +266,61 @@ bool parseManifest(const QByteArray& bytes, Manifest& m)
            hex.match(QString::fromLatin1(m.sha256)).hasMatch();
 }
 
-// Checks the closed store of folder whole and describes it for the manifest; empty
-// reason when it is sound.
-QString describeCheckedStore(const QString& folder, Manifest& m)
-{
-    Session& session = Session::instance();
-    QString reason;
-    try {
-        Database store(session, QString(), folder);
-        store.open();
-        const QString integrity = store.integrityCheck();
-        if (integrity != QLatin1String("ok"))
-            reason = QStringLiteral("Its tables are damaged: ") + integrity.left(400);
-        store.close();
-    } catch (const StoreError& e) {
-        reason = QStringLiteral("Its tables cannot be opened: ") + e.message();
+// The closed store of a folder checked whole and hashed for the manifest, each on a
+// thread of its own, so that both run while the store is zipped.
+class StoreDescription {
+public:
+    explicit StoreDescription(const QString& folder) : m_store(filePath(folder, kStoreFile))
+    {
+        m_size = QFileInfo(m_store).size();
+        m_check = std::async(std::launch::async, [folder] {
+            try {
+                const QString integrity = Database::integrityCheckOfFolder(folder);
+                return integrity == QLatin1String("ok") ? QString()
+                                                        : QStringLiteral("Its tables are damaged: ") + integrity.left(400);
+            } catch (const StoreError& e) {
+                return QStringLiteral("Its tables cannot be opened: ") + e.message();
+            } catch (const std::exception& e) {
+                return QStringLiteral("Its tables cannot be opened: ") + QString::fromLocal8Bit(e.what());
+            }
+        });
+        m_hash = std::async(std::launch::async, [store = m_store] { return Platform::Zip::Sha256::hexOfFile(store); });
     }
-    session.closeFolder(folder);
-    if (!reason.isEmpty())
-        return reason;
-    const QString store = filePath(folder, kStoreFile);
-    m.file = kStoreFile;
-    m.size = QFileInfo(store).size();
-    m.sha256 = Platform::Zip::Sha256::hexOfFile(store);
-    if (m.sha256.isEmpty())
-        return QStringLiteral("Cannot read ") + store;
-    return {};
-}
+    ~StoreDescription() { finish(); }
+    StoreDescription(const StoreDescription&) = delete;
+    StoreDescription& operator=(const StoreDescription&) = delete;
+
+    // Empty when the store is sound, with the manifest filled in; else why not.
+    QString wait(Manifest& m)
+    {
+        finish();
+        if (!m_reason.isEmpty())
+            return m_reason;
+        m.file = kStoreFile;
+        m.size = m_size;
+        m.sha256 = m_sha256;
+        return {};
+    }
+
+    void finish()
+    {
+        if (m_check.valid())
+            m_reason = m_check.get();
+        if (m_hash.valid()) {
+            m_sha256 = m_hash.get();
+            if (m_reason.isEmpty() && m_sha256.isEmpty())
+                m_reason = QStringLiteral("Cannot read ") + m_store;
+        }
+    }
+
+private:
+    QString m_store;
+    qint64 m_size = -1;
+    std::future<QString> m_check;
+    std::future<QByteArray> m_hash;
+    QString m_reason;
+    QByteArray m_sha256;
+};
 
 // ---- what a restored store may hold -------------------------------------------------------
 
@@ -775,7 +804,7 @@ namespace {
 // manifest (the restore then checks it whole). Only the way back that a restore keeps of
 // the database it replaces is made so: a damaged database must still be replaceable.
 int backupFolder(const QString& Description, const QString& Folder, const QString& DestFolder,
-                 const QString& FileName, QString& ZipFileName, bool checkStore)
+                 const QString& FileName, QString& ZipFileName, bool checkStore, int level)
 {
     ZipFileName.clear();
     // There is nothing to back up, and no caller may take that for a backup made.
@@ -826,26 +855,30 @@ int backupFolder(const QString& Description, const QString& Folder, const QStrin
             }
         } reopenAfterwards{reopen};
         Session::instance().closeFolder(Folder);
-        // The whole check is made here, where the store is closed anyway; the archive
-        // records what was checked so that a restore can trust the same bytes.
-        Manifest manifest;
-        const QString damaged = checkStore ? describeCheckedStore(Folder, manifest) : QString();
-        if (!damaged.isEmpty()) {
-            ShowError(QStringLiteral("Error: cannot backup the database folder: ") + Folder + kCrLf + damaged, kSource,
-                      false);
-            return BackupFailed;
-        }
         QStringList names;
         for (const QString& name : topLevelFiles(Folder))
             if (!databaseFileName(name).isEmpty())
                 names << name;
-        QList<std::pair<QString, QByteArray>> extra;
-        if (checkStore)
-            extra.append({kManifestFile, manifestText(manifest)});
+        // The whole check is made here, where the store is closed anyway; the archive
+        // records what was checked so that a restore can trust the same bytes. The check
+        // and the hash read the store on threads of their own while it is zipped; the
+        // manifest, written after the files, waits for them, and a damaged store stops
+        // the archive there.
+        std::optional<StoreDescription> description;
+        QList<Platform::Zip::LateEntry> late;
+        if (checkStore) {
+            description.emplace(Folder);
+            late.append({kManifestFile, [&](QByteArray& bytes, QString& error) {
+                             Manifest manifest;
+                             error = description->wait(manifest);
+                             bytes = manifestText(manifest);
+                             return error.isEmpty();
+                         }});
+        }
         PendingBackup pending(building);
-        // Deflate level 6 packs a store file within a few percent of level 9 in a third
-        // of the time; backups run before every upgrade and every move of animals.
-        const Platform::Zip::Outcome zipped = Platform::Zip::zipFiles(Folder, names, building, 6, extra);
+        const Platform::Zip::Outcome zipped = Platform::Zip::zipFiles(Folder, names, building, level, late);
+        if (description) // whatever the zip gave, the threads end before the folder is used again
+            description->finish();
         if (!zipped.ok) {
             QFile::remove(building);
             ShowError(QStringLiteral("Error: cannot backup the database folder: ") + Folder + kCrLf + zipped.error,
@@ -873,7 +906,16 @@ int backupFolder(const QString& Description, const QString& Folder, const QStrin
 int BackupHerdDatabase(const QString& Description, const QString& Folder, const QString& DestFolder,
                        const QString& FileName, QString& ZipFileName)
 {
-    return backupFolder(Description, Folder, DestFolder, FileName, ZipFileName, true);
+    // Deflate level 6 packs a store file within a few percent of level 9 in a third of
+    // the time.
+    return backupFolder(Description, Folder, DestFolder, FileName, ZipFileName, true, 6);
+}
+
+int BackupBeforeUpgrade(const QString& Description, const QString& Folder, QString& ZipFileName)
+{
+    // Level 1 packs a store file about a tenth larger than level 6 in less than half the
+    // time; the archive is removed once the upgrade has succeeded.
+    return backupFolder(Description, Folder, GetTempFolder(), QString(), ZipFileName, true, 1);
 }
 
 int BackupBeforeMove(const QString& FileName)
@@ -958,7 +1000,7 @@ int RestoreHerdDatabase(const QString& ZipFile)
                 CloseHerdDatabase();
                 closed = true;
                 QString temporary;
-                if (backupFolder(description, target, GetTempFolder(), QString(), temporary, false) != BackupDone) {
+                if (backupFolder(description, target, GetTempFolder(), QString(), temporary, false, 1) != BackupDone) {
                     ShowError(QStringLiteral("Error: cannot restore the selected database: ") + target + kCrLf +
                                   QStringLiteral("because of errors during ") +
                                   QStringLiteral("the temporary backup process. ") + kCrLf + kContactSupport,

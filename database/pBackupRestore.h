@@ -38,6 +38,10 @@ inline constexpr int RestoreFailed = 0;
 int BackupHerdDatabase(const QString& Description, const QString& Folder, const QString& DestFolder,
                        const QString& FileName, QString& ZipFileName);
 
+// The backup that an upgrade makes of Folder into the Temp folder before it changes
+// anything: as BackupHerdDatabase with the automatic name, packed faster.
+int BackupBeforeUpgrade(const QString& Description, const QString& Folder, QString& ZipFileName);
+
 // The backup of the current herd database into the Backup folder that the move and copy
 // wizard makes before it writes anything; FileName empty for the automatic name.
 int BackupBeforeMove(const QString& FileName);

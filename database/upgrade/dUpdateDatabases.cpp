@@ -2,6 +2,7 @@
 
 #include "UpgradeSupport.h"
 #include "pCommonDB.h"
+#include "pConvertIDs.h"
 #include "pDatabaseInfo.h"
 
 #include "core/AppFolder.h"
@@ -112,7 +113,7 @@ bool DatabaseNeedsUpdate(const QString& infoFileName)
 }
 
 bool UpdateDatabaseStructures(const QString& definitionsFolder, const QString& databaseFolder,
-                              const QString& logFileName)
+                              const QString& logFileName, const QString& keyPrefix)
 {
     Platform::WaitCursor wait;
     TLogFile log;
@@ -130,7 +131,7 @@ bool UpdateDatabaseStructures(const QString& definitionsFolder, const QString& d
         }
     };
     try {
-        TdmodUpdateDatabases module(log);
+        TdmodUpdateDatabases module(log, keyPrefix);
         if (!module.UpdateAllTables(AddBackslash(definitionsFolder), AddBackslash(databaseFolder))) {
             log.Lines << QString() << module.LastError() + QStringLiteral("  ") + LogTimeText();
             writeLog();
@@ -216,6 +217,7 @@ bool TdmodUpdateDatabases::UpdateTableStructure(Database& db, const TTableDefini
         const TableDef existing = db.tableDef(table.TableName);
         TableDef wanted = existing;
         QStringList changed;
+        QList<FieldRewrite> keys; // converted in the same copy
         for (const TFieldDefinition& definition : table.Fields) {
             fieldName = definition.FieldName;
             FieldDef field;
@@ -240,6 +242,11 @@ bool TdmodUpdateDatabases::UpdateTableStructure(Database& db, const TTableDefini
                 log(QStringLiteral("    Change Field, strFieldName = ") + field.name
                     + QStringLiteral(", FieldByName(strFieldName) = ") + QString::number(number));
                 const QString oldName = wanted.fields[number - 1].name;
+                if (!m_keyPrefix.isEmpty() && field.name.contains(QLatin1String("ID"), Qt::CaseSensitive)
+                    && isIntegerType(existing.fields[number - 1].type) && field.type == FieldType::Alpha)
+                    keys << FieldRewrite{field.name, ConvertedKeySql(QStringLiteral("{value}")),
+                                         {{QStringLiteral(":prefix"), m_keyPrefix},
+                                          {QStringLiteral(":width"), KeyPaddingWidth(m_keyPrefix)}}};
                 wanted.fields[number - 1] = field;
                 for (IndexDef& ix : wanted.indexes)
                     for (QString& f : ix.fields)
@@ -258,7 +265,16 @@ bool TdmodUpdateDatabases::UpdateTableStructure(Database& db, const TTableDefini
         // copied once, not once per field.
         if (!changed.isEmpty()) {
             fieldName = changed.join(QStringLiteral(", "));
-            db.restructureInEngine(table.TableName, wanted);
+            // A table copied row by row has its keys converted right after, so that every
+            // key of the database is converted when the update ends.
+            if (!db.restructureInEngine(table.TableName, wanted, keys) && !keys.isEmpty()) {
+                QStringList fields;
+                for (const FieldRewrite& key : keys)
+                    fields << key.field;
+                if (!ConvertTableIDs(table.TableName, fields, db, m_keyPrefix))
+                    throw StoreError(StoreError::Kind::Usage, table.TableName, QStringLiteral("convert the keys"),
+                                     QString());
+            }
         }
     } catch (...) {
         report(QStringLiteral("Error 92: cannot update the database structures.") + CRLF + QStringLiteral("Table: ")

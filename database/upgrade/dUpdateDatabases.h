@@ -56,15 +56,18 @@ bool DatabaseNeedsUpdate(const QString& infoFileName);
 // writes the log (replacing an older "UpdateLogFile.txt"), also when it fails. Works on
 // the folder's store inside the caller's transaction when one is open. Reports its
 // failures ("Error 90" to "Error 93") and gives false.
+// keyPrefix not empty: a whole-number key field that becomes text gets its converted key
+// (as ConvertIDs makes it, with this prefix) in the same copy of the table, which
+// ConvertIDs then finds done: one rewrite of a table instead of two.
 bool UpdateDatabaseStructures(const QString& definitionsFolder, const QString& databaseFolder,
-                              const QString& logFileName);
+                              const QString& logFileName, const QString& keyPrefix = {});
 
 // The run of one structure upgrade, with its log.
 class TdmodUpdateDatabases {
 public:
     enum TFieldStatus { fsChanged = 0, fsUnchanged = 1, fsNew = 2, fsError = 3 };
 
-    explicit TdmodUpdateDatabases(TLogFile& log) : LogFile(log) {}
+    explicit TdmodUpdateDatabases(TLogFile& log, const QString& keyPrefix = {}) : LogFile(log), m_keyPrefix(keyPrefix) {}
 
     // Both folders with a trailing separator.
     bool UpdateAllTables(const QString& definitionsFolder, const QString& databaseFolder);
@@ -84,5 +87,6 @@ private:
     void report(const QString& message);
 
     TLogFile& LogFile;
+    QString m_keyPrefix;
     QString m_lastError;
 };

@@ -38,7 +38,80 @@ QList<TIDField> IDFields(const QList<TTableDefinition>& definitions)
     return fields;
 }
 
-bool AssignDatabasePrefixes(const QString& commonFolder)
+QString ConvertedKeySql(const QString& value)
+{
+    const QString v = QLatin1Char('(') + value + QLatin1Char(')');
+    // PadLeft never cuts: a value as wide as the padding stays whole.
+    return QStringLiteral("CASE WHEN %1 THEN coalesce(:prefix, '') || CASE WHEN length(%2) >= :width THEN %2 "
+                          "ELSE substr('000000000000000' || %2, -:width) END ELSE %2 END")
+        .arg(KeyConversionDueSql(value), v);
+}
+
+QString KeyConversionDueSql(const QString& value)
+{
+    return QStringLiteral("(%1 IS NOT NULL AND %1 <> '' AND %1 <> '-1' AND length(%1) <= 10)")
+        .arg(QLatin1Char('(') + value + QLatin1Char(')'));
+}
+
+int KeyPaddingWidth(const QString& prefix)
+{
+    return RecordKeyLength - int(prefix.size());
+}
+
+namespace {
+
+// Whether the structure update converts every key due in its copies: each ID field of the
+// definitions that the herd holds with keys due is a whole-number field the definitions
+// make text (the update then rewrites it). Otherwise the steps between the structure
+// update and ConvertIDs would see some keys converted and others not.
+bool keysConvertWithStructures(const QString& databaseFolder, const QString& definitionsFolder)
+{
+    Database& herd = Upgrade::FolderStore(databaseFolder);
+    for (const TIDField& field : IDFields(ReadTableDefinitions(definitionsFolder))) {
+        if (!herd.hasTable(field.TableName))
+            continue;
+        const TableDef def = herd.tableDef(field.TableName);
+        const int i = def.fieldIndex(field.FieldName);
+        if (i < 0)
+            continue;
+        if (isIntegerType(def.fields[i].type)
+            && field.DataType.trimmed().compare(QLatin1String("Alpha"), Qt::CaseInsensitive) == 0)
+            continue;
+        const QString column = quoteIdentifier(def.fields[i].name);
+        if (herd.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                            .arg(sqlTableName(field.TableName), KeyConversionDueSql(column)))
+                .isValid())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString KeyPrefixForUpgrade(const QString& commonFolder, const QString& description, const QString& databaseFolder,
+                            const QString& definitionsFolder)
+{
+    try {
+        if (!keysConvertWithStructures(databaseFolder, definitionsFolder))
+            return {};
+    } catch (...) {
+        return {};
+    }
+    const QString common = Upgrade::WithoutSeparator(commonFolder);
+    auto read = [&] {
+        try {
+            return GetDatabasePrefix(common, description);
+        } catch (...) {
+            return QString();
+        }
+    };
+    QString prefix = read();
+    if (prefix.isEmpty() && AssignDatabasePrefixes(commonFolder, false))
+        prefix = read();
+    return prefix;
+}
+
+bool AssignDatabasePrefixes(const QString& commonFolder, bool reportFailure)
 {
     try {
         Database& common = Upgrade::FolderStore(commonFolder);
@@ -64,7 +137,8 @@ bool AssignDatabasePrefixes(const QString& commonFolder)
         databases.close();
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot update the database prefixes.") + CRLF + ContactLine, kSource);
+        if (reportFailure)
+            ShowError(QStringLiteral("Error: cannot update the database prefixes.") + CRLF + ContactLine, kSource);
         return false;
     }
 }
@@ -96,17 +170,11 @@ bool ConvertIDFieldType(const TIDField& field, Database& herd)
 bool ConvertTableIDs(const QString& table, const QStringList& fields, Database& herd, const QString& prefix)
 {
     try {
-        const int width = RecordKeyLength - int(prefix.size());
         QStringList sets, due;
         for (const QString& field : fields) {
             const QString column = quoteIdentifier(field);
-            const QString convert =
-                QStringLiteral("(%1 IS NOT NULL AND %1 <> '' AND %1 <> '-1' AND length(%1) <= 10)").arg(column);
-            // PadLeft never cuts: a value as wide as the padding stays whole.
-            sets << QStringLiteral("%1 = CASE WHEN %2 THEN coalesce(?1, '') || CASE WHEN length(%1) >= ?2 THEN %1 "
-                                   "ELSE substr('000000000000000' || %1, -?2) END ELSE %1 END")
-                        .arg(column, convert);
-            due << convert;
+            sets << column + QStringLiteral(" = ") + ConvertedKeySql(column);
+            due << KeyConversionDueSql(column);
         }
         if (sets.isEmpty())
             return true;
@@ -124,8 +192,9 @@ bool ConvertTableIDs(const QString& table, const QStringList& fields, Database& 
                 }
         for (const IndexDef& ix : onKeys)
             herd.deleteIndex(table, ix.name);
+        // ":prefix" comes first in the text, ":width" second.
         herd.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(sqlTableName(table), sets.join(QStringLiteral(", ")), where),
-                     {prefix, width});
+                     {prefix, KeyPaddingWidth(prefix)});
         for (const IndexDef& ix : onKeys)
             herd.addIndex(table, ix);
         return true;

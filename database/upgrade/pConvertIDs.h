@@ -25,8 +25,24 @@ struct recConvertIDsParams {
 bool ConvertIDs(const recConvertIDsParams& params);
 
 // Adds the field "DatabasePrefix" to "Databases.db" of the common folder when missing and
-// gives every row without a prefix the next free one, in table order.
-bool AssignDatabasePrefixes(const QString& commonFolder);
+// gives every row without a prefix the next free one, in table order. A failure is
+// reported unless reportFailure is false.
+bool AssignDatabasePrefixes(const QString& commonFolder, bool reportFailure = true);
+
+// The key conversion as SQL over value (an expression giving a stored key text): the
+// converted key, with the prefix bound as ":prefix" and KeyPaddingWidth as ":width"; and
+// whether value is due for it.
+QString ConvertedKeySql(const QString& value);
+QString KeyConversionDueSql(const QString& value);
+int KeyPaddingWidth(const QString& prefix);
+
+// The prefix with which the structure update of the herd database in databaseFolder
+// converts its keys in its copies of the tables (UpdateDatabaseStructures), assigning the
+// prefixes first when it has none (silently: ConvertIDs reports a failure). Empty when
+// none can be had, or when the update would not convert every key due: a field already
+// text holding keys due is left to ConvertIDs, and then every other is too.
+QString KeyPrefixForUpgrade(const QString& commonFolder, const QString& description, const QString& databaseFolder,
+                            const QString& definitionsFolder);
 
 // The ID fields of the definitions: fields whose name holds "ID" in capitals, ordered by
 // table name and field number.

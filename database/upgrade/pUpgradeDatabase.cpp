@@ -112,7 +112,7 @@ bool UpgradeDatabase(const QString& description, const QString& databaseFolder, 
     }
 
     QString backup;
-    if (BackupHerdDatabase(description, databaseFolder, GetTempFolder(), QString(), backup) != BackupDone) {
+    if (BackupBeforeUpgrade(description, databaseFolder, backup) != BackupDone) {
         ShowError(QStringLiteral("Error 100: cannot backup the current database before upgrade.") + CRLF + ContactLine,
                   kSource);
         return false;
@@ -137,7 +137,13 @@ bool UpgradeDatabase(const QString& description, const QString& databaseFolder, 
         Database& herd = Upgrade::FolderStore(folder);
         Transaction transaction(herd);
 
-        if (!UpdateDatabaseStructures(GetTblDefFolder(), folder, logFile)) {
+        // Key fields that the structure update turns into text get their converted keys in
+        // the same copy of the table; ConvertIDs below finds them done.
+        const QString keyPrefix = ReadUpdateDone(infoFile, TUpdateStep::ConvertIDs)
+                                      ? QString()
+                                      : KeyPrefixForUpgrade(GetCommonFolder(), description, folder,
+                                                            GetTblDefFolder());
+        if (!UpdateDatabaseStructures(GetTblDefFolder(), folder, logFile, keyPrefix)) {
             ShowError(QStringLiteral("Error 105: updating tables.") + CRLF + ContactLine, kSource);
             return stop();
         }

@@ -470,7 +470,7 @@ SqlConversion sqlConversion(const FieldDef& from, const FieldDef& to, const QStr
 }
 } // namespace
 
-void Database::restructureInEngine(const QString& name, const TableDef& newDefIn)
+bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn, const QList<FieldRewrite>& rewrites)
 {
     const QString op = QStringLiteral("restructure the table");
     const TableDef old = tableDef(name);
@@ -480,6 +480,7 @@ void Database::restructureInEngine(const QString& name, const TableDef& newDefIn
     validateDef(newDef);
 
     QStringList select{QStringLiteral("rowid")};
+    QVariantMap params; // of the rewrites
     QStringList checks; // rows whose values the engine cannot convert exactly
     for (const FieldDef& f : newDef.fields) {
         const int i = old.fieldIndex(f.name);
@@ -491,9 +492,16 @@ void Database::restructureInEngine(const QString& name, const TableDef& newDefIn
         const SqlConversion c = sqlConversion(old.fields[i], f, col);
         if (c.expr.isEmpty()) {
             restructure(name, newDefIn);
-            return;
+            return false;
         }
-        select << c.expr;
+        QString expr = c.expr;
+        for (const FieldRewrite& r : rewrites)
+            if (r.field.compare(f.name, Qt::CaseInsensitive) == 0) {
+                expr = QString(r.sql).replace(QLatin1String("{value}"), QLatin1Char('(') + expr + QLatin1Char(')'));
+                for (auto p = r.params.begin(); p != r.params.end(); ++p)
+                    params.insert(p.key(), p.value());
+            }
+        select << expr;
         if (!c.classes.isEmpty()) {
             QStringList quoted;
             for (const QString& cls : c.classes)
@@ -506,7 +514,7 @@ void Database::restructureInEngine(const QString& name, const TableDef& newDefIn
                       .arg(quoteIdentifier(old.name), checks.join(QStringLiteral(" OR "))))
                .isValid()) {
         restructure(name, newDefIn);
-        return;
+        return false;
     }
 
     const QString target = baseTableName(newDef.name);
@@ -518,10 +526,16 @@ void Database::restructureInEngine(const QString& name, const TableDef& newDefIn
     Transaction tr(*this);
     conn->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(scratch)), name, op);
     conn->exec(createTableSql(scratch, newDef.fields), name, op);
-    conn->exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                   .arg(quoteIdentifier(scratch), newCols.join(QStringLiteral(", ")), select.join(QStringLiteral(", ")),
-                        quoteIdentifier(old.name)),
-               name, op);
+    {
+        Statement copy(conn,
+                       QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
+                           .arg(quoteIdentifier(scratch), newCols.join(QStringLiteral(", ")),
+                                select.join(QStringLiteral(", ")), quoteIdentifier(old.name)),
+                       name);
+        for (auto p = params.begin(); p != params.end(); ++p)
+            copy.bind(p.key(), p.value());
+        copy.execute();
+    }
     conn->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(old.name)), name, op);
     conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(scratch), quoteIdentifier(target)), name, op);
     for (const IndexDef& ix : newDef.indexes)
@@ -529,6 +543,7 @@ void Database::restructureInEngine(const QString& name, const TableDef& newDefIn
     writeChecks(*conn, conn, old.name, {});
     writeChecks(*conn, conn, target, newDef.fields);
     tr.commit();
+    return true;
 }
 
 int Database::fieldNumber(const QString& table, const QString& field) const
@@ -674,6 +689,20 @@ QString Database::integrityCheck() const
         throw;
     }
     conn->exec(QStringLiteral("PRAGMA mmap_size=0"), QString(), QStringLiteral("check the database"));
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString Database::integrityCheckOfFolder(const QString& folder)
+{
+    auto conn = std::make_shared<Connection>(folder);
+    conn->exec(QStringLiteral("PRAGMA mmap_size=1073741824"), QString(), QStringLiteral("check the database"));
+    QStringList lines;
+    {
+        Statement st(conn, QStringLiteral("PRAGMA integrity_check"), QString());
+        while (st.step())
+            lines << st.text(0);
+    }
+    conn->close();
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
+#include <QVariantMap>
 #include <memory>
 #include <vector>
 
@@ -21,6 +22,15 @@ class DataSet;
 class Statement;
 
 inline constexpr const char* StoreFileName = "Tables.sqlite";
+
+// A field's value rewritten while restructureInEngine copies a table: sql is an SQL
+// expression in which "{value}" stands for the value as the conversion gives it, with
+// named parameters (":prefix") bound from params.
+struct FieldRewrite {
+    QString field;
+    QString sql;
+    QVariantMap params;
+};
 
 class Database {
 public:
@@ -62,7 +72,10 @@ public:
     // shortest text, text is cut to the new size. When a stored value would need the
     // row-by-row conversion (text to number, dates to text ...), restructure() does the work.
     // Inside an open transaction it becomes part of it.
-    void restructureInEngine(const QString& name, const TableDef& newDef);
+    // rewrites: fields whose value is rewritten in the same copy. True when the engine
+    // made the copy with them; false when the row copy of restructure() was needed (the
+    // rewrites are then not applied).
+    bool restructureInEngine(const QString& name, const TableDef& newDef, const QList<FieldRewrite>& rewrites = {});
     int fieldNumber(const QString& table, const QString& field) const; // 1-based, 0 when missing
     FieldDef fieldDef(const QString& table, int fieldNumber) const;    // 1-based
     void addField(const QString& table, const FieldDef& field);
@@ -78,6 +91,10 @@ public:
     void pack(const QString& table = {});   // verify the table, then VACUUM the store
     void reindex(const QString& table = {}); // REINDEX one table or the whole store
     QString integrityCheck() const;          // "ok" when sound, else the engine's findings
+    // The same check of a folder's closed store on a connection of its own, outside the
+    // session: it may run on another thread while the store file is read elsewhere (zipped,
+    // hashed). Nothing may write the store meanwhile. Throws StoreError.
+    static QString integrityCheckOfFolder(const QString& folder);
     // Writes the WAL back into the store file and closes the connection of this folder
     // (every Database on it), so the folder's files can be zipped, copied or replaced.
     void checkpointAndClose();

@@ -12,8 +12,11 @@
 
 #include <zip.h>
 
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <vector>
 #include <system_error>
 
 #ifdef Q_OS_UNIX
@@ -277,8 +280,74 @@ Outcome extractEntries(zip_t* archive, const QList<zip_uint64_t>& indexes, const
 }
 
 // Writes files (relative to root) and entries from memory into archivePath, replacing it whole.
+// The source of a late entry: its bytes are made when libzip first asks about it, which
+// it does while writing the archive, right before writing that entry.
+struct LateSource {
+    LateEntry entry;
+    QByteArray bytes;
+    bool made = false;
+    zip_uint64_t offset = 0;
+    zip_error_t error;
+    QString reason;
+    LateSource() { zip_error_init(&error); }
+    ~LateSource() { zip_error_fini(&error); }
+
+    bool ensureMade()
+    {
+        if (!made) {
+            made = true;
+            QString why;
+            if (!entry.make(bytes, why))
+                reason = why.isEmpty() ? QStringLiteral("The entry %1 cannot be made.").arg(entry.name) : why;
+        }
+        if (reason.isEmpty())
+            return true;
+        zip_error_set(&error, ZIP_ER_INTERNAL, 0);
+        return false;
+    }
+};
+
+zip_int64_t lateSourceCallback(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<LateSource*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->offset = 0;
+        return source->ensureMade() ? 0 : -1;
+    case ZIP_SOURCE_READ: {
+        const zip_uint64_t n = qMin(zip_uint64_t(source->bytes.size()) - source->offset, length);
+        if (n > 0)
+            std::memcpy(data, source->bytes.constData() + source->offset, size_t(n));
+        source->offset += n;
+        return zip_int64_t(n);
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* st = ZIP_SOURCE_GET_ARGS(zip_stat_t, data, length, &source->error);
+        if (!st || !source->ensureMade())
+            return -1;
+        zip_stat_init(st);
+        st->size = zip_uint64_t(source->bytes.size());
+        st->mtime = std::time(nullptr);
+        st->valid |= ZIP_STAT_SIZE | ZIP_STAT_MTIME;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->error, data, length);
+    case ZIP_SOURCE_FREE:
+        return 0; // owned by writeArchive
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        zip_error_set(&source->error, ZIP_ER_OPNOTSUPP, 0);
+        return -1;
+    }
+}
+
 Outcome writeArchive(const QDir& root, const QStringList& files, const QString& archivePath, int level,
-                     const QList<std::pair<QString, QByteArray>>& extraEntries)
+                     const QList<std::pair<QString, QByteArray>>& extraEntries, const QList<LateEntry>& lateEntries = {})
 {
     Outcome outcome;
     // Every file must be readable now; libzip reads them only while closing, where
@@ -292,6 +361,9 @@ Outcome writeArchive(const QDir& root, const QStringList& files, const QString& 
         }
     }
 
+    // The late entries' sources outlive the archive handle, which reads them until
+    // zip_close or zip_discard: declared first, destroyed last.
+    std::vector<std::unique_ptr<LateSource>> late;
     // ZIP_TRUNCATE starts an empty archive without reading the old file; libzip writes
     // into a temporary file and renames it over the archive only in zip_close.
     int code = 0;
@@ -328,15 +400,30 @@ Outcome writeArchive(const QDir& root, const QStringList& files, const QString& 
     for (const auto& [name, bytes] : extraEntries)
         if (!add(name, zip_source_buffer(archive.get(), bytes.constData(), zip_uint64_t(bytes.size()), 0)))
             return outcome;
+    for (const LateEntry& entry : lateEntries) {
+        late.push_back(std::make_unique<LateSource>());
+        late.back()->entry = entry;
+        if (!add(entry.name, zip_source_function(archive.get(), lateSourceCallback, late.back().get())))
+            return outcome;
+    }
     if (zip_close(archive.get()) != 0) {
-        outcome.error = QStringLiteral("Cannot write the archive %1: %2")
-                            .arg(QDir::toNativeSeparators(archivePath), QString::fromLocal8Bit(zip_strerror(archive.get())));
+        QString reason;
+        for (const auto& source : late)
+            if (!source->reason.isEmpty())
+                reason = source->reason;
+        outcome.error = !reason.isEmpty()
+                            ? reason
+                            : QStringLiteral("Cannot write the archive %1: %2")
+                                  .arg(QDir::toNativeSeparators(archivePath),
+                                       QString::fromLocal8Bit(zip_strerror(archive.get())));
         return outcome;
     }
     archive.release();
     outcome.names = files;
     for (const auto& extra : extraEntries)
         outcome.names.append(extra.first);
+    for (const LateEntry& entry : lateEntries)
+        outcome.names.append(entry.name);
     outcome.ok = true;
     return outcome;
 }
@@ -581,6 +668,34 @@ QByteArray readEntry(const QString& archiveIn, const QString& name, qint64 maxBy
     if (error)
         *error = good ? QString() : why;
     return good ? bytes : QByteArray();
+}
+
+} // namespace Platform::Zip
+
+namespace Platform::Zip {
+
+Outcome zipFiles(const QString& folderIn, const QStringList& names, const QString& archiveIn, int level,
+                 const QList<LateEntry>& lateEntries)
+{
+    Outcome outcome;
+    const QFileInfo folderInfo(QDir::fromNativeSeparators(folderIn));
+    if (!folderInfo.isDir()) {
+        outcome.error = QStringLiteral("The folder does not exist: ") + QDir::toNativeSeparators(folderIn);
+        return outcome;
+    }
+    const QString archivePath = checkedArchivePath(archiveIn, outcome.error);
+    if (archivePath.isEmpty())
+        return outcome;
+    if (names.isEmpty() && lateEntries.isEmpty()) {
+        outcome.error = QStringLiteral("The folder holds no file: ") + QDir::toNativeSeparators(folderIn);
+        return outcome;
+    }
+    for (const QString& name : names)
+        if (flatEntryName(name) != name) {
+            outcome.error = QStringLiteral("Not a file name of the folder: ") + name;
+            return outcome;
+        }
+    return writeArchive(QDir(folderInfo.absoluteFilePath()), names, archivePath, level, {}, lateEntries);
 }
 
 } // namespace Platform::Zip

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 // Zip archives of folders. No messages and no knowledge of what the files are:
@@ -49,6 +50,18 @@ Outcome zipFolder(const QString& folder, const QString& archive, bool recursive,
 // exist), followed by entries made from memory (name, bytes), e.g. a manifest.
 Outcome zipFiles(const QString& folder, const QStringList& names, const QString& archive, int level,
                  const QList<std::pair<QString, QByteArray>>& extraEntries = {});
+
+// An entry whose bytes are made only when the archive is written, after every file
+// before it: work done meanwhile (a check of the files being zipped) can decide them.
+// make returns false with a reason to stop the archive; it is then not written.
+struct LateEntry {
+    QString name;
+    std::function<bool(QByteArray& bytes, QString& error)> make;
+};
+
+// zipFiles with late entries after the files.
+Outcome zipFiles(const QString& folder, const QStringList& names, const QString& archive, int level,
+                 const QList<LateEntry>& lateEntries);
 
 // Extracts every file entry of archive into the existing folder destFolder,
 // replacing files of the same name (read-only ones too). Folder entries are skipped.

@@ -80,6 +80,27 @@ TEST_F(UpgradeFixture, AnOlderHerdIsUpgradedInFull)
     EXPECT_EQ(dump(), before);
 }
 
+// The structure update converts the keys in its copies only when that converts every key
+// due: here the weighings already keep theirs as text ("43"), so all are left to
+// ConvertIDs and the steps between see one kind of key (the calf's weight is found).
+TEST_F(UpgradeFixture, KeysAlreadyTextAreConvertedWithAllOthers)
+{
+    olderShape();
+    olderAnimals();
+    ts::TableDef weighings = herd().tableDef(QStringLiteral("RateOfGain.DB"));
+    weighings.fields[weighings.fieldIndex(QStringLiteral("Animal ID"))] =
+        ts::FieldDef(QStringLiteral("Animal ID"), ts::FieldType::Alpha, 15);
+    herd().restructure(QStringLiteral("RateOfGain.DB"), weighings);
+    ASSERT_EQ(value(QStringLiteral("SELECT \"Animal ID\" FROM \"RateOfGain\"")), QStringLiteral("43"));
+
+    ASSERT_TRUE(UpgradeDatabase(QStringLiteral("Older Herd"), m_herd, true)) << m_messages.errors();
+    EXPECT_EQ(value(QStringLiteral("SELECT \"Animal ID\" || '|' || \"Dam ID\" || '|' || \"Most Recent Weight\" "
+                                   "FROM \"LivestockData\" WHERE \"Tag No\" = 'K43'")),
+              QStringLiteral("000300000000043|000300000000042|80.0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT \"Animal ID\" || '|' || \"Rate Of Gain ID\" FROM \"RateOfGain\"")),
+              QStringLiteral("000300000000043|000300000000090"));
+}
+
 // A failure in any step: the step's entry ends the log, the flags are as they were, the
 // tables are as they were, and the backup stays.
 TEST_F(UpgradeFixture, AFailedStepLeavesTheDatabaseAsItWas)

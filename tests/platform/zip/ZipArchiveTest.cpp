@@ -312,6 +312,39 @@ TEST_F(ZipArchiveTest, NamedFilesAndMemoryEntriesAreZippedAndHashedAsExtracted)
     EXPECT_FALSE(Zip::zipFiles(path("herd"), {"Missing.txt"}, path("missing.zip"), 6).ok);
 }
 
+TEST_F(ZipArchiveTest, LateEntriesAreMadeWhileWritingAndTheirRefusalWritesNoArchive)
+{
+    // Made once, after the files were read: the bytes may depend on work done meanwhile.
+    int made = 0;
+    const Zip::Outcome zipped =
+        Zip::zipFiles(path("herd"), {"Tables.sqlite"}, path("late.zip"), 1,
+                      QList<Zip::LateEntry>{{"Manifest.dat", [&](QByteArray& bytes, QString&) {
+                                                 ++made;
+                                                 bytes = "checked";
+                                                 return true;
+                                             }}});
+    ASSERT_TRUE(zipped.ok) << zipped.error.toStdString();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(Zip::entryNames(path("late.zip")), (QStringList{"Tables.sqlite", "Manifest.dat"}));
+    bool ok = false;
+    EXPECT_EQ(Zip::readEntry(path("late.zip"), "Manifest.dat", 100, &ok), "checked");
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(Zip::readEntry(path("late.zip"), "Tables.sqlite", 1 << 20, &ok), readFile(path("herd/Tables.sqlite")));
+
+    // A refusal stops the archive with its reason; the archive of that name is kept as it was.
+    const QByteArray before = readFile(path("late.zip"));
+    const Zip::Outcome refused =
+        Zip::zipFiles(path("herd"), {"Tables.sqlite"}, path("late.zip"), 1,
+                      QList<Zip::LateEntry>{{"Manifest.dat", [](QByteArray&, QString& error) {
+                                                 error = "the tables are damaged";
+                                                 return false;
+                                             }}});
+    EXPECT_FALSE(refused.ok);
+    EXPECT_EQ(refused.error, "the tables are damaged");
+    EXPECT_EQ(readFile(path("late.zip")), before);
+    EXPECT_EQ(filesIn(dir.path()), QStringList{"late.zip"}) << "no temporary archive left";
+}
+
 TEST_F(ZipArchiveTest, ExpandingEntriesAreStoppedWhileExtractingAndLeaveNothing)
 {
     const QByteArray zeros(8 << 20, '\0');

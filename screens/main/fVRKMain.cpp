@@ -13,6 +13,7 @@
 #include "fListEditor.h"
 #include "fLivestockData.h"
 #include "fViews.h"
+#include "fPastureRecords.h"
 #include "dVRKLists.h"
 #include "calculations/dViews.h"
 #include "pCommon.h"
@@ -62,7 +63,7 @@ namespace {
 
 const MdiScreenCommand kMdiScreens[] = {
     {"spLivestock", "mnuiLivestockData", ShowLivestockScreen},
-    {"spPasture", "mnuiPastureData", nullptr},     // ShowPastureScreen
+    {"spPasture", "mnuiPastureData", ShowPastureScreen},
     {"sbViews", nullptr, ShowViewsScreen},
     {nullptr, nullptr, nullptr},
 };
@@ -386,6 +387,7 @@ bool TfrmVRKMain::InitializeData()
 void TfrmVRKMain::closeEvent(QCloseEvent* event)
 {
     LivestockScreenCloseQuery();
+    PostPastureTables(false);
     ViewsScreenCloseQuery();
     FormClose();
     event->accept();
@@ -410,6 +412,7 @@ void TfrmVRKMain::ShutDown()
         delete frmAbout;
     // The screen's grids store their layouts while the data they show still exists.
     FreeLivestockScreen();
+    FreePastureScreen();
     FreeViewsScreen();
     // The modules go in the reverse of their making; the herd module saves the
     // settings and closes the herd database as it goes.
@@ -561,6 +564,7 @@ void TfrmVRKMain::FontDialogApply()
     // The Livestock, Pasture and Views screens apply the stored font to their grids
     // when they open; while one is open it is told here.
     ApplyLivestockGridFonts();
+    ApplyPastureGridFonts();
     ApplyViewsGridFonts();
 }
 

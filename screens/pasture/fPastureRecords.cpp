@@ -1,0 +1,838 @@
+#include "fPastureRecords.h"
+#include "ui_fPastureRecords.h"
+
+#include "pPastureScreen.h"
+
+#include "components/dxGridMenus.h"
+#include "components/pCommonDBDialogs.h"
+#include "components/pDevExpress.h"
+#include "fListEditor.h"
+#include "fLivestockData.h"
+
+#include "calculations/pPastureHeadCounts.h"
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pCommonDB.h"
+#include "database/pCurrentPasture.h"
+#include "database/pPastureRules.h"
+#include "database/pVRKCommon.h"
+
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/FilterDialog.h"
+#include "platform/dataaware/LocateDialog.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/DataSetRowSource.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridPrint.h"
+#include "platform/widgets/FontAndColor.h"
+#include "platform/widgets/ScreenSubWindow.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScreen>
+#include <QSignalBlocker>
+
+using Platform::TableStore::DataSet;
+
+TfrmPastureRecords* frmPastureRecords = nullptr;
+
+namespace {
+
+const QString kSource = QStringLiteral("frmPastureRecords");
+const QString kRecordID = QStringLiteral("Pasture Records ID");
+const QString kStayID = QStringLiteral("Animals Pastured ID");
+const QString kAnimalID = QStringLiteral("Animal ID");
+const QString kNoAnimalsToDelete = QStringLiteral("There are no animal records in the current pasture to delete.");
+const QString kCannotUpdateAll = QStringLiteral("Error: cannot update the Current Pasture value for all the animals.");
+
+struct ColumnDecl {
+    const char* field;
+    const char* caption;
+    int width;
+    bool visible;
+    bool readOnly;
+};
+
+const ColumnDecl kPastureColumns[] = {
+    {"Pasture", "Pasture", 130, true, true},
+    {"Pasture Season", "Pasture Season", 110, true, true},
+    {"Date Moved In", "Date Moved In", 95, true, true},
+    {"Date Moved Out", "Date Moved Out", 100, true, true},
+    {"Number of Days Pastured", "Number of Days Pastured", 90, true, true},
+    {"Cost Per Day", "Cost Per Day", 80, true, true},
+    {"Number of Cows", "Number of Cows", 80, true, true},
+    {"Number of Calves", "Number of Calves", 80, true, true},
+    {"Number of Bulls", "Number of Bulls", 80, true, true},
+    {"Total Number Pastured", "Total Number Pastured", 90, true, true},
+    {"Pasture Records ID", "Pasture Records ID", 100, false, true},
+};
+
+const ColumnDecl kAnimalsPasturedColumns[] = {
+    {"Tag No", "Tag No", 80, true, true},
+    {"Date of Birth", "Date of Birth", 90, true, true},
+    {"Sex", "Sex", 40, true, true},
+    {"Date Moved In", "Date Moved In", 100, true, false},
+    {"Date Moved Out", "Date Moved Out", 100, true, false},
+    {"Number of Days Pastured", "Days Pastured", 90, true, true},
+    {"MostRecentWt", "Most Recent Weight", 110, true, true},
+    {"lkWeightUnits", "Weight Units", 85, true, true},
+    {"lkReferenceTagNo", "Reference Tag No", 110, false, true},
+    {"lkTattooNo", "Tattoo No", 90, false, true},
+    {"lkRegistrationNo", "Registration No", 110, false, true},
+    {"lkName", "Name", 110, false, true},
+    {"Colour", "Colour", 80, false, true},
+    {"lkGroup", "Group", 90, false, true},
+    {"lkBreed", "Breed", 90, false, true},
+    {"Animals Pastured ID", "Animals Pastured ID", 100, false, true},
+};
+
+const ColumnDecl kAnimalsInPasturesColumns[] = {
+    {"Pasture", "Pasture", 120, false, true},
+    {"Pasture Season", "Pasture Season", 110, false, true},
+    {"Tag No", "Tag No", 80, true, true},
+    {"Sex", "Sex", 40, true, true},
+    {"Date Moved In", "Date Moved In", 100, true, true},
+    {"Date Moved Out", "Date Moved Out", 100, true, true},
+    {"Number of Days Pastured", "Number of Days Pastured", 100, true, true},
+    {"Average Daily Gain", "Average Daily Gain", 110, true, true},
+    {"Avg Daily Gain Wt Units", "Avg Daily Gain Wt Units", 110, true, true},
+    {"Most Recent Weight", "Most Recent Weight", 110, true, true},
+    {"Date of Birth", "Date of Birth", 90, true, true},
+    {"Reference Tag No", "Reference Tag No", 110, false, true},
+    {"Tag Colour", "Tag Colour", 80, false, true},
+    {"Tattoo No", "Tattoo No", 90, false, true},
+    {"Registration No", "Registration No", 110, false, true},
+    {"Name", "Name", 110, false, true},
+    {"Breed", "Breed", 90, false, true},
+    {"Group", "Group", 90, false, true},
+    {"Current Pasture", "Current Pasture", 130, false, true},
+    {"Colour", "Colour", 80, false, true},
+    {"Birth Weight", "Birth Weight", 80, false, true},
+    {"Birth Weight Units", "Birth Weight Units", 90, false, true},
+    {"Weaning Weight", "Weaning Weight", 90, false, true},
+    {"Weaning Weight Units", "Weaning Weight Units", 100, false, true},
+    {"Yearling Weight", "Yearling Weight", 90, false, true},
+    {"Weaning Date", "Weaning Date", 90, false, true},
+    {"Maternal Score", "Maternal Score", 90, false, true},
+    {"Dam Tag No", "Dam Tag No", 90, false, true},
+    {"Sire Tag No", "Sire Tag No", 90, false, true},
+    {"Animals Pastured ID", "Animals Pastured ID", 100, false, true},
+};
+
+template <size_t N>
+void addColumns(Platform::DataGrid* grid, const QString& keyField, const ColumnDecl (&columns)[N])
+{
+    grid->beginUpdate();
+    grid->setKeyFieldName(keyField);
+    for (const ColumnDecl& c : columns) {
+        const QString field = QString::fromLatin1(c.field);
+        Platform::GridColumn* column = grid->addColumn(field, QString::fromLatin1(c.caption),
+                                                       grid->objectName() + RemoveBlanks(field));
+        column->setWidth(c.width);
+        column->setVisible(c.visible);
+        column->setReadOnly(c.readOnly);
+    }
+    grid->endUpdate();
+}
+
+void countFooter(Platform::DataGrid* grid, const QString& field)
+{
+    Platform::GridColumn* column = grid->columnByField(field);
+    column->setFooterSummaryType(Platform::SummaryType::Count);
+    column->setFooterFormat(QStringLiteral("Count is 0"));
+    column->setSortOrder(Platform::SortOrder::Ascending);
+}
+
+DataSet* pastureRecords() { return DM_Livestock ? DM_Livestock->tblPastureRecords : nullptr; }
+DataSet* animalsPastured() { return DM_Livestock ? DM_Livestock->tblAnimalsPastured : nullptr; }
+DataSet* animalsInPastures() { return DM_Livestock ? DM_Livestock->qryAnimalsInPastures : nullptr; }
+
+bool hasRows(DataSet* ds)
+{
+    return ds && ds->isActive() && !ds->isEmpty();
+}
+
+QString fieldText(DataSet* ds, const QString& field)
+{
+    try {
+        if (!hasRows(ds) && !(ds && ds->isActive() && ds->state() == DataSet::State::Insert))
+            return {};
+        const Platform::TableStore::Field& f = ds->fieldByName(field);
+        return f.isNull() ? QString() : f.asString();
+    } catch (...) {
+        return {};
+    }
+}
+
+void openIfClosed(DataSet* ds)
+{
+    if (ds && !ds->isActive())
+        ds->open();
+}
+
+} // namespace
+
+TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TfrmPastureRecords>())
+{
+    ui->setupUi(this);
+
+    m_datPastureRecords = new Platform::DataSource(pastureRecords(), this);
+    m_datPastureRecords->setObjectName(QStringLiteral("datPastureRecords"));
+    m_datAnimalsPastured = new Platform::DataSource(animalsPastured(), this);
+    m_datAnimalsPastured->setObjectName(QStringLiteral("datAnimalsPastured"));
+    m_datAnimalsInPastures = new Platform::DataSource(animalsInPastures(), this);
+    m_datAnimalsInPastures->setObjectName(QStringLiteral("datAnimalsInPastures"));
+    m_pastureRows = new Platform::DataSetRowSource(pastureRecords(), this);
+    m_animalsPasturedRows = new Platform::DataSetRowSource(animalsPastured(), this);
+    m_animalsInPasturesRows = new Platform::DataSetRowSource(animalsInPastures(), this);
+
+    // The details page, bound to the current pasture record.
+    const struct {
+        QWidget* widget;
+        const char* field;
+    } bound[] = {
+        {ui->dbeCostPerDay, "Cost Per Day"},         {ui->dbtDateMovedIn, "Date Moved In"},
+        {ui->dbtDateMovedOut, "Date Moved Out"},     {ui->dbtDaysPastured, "Number of Days Pastured"},
+        {ui->dbeNumberOfCows, "Number of Cows"},     {ui->dbeNumberOfCalves, "Number of Calves"},
+        {ui->dbeNumberOfBulls, "Number of Bulls"},   {ui->dbeNumberOfSteers, "Number of Steers"},
+        {ui->dbeTotalNumberPastured, "Total Number Pastured"},
+    };
+    for (const auto& b : bound) {
+        if (auto* edit = qobject_cast<Platform::DBEdit*>(b.widget)) {
+            edit->setDataSource(m_datPastureRecords);
+            edit->setDataField(QString::fromLatin1(b.field));
+        } else if (auto* text = qobject_cast<Platform::DBText*>(b.widget)) {
+            text->setDataSource(m_datPastureRecords);
+            text->setDataField(QString::fromLatin1(b.field));
+        }
+    }
+    ui->dbmComments->setDataSource(m_datPastureRecords);
+    ui->dbmComments->setDataField(QStringLiteral("Comments"));
+    const struct {
+        Platform::DBLookupCombo* combo;
+        const char* field;
+        Platform::TableStore::Table* list;
+        const char* emptyText;
+        QToolButton* listButton;
+    } combos[] = {
+        {ui->dblcPasture, "Pasture", DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr,
+         "The Pasture list is empty.\nDo you want to edit the Pasture list?", ui->sbPasturesList},
+        {ui->dblcPastureSeason, "Pasture Season", DM_VRKLists ? DM_VRKLists->tblPastureSeasonsList : nullptr,
+         "The Pasture Seasons list is empty.\nDo you want to edit the Pasture Seasons list?", ui->sbPastureSeasonsList},
+    };
+    for (const auto& c : combos) {
+        const QString field = QString::fromLatin1(c.field);
+        c.combo->setDataSource(m_datPastureRecords);
+        c.combo->setDataField(field);
+        c.combo->setLookupTable(c.list);
+        c.combo->setLookupField(field);
+        c.combo->setColumns({{field, 30, field}});
+        c.combo->setStyle(Platform::DBLookupCombo::Style::DropDownList);
+        c.combo->setDropDownRows(20);
+        QToolButton* listButton = c.listButton;
+        c.combo->setEmptyListCheck(QString::fromLatin1(c.emptyText), [listButton] { listButton->click(); });
+    }
+
+    CreateColumns();
+    for (Platform::DataGrid* grid : {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
+        AttachGridPopupMenus(grid);
+
+    m_printer = new Platform::ComponentPrinter(this);
+    m_printer->setObjectName(QStringLiteral("dxComponentPrinter"));
+    m_printer->setPrintTitle(QStringLiteral("Pastorin Records: Pasture Records"));
+    dxComponentPrinterPastures =
+        m_printer->addLink(ui->dxDBPasturesGrid, QString(), QStringLiteral("dxComponentPrinterPastures"));
+    dxComponentPrinterPastures->setOrientation(QPageLayout::Landscape);
+    dxComponentPrinterAnimalsPast = m_printer->addLink(ui->dxDBGridAnimalsInCurrentPasture, QString(),
+                                                       QStringLiteral("dxComponentPrinterAnimalsPast"));
+    dxComponentPrinterAnimalsInPastures = m_printer->addLink(ui->dxDBGridAnimalsInPastures, QString(),
+                                                             QStringLiteral("dxComponentPrinterAnimalsInPastures"));
+
+    ui->GridToolbarPastures->setGrid(ui->dxDBPasturesGrid);
+    ui->GridToolbarAnimalsPast->setGrid(ui->dxDBGridAnimalsInCurrentPasture);
+    ui->GridToolbarAnimalsInPastures->setGrid(ui->dxDBGridAnimalsInPastures);
+    for (TGridToolbar* bar : {ui->GridToolbarPastures, ui->GridToolbarAnimalsPast, ui->GridToolbarAnimalsInPastures})
+        bar->setExportDir(GetExportFolder());
+
+    using B = Platform::DBNavigator::Button;
+    ui->dbnPastureRecords->setDataSource(m_datPastureRecords);
+    ui->dbnPastureRecords->setVisibleButtons({B::Cancel, B::SaveBookmark, B::RestoreBookmark, B::Locate});
+    ui->dbnAnimalsPastured->setDataSource(m_datAnimalsPastured);
+    ui->dbnAnimalsPastured->setVisibleButtons({B::Cancel, B::Locate});
+    ui->wwNavigatorAnimalsInPastures->setDataSource(m_datAnimalsInPastures);
+    ui->wwNavigatorAnimalsInPastures->setVisibleButtons({B::SaveBookmark, B::RestoreBookmark, B::Locate});
+    for (Platform::DBNavigator* nav : {ui->dbnPastureRecords, ui->dbnAnimalsPastured, ui->wwNavigatorAnimalsInPastures})
+        nav->setRepeat(500, 100);
+
+    fltdlgPastureRecords = new Platform::FilterDialog(this);
+    fltdlgPastureRecords->setObjectName(QStringLiteral("fltdlgPastureRecords"));
+    fltdlgAnimalsInPastures = new Platform::FilterDialog(this);
+    fltdlgAnimalsInPastures->setObjectName(QStringLiteral("fltdlgAnimalsInPastures"));
+
+    pmDeleteAnimals = new QMenu(this);
+    pmDeleteAnimals->setObjectName(QStringLiteral("pmDeleteAnimals"));
+    QAction* movedOut = pmDeleteAnimals->addAction(QStringLiteral("Delete Animals Moved Out"));
+    movedOut->setObjectName(QStringLiteral("pmnuiDeleteAnimalsMovedOut"));
+    QAction* all = pmDeleteAnimals->addAction(QStringLiteral("Delete All Animals"));
+    all->setObjectName(QStringLiteral("pmnuiDeleteAll"));
+    connect(movedOut, &QAction::triggered, this, [this] { DeletePastureAnimals(1); });
+    connect(all, &QAction::triggered, this, [this] { DeletePastureAnimals(0); });
+    ui->sbDeleteAnimalDropDown->setMenu(pmDeleteAnimals);
+    ui->sbDeleteAnimalDropDown->setPopupMode(QToolButton::InstantPopup);
+
+    ui->splctlPastures->setStretchFactor(0, 0);
+    ui->splctlPastures->setStretchFactor(1, 1);
+    ui->splctlPastures->setSizes({560, 600});
+
+    connectControls();
+    frmPastureRecords = this;
+    SetPastureScreen(this);
+    FormCreate();
+}
+
+TfrmPastureRecords::~TfrmPastureRecords()
+{
+    if (PastureScreen() == this)
+        SetPastureScreen(nullptr);
+    if (frmPastureRecords == this)
+        frmPastureRecords = nullptr;
+}
+
+void TfrmPastureRecords::CreateColumns()
+{
+    addColumns(ui->dxDBPasturesGrid, kRecordID, kPastureColumns);
+    countFooter(ui->dxDBPasturesGrid, QStringLiteral("Pasture"));
+    addColumns(ui->dxDBGridAnimalsInCurrentPasture, kStayID, kAnimalsPasturedColumns);
+    countFooter(ui->dxDBGridAnimalsInCurrentPasture, QStringLiteral("Tag No"));
+    Platform::DataGrid* view = ui->dxDBGridAnimalsInPastures;
+    addColumns(view, kStayID, kAnimalsInPasturesColumns);
+    countFooter(view, QStringLiteral("Tag No"));
+    view->columnByField(QStringLiteral("Date Moved In"))->setSortOrder(Platform::SortOrder::Ascending);
+    view->columnByField(QStringLiteral("Pasture"))->setGroupIndex(0);
+    view->columnByField(QStringLiteral("Pasture Season"))->setGroupIndex(1);
+    view->setSummaryGroups({{QStringLiteral("Default"),
+                             true,
+                             {{QStringLiteral("Tag No"), Platform::SummaryType::Count, QStringLiteral("Count is 0"),
+                               view->objectName() + QStringLiteral("TagNoGroup")}}}});
+}
+
+void TfrmPastureRecords::connectNavigation(const char* prefix, Platform::DataGrid* grid)
+{
+    const QString p = QString::fromLatin1(prefix);
+    auto button = [this, &p](const char* name) { return findChild<QToolButton*>(p + QString::fromLatin1(name)); };
+    connect(button("First"), &QToolButton::clicked, grid, &Platform::DataGrid::gotoFirst);
+    connect(button("Prior"), &QToolButton::clicked, grid, &Platform::DataGrid::gotoPrior);
+    connect(button("Next"), &QToolButton::clicked, grid, &Platform::DataGrid::gotoNext);
+    connect(button("Last"), &QToolButton::clicked, grid, &Platform::DataGrid::gotoLast);
+    for (const char* held : {"Prior", "Next"}) {
+        button(held)->setAutoRepeat(true);
+        button(held)->setAutoRepeatInterval(75);
+    }
+}
+
+void TfrmPastureRecords::connectControls()
+{
+    connect(ui->sbInsertLivestockRecord, &QToolButton::clicked, this, &TfrmPastureRecords::sbInsertLivestockRecordClick);
+    connect(ui->sbSavePastureRecord, &QToolButton::clicked, this, &TfrmPastureRecords::sbSavePastureRecordClick);
+    connect(ui->sbSaveAnimalsPastured, &QToolButton::clicked, this, &TfrmPastureRecords::sbSaveAnimalsPasturedClick);
+    connect(ui->sbDeleteLivestockRecord, &QToolButton::clicked, this, &TfrmPastureRecords::sbDeleteLivestockRecordClick);
+    connect(ui->sbDeleteAnimal, &QToolButton::clicked, this, &TfrmPastureRecords::sbDeleteAnimalClick);
+    connect(ui->sbEditAnimalsPastured, &QToolButton::clicked, this, &TfrmPastureRecords::sbEditAnimalsPasturedClick);
+    connect(ui->sbGoToAnimal, &QToolButton::clicked, this, &TfrmPastureRecords::sbGoToAnimalClick);
+    connect(ui->sbGoToAnimal1, &QToolButton::clicked, this, &TfrmPastureRecords::sbGoToAnimalClick);
+    connect(ui->sbGoToPasture, &QToolButton::clicked, this, &TfrmPastureRecords::sbGoToPastureClick);
+    connect(ui->sbCalcNoOfAnimals, &QToolButton::clicked, this, &TfrmPastureRecords::sbCalcNoOfAnimalsClick);
+    connect(ui->chkbCalcAnimalsInPastureAutomatically, &QCheckBox::clicked, this,
+            &TfrmPastureRecords::chkbCalcAnimalsInPastureAutomaticallyClick);
+    connect(ui->sbPasturesList, &QToolButton::clicked, this,
+            [this] { EditLookupList(GetDatabaseFolder(), ui->dblcPasture); });
+    connect(ui->sbPastureSeasonsList, &QToolButton::clicked, this,
+            [this] { EditLookupList(GetDatabaseFolder(), ui->dblcPastureSeason); });
+    connect(ui->dblcPasture, &Platform::DBLookupCombo::dropDown, this, &TfrmPastureRecords::dblcPastureDropDown);
+    connect(ui->dblcPasture, &Platform::DBLookupCombo::closeUp, this, &TfrmPastureRecords::dblcPastureCloseUp);
+    connect(ui->dblcPastureSeason, &Platform::DBLookupCombo::dropDown, this, [] {
+        if (DM_VRKLists)
+            Platform::runGuarded([] { openIfClosed(DM_VRKLists->tblPastureSeasonsList); });
+    });
+    connect(ui->pgctlPastureRecords, &QTabWidget::currentChanged, this, &TfrmPastureRecords::pgctlPastureRecordsChange);
+    connect(ui->splctlPastures, &QSplitter::splitterMoved, this, &TfrmPastureRecords::splctlPasturesMoved);
+    connect(ui->sbFilterPastures, &QToolButton::clicked, this,
+            [this] { filterGrid(ui->dxDBPasturesGrid, m_datPastureRecords, fltdlgPastureRecords); });
+    connect(ui->sbFilterAnimalsInPastures, &QToolButton::clicked, this,
+            [this] { filterGrid(ui->dxDBGridAnimalsInPastures, m_datAnimalsInPastures, fltdlgAnimalsInPastures); });
+    connectNavigation("rxsbPasturesGoto", ui->dxDBPasturesGrid);
+    connectNavigation("rxsbAnimalPastGoto", ui->dxDBGridAnimalsInCurrentPasture);
+    connectNavigation("rxsbAnimalsInPasturesGoto", ui->dxDBGridAnimalsInPastures);
+
+    const struct {
+        TGridToolbar* bar;
+        int which;
+    } previews[] = {{ui->GridToolbarPastures, 0}, {ui->GridToolbarAnimalsPast, 1}, {ui->GridToolbarAnimalsInPastures, 2}};
+    for (const auto& p : previews) {
+        const int which = p.which;
+        connect(p.bar, &TGridToolbar::beforeAction, this, [this, which](TGridToolbar::TGridToolbarBtn button) {
+            if (button == TGridToolbar::nbPreviewGrid)
+                previewGrid(which);
+        });
+    }
+    const struct {
+        Platform::DBNavigator* nav;
+        const char* field;
+    } locates[] = {{ui->dbnPastureRecords, "Pasture"},
+                   {ui->dbnAnimalsPastured, "Tag No"},
+                   {ui->wwNavigatorAnimalsInPastures, "Tag No"}};
+    for (const auto& l : locates) {
+        const QString field = QString::fromLatin1(l.field);
+        connect(l.nav, &Platform::DBNavigator::locateDialogCreated, this,
+                [field](Platform::LocateDialog* dialog) { SetupLocateDialog(dialog, field, true); });
+    }
+    for (Platform::DataGrid* grid : {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
+        connect(grid, &Platform::DataGrid::groupingChanged, this, [this, grid] { reloadGroups(grid); });
+    // Moving to another column of an edited stay works its days out again.
+    connect(ui->dxDBGridAnimalsInCurrentPasture, &Platform::DataGrid::focusedColumnChanged, this, [] {
+        DataSet* stays = animalsPastured();
+        if (stays && stays->isActive() && stays->state() == DataSet::State::Edit)
+            CalculateDaysPastured(stays);
+    });
+    connect(ui->dxDBGridAnimalsInPastures, &Platform::DataGrid::doubleClicked, ui->sbGoToAnimal1, &QToolButton::click);
+}
+
+void TfrmPastureRecords::FormCreate()
+{
+    AnimalsInPasturesStale = true;
+    ui->pgctlPastureRecords->setCurrentWidget(ui->tbsthEditPastureRecords);
+    ui->pgctlPastureDetails->setCurrentWidget(ui->tbshtPastureDetails);
+    {
+        const QSignalBlocker block(ui->chkbCalcAnimalsInPastureAutomatically);
+        ui->chkbCalcAnimalsInPastureAutomatically->setChecked(SavedSettings.CalcAnimalsInPastureAutomatically);
+    }
+    if (DM_Livestock) {
+        Platform::runGuarded([] {
+            openIfClosed(DM_Livestock->tblLivestockLookup);
+            openIfClosed(DM_Livestock->tblPastureRecords);
+            openIfClosed(DM_Livestock->tblAnimalsPastured);
+        });
+    }
+    if (DM_VRKLists)
+        Platform::runGuarded([] {
+            openIfClosed(DM_VRKLists->tblPastureList);
+            openIfClosed(DM_VRKLists->tblPastureSeasonsList);
+        });
+    ui->dxDBPasturesGrid->setSource(m_pastureRows);
+    ui->dxDBGridAnimalsInCurrentPasture->setSource(m_animalsPasturedRows);
+    ui->dxDBGridAnimalsInPastures->setSource(m_animalsInPasturesRows);
+    InitializePastureGrids();
+}
+
+void TfrmPastureRecords::InitializePastureGrids()
+{
+    const struct {
+        Platform::DataGrid* grid;
+        bool readOnly;
+        QString file;
+        const char* section;
+    } grids[] = {
+        {ui->dxDBPasturesGrid, true, GetPasturesGridFileName(), "VRKPasturesGrid"},
+        {ui->dxDBGridAnimalsInCurrentPasture, false, GetAnimalsPasturedGridFileName(), "VRKAnimalsPasturedGrid"},
+        {ui->dxDBGridAnimalsInPastures, true, GetAnimalsInPasturesGridFileName(), "VRKAnimalsInPasturesGrid"},
+    };
+    for (const auto& g : grids) {
+        InitializeGrid(g.grid, g.readOnly);
+        g.grid->setLayoutFileName(g.file);
+        g.grid->setLayoutSection(QString::fromLatin1(g.section));
+        g.grid->loadLayout();
+        g.grid->clearFilter();
+    }
+    ui->dxDBPasturesGrid->setShowGroupPanel(true);
+    ui->dxDBPasturesGrid->setShowFooter(true);
+    ui->dxDBPasturesGrid->setShowRowFooter(true);
+    ApplyPastureGridFonts();
+}
+
+void TfrmPastureRecords::ApplyPastureGridFonts()
+{
+    const TGridFont stored = GetGridFont();
+    const QFont font = stored.Name.isEmpty() ? QFont(QStringLiteral("Arial"), 8)
+                                             : Platform::toQFont(stored.Name, stored.Size, stored.Style);
+    const QColor color = Platform::toQColor(stored.Color);
+    for (Platform::DataGrid* grid : {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
+        SetGridFonts(grid, font, color);
+    for (Platform::GridPrintLink* link :
+         {dxComponentPrinterPastures, dxComponentPrinterAnimalsPast, dxComponentPrinterAnimalsInPastures})
+        SetGridReportLinkFonts(link, font, color);
+}
+
+Platform::DataGrid* TfrmPastureRecords::dxDBPasturesGrid() const { return ui->dxDBPasturesGrid; }
+Platform::DataGrid* TfrmPastureRecords::dxDBGridAnimalsInCurrentPasture() const
+{
+    return ui->dxDBGridAnimalsInCurrentPasture;
+}
+Platform::DataGrid* TfrmPastureRecords::dxDBGridAnimalsInPastures() const { return ui->dxDBGridAnimalsInPastures; }
+QTabWidget* TfrmPastureRecords::pgctlPastureRecords() const { return ui->pgctlPastureRecords; }
+QTabWidget* TfrmPastureRecords::pgctlPastureDetails() const { return ui->pgctlPastureDetails; }
+
+QString TfrmPastureRecords::currentPastureRecordsID() const
+{
+    return fieldText(pastureRecords(), kRecordID);
+}
+
+// ---- the operations other screens reach -------------------------------------------------
+
+bool TfrmPastureRecords::PostPastureTables(bool force)
+{
+    const bool posted = PostDataSet(pastureRecords()) && PostDataSet(animalsPastured());
+    if (force || (AnimalsInPasturesStale && ui->pgctlPastureRecords->currentWidget() == ui->tbshtViewAnimalsInPastures)) {
+        if (Platform::runGuarded([] {
+                DataSet* q = animalsInPastures();
+                q->close();
+                q->open();
+            })) {
+            RefreshGrid(ui->dxDBGridAnimalsInPastures, true);
+            AnimalsInPasturesStale = false;
+        }
+    }
+    return posted;
+}
+
+bool TfrmPastureRecords::UpdatePastureCurrentPasture()
+{
+    const QString id = currentPastureRecordsID();
+    if (id.isEmpty())
+        return false;
+    Platform::WaitCursor wait;
+    return ::UpdatePastureCurrentPasture(id);
+}
+
+bool TfrmPastureRecords::UpdateAllCurrentPastures()
+{
+    Platform::WaitCursor wait;
+    return ::UpdateAllCurrentPastures();
+}
+
+void TfrmPastureRecords::RefreshPasturesGrid()
+{
+    RefreshGrid(ui->dxDBPasturesGrid, false);
+}
+
+void TfrmPastureRecords::RefreshAnimalsInCurrentPastureGrid()
+{
+    RefreshGrid(ui->dxDBGridAnimalsInCurrentPasture, false);
+}
+
+void TfrmPastureRecords::RefreshAnimalsPastured()
+{
+    RefreshDataSet(animalsPastured());
+    RefreshGrid(ui->dxDBGridAnimalsInCurrentPasture, true);
+}
+
+// ---- pasture records ---------------------------------------------------------------------
+
+void TfrmPastureRecords::sbInsertLivestockRecordClick()
+{
+    DataSet* records = pastureRecords();
+    if (!records || !records->isActive())
+        return;
+    if (!Platform::runGuarded([records] { records->insert(); }))
+        return;
+    ui->pgctlPastureDetails->setCurrentWidget(ui->tbshtPastureDetails);
+    ui->dblcPasture->setFocus();
+}
+
+void TfrmPastureRecords::sbSavePastureRecordClick()
+{
+    // The stays wait for their record: a record that did not post keeps them unposted.
+    if (PostDataSet(pastureRecords()))
+        PostDataSet(animalsPastured());
+    RefreshPasturesGrid();
+}
+
+void TfrmPastureRecords::sbSaveAnimalsPasturedClick()
+{
+    PostDataSet(animalsPastured());
+}
+
+void TfrmPastureRecords::sbDeleteLivestockRecordClick()
+{
+    DataSet* records = pastureRecords();
+    if (!hasRows(records)) {
+        Platform::messages().showInformation(QStringLiteral("There are no Pasture records."));
+        return;
+    }
+    if (!Platform::messages().askYesNo(
+            QStringLiteral("If you delete the current pasture record you will be removing all the animals from the "
+                           "list below for the current pasture.\nAre you sure?")))
+        return;
+    if (!DeleteCurrentRecord(records))
+        return;
+    RefreshDataSet(records);
+    RefreshDataSet(animalsPastured());
+    RefreshPasturesGrid();
+    RefreshAnimalsInCurrentPastureGrid();
+    if (!UpdateAllCurrentPastures())
+        ShowError(kCannotUpdateAll, kSource);
+}
+
+// ---- animals pastured -------------------------------------------------------------------
+
+void TfrmPastureRecords::sbDeleteAnimalClick()
+{
+    DataSet* stays = animalsPastured();
+    if (!hasRows(stays)) {
+        Platform::messages().showInformation(kNoAnimalsToDelete);
+        return;
+    }
+    if (!Platform::messages().askYesNo(
+            QStringLiteral("You are about to delete the selected animal from the current pasture.\nAre you sure?")))
+        return;
+    if (!DeleteCurrentRecord(stays))
+        return;
+    RefreshAnimalsInCurrentPastureGrid();
+    UpdatePastureCurrentPasture();
+}
+
+void TfrmPastureRecords::DeletePastureAnimals(int kind)
+{
+    DataSet* stays = animalsPastured();
+    if (!hasRows(stays)) {
+        Platform::messages().showInformation(kNoAnimalsToDelete);
+        return;
+    }
+    const QString question = DeletePastureAnimalsQuestion(kind);
+    if (question.isEmpty() || !Platform::messages().askYesNo(question))
+        return;
+    const QString id = currentPastureRecordsID();
+    if (!RemoveAnimalFromPasture(id, QStringLiteral("-1"), kind == 1)) {
+        ShowError(QStringLiteral("Error: cannot remove the animals from the current pasture."), kSource);
+        return;
+    }
+    RefreshDataSet(stays);
+    CalculateAnimalsInPasture(id);
+    UpdatePastureDates(pastureRecords(), id);
+    UpdatePastureCurrentPasture();
+    RefreshPasturesGrid();
+    RefreshAnimalsInCurrentPastureGrid();
+}
+
+void TfrmPastureRecords::sbEditAnimalsPasturedClick()
+{
+    if (!PostDataSet(pastureRecords()) || !PostDataSet(animalsPastured()))
+        return;
+    if (currentPastureRecordsID().isEmpty()) {
+        Platform::messages().showInformation(
+            QStringLiteral("You must enter a pasture record before adding animals to the pasture.\nTo insert a "
+                           "pasture record, press the insert button at the top of this screen."));
+        return;
+    }
+    // The wizard opens here once it exists; its button stays disabled until then.
+}
+
+void TfrmPastureRecords::sbCalcNoOfAnimalsClick()
+{
+    DataSet* records = pastureRecords();
+    if (!hasRows(records)) {
+        Platform::messages().showInformation(QStringLiteral("There are no Pasture records."));
+        return;
+    }
+    const QString id = currentPastureRecordsID();
+    if (id.isEmpty()) {
+        ShowError(QStringLiteral("Error: cannot calculate the animals in the current Pasture.\nInvalid internal ID.\n"
+                                 "Restart your computer then run the Optimize Current Database option from the "
+                                 "Utilities menu.  If the problem persists, you may have to delete the current "
+                                 "pasture and re-enter the records."),
+                  kSource);
+        return;
+    }
+    CalculateAnimalsInPasture(id);
+    RefreshDataSet(records);
+    RefreshPasturesGrid();
+}
+
+void TfrmPastureRecords::chkbCalcAnimalsInPastureAutomaticallyClick(bool checked)
+{
+    SavedSettings.CalcAnimalsInPastureAutomatically = checked;
+    SaveSettings();
+    const QString id = currentPastureRecordsID();
+    if (checked && !id.isEmpty()) {
+        CalculateAnimalsInPasture(id);
+        RefreshDataSet(pastureRecords());
+        RefreshPasturesGrid();
+    }
+}
+
+void TfrmPastureRecords::dblcPastureDropDown()
+{
+    OldPastureName = ui->dblcPasture->text();
+    if (DM_VRKLists)
+        Platform::runGuarded([] { openIfClosed(DM_VRKLists->tblPastureList); });
+}
+
+void TfrmPastureRecords::dblcPastureCloseUp()
+{
+    DataSet* records = pastureRecords();
+    if (!records || !records->isActive())
+        return;
+    const bool editing = records->state() == DataSet::State::Edit || records->state() == DataSet::State::Insert;
+    const QString now = fieldText(records, QStringLiteral("Pasture"));
+    if (!PastureRenameNeedsAsking(OldPastureName, now, editing))
+        return;
+    if (Platform::messages().askYesNo(QStringLiteral("Are you sure you want to change the name of the current pasture?")))
+        return;
+    const QString old = OldPastureName;
+    Platform::runGuarded([records, &old] { records->fieldByName(QStringLiteral("Pasture")).setValue(old); });
+    ui->dblcPasture->lineEdit()->setText(old);
+}
+
+// ---- going to an animal or a pasture ----------------------------------------------------
+
+void TfrmPastureRecords::sbGoToAnimalClick()
+{
+    ui->sbSavePastureRecord->click();
+    ui->sbSaveAnimalsPastured->click();
+    const bool viewPage = ui->pgctlPastureRecords->currentWidget() == ui->tbshtViewAnimalsInPastures;
+    const QString animalID = fieldText(viewPage ? animalsInPastures() : animalsPastured(), kAnimalID);
+    if (animalID.isEmpty()) {
+        Platform::messages().showInformation(QStringLiteral("There are no animals selected to search."));
+        return;
+    }
+    bool found = false;
+    try {
+        found = DM_Livestock && DM_Livestock->tblLivestockData->isActive()
+                && DM_Livestock->tblLivestockData->locate(kAnimalID, animalID);
+    } catch (...) {
+        found = false;
+    }
+    if (!found) {
+        ShowError(QStringLiteral("Error: cannot locate the current animal."), kSource);
+        return;
+    }
+    QAction* livestockButton = window() ? window()->findChild<QAction*>(QStringLiteral("spLivestock")) : nullptr;
+    if (livestockButton && livestockButton->isEnabled()) {
+        livestockButton->trigger();
+    } else {
+        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+        ShowLivestockScreen(sub ? sub->mdiArea() : nullptr);
+    }
+    ResetLivestockScreenPage();
+}
+
+void TfrmPastureRecords::sbGoToPastureClick()
+{
+    DataSet* rows = animalsInPastures();
+    const QString recordID = fieldText(rows, kRecordID);
+    const QString stayID = fieldText(rows, kStayID);
+    if (recordID.isEmpty() || stayID.isEmpty()) {
+        Platform::messages().showInformation(QStringLiteral("There are no pastures or animals selected to search."));
+        return;
+    }
+    if (!ui->dxDBPasturesGrid->locateKey(recordID)) {
+        ShowError(QStringLiteral("Error: cannot locate the selected pasture."), kSource);
+        return;
+    }
+    RefreshAnimalsInCurrentPastureGrid();
+    if (!ui->dxDBGridAnimalsInCurrentPasture->locateKey(stayID)) {
+        ShowError(QStringLiteral("Error: cannot locate the selected animal."), kSource);
+        return;
+    }
+    ui->pgctlPastureRecords->setCurrentWidget(ui->tbsthEditPastureRecords);
+    ui->pgctlPastureDetails->setCurrentWidget(ui->tbshtAnimalsPastured);
+    ui->dxDBGridAnimalsInCurrentPasture->setFocus();
+}
+
+// ---- pages, grids, previews -------------------------------------------------------------
+
+void TfrmPastureRecords::pgctlPastureRecordsChange()
+{
+    PostPastureTables(false);
+}
+
+void TfrmPastureRecords::splctlPasturesMoved()
+{
+    QList<int> sizes = ui->splctlPastures->sizes();
+    if (sizes.size() != 2)
+        return;
+    const int screenWidth = screen() ? screen()->geometry().width() : 1280;
+    const int width = ClampPasturesPaneWidth(sizes[0], screenWidth);
+    if (width != sizes[0])
+        ui->splctlPastures->setSizes({width, sizes[0] + sizes[1] - width});
+}
+
+void TfrmPastureRecords::reloadGroups(Platform::DataGrid* grid)
+{
+    SetGridSummaryGroup(grid);
+    grid->collapseAll();
+    grid->expandAll();
+}
+
+void TfrmPastureRecords::filterGrid(Platform::DataGrid* grid, Platform::DataSource* source,
+                                    Platform::FilterDialog* dialog)
+{
+    ExecuteFilterDialog(dialog, source, QString());
+    ExecuteFilter(source, dialog, [grid] {
+        RefreshGrid(grid, true);
+        grid->gotoFirst();
+    });
+}
+
+void TfrmPastureRecords::previewGrid(int which)
+{
+    if (which == 0) {
+        ui->sbSavePastureRecord->click();
+        ui->sbSaveAnimalsPastured->click();
+        PrintGrid(m_printer, dxComponentPrinterPastures, QStringLiteral("Pasture Records"));
+    } else if (which == 1) {
+        ui->sbSavePastureRecord->click();
+        ui->sbSaveAnimalsPastured->click();
+        PrintGrid(m_printer, dxComponentPrinterAnimalsPast,
+                  AnimalsPasturedPrintTitle(fieldText(pastureRecords(), QStringLiteral("Pasture")),
+                                            fieldText(pastureRecords(), QStringLiteral("Pasture Season"))));
+    } else {
+        PrintGrid(m_printer, dxComponentPrinterAnimalsInPastures, QStringLiteral("Pastured Animals List"));
+    }
+}
+
+// ---- showing -----------------------------------------------------------------------------
+
+bool ShowPastureScreen(QMdiArea* mdiArea)
+{
+    Platform::WaitCursor wait;
+    try {
+        if (!frmPastureRecords)
+            new TfrmPastureRecords;
+        frmPastureRecords->RefreshAnimalsPastured();
+        frmPastureRecords->PostPastureTables(false);
+        Platform::ShowScreenMaximized(frmPastureRecords, mdiArea, QStringLiteral("subPastureRecords"));
+        return true;
+    } catch (...) {
+        Platform::resetCursor();
+        ShowError(QStringLiteral("Error: cannot initialize the Pasture screen."), kSource);
+        return false;
+    }
+}
+
+void ApplyPastureGridFonts()
+{
+    if (frmPastureRecords)
+        frmPastureRecords->ApplyPastureGridFonts();
+}
+
+bool PostPastureTables(bool force)
+{
+    return !frmPastureRecords || frmPastureRecords->PostPastureTables(force);
+}
+
+void FreePastureScreen()
+{
+    if (!frmPastureRecords)
+        return;
+    QWidget* top = frmPastureRecords;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top->parentWidget()))
+        top = sub;
+    delete top;
+}

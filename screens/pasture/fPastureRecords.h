@@ -1,0 +1,118 @@
+#pragma once
+// The Pasture screen (frmPastureRecords): the MDI child in which the pasture records (a
+// pasture in a season with its dates, cost, head counts and comments) and the animals
+// pastured in each are kept, and all animals in all pastures are looked at, grouped by
+// pasture and season. The record rules (keys, dates, days, head counts, "Current
+// Pasture") are those of database/pPastureRules and pCurrentPasture; this screen calls
+// them and keeps its grids in step.
+//
+//     ShowPastureScreen(mdiArea);        // created on first use, then brought to front
+
+#include "database/ScreenHooks.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QMdiArea;
+class QMenu;
+class QTabWidget;
+
+namespace Ui {
+class TfrmPastureRecords;
+}
+namespace Platform {
+class ComponentPrinter;
+class DataGrid;
+class DataSetRowSource;
+class DataSource;
+class FilterDialog;
+class GridPrintLink;
+class LocateDialog;
+}
+
+class TfrmPastureRecords : public QWidget, public PastureScreenHooks {
+    Q_OBJECT
+public:
+    explicit TfrmPastureRecords(QWidget* parent = nullptr);
+    ~TfrmPastureRecords() override;
+
+    // PastureScreenHooks
+    void SetAnimalsInPasturesStale(bool stale) override { AnimalsInPasturesStale = stale; }
+    bool PostPastureTables(bool force) override;
+    bool UpdatePastureCurrentPasture() override;
+    void RefreshPasturesGrid() override;
+    void RefreshAnimalsInCurrentPastureGrid() override;
+
+    // Rewrites "Current Pasture" of every animal (progress window above 30 open stays).
+    bool UpdateAllCurrentPastures();
+    void ApplyPastureGridFonts();
+    void InitializePastureGrids();
+    // The animals-pastured rows and their grid read again (ShowPastureScreen).
+    void RefreshAnimalsPastured();
+
+    // Removes all (kind 0) or the moved-out (kind 1) animals of the current record.
+    void DeletePastureAnimals(int kind);
+
+    Platform::DataGrid* dxDBPasturesGrid() const;
+    Platform::DataGrid* dxDBGridAnimalsInCurrentPasture() const;
+    Platform::DataGrid* dxDBGridAnimalsInPastures() const;
+    QTabWidget* pgctlPastureRecords() const;
+    QTabWidget* pgctlPastureDetails() const;
+    Platform::ComponentPrinter* componentPrinter() const { return m_printer; }
+
+    bool AnimalsInPasturesStale = true;
+    QString OldPastureName;
+
+private:
+    void FormCreate();
+    void CreateColumns();
+    void connectControls();
+    void connectNavigation(const char* prefix, Platform::DataGrid* grid);
+
+    void sbInsertLivestockRecordClick();
+    void sbSavePastureRecordClick();
+    void sbSaveAnimalsPasturedClick();
+    void sbDeleteLivestockRecordClick();
+    void sbDeleteAnimalClick();
+    void sbEditAnimalsPasturedClick();
+    void sbGoToAnimalClick();
+    void sbGoToPastureClick();
+    void sbCalcNoOfAnimalsClick();
+    void chkbCalcAnimalsInPastureAutomaticallyClick(bool checked);
+    void dblcPastureDropDown();
+    void dblcPastureCloseUp();
+    void pgctlPastureRecordsChange();
+    void splctlPasturesMoved();
+    void previewGrid(int which);
+    void filterGrid(Platform::DataGrid* grid, Platform::DataSource* source, Platform::FilterDialog* dialog);
+    void reloadGroups(Platform::DataGrid* grid);
+
+    QString currentPastureRecordsID() const;
+
+    std::unique_ptr<Ui::TfrmPastureRecords> ui;
+    Platform::DataSource* m_datPastureRecords = nullptr;
+    Platform::DataSource* m_datAnimalsPastured = nullptr;
+    Platform::DataSource* m_datAnimalsInPastures = nullptr;
+    Platform::DataSetRowSource* m_pastureRows = nullptr;
+    Platform::DataSetRowSource* m_animalsPasturedRows = nullptr;
+    Platform::DataSetRowSource* m_animalsInPasturesRows = nullptr;
+    Platform::FilterDialog* fltdlgPastureRecords = nullptr;
+    Platform::FilterDialog* fltdlgAnimalsInPastures = nullptr;
+    QMenu* pmDeleteAnimals = nullptr;
+    Platform::ComponentPrinter* m_printer = nullptr;
+    Platform::GridPrintLink* dxComponentPrinterPastures = nullptr;
+    Platform::GridPrintLink* dxComponentPrinterAnimalsPast = nullptr;
+    Platform::GridPrintLink* dxComponentPrinterAnimalsInPastures = nullptr;
+};
+
+// The screen while it exists (nullptr before it is first shown and after it is freed).
+extern TfrmPastureRecords* frmPastureRecords;
+
+// Creates the screen in the MDI area when it does not exist and shows it maximized;
+// false (reported) when it cannot be shown.
+bool ShowPastureScreen(QMdiArea* mdiArea);
+// Each does nothing while the screen does not exist.
+void ApplyPastureGridFonts();
+bool PostPastureTables(bool force);
+void FreePastureScreen();

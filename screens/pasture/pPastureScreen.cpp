@@ -1,0 +1,33 @@
+#include "pPastureScreen.h"
+
+#include "database/pCurrentPasture.h"
+
+#include <algorithm>
+
+QString DeletePastureAnimalsQuestion(int kind)
+{
+    switch (kind) {
+    case 0:
+        return QStringLiteral("You are about to delete ALL of the animal records from the current pasture.\nAre you sure?");
+    case 1:
+        return QStringLiteral(
+            "You are about to delete ALL the Moved Out animal records from the current pasture.\nAre you sure?");
+    default:
+        return {};
+    }
+}
+
+bool PastureRenameNeedsAsking(const QString& oldName, const QString& newName, bool editing)
+{
+    return editing && !oldName.isEmpty() && newName != oldName;
+}
+
+QString AnimalsPasturedPrintTitle(const QString& pasture, const QString& season)
+{
+    return QStringLiteral("Animals in:  ") + FormatCurrentPasture(pasture, season);
+}
+
+int ClampPasturesPaneWidth(int width, int screenWidth)
+{
+    return std::clamp(width, 190, std::max(190, screenWidth - 50));
+}

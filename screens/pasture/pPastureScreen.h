@@ -1,0 +1,18 @@
+#pragma once
+// The decisions and texts of the Pasture screen, apart from its widgets.
+
+#include <QString>
+
+// The question before removing several animals from the current pasture: kind 0 all of
+// them, 1 those moved out; empty for any other kind (nothing is removed).
+QString DeletePastureAnimalsQuestion(int kind);
+
+// Whether choosing a pasture name in the combo asks before renaming the record: the
+// record is being edited or inserted, a name was shown before and the choice differs.
+bool PastureRenameNeedsAsking(const QString& oldName, const QString& newName, bool editing);
+
+// The print title of the Animals Pastured grid.
+QString AnimalsPasturedPrintTitle(const QString& pasture, const QString& season);
+
+// The pastures pane's width kept between 190 pixels and the screen's width less 50.
+int ClampPasturesPaneWidth(int width, int screenWidth);

@@ -1,0 +1,345 @@
+// The Pasture screen in the main window over a small herd: the Pasture button, a pasture
+// record inserted through the details page, stays added, head counts and "Current
+// Pasture", the deletes and their questions, the rename question, Go To Animal and Go To
+// Pasture, the View Animals In Pastures page; the screen's texts and limits as tables.
+
+#include "screens/main/MainWindowFixture.h"
+
+#include "fLivestockData.h"
+#include "fPastureRecords.h"
+#include "pPastureScreen.h"
+
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pCommonDB.h"
+#include "database/pVRKCommon.h"
+
+#include "core/Clock.h"
+#include "platform/dataaware/DBLookupCombo.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridModel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <map>
+
+[[maybe_unused]] static ::testing::Environment* const pastureApp =
+    ::testing::AddGlobalTestEnvironment(new MainApplication);
+
+namespace ts = Platform::TableStore;
+
+TEST(PastureScreenRules, QuestionsTitlesAndPaneWidth)
+{
+    EXPECT_EQ(DeletePastureAnimalsQuestion(0),
+              "You are about to delete ALL of the animal records from the current pasture.\nAre you sure?");
+    EXPECT_EQ(DeletePastureAnimalsQuestion(1),
+              "You are about to delete ALL the Moved Out animal records from the current pasture.\nAre you sure?");
+    EXPECT_EQ(DeletePastureAnimalsQuestion(2), "") << "any other kind removes nothing";
+
+    const struct {
+        const char* tag;
+        QString oldName, newName;
+        bool editing, asks;
+    } renames[] = {
+        {"another name while editing", "North", "South", true, true},
+        {"the same name", "North", "North", true, false},
+        {"a first choice (nothing shown before)", "", "North", true, false},
+        {"browsing, not editing", "North", "South", false, false},
+        {"case counts as a change", "North", "NORTH", true, true},
+    };
+    for (const auto& c : renames)
+        EXPECT_EQ(PastureRenameNeedsAsking(c.oldName, c.newName, c.editing), c.asks) << c.tag;
+
+    EXPECT_EQ(AnimalsPasturedPrintTitle("North", "Summer"), "Animals in:  North  -  Summer");
+    EXPECT_EQ(AnimalsPasturedPrintTitle("North", ""), "Animals in:  North");
+
+    const struct {
+        int width, screen, expected;
+    } widths[] = {{100, 1280, 190}, {600, 1280, 600}, {1260, 1280, 1230}, {300, 200, 190}};
+    for (const auto& w : widths)
+        EXPECT_EQ(ClampPasturesPaneWidth(w.width, w.screen), w.expected) << w.width << " on " << w.screen;
+}
+
+// The main window started on a fresh program folder with the clock on 1 June 2004, the
+// pasture list North and South, the season Summer, and a herd of a cow C1 (1998), a bull
+// B1 (1999), a steer S1 (2002) and a calf K1 (2004).
+class PastureScreen : public MainWindowFolder {
+protected:
+    void SetUp() override
+    {
+        MainWindowFolder::SetUp();
+        if (HasFatalFailure())
+            return;
+        start();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        db = &ts::Session::instance().database("VRK_Livestock");
+        animal("C1", "F", QDate(1998, 4, 1));
+        animal("B1", "B", QDate(1999, 1, 1));
+        animal("S1", "S", QDate(2002, 3, 1));
+        animal("K1", "F", QDate(2004, 3, 1));
+        for (const char* name : {"North", "South"}) {
+            DM_VRKLists->tblPastureList->open();
+            DM_VRKLists->tblPastureList->append();
+            DM_VRKLists->tblPastureList->fieldByName("Pasture").setValue(QString::fromLatin1(name));
+            DM_VRKLists->tblPastureList->post();
+        }
+        DM_VRKLists->tblPastureSeasonsList->open();
+        DM_VRKLists->tblPastureSeasonsList->append();
+        DM_VRKLists->tblPastureSeasonsList->fieldByName("Pasture Season").setValue(QStringLiteral("Summer"));
+        DM_VRKLists->tblPastureSeasonsList->post();
+        ASSERT_TRUE(RefreshDataSet(DM_Livestock->tblLivestockData));
+        SavedSettings.CalcAnimalsInPastureAutomatically = false;
+        m_messages.clear();
+    }
+
+    void TearDown() override
+    {
+        stop();
+        MainWindowFolder::TearDown();
+    }
+
+    void animal(const QString& tag, const QString& sex, const QDate& born)
+    {
+        const QString id = QStringLiteral("0001%1").arg(900 + int(ids.size()), 11, 10, QLatin1Char('0'));
+        ids[tag] = id;
+        db->execute("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Sex\", \"Date of Birth\", "
+                    "\"YearOfBirth\") VALUES (?, ?, ?, ?, ?)",
+                    {id, tag, sex, born.toString(Qt::ISODate), born.year()});
+    }
+
+    TfrmPastureRecords& showPastures()
+    {
+        item("spPasture").trigger();
+        if (!frmPastureRecords)
+            throw std::runtime_error("the Pasture screen was not shown");
+        return *frmPastureRecords;
+    }
+    template <typename T>
+    T& w(const char* name)
+    {
+        auto* widget = frmPastureRecords ? frmPastureRecords->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+        if (!widget)
+            throw std::runtime_error(std::string("no widget ") + name);
+        return *widget;
+    }
+    void click(const char* button) { w<QToolButton>(button).click(); }
+    ts::Table& records() { return *DM_Livestock->tblPastureRecords; }
+    ts::Table& stays() { return *DM_Livestock->tblAnimalsPastured; }
+
+    // Insert, a pasture and a season chosen from the combos' lists, Save; the new key.
+    QString insertPasture(const QString& pasture, const QString& season)
+    {
+        click("sbInsertLivestockRecord");
+        choose("dblcPasture", pasture);
+        if (!season.isEmpty())
+            choose("dblcPastureSeason", season);
+        click("sbSavePastureRecord");
+        return records().fieldByName("Pasture Records ID").asString();
+    }
+    void choose(const char* combo, const QString& text)
+    {
+        auto& c = w<Platform::DBLookupCombo>(combo);
+        c.showDropDown();
+        ts::DataSet* list = c.lookupTable();
+        int row = 0;
+        for (list->first(); !list->eof(); list->next(), ++row)
+            if (list->fieldByName(c.lookupField()).asString() == text)
+                break;
+        ASSERT_TRUE(c.chooseRow(row)) << text.toStdString();
+        c.closeDropDown(false);
+    }
+    // A stay of the animal in the current pasture record, as the wizard writes one.
+    void addStay(const QString& tag, const QDate& in, const QDate& out = {})
+    {
+        stays().append();
+        stays().fieldByName("Animal ID").setValue(ids.at(tag));
+        stays().fieldByName("Date Moved In").setValue(in);
+        if (out.isValid())
+            stays().fieldByName("Date Moved Out").setValue(out);
+        stays().post();
+    }
+    QString currentPasture(const QString& tag)
+    {
+        return db->scalar("SELECT \"Current Pasture\" FROM \"LivestockData\" WHERE \"Animal ID\" = ?", {ids.at(tag)})
+            .toString();
+    }
+    QVariant stored(const QString& id, const char* field)
+    {
+        return db->scalar(QStringLiteral("SELECT \"%1\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?")
+                              .arg(QString::fromLatin1(field)),
+                          {id});
+    }
+    QString footer(const char* grid, const char* field)
+    {
+        auto& g = w<Platform::DataGrid>(grid);
+        return g.footerText(g.columnByField(QString::fromLatin1(field)));
+    }
+
+    const Platform::FixedClock clock{QDateTime(QDate(2004, 6, 1), QTime(10, 0))};
+    ts::Database* db = nullptr;
+    std::map<QString, QString> ids;
+};
+
+TEST_F(PastureScreen, ThePastureButtonShowsTheScreenWithItsPages)
+{
+    showPastures();
+    auto* sub = qobject_cast<QMdiSubWindow*>(frmPastureRecords->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_TRUE(sub->isMaximized());
+    EXPECT_EQ(frmPastureRecords->windowTitle(), "Pasture Records");
+    EXPECT_TRUE(item("spPasture").isChecked());
+    EXPECT_TRUE(item("mnuiPastureData").isEnabled());
+    auto& pages = w<QTabWidget>("pgctlPastureRecords");
+    EXPECT_EQ(pages.tabText(0), "Edit Pasture Records");
+    EXPECT_EQ(pages.tabText(1), "View Animals In Pastures");
+    EXPECT_EQ(pages.currentWidget()->objectName(), "tbsthEditPastureRecords");
+    auto& details = w<QTabWidget>("pgctlPastureDetails");
+    EXPECT_EQ(details.tabText(0), "Pasture Details");
+    EXPECT_EQ(details.tabText(1), "Animals Pastured");
+    EXPECT_EQ(w<QCheckBox>("chkbCalcAnimalsInPastureAutomatically").toolTip(),
+              "If checked, the number of animals are re-counted when there is a change to the Animals list");
+    EXPECT_EQ(footer("dxDBPasturesGrid", "Pasture"), "Count is 0");
+    EXPECT_EQ(footer("dxDBGridAnimalsInCurrentPasture", "Tag No"), "Count is 0");
+    EXPECT_TRUE(w<Platform::DataGrid>("dxDBGridAnimalsInCurrentPasture").isEditable());
+    EXPECT_FALSE(w<Platform::DataGrid>("dxDBPasturesGrid").isEditable());
+    EXPECT_EQ(frmPastureRecords->componentPrinter()->printTitle(), "Pastorin Records: Pasture Records");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+
+    // Pressed again: the same screen in front.
+    TfrmPastureRecords* first = frmPastureRecords;
+    item("spLivestock").trigger();
+    showPastures();
+    EXPECT_EQ(frmPastureRecords, first);
+    EXPECT_EQ(m_window->mdiArea()->activeSubWindow(), sub);
+}
+
+TEST_F(PastureScreen, InsertedPastureWithStaysCountsHeadsAndNamesTheCurrentPasture)
+{
+    showPastures();
+    const QString north = insertPasture("North", "Summer");
+    ASSERT_FALSE(north.isEmpty());
+    EXPECT_EQ(stored(north, "Pasture").toString(), "North");
+    EXPECT_EQ(footer("dxDBPasturesGrid", "Pasture"), "Count is 1");
+
+    addStay("C1", QDate(2004, 5, 1));
+    addStay("B1", QDate(2004, 5, 1));
+    addStay("S1", QDate(2004, 5, 1));
+    addStay("K1", QDate(2004, 5, 1));
+    EXPECT_EQ(currentPasture("C1"), "North  -  Summer");
+
+    click("sbCalcNoOfAnimals");
+    EXPECT_EQ(stored(north, "Number of Cows").toInt(), 1);
+    EXPECT_EQ(stored(north, "Number of Bulls").toInt(), 1);
+    EXPECT_EQ(stored(north, "Number of Steers").toInt(), 1);
+    EXPECT_EQ(stored(north, "Number of Calves").toInt(), 1);
+    EXPECT_EQ(stored(north, "Total Number Pastured").toInt(), 4);
+    EXPECT_EQ(w<QLineEdit>("dbeTotalNumberPastured").text(), "4");
+
+    // Count Automatically is the stored setting and counts at once when ticked.
+    auto& automatic = w<QCheckBox>("chkbCalcAnimalsInPastureAutomatically");
+    addStay("C1", QDate(2004, 5, 2), QDate(2004, 5, 3));
+    automatic.click();
+    EXPECT_TRUE(SavedSettings.CalcAnimalsInPastureAutomatically);
+    EXPECT_EQ(stored(north, "Total Number Pastured").toInt(), 4) << "the closed stay counts nobody twice";
+
+    // A pasture without a season: its name alone.
+    const QString south = insertPasture("South", "");
+    addStay("S1", QDate(2004, 5, 20));
+    EXPECT_EQ(currentPasture("S1"), "South");
+    EXPECT_EQ(stored(south, "Total Number Pastured").toInt(), 1) << "counted automatically";
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}
+
+TEST_F(PastureScreen, DeletesAskAndEmptyListsSayThereIsNothing)
+{
+    showPastures();
+    insertPasture("North", "Summer");
+    click("sbDeleteAnimal");
+    EXPECT_EQ(m_messages.lastText(), "There are no animal records in the current pasture to delete.");
+    w<QToolButton>("sbDeleteAnimalDropDown").menu()->findChild<QAction*>("pmnuiDeleteAll")->trigger();
+    EXPECT_EQ(m_messages.lastText(), "There are no animal records in the current pasture to delete.");
+
+    addStay("C1", QDate(2004, 5, 1), QDate(2004, 5, 10));
+    addStay("B1", QDate(2004, 5, 1));
+    // The moved-out ones only.
+    m_messages.queueAnswer(true);
+    w<QToolButton>("sbDeleteAnimalDropDown").menu()->findChild<QAction*>("pmnuiDeleteAnimalsMovedOut")->trigger();
+    EXPECT_EQ(m_messages.lastText(),
+              "You are about to delete ALL the Moved Out animal records from the current pasture.\nAre you sure?");
+    EXPECT_EQ(stays().recordCount(), 1);
+    EXPECT_EQ(currentPasture("B1"), "North  -  Summer");
+
+    // The record: No keeps it, Yes takes it with its stays and the animals' pasture.
+    m_messages.queueAnswer(false);
+    click("sbDeleteLivestockRecord");
+    EXPECT_EQ(m_messages.lastText(), "If you delete the current pasture record you will be removing all the "
+                                     "animals from the list below for the current pasture.\nAre you sure?");
+    EXPECT_EQ(records().recordCount(), 1);
+    m_messages.queueAnswer(true);
+    click("sbDeleteLivestockRecord");
+    EXPECT_EQ(records().recordCount(), 0);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"AnimalsPastured\"").toInt(), 0);
+    EXPECT_EQ(currentPasture("B1"), "");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}
+
+TEST_F(PastureScreen, RenameAnsweredNoRestoresTheName)
+{
+    showPastures();
+    const QString id = insertPasture("North", "Summer");
+    records().edit();
+    auto& combo = w<Platform::DBLookupCombo>("dblcPasture");
+    m_messages.queueAnswer(false);
+    choose("dblcPasture", "South");
+    EXPECT_EQ(m_messages.lastText(), "Are you sure you want to change the name of the current pasture?");
+    EXPECT_EQ(records().fieldByName("Pasture").asString(), "North");
+    EXPECT_EQ(combo.text(), "North");
+    m_messages.queueAnswer(true);
+    choose("dblcPasture", "South");
+    click("sbSavePastureRecord");
+    EXPECT_EQ(stored(id, "Pasture").toString(), "South");
+}
+
+TEST_F(PastureScreen, GoToAnimalAndGoToPasture)
+{
+    showPastures();
+    insertPasture("North", "Summer");
+    w<QTabWidget>("pgctlPastureDetails").setCurrentWidget(&w<QWidget>("tbshtAnimalsPastured"));
+    click("sbGoToAnimal");
+    EXPECT_EQ(m_messages.lastText(), "There are no animals selected to search.");
+    EXPECT_TRUE(item("spPasture").isChecked()) << "the screen stays";
+
+    addStay("C1", QDate(2004, 5, 1));
+    addStay("S1", QDate(2004, 5, 1));
+    const QString south = insertPasture("South", "");
+    addStay("B1", QDate(2004, 5, 2));
+
+    // The view page: grouped by pasture and season, Go To Pasture back on the edit page.
+    auto& pages = w<QTabWidget>("pgctlPastureRecords");
+    pages.setCurrentWidget(&w<QWidget>("tbshtViewAnimalsInPastures"));
+    auto& view = w<Platform::DataGrid>("dxDBGridAnimalsInPastures");
+    EXPECT_EQ(view.groupCount(), 2);
+    EXPECT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), "Count is 3");
+    ASSERT_TRUE(view.locateKey(DM_Livestock->qryAnimalsInPastures->lookup("Tag No", "S1", "Animals Pastured ID")));
+    click("sbGoToPasture");
+    EXPECT_EQ(pages.currentWidget()->objectName(), "tbsthEditPastureRecords");
+    EXPECT_EQ(w<QTabWidget>("pgctlPastureDetails").currentWidget()->objectName(), "tbshtAnimalsPastured");
+    EXPECT_EQ(records().fieldByName("Pasture").asString(), "North");
+    EXPECT_EQ(stays().fieldByName("Animal ID").asString(), ids.at("S1"));
+
+    click("sbGoToAnimal");
+    ASSERT_NE(frmLivestockData, nullptr);
+    EXPECT_EQ(DM_Livestock->tblLivestockData->fieldByName("Tag No").asString(), "S1");
+    EXPECT_TRUE(item("spLivestock").isChecked());
+    EXPECT_EQ(m_window->mdiArea()->activeSubWindow()->widget(), frmLivestockData);
+    EXPECT_EQ(frmLivestockData->pgctlMain()->currentWidget()->objectName(), "tbshtVitalStats");
+    EXPECT_FALSE(south.isEmpty());
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}

@@ -6,6 +6,7 @@
 #include "components/dxGridMenus.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
+#include "fEditAnimalsPastured.h"
 #include "fListEditor.h"
 #include "fLivestockData.h"
 
@@ -630,7 +631,24 @@ void TfrmPastureRecords::sbEditAnimalsPasturedClick()
                            "pasture record, press the insert button at the top of this screen."));
         return;
     }
-    // The wizard opens here once it exists; its button stays disabled until then.
+    // The wizard writes many stays at once: the heads are counted once at the end, not
+    // after every stay.
+    const bool automatic = SavedSettings.CalcAnimalsInPastureAutomatically;
+    SavedSettings.CalcAnimalsInPastureAutomatically = false;
+    try {
+        ShowEditAnimalsPasturedWizard();
+        RefreshAnimalsPastured();
+        if (!UpdateAllCurrentPastures())
+            ShowError(kCannotUpdateAll, kSource);
+    } catch (...) {
+    }
+    SavedSettings.CalcAnimalsInPastureAutomatically = automatic;
+    const QString id = currentPastureRecordsID();
+    if (automatic && !id.isEmpty())
+        CalculateAnimalsInPasture(id);
+    RefreshDataSet(pastureRecords());
+    RefreshPasturesGrid();
+    AnimalsInPasturesStale = true;
 }
 
 void TfrmPastureRecords::sbCalcNoOfAnimalsClick()

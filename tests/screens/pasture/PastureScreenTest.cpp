@@ -6,11 +6,14 @@
 #include "screens/main/MainWindowFixture.h"
 
 #include "fLivestockData.h"
+#include "AnimalListsPage.h"
+#include "fEditAnimalsPastured.h"
 #include "fPastureRecords.h"
 #include "pPastureScreen.h"
 
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
+#include "database/pAnimalLists.h"
 #include "database/pCommonDB.h"
 #include "database/pVRKCommon.h"
 
@@ -18,9 +21,14 @@
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
+#include "platform/tablestore/Query.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -143,9 +151,9 @@ protected:
         click("sbSavePastureRecord");
         return records().fieldByName("Pasture Records ID").asString();
     }
-    void choose(const char* combo, const QString& text)
+    void choose(const char* combo, const QString& text) { chooseIn(w<Platform::DBLookupCombo>(combo), text); }
+    void chooseIn(Platform::DBLookupCombo& c, const QString& text)
     {
-        auto& c = w<Platform::DBLookupCombo>(combo);
         c.showDropDown();
         ts::DataSet* list = c.lookupTable();
         int row = 0;
@@ -180,6 +188,48 @@ protected:
     {
         auto& g = w<Platform::DataGrid>(grid);
         return g.footerText(g.columnByField(QString::fromLatin1(field)));
+    }
+
+    // The wizard on the current pasture record: the option, the date, the animals put on
+    // the Selected list, Finish answered Yes. The wizard's last message.
+    QString runWizard(const char* option, const QDate& date, const QStringList& tags, const QString& pasture = {},
+                      const QString& season = {})
+    {
+        TfrmEditAnimalsPastured form;
+        form.Prepare();
+        form.findChild<QRadioButton*>(QString::fromLatin1(option))->click();
+        if (!pasture.isEmpty())
+            chooseIn(*form.findChild<Platform::DBLookupCombo*>("dblcPasture"), pasture);
+        if (!season.isEmpty())
+            chooseIn(*form.findChild<Platform::DBLookupCombo*>("dblcPastureSeason"), season);
+        form.findChild<QCalendarWidget*>("dbmcDateMoved")->setSelectedDate(date);
+        form.findChild<QPushButton*>("bitbtnNext")->click();
+        EXPECT_EQ(form.currentPage(), 1) << m_messages.lastText().toStdString();
+        QVariantList chosen;
+        for (const QString& tag : tags)
+            chosen << ids.at(tag);
+        EXPECT_TRUE(AddSelectedAnimals(chosen, DM_Livestock->tblSelectedAnimals));
+        m_messages.queueAnswer(true);
+        form.findChild<QPushButton*>("bitbtnFinish")->click();
+        return m_messages.lastText();
+    }
+    // The stays of an animal as "record:in>out:days" texts in key order.
+    QStringList staysOf(const QString& tag)
+    {
+        QStringList out;
+        ts::Query q(db->name(), "SELECT p.\"Pasture\", a.\"Date Moved In\", a.\"Date Moved Out\", "
+                                "a.\"Number of Days Pastured\" FROM \"AnimalsPastured\" a JOIN \"PastureRecords\" p "
+                                "ON p.\"Pasture Records ID\" = a.\"Pasture Records ID\" WHERE a.\"Animal ID\" = ? "
+                                "ORDER BY a.\"Animals Pastured ID\"");
+        q.setParams({ids.at(tag)});
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            out << QStringLiteral("%1:%2>%3:%4")
+                       .arg(q.fieldByName("Pasture").asString(),
+                            q.fieldByName("Date Moved In").asDate().toString("MM-dd"),
+                            q.fieldByName("Date Moved Out").asDate().toString("MM-dd"),
+                            q.fieldByName("Number of Days Pastured").asString());
+        return out;
     }
 
     const Platform::FixedClock clock{QDateTime(QDate(2004, 6, 1), QTime(10, 0))};
@@ -342,4 +392,90 @@ TEST_F(PastureScreen, GoToAnimalAndGoToPasture)
     EXPECT_EQ(frmLivestockData->pgctlMain()->currentWidget()->objectName(), "tbshtVitalStats");
     EXPECT_FALSE(south.isEmpty());
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}
+
+TEST_F(PastureScreen, WizardAddsThroughTheEditButtonWithCountingSuspended)
+{
+    showPastures();
+    click("sbEditAnimalsPastured");
+    EXPECT_EQ(m_messages.lastText(), "You must enter a pasture record before adding animals to the pasture.\nTo "
+                                     "insert a pasture record, press the insert button at the top of this screen.");
+    const QString north = insertPasture("North", "Summer");
+    SavedSettings.CalcAnimalsInPastureAutomatically = true;
+    bool suspended = false;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(frmEditAnimalsPastured, nullptr);
+        suspended = !SavedSettings.CalcAnimalsInPastureAutomatically;
+        auto* form = frmEditAnimalsPastured.data();
+        EXPECT_TRUE(form->findChild<QRadioButton*>("rbEditOptionAdd")->isChecked()) << "a record without stays";
+        EXPECT_FALSE(form->findChild<QRadioButton*>("rbEditOptionRelocate")->isEnabled());
+        form->findChild<QCalendarWidget*>("dbmcDateMoved")->setSelectedDate(QDate(2004, 5, 1));
+        form->findChild<QPushButton*>("bitbtnNext")->click();
+        form->animalLists()->availableGrid()->selectAll();
+        form->animalLists()->addAnimals();
+        m_messages.queueAnswer(true);
+        form->findChild<QPushButton*>("bitbtnFinish")->click();
+    });
+    click("sbEditAnimalsPastured");
+    EXPECT_TRUE(suspended);
+    EXPECT_TRUE(SavedSettings.CalcAnimalsInPastureAutomatically) << "given back";
+    EXPECT_TRUE(m_messages.texts(Platform::MessageKind::Information)
+                    .contains("Successfully completed adding the selected animals to the current pasture."));
+    EXPECT_EQ(staysOf("C1"), QStringList{"North:05-01>:"});
+    EXPECT_EQ(currentPasture("K1"), "North  -  Summer");
+    EXPECT_EQ(stored(north, "Total Number Pastured").toInt(), 4) << "counted once at the end";
+    EXPECT_EQ(stored(north, "Date Moved In").toDate(), QDate(2004, 5, 1));
+    EXPECT_EQ(footer("dxDBGridAnimalsInCurrentPasture", "Tag No"), "Count is 4");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}
+
+TEST_F(PastureScreen, WizardMovesOutMovesInAndRelocatesInOneTransactionEach)
+{
+    showPastures();
+    insertPasture("North", "Summer");
+    EXPECT_EQ(runWizard("rbEditOptionAdd", QDate(2004, 5, 1), {"C1", "B1", "S1", "K1"}),
+              "Successfully completed adding the selected animals to the current pasture.");
+    RefreshDataSet(&stays());
+
+    // Out before in: refused, nothing written.
+    EXPECT_EQ(runWizard("rbEditOptionSetMoveOutDate", QDate(2004, 4, 1), {"C1", "B1"}),
+              "The date moved out cannot be before the date an animal was moved in.\nNothing was changed: select "
+              "another date or remove those animals from the Selected list.");
+    EXPECT_EQ(staysOf("C1"), QStringList{"North:05-01>:"});
+    EXPECT_EQ(runWizard("rbEditOptionSetMoveOutDate", QDate(2004, 5, 11), {"C1"}),
+              "Successfully completed setting the \"date moved out\" for the selected animals in the current pasture.");
+    EXPECT_EQ(staysOf("C1"), QStringList{"North:05-01>05-11:10"});
+
+    // In after out: refused; an open stay takes the new in date.
+    EXPECT_TRUE(runWizard("rbEditOptionChangeMovedInDate", QDate(2004, 5, 12), {"C1"})
+                    .startsWith("The date moved in cannot be after the date an animal was moved out."));
+    EXPECT_EQ(runWizard("rbEditOptionChangeMovedInDate", QDate(2004, 5, 3), {"K1", "C1"}),
+              "Successfully completed setting the \"date moved in\" for the selected animals in the current pasture.");
+    EXPECT_EQ(staysOf("K1"), QStringList{"North:05-03>:"});
+    EXPECT_EQ(staysOf("C1"), QStringList{"North:05-03>05-11:8"});
+
+    // Relocate to a pasture without a season: the record made once, found the next time.
+    EXPECT_EQ(runWizard("rbEditOptionRelocate", QDate(2004, 5, 20), {"B1"}, "South"),
+              "Successfully completed relocating the selected animals to the new pasture.");
+    EXPECT_EQ(staysOf("B1"), (QStringList{"North:05-01>05-20:19", "South:05-20>:"}));
+    EXPECT_EQ(runWizard("rbEditOptionRelocate", QDate(2004, 5, 21), {"S1"}, "South"),
+              "Successfully completed relocating the selected animals to the new pasture.");
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"PastureRecords\" WHERE \"Pasture\" = 'South'").toInt(), 1);
+    EXPECT_EQ(records().fieldByName("Pasture").asString(), "North") << "the screen stays on the current record";
+
+    // To the current pasture itself: refused.
+    EXPECT_EQ(runWizard("rbEditOptionRelocate", QDate(2004, 5, 22), {"K1"}, "North", "Summer"),
+              "The destination pasture cannot be the same as the current pasture. \nPlease select a different "
+              "destination pasture or press the Cancel button.");
+    EXPECT_EQ(staysOf("K1"), QStringList{"North:05-03>:"});
+
+    // A relocation failing half-way leaves every stay as it was and makes no record.
+    db->execute(QStringLiteral("CREATE TRIGGER refuse_k1 BEFORE INSERT ON \"AnimalsPastured\" WHEN NEW.\"Animal ID\" "
+                               "= '%1' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                    .arg(ids.at("K1")));
+    EXPECT_EQ(runWizard("rbEditOptionRelocate", QDate(2004, 5, 25), {"C1", "K1"}, "South", "Summer"),
+              "Error: cannot add animals to the new pasture.");
+    EXPECT_EQ(staysOf("K1"), QStringList{"North:05-03>:"});
+    EXPECT_EQ(staysOf("C1"), QStringList{"North:05-03>05-11:8"});
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"PastureRecords\"").toInt(), 2) << "no South  -  Summer left behind";
 }

@@ -1,0 +1,374 @@
+#include "fEditAnimalsPastured.h"
+#include "ui_fEditAnimalsPastured.h"
+
+#include "AnimalListsPage.h"
+#include "fListEditor.h"
+#include "pMoveAnimals.h"
+
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pAnimalLists.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pPastureRules.h"
+#include "database/pRecordKeys.h"
+#include "database/pVRKCommon.h"
+
+#include "platform/core/Clock.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/dataaware/DBLookupCombo.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Query.h"
+#include "platform/tablestore/Table.h"
+
+#include <QApplication>
+#include <QLocale>
+
+#include <memory>
+
+namespace ts = Platform::TableStore;
+
+QPointer<TfrmEditAnimalsPastured> frmEditAnimalsPastured;
+
+namespace {
+
+const QString kSource = QStringLiteral("frmEditAnimalsPastured");
+const QString kRecordID = QStringLiteral("Pasture Records ID");
+
+QString recordText(const QString& field)
+{
+    try {
+        ts::DataSet* records = DM_Livestock ? DM_Livestock->tblPastureRecords : nullptr;
+        if (!records || !records->isActive() || records->isEmpty())
+            return {};
+        const ts::Field& f = records->fieldByName(field);
+        return f.isNull() ? QString() : f.asString();
+    } catch (...) {
+        return {};
+    }
+}
+
+QString newRecordKey()
+{
+    try {
+        const QString prefix = GetDatabasePrefix(DM_Livestock->dbCommon->name(), GetDatabaseDescription());
+        const QString counter = NextID(DM_Livestock->tblIDTable, QStringLiteral("ID"));
+        if (prefix.isEmpty() || counter.isEmpty() || counter == QLatin1String("0"))
+            return {};
+        return prefix + counter;
+    } catch (...) {
+        return {};
+    }
+}
+
+} // namespace
+
+TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent)
+    : QDialog(parent)
+    , ui(new Ui::TfrmEditAnimalsPastured)
+{
+    ui->setupUi(this);
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    ui->memInstructions1->setPlainText(PastureWizardInstructionsOptions());
+    ui->memInstructions2->setPlainText(InstructionsSelectAnimals());
+
+    AnimalListsSetup setup;
+    setup.addButtonName = QStringLiteral("sbAdd");
+    setup.removeButtonName = QStringLiteral("sbRemove");
+    setup.addCaption = QStringLiteral("Add");
+    setup.removeCaption = QStringLiteral("Remove");
+    setup.selectAllSelectedHint = QStringLiteral("Highlight all the animals in the Current Pasture");
+    setup.unSelectAllSelectedHint = QStringLiteral("Un-highlight all the animals in the Current Pasture");
+    setup.availableLayoutFile = GetEditPasturesAvailableFileName();
+    setup.selectedLayoutFile = GetEditPasturesSelectedFileName();
+    setup.availableColumns = PastureWizardAvailableColumns();
+    setup.selectedColumns = PastureWizardSelectedColumns();
+    setup.loadAvailable = [this] {
+        if (!DM_Livestock)
+            return false;
+        if (GetEditOption() == PastureEditOption::Add)
+            return LoadUnpasturedAnimals(DM_Livestock->qryAvailableAnimals, true);
+        return LoadPasturedAnimals(DM_Livestock->qryAvailableAnimals, recordText(kRecordID), QString(), QString(), true);
+    };
+    ui->pnlGrids->setUp(setup);
+
+    const struct {
+        Platform::DBLookupCombo* combo;
+        const char* field;
+        ts::Table* list;
+        QToolButton* listButton;
+    } combos[] = {
+        {ui->dblcPasture, "Pasture", DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr, ui->sbPasturesList},
+        {ui->dblcPastureSeason, "Pasture Season", DM_VRKLists ? DM_VRKLists->tblPastureSeasonsList : nullptr,
+         ui->sbPastureSeasonsList},
+    };
+    for (const auto& c : combos) {
+        const QString field = QString::fromLatin1(c.field);
+        c.combo->setLookupTable(c.list);
+        c.combo->setLookupField(field);
+        c.combo->setColumns({{field, 30, field}});
+        c.combo->setStyle(Platform::DBLookupCombo::Style::DropDownList);
+        Platform::DBLookupCombo* combo = c.combo;
+        connect(c.listButton, &QToolButton::clicked, this, [combo] { EditLookupList(GetDatabaseFolder(), combo); });
+    }
+
+    connect(ui->rbEditOptionAdd, &QRadioButton::clicked, this, [this] { EnableDestinationPasture(false); });
+    connect(ui->rbEditOptionSetMoveOutDate, &QRadioButton::clicked, this, [this] { EnableDestinationPasture(false); });
+    connect(ui->rbEditOptionChangeMovedInDate, &QRadioButton::clicked, this,
+            [this] { EnableDestinationPasture(false); });
+    connect(ui->rbEditOptionRelocate, &QRadioButton::clicked, this, [this] { EnableDestinationPasture(true); });
+    connect(ui->dbmcDateMoved, &QCalendarWidget::selectionChanged, this, &TfrmEditAnimalsPastured::UpdateDateLabels);
+    connect(ui->bitbtnBack, &QPushButton::clicked, this, &TfrmEditAnimalsPastured::bitbtnBackClick);
+    connect(ui->bitbtnNext, &QPushButton::clicked, this, &TfrmEditAnimalsPastured::bitbtnNextClick);
+    connect(ui->bitbtnFinish, &QPushButton::clicked, this, &TfrmEditAnimalsPastured::bitbtnFinishClick);
+    connect(ui->bitbtnCancel, &QPushButton::clicked, this, &TfrmEditAnimalsPastured::reject);
+    connect(ui->bitbtnMaxGrids, &QPushButton::clicked, this, &TfrmEditAnimalsPastured::bitbtnMaxGridsClick);
+}
+
+TfrmEditAnimalsPastured::~TfrmEditAnimalsPastured()
+{
+    delete ui;
+}
+
+int TfrmEditAnimalsPastured::currentPage() const
+{
+    return ui->nbAnimalsPastured->currentIndex();
+}
+
+AnimalListsPage* TfrmEditAnimalsPastured::animalLists() const
+{
+    return ui->pnlGrids;
+}
+
+void TfrmEditAnimalsPastured::Prepare()
+{
+    ui->nbAnimalsPastured->setCurrentIndex(0);
+    const QString pasture = recordText(QStringLiteral("Pasture"));
+    ui->lblPasture1->setText(pasture);
+    ui->lblPasture2->setText(pasture);
+    EnableEditOptions();
+    EnableDestinationPasture(false);
+    ui->dbmcDateMoved->setSelectedDate(Platform::currentDate());
+    UpdateDateLabels();
+    UpdateButtons();
+    ResetSelectedAnimals();
+    ui->pnlGrids->setDataSets(DM_Livestock->qryAvailableAnimals, DM_Livestock->tblSelectedAnimals);
+    SetGridsMaximized(SavedSettings.EditPasturesMaximizeGrid);
+}
+
+void TfrmEditAnimalsPastured::EnableEditOptions()
+{
+    ts::DataSet* stays = DM_Livestock->tblAnimalsPastured;
+    const bool hasStays = stays && stays->isActive() && !stays->isEmpty();
+    if (!hasStays)
+        ui->rbEditOptionAdd->setChecked(true);
+    for (QRadioButton* b : {ui->rbEditOptionSetMoveOutDate, ui->rbEditOptionChangeMovedInDate, ui->rbEditOptionRelocate})
+        b->setEnabled(hasStays);
+}
+
+void TfrmEditAnimalsPastured::EnableDestinationPasture(bool enabled)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblDestinationPasture, ui->lblDestinationSeason, ui->dblcPasture,
+                                                      ui->dblcPastureSeason, ui->sbPasturesList, ui->sbPastureSeasonsList})
+        w->setEnabled(enabled);
+}
+
+void TfrmEditAnimalsPastured::UpdateButtons()
+{
+    const MoveWizardButtons b = MoveWizardButtonsFor(currentPage());
+    ui->bitbtnBack->setEnabled(b.back);
+    ui->bitbtnNext->setEnabled(b.next);
+    ui->bitbtnFinish->setEnabled(b.finish);
+    ui->bitbtnMaxGrids->setVisible(b.maxGrids);
+}
+
+void TfrmEditAnimalsPastured::UpdateDateLabels()
+{
+    const QString text = QLocale::system().toString(ui->dbmcDateMoved->selectedDate(), QLocale::ShortFormat);
+    ui->lblDateSelected1->setText(text);
+    ui->lblDateSelected2->setText(text);
+}
+
+PastureEditOption TfrmEditAnimalsPastured::GetEditOption() const
+{
+    if (ui->rbEditOptionAdd->isChecked())
+        return PastureEditOption::Add;
+    if (ui->rbEditOptionSetMoveOutDate->isChecked())
+        return PastureEditOption::MoveOut;
+    if (ui->rbEditOptionChangeMovedInDate->isChecked())
+        return PastureEditOption::MoveIn;
+    if (ui->rbEditOptionRelocate->isChecked())
+        return PastureEditOption::Relocate;
+    return PastureEditOption::None;
+}
+
+QString TfrmEditAnimalsPastured::GetEditOptionText() const
+{
+    return PastureEditOptionText(GetEditOption(), ui->dblcPasture->text());
+}
+
+void TfrmEditAnimalsPastured::UpdateEditOptionLabel()
+{
+    ui->lblEditOption2->setText(GetEditOptionText());
+}
+
+void TfrmEditAnimalsPastured::ResetSelectedAnimals()
+{
+    ts::Table* selected = DM_Livestock->tblSelectedAnimals;
+    if (ui->pnlGrids->selectedGrid())
+        ui->pnlGrids->selectedGrid()->clearSelection();
+    selected->close();
+    if (!DeleteRecords(selected->databaseName(), selected->tableName(), SqlCondition()))
+        ShowError(QStringLiteral("Warning: the temporary tables were not initialized correctly.\r\n"
+                                 "Please ensure that the data entered is correct before pressing the Finish button."),
+                  kSource);
+    selected->open();
+}
+
+bool TfrmEditAnimalsPastured::LoadAvailableList()
+{
+    const bool loaded = ui->pnlGrids->reloadAvailable();
+    // The columns come from the loaded list, so the grids are set up after the first load.
+    if (loaded && !m_gridsReady) {
+        ui->pnlGrids->initializeGrids();
+        m_gridsReady = true;
+        ui->pnlGrids->reloadAvailable();
+    }
+    return loaded;
+}
+
+void TfrmEditAnimalsPastured::SetGridsMaximized(bool maximized)
+{
+    ui->memInstructions2->setVisible(!maximized);
+    const GridsLook look = GridsLookFor(maximized);
+    ui->bitbtnMaxGrids->setText(look.caption);
+    ui->bitbtnMaxGrids->setToolTip(look.hint);
+    SavedSettings.EditPasturesMaximizeGrid = maximized;
+}
+
+void TfrmEditAnimalsPastured::bitbtnMaxGridsClick()
+{
+    SetGridsMaximized(ui->bitbtnMaxGrids->text() == GridsLookFor(false).caption);
+}
+
+void TfrmEditAnimalsPastured::bitbtnBackClick()
+{
+    if (currentPage() > 0)
+        ui->nbAnimalsPastured->setCurrentIndex(currentPage() - 1);
+    UpdateButtons();
+    UpdateDateLabels();
+    UpdateEditOptionLabel();
+}
+
+void TfrmEditAnimalsPastured::bitbtnNextClick()
+{
+    const PastureEditOption option = GetEditOption();
+    if (option == PastureEditOption::None) {
+        Platform::messages().showInformation(
+            QStringLiteral("You must select an edit option before proceeding or press the Cancel button."));
+        return;
+    }
+    if (option == PastureEditOption::Relocate && ui->dblcPasture->text().isEmpty()) {
+        Platform::messages().showInformation(
+            QStringLiteral("You must select a destination pasture before proceeding or press the Cancel button."));
+        return;
+    }
+    if (currentPage() == 0 && !LoadAvailableList()) {
+        ShowError(QStringLiteral("Error: cannot set the Available Animals list for the current pasture."), kSource);
+        return;
+    }
+    ui->nbAnimalsPastured->setCurrentIndex(std::min(currentPage() + 1, ui->nbAnimalsPastured->count() - 1));
+    UpdateButtons();
+    UpdateDateLabels();
+    UpdateEditOptionLabel();
+}
+
+void TfrmEditAnimalsPastured::reject()
+{
+    if (Platform::messages().askYesNo(CancelWizardQuestion()))
+        QDialog::reject();
+}
+
+void TfrmEditAnimalsPastured::bitbtnFinishClick()
+{
+    ts::Table* selected = DM_Livestock->tblSelectedAnimals;
+    if (!selected->isActive() || selected->isEmpty()) {
+        if (Platform::messages().askYesNo(NoAnimalsSelectedQuestion()))
+            QDialog::reject();
+        return;
+    }
+    if (!Platform::messages().askYesNo(PastureWizardConfirmQuestion(
+            GetEditOptionText(), recordText(QStringLiteral("Pasture")), ui->lblDateSelected2->text()))) {
+        if (Platform::messages().askYesNo(CancelSelectionQuestion()))
+            QDialog::reject();
+        return;
+    }
+    PastureEditOutcome out;
+    ts::Table* records = DM_Livestock->tblPastureRecords;
+    try {
+        Platform::WaitCursor wait;
+        PastureEditRun run;
+        run.option = GetEditOption();
+        run.currentID = recordText(kRecordID);
+        run.destinationPasture = ui->dblcPasture->text();
+        run.destinationSeason = ui->dblcPastureSeason->text();
+        run.date = ui->dbmcDateMoved->selectedDate();
+        run.newKey = newRecordKey;
+        {
+            ts::Query rows(selected->databaseName(),
+                           QStringLiteral("SELECT \"Animal ID\" FROM \"SelectedAnimals\" ORDER BY rowid"));
+            rows.open();
+            for (rows.first(); !rows.eof(); rows.next())
+                run.animalIDs << rows.fieldByName(QStringLiteral("Animal ID")).asString();
+        }
+        ts::Database& herd = RequireDatabase(DM_Livestock->tblAnimalsPastured->databaseName());
+        out = ApplyPastureEdit(herd, run);
+        if (out.done) {
+            // The records' first-in and last-out dates follow their stays; the screen
+            // stays on the current record.
+            RefreshDataSet(records);
+            if (!out.destinationID.isEmpty() && !UpdatePastureDates(records, out.destinationID))
+                ShowError(QStringLiteral("Error: cannot set the pasture dates for the new pasture."), kSource);
+            if (!UpdatePastureDates(records, run.currentID))
+                ShowError(QStringLiteral("Error: cannot set the pasture dates for the current pasture."), kSource);
+        }
+    } catch (...) {
+        ShowError(QStringLiteral("Error: cannot edit animals for the current pasture."), kSource);
+        QDialog::accept();
+        return;
+    }
+    if (out.information)
+        Platform::messages().showInformation(out.message);
+    else
+        ShowError(out.message, kSource);
+    if (!out.keepOpen)
+        QDialog::accept();
+}
+
+bool ShowEditAnimalsPasturedWizard()
+{
+    try {
+        if (!DM_Livestock || !PostTables(DM_Livestock, 0))
+            return false;
+        std::unique_ptr<TfrmEditAnimalsPastured> form;
+        {
+            Platform::WaitCursor wait;
+            QWidget* parent = QApplication::activeModalWidget();
+            if (!parent)
+                parent = QApplication::activeWindow();
+            form = std::make_unique<TfrmEditAnimalsPastured>(parent);
+            frmEditAnimalsPastured = form.get();
+            form->Prepare();
+        }
+        form->exec();
+        form.reset();
+        return true;
+    } catch (...) {
+        frmEditAnimalsPastured = nullptr;
+        Platform::resetCursor();
+        ShowError(QStringLiteral("Error: cannot initialize the Pasture edit screen."), kSource);
+        return false;
+    }
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The pasture wizard (frmEditAnimalsPastured, "Edit Animals Pastured"): for the current
+// pasture record of the Pasture screen, one edit option (Add, Move Out, Move In,
+// Relocate) and one date on the first page, the animals on the shared Available/Selected
+// page on the second; Finish writes them all in one transaction (pPastureWizard.h).
+//
+//     ShowEditAnimalsPasturedWizard();   // modal; the Pasture screen refreshes afterwards
+
+#include "pPastureWizard.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class AnimalListsPage;
+
+namespace Ui {
+class TfrmEditAnimalsPastured;
+}
+
+class TfrmEditAnimalsPastured : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmEditAnimalsPastured(QWidget* parent = nullptr);
+    ~TfrmEditAnimalsPastured() override;
+
+    void Prepare();
+    void EnableEditOptions();
+    void EnableDestinationPasture(bool enabled);
+    void UpdateButtons();
+    void UpdateDateLabels();
+    void UpdateEditOptionLabel();
+    PastureEditOption GetEditOption() const;
+    QString GetEditOptionText() const;
+    bool LoadAvailableList();
+    void SetGridsMaximized(bool maximized);
+    void ResetSelectedAnimals();
+
+    int currentPage() const;
+    AnimalListsPage* animalLists() const;
+
+    // Escape and Cancel ask first.
+    void reject() override;
+
+private:
+    void bitbtnBackClick();
+    void bitbtnNextClick();
+    void bitbtnFinishClick();
+    void bitbtnMaxGridsClick();
+
+    Ui::TfrmEditAnimalsPastured* ui;
+    bool m_gridsReady = false;
+};
+
+extern QPointer<TfrmEditAnimalsPastured> frmEditAnimalsPastured;
+
+// Opens the wizard on the current pasture record; false (reported) when it cannot be
+// prepared.
+bool ShowEditAnimalsPasturedWizard();

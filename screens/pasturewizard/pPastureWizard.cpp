@@ -1,0 +1,223 @@
+#include "pPastureWizard.h"
+
+#include "platform/tablestore/Database.h"
+
+#include <stdexcept>
+
+namespace ts = Platform::TableStore;
+
+namespace {
+
+const QString kAddFailed = QStringLiteral("Error: cannot add all of the selected animals to the current pasture.");
+const QString kMoveOutFailed = QStringLiteral(
+    "Error: cannot set the \"date moved out\" for all of the selected animals in the current pasture.");
+const QString kMoveInFailed = QStringLiteral(
+    "Error: cannot set the \"date moved in\" for all of the selected animals in the current pasture.");
+const QString kRelocateFailed = QStringLiteral("Error: cannot add animals to the new pasture.");
+const QString kOutBeforeIn = QStringLiteral(
+    "The date moved out cannot be before the date an animal was moved in.\nNothing was changed: "
+    "select another date or remove those animals from the Selected list.");
+const QString kInAfterOut = QStringLiteral(
+    "The date moved in cannot be after the date an animal was moved out.\nNothing was changed: "
+    "select another date or remove those animals from the Selected list.");
+
+// Open stays of the animal in the record that began after the date.
+bool movesOutBeforeIn(ts::Database& db, const QString& record, const QString& animal, const QDate& date)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE \"Pasture Records ID\" = ? "
+                                    "AND \"Animal ID\" = ? AND \"Date Moved Out\" IS NULL AND \"Date Moved In\" > ?"),
+                     {record, animal, date})
+               .toInt()
+           > 0;
+}
+
+void addStay(ts::Database& db, const QString& key, const QString& record, const QString& animal, const QDate& date)
+{
+    db.execute(QStringLiteral("INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Pasture Records ID\", "
+                              "\"Animal ID\", \"Date Moved In\") VALUES (?, ?, ?, ?)"),
+               {key, record, animal, date});
+}
+
+void moveOut(ts::Database& db, const QString& record, const QString& animal, const QDate& date)
+{
+    db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Date Moved Out\" = ?, \"Number of Days Pastured\" = "
+                              "CASE WHEN \"Date Moved In\" IS NULL THEN NULL "
+                              "ELSE julianday(?) - julianday(\"Date Moved In\") END "
+                              "WHERE \"Pasture Records ID\" = ? AND \"Animal ID\" = ? AND \"Date Moved Out\" IS NULL"),
+               {date, date, record, animal});
+}
+
+} // namespace
+
+PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
+{
+    PastureEditOutcome out;
+    const auto key = [&run] { return run.newKey ? run.newKey() : QString(); };
+    QString failure;
+    switch (run.option) {
+    case PastureEditOption::Add: failure = kAddFailed; break;
+    case PastureEditOption::MoveOut: failure = kMoveOutFailed; break;
+    case PastureEditOption::MoveIn: failure = kMoveInFailed; break;
+    case PastureEditOption::Relocate: failure = kRelocateFailed; break;
+    default: out.message = QStringLiteral("Error: cannot edit animals for the current pasture."); return out;
+    }
+    try {
+        ts::Transaction transaction(db);
+        const QString& current = run.currentID;
+        if (run.option == PastureEditOption::Relocate) {
+            const QVariant found = db.scalar(
+                QStringLiteral("SELECT \"Pasture Records ID\" FROM \"PastureRecords\" WHERE \"Pasture\" = ? AND "
+                               "COALESCE(\"Pasture Season\", '') = ? ORDER BY \"Pasture Records ID\" LIMIT 1"),
+                {run.destinationPasture, run.destinationSeason});
+            out.destinationID = found.isNull() ? QString() : found.toString();
+            if (out.destinationID == current) {
+                out.keepOpen = out.information = true;
+                out.message = QStringLiteral("The destination pasture cannot be the same as the current pasture. \n"
+                                             "Please select a different destination pasture or press the Cancel button.");
+                return out;
+            }
+            if (out.destinationID.isEmpty()) {
+                out.destinationID = key();
+                if (out.destinationID.isEmpty()) {
+                    out.keepOpen = true;
+                    out.message = QStringLiteral("Error: cannot create a new pasture.\r\nExit this dialog and insert "
+                                                 "the new pasture manually then try the Relocate option again.");
+                    return out;
+                }
+                db.execute(QStringLiteral("INSERT INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\", "
+                                          "\"Pasture Season\") VALUES (?, ?, ?)"),
+                           {out.destinationID, run.destinationPasture,
+                            run.destinationSeason.isEmpty() ? QVariant() : QVariant(run.destinationSeason)});
+            }
+        }
+        for (const QString& animal : run.animalIDs) {
+            switch (run.option) {
+            case PastureEditOption::Add: {
+                const QString stay = key();
+                if (stay.isEmpty())
+                    throw std::runtime_error("no key for a new stay");
+                addStay(db, stay, current, animal, run.date);
+                break;
+            }
+            case PastureEditOption::MoveOut:
+                if (movesOutBeforeIn(db, current, animal, run.date)) {
+                    out.keepOpen = out.information = true;
+                    out.message = kOutBeforeIn;
+                    return out;
+                }
+                moveOut(db, current, animal, run.date);
+                break;
+            case PastureEditOption::MoveIn:
+                if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE \"Pasture Records ID\" = ? "
+                                             "AND \"Animal ID\" = ? AND \"Date Moved Out\" < ?"),
+                              {current, animal, run.date})
+                        .toInt()
+                    > 0) {
+                    out.keepOpen = out.information = true;
+                    out.message = kInAfterOut;
+                    return out;
+                }
+                db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Date Moved In\" = ?, "
+                                          "\"Number of Days Pastured\" = CASE WHEN \"Date Moved Out\" IS NULL THEN NULL "
+                                          "ELSE julianday(\"Date Moved Out\") - julianday(?) END "
+                                          "WHERE \"Pasture Records ID\" = ? AND \"Animal ID\" = ?"),
+                           {run.date, run.date, current, animal});
+                break;
+            case PastureEditOption::Relocate: {
+                if (movesOutBeforeIn(db, current, animal, run.date)) {
+                    out.keepOpen = out.information = true;
+                    out.message = kOutBeforeIn;
+                    return out;
+                }
+                const QString stay = key();
+                if (stay.isEmpty())
+                    throw std::runtime_error("no key for a new stay");
+                addStay(db, stay, out.destinationID, animal, run.date);
+                moveOut(db, current, animal, run.date);
+                break;
+            }
+            default:
+                break;
+            }
+        }
+        transaction.commit();
+    } catch (...) {
+        out.keepOpen = false;
+        out.information = false;
+        out.message = failure;
+        return out;
+    }
+    out.done = out.information = true;
+    switch (run.option) {
+    case PastureEditOption::Add:
+        out.message = QStringLiteral("Successfully completed adding the selected animals to the current pasture.");
+        break;
+    case PastureEditOption::MoveOut:
+        out.message = QStringLiteral(
+            "Successfully completed setting the \"date moved out\" for the selected animals in the current pasture.");
+        break;
+    case PastureEditOption::MoveIn:
+        out.message = QStringLiteral(
+            "Successfully completed setting the \"date moved in\" for the selected animals in the current pasture.");
+        break;
+    default:
+        out.message = QStringLiteral("Successfully completed relocating the selected animals to the new pasture.");
+        break;
+    }
+    return out;
+}
+
+QString PastureEditOptionCaption(PastureEditOption option)
+{
+    switch (option) {
+    case PastureEditOption::Add:
+        return QStringLiteral("Add:  add new animal(s) to the current pasture for a given date");
+    case PastureEditOption::MoveOut:
+        return QStringLiteral("Move Out:  set the date the animal(s) were moved OUT of the current pasture");
+    case PastureEditOption::MoveIn:
+        return QStringLiteral("Move In:  change the \"Moved In\" date for animal(s) in the current pasture");
+    case PastureEditOption::Relocate:
+        return QStringLiteral("Relocate:  animal(s) from the current pasture to another pasture");
+    default:
+        return {};
+    }
+}
+
+QString PastureEditOptionText(PastureEditOption option, const QString& destinationPasture)
+{
+    if (option == PastureEditOption::Relocate)
+        return QStringLiteral("Relocate animals to:  ") + destinationPasture;
+    return PastureEditOptionCaption(option);
+}
+
+QString PastureWizardConfirmQuestion(const QString& optionText, const QString& pasture, const QString& dateText)
+{
+    return QStringLiteral("Please confirm that you want the following to apply to all the Selected Animals: \n\n")
+           + optionText + QStringLiteral("\nCurrent pasture: ") + pasture + QStringLiteral("\nDate Selected: ")
+           + dateText + QStringLiteral("\n\nAre you sure?");
+}
+
+QString PastureWizardInstructionsOptions()
+{
+    return QStringLiteral(
+        "This wizard will guide you through the process of editing animal records in the current pasture for a "
+        "specific date.\n\n"
+        "Select the appropriate edit option then select the desired date.  Select the Destination Pasture if "
+        "relocating animals.\n\n"
+        "Press the Next button after making your selection.\n\n"
+        "Remember that the option selected applies to all the animals that you select on the final page of this "
+        "wizard.");
+}
+
+QStringList PastureWizardAvailableColumns()
+{
+    return PastureWizardSelectedColumns()
+           << QStringLiteral("Reference Tag No") << QStringLiteral("Registration No") << QStringLiteral("Tattoo No");
+}
+
+QStringList PastureWizardSelectedColumns()
+{
+    return {QStringLiteral("Tag No"), QStringLiteral("Sex"),        QStringLiteral("Current Pasture"),
+            QStringLiteral("Group"),  QStringLiteral("Date of Birth"), QStringLiteral("Colour"),
+            QStringLiteral("Tag Colour"), QStringLiteral("Breed"),  QStringLiteral("Name")};
+}

@@ -1,0 +1,56 @@
+#pragma once
+// What the pasture wizard's Finish writes, without its widgets: the stays and dates of one
+// run, all in one transaction on the herd database (all written, or none), and the texts
+// of the wizard.
+//
+//     PastureEditRun run{PastureEditOption::MoveOut, currentID, {}, {}, animalIDs, date, newKey};
+//     const PastureEditOutcome out = ApplyPastureEdit(herd, run);
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace Platform::TableStore {
+class Database;
+}
+
+enum class PastureEditOption { None = -1, Add = 0, MoveOut = 1, MoveIn = 2, Relocate = 3 };
+
+struct PastureEditRun {
+    PastureEditOption option = PastureEditOption::None;
+    QString currentID;          // the current pasture record
+    QString destinationPasture; // Relocate only
+    QString destinationSeason;  // Relocate only; empty is a season of its own
+    QStringList animalIDs;      // the Selected list
+    QDate date;
+    // A new record key (stays and a destination record); empty when none can be had.
+    std::function<QString()> newKey;
+};
+
+struct PastureEditOutcome {
+    bool done = false;     // written and committed
+    bool keepOpen = false; // a refusal the user can put right in the wizard
+    bool information = false; // message is information, not an error
+    QString message;
+    QString destinationID; // Relocate: the destination record (made or found)
+};
+
+// Add: a stay per animal moved in on the date. Move Out: the date on the animals' open
+// stays in the current record. Move In: the date on their stays in the current record.
+// Relocate: a stay per animal in the destination record (found by pasture and season,
+// else made) moved in on the date, and the date as move-out on their open stays in the
+// current record. Days pastured of each changed stay worked out. A move-out before the
+// move-in (or the reverse) refuses the whole run; so does a relocation onto the current
+// record. Values are bound.
+PastureEditOutcome ApplyPastureEdit(Platform::TableStore::Database& herd, const PastureEditRun& run);
+
+// The radio buttons' captions; Relocate on the Select Animals page names the destination.
+QString PastureEditOptionCaption(PastureEditOption option);
+QString PastureEditOptionText(PastureEditOption option, const QString& destinationPasture);
+QString PastureWizardConfirmQuestion(const QString& optionText, const QString& pasture, const QString& dateText);
+QString PastureWizardInstructionsOptions();
+// The default visible columns of the two grids (the Selected grid's three fewer).
+QStringList PastureWizardAvailableColumns();
+QStringList PastureWizardSelectedColumns();

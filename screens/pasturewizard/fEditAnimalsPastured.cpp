@@ -24,6 +24,9 @@
 #include "platform/tablestore/Table.h"
 
 #include <QApplication>
+#include <QToolButton>
+
+#include <algorithm>
 #include <QLocale>
 
 #include <memory>

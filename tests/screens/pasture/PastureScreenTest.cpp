@@ -21,6 +21,7 @@
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
+#include "platform/grid/GridPrint.h"
 #include "platform/tablestore/Query.h"
 
 #include <QAction>
@@ -377,7 +378,7 @@ TEST_F(PastureScreen, GoToAnimalAndGoToPasture)
     auto& view = w<Platform::DataGrid>("dxDBGridAnimalsInPastures");
     EXPECT_EQ(view.groupCount(), 2);
     EXPECT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), "Count is 3");
-    ASSERT_TRUE(view.locateKey(DM_Livestock->qryAnimalsInPastures->lookup("Tag No", "S1", "Animals Pastured ID")));
+    ASSERT_TRUE(view.locateKey(DM_Livestock->qryAnimalsInPastures->lookup("Tag No", {QStringLiteral("S1")}, "Animals Pastured ID")));
     click("sbGoToPasture");
     EXPECT_EQ(pages.currentWidget()->objectName(), "tbsthEditPastureRecords");
     EXPECT_EQ(w<QTabWidget>("pgctlPastureDetails").currentWidget()->objectName(), "tbshtAnimalsPastured");

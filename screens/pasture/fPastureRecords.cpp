@@ -702,8 +702,11 @@ void TfrmPastureRecords::dblcPastureCloseUp()
     const QString now = fieldText(records, QStringLiteral("Pasture"));
     if (!PastureRenameNeedsAsking(OldPastureName, now, editing))
         return;
-    if (Platform::messages().askYesNo(QStringLiteral("Are you sure you want to change the name of the current pasture?")))
+    if (Platform::messages().askYesNo(QStringLiteral("Are you sure you want to change the name of the current pasture?"))) {
+        // Asked once per choice: the list may report its closing more than once.
+        OldPastureName = now;
         return;
+    }
     const QString old = OldPastureName;
     Platform::runGuarded([records, &old] { records->fieldByName(QStringLiteral("Pasture")).setValue(old); });
     ui->dblcPasture->lineEdit()->setText(old);

@@ -412,8 +412,8 @@ TEST_F(PastureScreen, WizardAddsThroughTheEditButtonWithCountingSuspended)
         EXPECT_FALSE(form->findChild<QRadioButton*>("rbEditOptionRelocate")->isEnabled());
         form->findChild<QCalendarWidget*>("dbmcDateMoved")->setSelectedDate(QDate(2004, 5, 1));
         form->findChild<QPushButton*>("bitbtnNext")->click();
-        form->animalLists()->availableGrid()->selectAll();
-        form->animalLists()->addAnimals();
+        form->findChild<QToolButton*>("bitbtnSelectAllAvailableAnimals")->click();
+        form->findChild<QPushButton*>("sbAdd")->click();
         m_messages.queueAnswer(true);
         form->findChild<QPushButton*>("bitbtnFinish")->click();
     });

@@ -34,6 +34,8 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -484,6 +486,22 @@ QTabWidget* TfrmPastureRecords::pgctlPastureDetails() const { return ui->pgctlPa
 QString TfrmPastureRecords::currentPastureRecordsID() const
 {
     return fieldText(pastureRecords(), kRecordID);
+}
+
+void TfrmPastureRecords::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        QWidget* focused = focusWidget();
+        const bool keeps = focused
+                           && (qobject_cast<QPlainTextEdit*>(focused) || qobject_cast<Platform::DataGrid*>(focused)
+                               || qobject_cast<Platform::DataGrid*>(focused->parentWidget()));
+        if (!keeps) {
+            focusNextChild();
+            event->accept();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 // ---- the operations other screens reach -------------------------------------------------

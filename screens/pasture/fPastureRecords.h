@@ -64,6 +64,10 @@ public:
     bool AnimalsInPasturesStale = true;
     QString OldPastureName;
 
+protected:
+    // Enter in an edit moves on to the next control (grids and the memo keep it).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void FormCreate();
     void CreateColumns();

@@ -296,6 +296,9 @@ TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
     ui->splctlPastures->setStretchFactor(1, 1);
     ui->splctlPastures->setSizes({560, 600});
 
+    // Count Automatically needs the head count bound to the stays' rules; the program
+    // does not bind it elsewhere.
+    BindPastureCalculations();
     connectControls();
     frmPastureRecords = this;
     SetPastureScreen(this);

@@ -27,6 +27,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <QLineEdit>
 #include <QLocale>
 
 #include <memory>
@@ -152,6 +153,10 @@ void TfrmEditAnimalsPastured::Prepare()
     ui->lblPasture1->setText(pasture);
     ui->lblPasture2->setText(pasture);
     EnableEditOptions();
+    // Unbound, the combos would show the lists' current rows: no destination is chosen
+    // until the user picks one.
+    ui->dblcPasture->lineEdit()->clear();
+    ui->dblcPastureSeason->lineEdit()->clear();
     EnableDestinationPasture(false);
     ui->dbmcDateMoved->setSelectedDate(Platform::currentDate());
     UpdateDateLabels();

@@ -117,6 +117,14 @@ TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent)
         Platform::DBLookupCombo* combo = c.combo;
         connect(c.listButton, &QToolButton::clicked, this, [combo] { EditLookupList(GetDatabaseFolder(), combo); });
     }
+    connect(ui->dblcPasture, &Platform::DBLookupCombo::closeUp, this, [this](bool chosen) {
+        if (chosen)
+            m_destinationPasture = ui->dblcPasture->text();
+    });
+    connect(ui->dblcPastureSeason, &Platform::DBLookupCombo::closeUp, this, [this](bool chosen) {
+        if (chosen)
+            m_destinationSeason = ui->dblcPastureSeason->text();
+    });
 
     connect(ui->rbEditOptionAdd, &QRadioButton::clicked, this, [this] { EnableDestinationPasture(false); });
     connect(ui->rbEditOptionSetMoveOutDate, &QRadioButton::clicked, this, [this] { EnableDestinationPasture(false); });
@@ -157,6 +165,8 @@ void TfrmEditAnimalsPastured::Prepare()
     // until the user picks one.
     ui->dblcPasture->lineEdit()->clear();
     ui->dblcPastureSeason->lineEdit()->clear();
+    m_destinationPasture.clear();
+    m_destinationSeason.clear();
     EnableDestinationPasture(false);
     ui->dbmcDateMoved->setSelectedDate(Platform::currentDate());
     UpdateDateLabels();
@@ -214,7 +224,7 @@ PastureEditOption TfrmEditAnimalsPastured::GetEditOption() const
 
 QString TfrmEditAnimalsPastured::GetEditOptionText() const
 {
-    return PastureEditOptionText(GetEditOption(), ui->dblcPasture->text());
+    return PastureEditOptionText(GetEditOption(), m_destinationPasture);
 }
 
 void TfrmEditAnimalsPastured::UpdateEditOptionLabel()
@@ -278,7 +288,7 @@ void TfrmEditAnimalsPastured::bitbtnNextClick()
             QStringLiteral("You must select an edit option before proceeding or press the Cancel button."));
         return;
     }
-    if (option == PastureEditOption::Relocate && ui->dblcPasture->text().isEmpty()) {
+    if (option == PastureEditOption::Relocate && m_destinationPasture.isEmpty()) {
         Platform::messages().showInformation(
             QStringLiteral("You must select a destination pasture before proceeding or press the Cancel button."));
         return;
@@ -320,8 +330,8 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
         PastureEditRun run;
         run.option = GetEditOption();
         run.currentID = recordText(kRecordID);
-        run.destinationPasture = ui->dblcPasture->text();
-        run.destinationSeason = ui->dblcPastureSeason->text();
+        run.destinationPasture = m_destinationPasture;
+        run.destinationSeason = m_destinationSeason;
         run.date = ui->dbmcDateMoved->selectedDate();
         run.newKey = newRecordKey;
         {

@@ -49,6 +49,9 @@ private:
 
     Ui::TfrmEditAnimalsPastured* ui;
     bool m_gridsReady = false;
+    // The destination the user chose; unbound, the combos may show their lists' rows.
+    QString m_destinationPasture;
+    QString m_destinationSeason;
 };
 
 extern QPointer<TfrmEditAnimalsPastured> frmEditAnimalsPastured;

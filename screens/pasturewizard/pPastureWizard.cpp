@@ -67,7 +67,8 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
         if (run.option == PastureEditOption::Relocate) {
             const QVariant found = db.scalar(
                 QStringLiteral("SELECT \"Pasture Records ID\" FROM \"PastureRecords\" WHERE \"Pasture\" = ? AND "
-                               "COALESCE(\"Pasture Season\", '') = ? ORDER BY \"Pasture Records ID\" LIMIT 1"),
+                               "COALESCE(\"Pasture Season\", '') = COALESCE(?, '') ORDER BY \"Pasture Records ID\" LIMIT 1"),
+                // An empty season, bound as null, matches the record without one.
                 {run.destinationPasture, run.destinationSeason});
             out.destinationID = found.isNull() ? QString() : found.toString();
             if (out.destinationID == current) {

@@ -461,7 +461,8 @@ TEST_F(PastureScreen, WizardMovesOutMovesInAndRelocatesInOneTransactionEach)
     EXPECT_EQ(staysOf("B1"), (QStringList{"North:05-01>05-20:19", "South:05-20>:"}));
     EXPECT_EQ(runWizard("rbEditOptionRelocate", QDate(2004, 5, 21), {"S1"}, "South"),
               "Successfully completed relocating the selected animals to the new pasture.");
-    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"PastureRecords\" WHERE \"Pasture\" = 'South'").toInt(), 1);
+    EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"PastureRecords\" WHERE \"Pasture\" = 'South'").toInt(), 1)
+ << "an empty season finds the record without one";
     EXPECT_EQ(records().fieldByName("Pasture").asString(), "North") << "the screen stays on the current record";
 
     // To the current pasture itself: refused.

@@ -145,6 +145,56 @@ sqlite3_stmt* Connection::prepare(const QString& sql, const QString& table, cons
     return st;
 }
 
+namespace {
+// Only reading passes while a user's statement is prepared.
+int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
+{
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+} // namespace
+
+sqlite3_stmt* Connection::prepareReadOnly(const QString& sql, const QString& table, const QString& op)
+{
+    ensureOpen(table, op);
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    sqlite3_stmt* second = nullptr;
+    const char* tail = nullptr;
+    sqlite3_set_authorizer(db_, readOnlyAuthorizer, nullptr);
+    int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), 0, &st, &tail);
+    // What follows the first statement must be nothing but blanks, semicolons or comments.
+    if (rc == SQLITE_OK && tail && *tail)
+        rc = sqlite3_prepare_v3(db_, tail, -1, 0, &second, nullptr);
+    sqlite3_set_authorizer(db_, nullptr, nullptr);
+    const auto refuse = [&](const QString& why) {
+        sqlite3_finalize(st);
+        sqlite3_finalize(second);
+        throw StoreError(StoreError::Kind::Usage, table, op, why + QStringLiteral(": ") + sql);
+    };
+    if (rc == SQLITE_AUTH)
+        refuse(QStringLiteral("only reading is allowed"));
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(st);
+        sqlite3_finalize(second);
+        fail(rc, table, op, sql);
+    }
+    if (!st)
+        refuse(QStringLiteral("there is no statement"));
+    if (second)
+        refuse(QStringLiteral("only one statement is allowed"));
+    if (!sqlite3_stmt_readonly(st) || sqlite3_column_count(st) == 0)
+        refuse(QStringLiteral("only reading is allowed"));
+    return st;
+}
+
 void Connection::checkpoint()
 {
     if (db_)

@@ -18,6 +18,17 @@ Statement::Statement(std::shared_ptr<Connection> conn, const QString& sql, const
     conn_->track(this);
 }
 
+Statement::Statement(std::shared_ptr<Connection> conn, const QString& sql, ReadOnlyTag) : conn_(std::move(conn))
+{
+    stmt_ = conn_->prepareReadOnly(sql, table_, QStringLiteral("prepare a statement"));
+    conn_->track(this);
+}
+
+Statement Statement::readOnly(Database& db, const QString& sql)
+{
+    return Statement(db.connection(), sql, ReadOnlyTag{});
+}
+
 Statement::~Statement()
 {
     if (stmt_) {

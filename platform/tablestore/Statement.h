@@ -25,6 +25,11 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
+    // A statement that can only read: one SELECT over the database (and the folders
+    // attached to it). Writing, PRAGMA, ATTACH or a second statement throw StoreError
+    // (Usage) before anything runs. For SQL that a user wrote.
+    static Statement readOnly(Database& db, const QString& sql);
+
     // Parameters are "?", "?NNN", ":name", "@name" or "$name". Positions count from 1.
     // A null QVariant binds NULL; QDate/QDateTime/QTime bind ISO text; bool binds 1/0;
     // empty text binds NULL (the store keeps no empty text).
@@ -59,6 +64,8 @@ public:
 
 private:
     friend class Connection;
+    struct ReadOnlyTag {};
+    Statement(std::shared_ptr<Connection> conn, const QString& sql, ReadOnlyTag);
     void detach(); // the connection closed under this statement
     void check(const char* op) const;
     std::shared_ptr<Connection> conn_;

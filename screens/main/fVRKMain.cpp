@@ -3,8 +3,10 @@
 
 #include "DatabaseCombo.h"
 #include "fAbout.h"
+#include "fCopyLists.h"
 #include "fDatabaseListEditor.h"
 #include "fMoveAnimalsToAnotherDatabase.h"
+#include "fReportManager.h"
 #include "fSelectDatabase.h"
 #include "pDatabaseList.h"
 #include "pMainCommands.h"
@@ -259,6 +261,9 @@ void TfrmVRKMain::ConnectCommands()
     wire(ui->mnuiPreviewPedigree, [] { PreviewLivestockPedigree(); });
     wire(ui->mnuiGridViewPageSetup, [] { LivestockPageSetup(); });
     wire(ui->mnuiViewRefresh, &TfrmVRKMain::mnuiViewRefreshClick);
+    wire(ui->mnuiReportManager, &TfrmVRKMain::mnuiReportManagerClick);
+    wire(ui->sbReports, &TfrmVRKMain::mnuiReportManagerClick);
+    wire(ui->mnuiCopyLists, [] { ShowCopyListsScreen(); });
     for (const MdiScreenCommand* screen = kMdiScreens; screen->button; ++screen) {
         if (!screen->show)
             continue;
@@ -592,6 +597,13 @@ void TfrmVRKMain::mnuiViewRefreshClick()
     Platform::WaitCursor wait;
     if (ui->spLivestock->isChecked())
         RefreshLivestockScreen();
+}
+
+void TfrmVRKMain::mnuiReportManagerClick()
+{
+    PostLivestockTables();
+    ShowReportManager({GetDatabaseFolder(), GetDatabaseDescription(), SavedSettings.ReportsPath,
+                       DM_VRKLists ? DM_VRKLists->tblReportsList : nullptr});
 }
 
 void TfrmVRKMain::ShowMdiScreen(const MdiScreenCommand& screen)

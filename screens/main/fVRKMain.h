@@ -88,6 +88,7 @@ private:
     // Find First (true) and Find Next on the list of the screen in front.
     void FindRecord(bool findFirst);
     void mnuiViewRefreshClick();
+    void mnuiReportManagerClick();
     void dbcDatabaseNameDropDown();
     void dbcDatabaseNameCloseUp(bool chosen);
     void SetComboText(const QString& text);

@@ -198,3 +198,55 @@ TEST_F(HostileInput, EngineGuardsOnEveryConnection)
     EXPECT_THROW(db->execute(QStringLiteral("UPDATE sqlite_master SET sql = 'x' WHERE name = 'Input'")), StoreError);
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM \"Input\"")).toInt(), 6);
 }
+
+// A statement a user wrote (a report's query) may only read: whatever it tries, it is
+// refused before it runs and the store is as it was; a plain SELECT, also with joins,
+// sub-queries and trailing blanks or comments, runs.
+TEST_F(StoreFixture, ReadOnlyStatementsRefuseEveryChange)
+{
+    db->createTable(animalsDef());
+    addAnimal(QStringLiteral("1"), QStringLiteral("A1"));
+    addAnimal(QStringLiteral("2"), QStringLiteral("A2"));
+    QTemporaryDir other;
+    ASSERT_TRUE(other.isValid());
+    const QString otherFile = QDir(other.path()).filePath(QStringLiteral("x.sqlite"));
+
+    const QString refused[] = {
+        QStringLiteral("DELETE FROM \"LivestockData\""),
+        QStringLiteral("UPDATE \"LivestockData\" SET \"Sex\" = 'M'"),
+        QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\") VALUES ('9')"),
+        QStringLiteral("DROP TABLE \"LivestockData\""),
+        QStringLiteral("CREATE TABLE t (a)"),
+        QStringLiteral("SELECT 1; DELETE FROM \"LivestockData\""),
+        QStringLiteral("SELECT * FROM \"LivestockData\"; DROP TABLE \"LivestockData\";"),
+        QStringLiteral("WITH x AS (SELECT 1) DELETE FROM \"LivestockData\""),
+        QStringLiteral("PRAGMA journal_mode=DELETE"),
+        QStringLiteral("PRAGMA writable_schema=ON"),
+        QStringLiteral("ATTACH DATABASE '%1' AS other").arg(otherFile),
+        QStringLiteral("VACUUM"),
+        QStringLiteral("BEGIN"),
+        QStringLiteral("SELECT * FROM \"LivestockData\" WHERE \"Sex\" = 'F' RETURNING *"),
+        QStringLiteral("REPLACE INTO \"LivestockData\" (\"Animal ID\") VALUES ('1')"),
+        QStringLiteral(""),
+    };
+    for (const QString& sql : refused) {
+        EXPECT_THROW(TS::Statement::readOnly(*db, sql).step(), TS::StoreError) << sql.toStdString();
+    }
+    EXPECT_EQ(db->rowCount(QStringLiteral("LivestockData")), 2);
+    EXPECT_TRUE(db->hasTable(QStringLiteral("LivestockData")));
+    EXPECT_FALSE(QFileInfo::exists(otherFile));
+    EXPECT_EQ(db->scalar(QStringLiteral("PRAGMA journal_mode")).toString(), QStringLiteral("wal"));
+
+    const QString allowed[] = {
+        QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\" ORDER BY \"Tag No\"  ;  -- the tags"),
+        QStringLiteral("SELECT a.\"Tag No\" FROM \"LivestockData\" a JOIN \"LivestockData\" b ON a.\"Animal ID\" = b.\"Animal ID\""),
+        QStringLiteral("WITH t AS (SELECT * FROM \"LivestockData\") SELECT \"Tag No\" FROM t WHERE \"Tag No\" IN (SELECT \"Tag No\" FROM t)"),
+    };
+    for (const QString& sql : allowed) {
+        TS::Statement st = TS::Statement::readOnly(*db, sql);
+        int rows = 0;
+        while (st.step())
+            ++rows;
+        EXPECT_EQ(rows, 2) << sql.toStdString();
+    }
+}

@@ -1,0 +1,400 @@
+#include "fCopyLists.h"
+#include "ui_fCopyLists.h"
+
+#include "pCopyLists.h"
+
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pHerdDatabase.h"
+#include "database/pRecordKeys.h"
+#include "database/pUpdateVRK.h"
+#include "database/pVRKCommon.h"
+
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/FilterDialog.h"
+#include "platform/grid/DataSetRowSource.h"
+#include "platform/tablestore/TableStore.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+#include <QTreeView>
+
+#include <functional>
+
+using Platform::TableStore::Query;
+using Platform::TableStore::Table;
+
+QPointer<TfrmCopyLists> frmCopyLists;
+
+namespace {
+
+const QString kSource = QStringLiteral("frmCopyLists");
+const QString kSelected = QStringLiteral("Selected");
+
+// The "Selected" column: a check box that one click ticks or clears.
+class SelectedCheckDelegate : public QStyledItemDelegate {
+public:
+    SelectedCheckDelegate(Platform::GridModel* model, std::function<void(int)> toggle, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model), m_toggle(std::move(toggle))
+    {
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem background = option;
+        initStyleOption(&background, index);
+        background.text.clear();
+        const QWidget* widget = option.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &background, painter, widget);
+        if (m_model->sourceRow(index) < 0)
+            return;
+        QStyleOptionButton check;
+        check.state = QStyle::State_Enabled
+            | (index.data(Qt::EditRole).toString() == QLatin1String("Y") ? QStyle::State_On : QStyle::State_Off);
+        const QRect box = style->subElementRect(QStyle::SE_CheckBoxIndicator, &check, widget);
+        check.rect = QRect(option.rect.x() + (option.rect.width() - box.width()) / 2,
+                           option.rect.y() + (option.rect.height() - box.height()) / 2, box.width(), box.height());
+        style->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter, widget);
+    }
+    bool editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::MouseButtonRelease) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (mouse->button() == Qt::LeftButton && option.rect.contains(mouse->position().toPoint())) {
+                const int row = m_model->sourceRow(index);
+                if (row >= 0)
+                    m_toggle(row);
+                return true;
+            }
+        }
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Space) {
+                const int row = m_model->sourceRow(index);
+                if (row >= 0)
+                    m_toggle(row);
+                return true;
+            }
+        }
+        return false;
+    }
+    QWidget* createEditor(QWidget*, const QStyleOptionViewItem&, const QModelIndex&) const override { return nullptr; }
+
+private:
+    Platform::GridModel* m_model;
+    std::function<void(int)> m_toggle;
+};
+
+} // namespace
+
+TfrmCopyLists::TfrmCopyLists(QWidget* parent)
+    : QDialog(parent), ui(new Ui::TfrmCopyLists), m_listDescriptions(std::make_unique<Table>()),
+      m_selectedLists(std::make_unique<Query>()), m_source(std::make_unique<Table>()), m_dest(std::make_unique<Table>())
+{
+    ui->setupUi(this);
+    setObjectName(QStringLiteral("frmCopyLists"));
+    setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
+
+    m_listDescriptions->setName(QStringLiteral("tblListDescriptions"));
+    m_listDescriptions->setDatabaseName(QStringLiteral("VRK_Common"));
+    m_listDescriptions->setTableName(QStringLiteral("ListDescriptions.DB"));
+    // The lists show in the order of the column the user reads.
+    m_listDescriptions->setIndexFieldNames(QStringLiteral("ListDescription"));
+    m_listDescriptions->declareField(QStringLiteral("ListDescription")).setDisplayLabel(QStringLiteral("List Description"));
+    for (const char* hidden : {"ListID", "ListTableName", "IDFieldName", "DescriptionFieldName"})
+        m_listDescriptions->declareField(QString::fromLatin1(hidden)).setVisible(false);
+
+    m_selectedLists->setName(QStringLiteral("qryListDescriptions"));
+    m_selectedLists->setDatabaseName(QStringLiteral("VRK_Common"));
+    m_selectedLists->setSql(QStringLiteral("SELECT Lists.* FROM \"ListDescriptions\" Lists WHERE Lists.\"Selected\" = 'Y' "
+                                           "ORDER BY Lists.\"ListDescription\" COLLATE NOCASE"));
+    m_source->setName(QStringLiteral("tblSource"));
+    m_dest->setName(QStringLiteral("tblDest"));
+
+    m_datListDescriptions = new Platform::DataSource(m_listDescriptions.get(), this);
+    m_datListDescriptions->setObjectName(QStringLiteral("datListDescriptions"));
+    m_rows = new Platform::DataSetRowSource(m_listDescriptions.get(), this);
+
+    using Button = Platform::DBNavigator::Button;
+    m_filter = new Platform::FilterDialog(this);
+    m_filter->setObjectName(QStringLiteral("fltdlgListDescriptions"));
+    m_filter->setDataSource(m_datListDescriptions);
+    m_filter->setDefaultField(QStringLiteral("ListDescription"));
+    ui->wwDBNavigator1->setDataSource(m_datListDescriptions);
+    ui->wwDBNavigator1->setVisibleButtons(
+        {Button::First, Button::Prior, Button::Next, Button::Last, Button::Locate, Button::Filter});
+    ui->wwDBNavigator1->setFilterDialog(m_filter);
+
+    Platform::DataGrid* grid = ui->dbgLists;
+    grid->setShowGroupPanel(false);
+    grid->setShowFooter(false);
+    grid->setShowRowFooter(false);
+    grid->setAutoSort(false);
+    grid->setAutoSearch(false);
+    grid->setCaseInsensitive(true);
+    grid->setSource(m_rows);
+    grid->setEditable(false);
+    const int charWidth = QFontMetrics(grid->cellFont()).averageCharWidth();
+    m_selectedColumn = grid->addColumn(kSelected, kSelected, QStringLiteral("dbgListsSelected"));
+    m_selectedColumn->setWidth(std::max(charWidth * 8 + 10, QFontMetrics(grid->headerFont()).horizontalAdvance(kSelected) + 24));
+    m_selectedColumn->setAlignment(Qt::AlignHCenter);
+    Platform::GridColumn* description =
+        grid->addColumn(QStringLiteral("ListDescription"), QStringLiteral("List Description"),
+                        QStringLiteral("dbgListsListDescription"));
+    description->setWidth(charWidth * 48);
+    grid->view()->setItemDelegateForColumn(
+        m_selectedColumn->index(),
+        new SelectedCheckDelegate(grid->model(), [this](int row) { ToggleSelected(row); }, this));
+
+    connect(grid, &Platform::DataGrid::focusedColumnChanged, this, &TfrmCopyLists::dbgListsColEnter);
+    connect(ui->bitbtnSelectAll, &QPushButton::clicked, this, [this] { SetAllListsSelected(true); });
+    connect(ui->bitbtnUnSelectAll, &QPushButton::clicked, this, [this] { SetAllListsSelected(false); });
+    connect(ui->bitbtnOK, &QPushButton::clicked, this, &TfrmCopyLists::bitbtnOKClick);
+    connect(ui->bitbtnCancel, &QPushButton::clicked, this, &TfrmCopyLists::bitbtnCancelClick);
+}
+
+TfrmCopyLists::~TfrmCopyLists()
+{
+    ui->dbgLists->setSource(nullptr);
+    delete ui;
+}
+
+void TfrmCopyLists::Prepare()
+{
+    m_selectedLists->close();
+    if (!m_listDescriptions->isActive())
+        m_listDescriptions->open();
+    // Every opening starts with every list selected.
+    SetAllListsSelected(true);
+    QStringList databases;
+    FillDatabaseList(databases);
+    databases.sort(Qt::CaseInsensitive);
+    for (QComboBox* combo : {ui->dbcSourceDatabase, ui->dbcDestinationDatabase}) {
+        const QSignalBlocker block(combo);
+        combo->clear();
+        combo->addItems(databases);
+        combo->setCurrentIndex(-1);
+    }
+}
+
+void TfrmCopyLists::SetAllListsSelected(bool selected)
+{
+    Table* t = m_listDescriptions.get();
+    if (!t->isActive())
+        t->open();
+    t->disableControls();
+    try {
+        for (t->first(); !t->eof(); t->next()) {
+            t->edit();
+            t->fieldByName(kSelected).setValue(selected ? QStringLiteral("Y") : QStringLiteral("N"));
+            if (!PostDataSet(t)) {
+                t->cancel();
+                break;
+            }
+        }
+        t->first();
+    } catch (...) {
+        t->enableControls();
+        throw;
+    }
+    t->enableControls();
+}
+
+void TfrmCopyLists::ToggleSelected(int sourceRow)
+{
+    Platform::runGuarded([this, sourceRow] {
+        Table* t = m_listDescriptions.get();
+        if (!t->isActive() || sourceRow < 0 || sourceRow >= t->recordCount())
+            return;
+        t->setRecNo(sourceRow);
+        const bool ticked = t->fieldByName(kSelected).asString() == QLatin1String("Y");
+        t->edit();
+        t->fieldByName(kSelected).setValue(ticked ? QStringLiteral("N") : QStringLiteral("Y"));
+        if (!PostDataSet(t))
+            t->cancel();
+    });
+}
+
+void TfrmCopyLists::dbgListsColEnter(Platform::GridColumn* column)
+{
+    // Only the check box can be changed: the focus goes back to its column.
+    if (column && column != m_selectedColumn)
+        ui->dbgLists->setFocusedColumn(m_selectedColumn);
+}
+
+void TfrmCopyLists::bitbtnOKClick()
+{
+    const QString source = ui->dbcSourceDatabase->currentText();
+    const QString destination = ui->dbcDestinationDatabase->currentText();
+    QString sourceFolder;
+    QString destinationFolder;
+    try {
+        if (!source.isEmpty() && !destination.isEmpty()) {
+            GetDatabasePath(source, sourceFolder);
+            GetDatabasePath(destination, destinationFolder);
+        }
+    } catch (...) {
+    }
+    const CopyListsRefusal refusal = CheckCopyListsDatabases(source, destination, sourceFolder, destinationFolder);
+    if (refusal != CopyListsRefusal::None) {
+        Platform::messages().showInformation(CopyListsRefusalMessage(refusal));
+        return;
+    }
+    bool any = false;
+    const bool checked = Platform::runGuarded([this, &any] {
+        PostDataSet(m_listDescriptions.get());
+        m_selectedLists->close();
+        m_selectedLists->open();
+        any = !m_selectedLists->isEmpty();
+        m_selectedLists->close();
+    });
+    if (!checked)
+        return;
+    if (!any) {
+        Platform::messages().showInformation(NoListsSelectedMessage());
+        return;
+    }
+    if (!Platform::messages().askYesNo(CopyListsQuestion(source, destination)))
+        return;
+    if (CopySelectedLists(source, destination, sourceFolder, destinationFolder)) {
+        Platform::messages().showInformation(CopyListsDoneMessage());
+        m_confirmedClose = true;
+        accept();
+    }
+}
+
+bool TfrmCopyLists::CopySelectedLists(const QString&, const QString& destination, const QString& sourceFolder,
+                                      const QString& destinationFolder)
+{
+    bool copied = false;
+    {
+        Platform::WaitCursor wait;
+        try {
+            m_source->close();
+            m_source->setDatabaseName(sourceFolder);
+            m_dest->close();
+            m_dest->setDatabaseName(destinationFolder);
+            m_selectedLists->close();
+
+            const bool upgraded = RunUpgradeDatabase(destination, destinationFolder, false);
+            // The upgrade may have closed the current herd database; it is reopened
+            // whether the upgrade went through or not.
+            if (DM_Livestock)
+                DM_Livestock->OpenDatabaseTables();
+            if (!upgraded) {
+                ShowError(UpgradeDestinationFailedMessage(), kSource);
+            } else {
+                RefreshDataSet(m_listDescriptions.get());
+                DestinationKeys keys;
+                keys.prefix = GetDatabasePrefix(GetCommonFolder(), destination);
+                Table idTable(destinationFolder, QStringLiteral("IDTable.db"));
+                keys.idTable = &idTable;
+                m_selectedLists->open();
+                const int count = m_selectedLists->recordCount();
+                if (count > 2)
+                    ShowProgressBar(QStringLiteral("Copying selected list(s)..."), count);
+                copied = true;
+                for (m_selectedLists->first(); !m_selectedLists->eof(); m_selectedLists->next()) {
+                    const auto text = [this](const char* f) {
+                        return m_selectedLists->fieldByName(QString::fromLatin1(f)).asString();
+                    };
+                    m_source->close();
+                    m_source->setTableName(text("ListTableName"));
+                    m_source->open();
+                    m_dest->close();
+                    m_dest->setTableName(text("ListTableName"));
+                    m_dest->open();
+                    if (!CopyList(*m_source, *m_dest, text("IDFieldName"), text("DescriptionFieldName"),
+                                  text("ListDescription"), keys)) {
+                        copied = false;
+                        break;
+                    }
+                    StepProgressBar();
+                }
+                m_source->close();
+                m_dest->close();
+                idTable.close();
+                // The destination's counter covers every key handed out, whatever happened.
+                UpdateMaxID(destinationFolder, QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"));
+                // When the destination is the open herd database its lists show the new entries.
+                if (DM_VRKLists)
+                    RefreshTables(DM_VRKLists, 0);
+            }
+        } catch (const std::exception& e) {
+            copied = false;
+            CloseProgressBar();
+            ShowError(CopyListsFailedMessage() + QStringLiteral("\r\n") + QString::fromUtf8(e.what()), kSource);
+        }
+        CloseProgressBar();
+        try {
+            m_selectedLists->close();
+        } catch (...) {
+        }
+    }
+    return copied;
+}
+
+void TfrmCopyLists::bitbtnCancelClick()
+{
+    if (!Platform::messages().askYesNo(CancelCopyListsQuestion()))
+        return;
+    m_confirmedClose = true;
+    QDialog::reject();
+}
+
+void TfrmCopyLists::reject()
+{
+    // Esc and the title bar's close button ask as Cancel does.
+    if (m_confirmedClose)
+        QDialog::reject();
+    else
+        bitbtnCancelClick();
+}
+
+void TfrmCopyLists::done(int result)
+{
+    PostDataSet(m_listDescriptions.get());
+    for (Platform::TableStore::DataSet* d :
+         std::initializer_list<Platform::TableStore::DataSet*>{m_listDescriptions.get(), m_selectedLists.get(),
+                                                                m_source.get(), m_dest.get()}) {
+        try {
+            d->close();
+        } catch (...) {
+        }
+    }
+    QDialog::done(result);
+}
+
+bool ShowCopyListsScreen()
+{
+    try {
+        QWidget* parent = QApplication::activeModalWidget();
+        if (!parent)
+            parent = QApplication::activeWindow();
+        std::unique_ptr<TfrmCopyLists> form;
+        {
+            Platform::WaitCursor wait;
+            if (DM_Livestock && !PostTables(DM_Livestock, 0))
+                return false;
+            form = std::make_unique<TfrmCopyLists>(parent);
+            frmCopyLists = form.get();
+            form->Prepare();
+        }
+        form->exec();
+        frmCopyLists = nullptr;
+        return true;
+    } catch (...) {
+        frmCopyLists = nullptr;
+        Platform::resetCursor();
+        ShowError(QStringLiteral("Error: cannot initialize the \"Copy Lists\" screen."), kSource);
+        return false;
+    }
+}

@@ -1,0 +1,64 @@
+#include "pReportManager.h"
+
+#include "database/pHerdDatabase.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+bool IsReportFile(const QString& path)
+{
+    return path.endsWith(QStringLiteral(".SRW"), Qt::CaseInsensitive) && path.size() > 4;
+}
+
+QString ReportFileForName(const QString& reportsFolder, const QString& reportName)
+{
+    if (reportsFolder.isEmpty() || reportName.trimmed().isEmpty())
+        return {};
+    return QDir(reportsFolder).filePath(SafeFileNamePart(reportName) + QStringLiteral(".SRW"));
+}
+
+bool FileIsInFolder(const QString& file, const QString& folder)
+{
+    const QString parent = QFileInfo(QDir::cleanPath(QDir(folder).absoluteFilePath(file))).absolutePath();
+    return QDir::cleanPath(parent) == QDir::cleanPath(QDir(folder).absolutePath());
+}
+
+bool SameReportFile(const QString& a, const QString& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const auto clean = [](const QString& p) {
+        const QFileInfo info(QDir::fromNativeSeparators(p));
+        const QString canonical = info.canonicalFilePath();
+        return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+    };
+#ifdef Q_OS_WIN
+    const Qt::CaseSensitivity cs = Qt::CaseInsensitive;
+#else
+    const Qt::CaseSensitivity cs = Qt::CaseSensitive;
+#endif
+    return clean(a).compare(clean(b), cs) == 0;
+}
+
+QString OverwriteReportQuestion(const QString& reportName)
+{
+    return QStringLiteral("The report \"") + reportName + QStringLiteral("\" already exists.\r\n")
+        + QStringLiteral("Do you want to overwrite this report?");
+}
+
+QString ReportPathBlankMessage()
+{
+    return QStringLiteral("The path to the current report cannot be blank.\rPlease enter a proper path for the current report.");
+}
+
+QString ReportFileInUseMessage(const QString& file, const QString& reportName)
+{
+    return QStringLiteral("The report file \"") + QDir::toNativeSeparators(file)
+        + QStringLiteral("\" belongs to the report \"") + reportName
+        + QStringLiteral("\" of the Report Manager.\r\nPlease enter another name for the new report.");
+}
+
+QString ReportNameUsedMessage()
+{
+    return QStringLiteral("The report name is already used.\r\nPlease enter a unique report description.");
+}

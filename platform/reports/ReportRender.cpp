@@ -191,17 +191,21 @@ int RenderReport(QPrinter& printer, const ReportDefinition& report, const Report
             case Line::GroupTotal:
             case Line::ReportTotal: {
                 const int to2 = line.groupEnd;
-                bool labelled = false;
+                // The label takes the room left of the first total.
+                double labelRight = page.right();
                 for (size_t c = 0; c < layout.columns.size(); ++c) {
                     const int field = layout.fieldOf[c];
-                    if (std::find(layout.totalIndexes.begin(), layout.totalIndexes.end(), field) != layout.totalIndexes.end())
-                        cell(int(c), y, totalText(rows, field, line.row, to2), headFont, head);
-                    else if (!labelled) {
-                        cell(int(c), y, line.kind == Line::ReportTotal ? QStringLiteral("Report Total") : QStringLiteral("Total"),
-                             headFont, head);
-                        labelled = true;
-                    }
+                    if (std::find(layout.totalIndexes.begin(), layout.totalIndexes.end(), field) == layout.totalIndexes.end())
+                        continue;
+                    labelRight = std::min(labelRight, layout.x[c]);
+                    cell(int(c), y, totalText(rows, field, line.row, to2), headFont, head);
                 }
+                painter.setFont(headFont);
+                const QRectF label(page.left() + gap / 2, y, std::max(0.0, labelRight - page.left() - gap), rowHeight);
+                painter.drawText(label, Qt::AlignLeft | Qt::AlignVCenter,
+                                 head.elidedText(line.kind == Line::ReportTotal ? QStringLiteral("Report Total")
+                                                                                : QStringLiteral("Total"),
+                                                 Qt::ElideRight, label.width()));
                 painter.drawLine(QPointF(page.left(), y + 1), QPointF(page.right(), y + 1));
                 break;
             }

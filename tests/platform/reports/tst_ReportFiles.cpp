@@ -1,0 +1,240 @@
+// The report component's own parts: the report file read back as written and refused
+// when it is not one of ours, the query built from a table and fields, the order of the
+// rows, the printed text of values, the read-only run over attached folders and the
+// printed pages (read back from a PDF).
+
+#include "platform/reports/ReportData.h"
+#include "platform/reports/ReportDefinition.h"
+#include "platform/reports/ReportRender.h"
+#include "platform/tablestore/TableStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+using namespace Platform::Reports;
+namespace TS = Platform::TableStore;
+
+namespace {
+
+QApplication& app()
+{
+    static int argc = 1;
+    static char name[] = "reports_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = QApplication::instance() ? nullptr : new QApplication(argc, argv);
+    return a ? *a : *qApp;
+}
+
+ReportDefinition sampleReport()
+{
+    ReportDefinition r;
+    r.title = QStringLiteral("Herd \"list\" ünd more");
+    r.sourceTable = QStringLiteral("LivestockData");
+    r.sql = BuildReportSql(r.sourceTable, {QStringLiteral("Tag No"), QStringLiteral("Breed"), QStringLiteral("Birth Weight")});
+    r.columns = {{QStringLiteral("Tag No"), QStringLiteral("Tag"), 10, Qt::AlignLeft},
+                 {QStringLiteral("Breed"), QString(), 20, Qt::AlignHCenter},
+                 {QStringLiteral("Birth Weight"), QStringLiteral("Birth Wt"), 8, Qt::AlignRight}};
+    r.sortFields = {QStringLiteral("Tag No")};
+    r.groupField = QStringLiteral("Breed");
+    r.totalFields = {QStringLiteral("Birth Weight")};
+    r.landscape = true;
+    return r;
+}
+
+} // namespace
+
+TEST(ReportFile, ReadsBackWhatItWrote)
+{
+    const ReportDefinition written = sampleReport();
+    ReportDefinition read;
+    QString reason;
+    ASSERT_TRUE(ReadReportDefinition(WriteReportDefinition(written), read, reason)) << reason.toStdString();
+    EXPECT_EQ(read, written);
+}
+
+TEST(ReportFile, RefusesWhatIsNotOneOfOurs)
+{
+    struct Case {
+        const char* tag;
+        QByteArray text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty file", "", "not a report file"},
+        {"plain text", "SELECT * FROM x", "not a report file"},
+        {"other JSON", R"({"title": "x"})", "not a report file"},
+        {"a list", R"([1, 2])", "not a report file"},
+        {"no version", R"({"format": "Pastorin report"})", "not a report file"},
+        {"newer version", R"({"format": "Pastorin report", "version": 99})", "newer version"},
+    };
+    for (const Case& c : cases) {
+        ReportDefinition r;
+        r.title = QStringLiteral("kept");
+        QString reason;
+        EXPECT_FALSE(ReadReportDefinition(c.text, r, reason)) << c.tag;
+        EXPECT_TRUE(reason.contains(QLatin1String(c.reason))) << c.tag << ": " << reason.toStdString();
+        EXPECT_EQ(r.title, QStringLiteral("kept")) << c.tag;
+    }
+    // Odd values in a file of ours are kept in bounds.
+    ReportDefinition r;
+    QString reason;
+    ASSERT_TRUE(ReadReportDefinition(
+        R"({"format": "Pastorin report", "version": 1, "columns": [{"field": "A", "width": -5}, {"width": 3}, {"field": "B", "width": 100000}]})",
+        r, reason));
+    ASSERT_EQ(r.columns.size(), 2u);
+    EXPECT_EQ(r.columns[0].width, 1);
+    EXPECT_EQ(r.columns[1].width, 200);
+}
+
+TEST(ReportFile, QueryFromTableAndFields)
+{
+    struct Case {
+        const char* table;
+        QStringList fields;
+        const char* sql;
+    };
+    const Case cases[] = {
+        {"LivestockData", {"Tag No", "Breed"}, R"(SELECT t."Tag No", t."Breed" FROM "LivestockData" t)"},
+        {"common.Databases", {"Description"}, R"(SELECT t."Description" FROM "common"."Databases" t)"},
+        {"LivestockData", {}, R"(SELECT t.* FROM "LivestockData" t)"},
+        {"Odd\"Name", {"a\"b"}, R"(SELECT t."a""b" FROM "Odd""Name" t)"},
+        {"", {"Tag No"}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildReportSql(QString::fromUtf8(c.table), c.fields), QString::fromUtf8(c.sql)) << c.table;
+}
+
+TEST(ReportRows, SortedByGroupThenSortFields)
+{
+    ReportRows rows;
+    rows.columns = {QStringLiteral("Tag"), QStringLiteral("Breed"), QStringLiteral("Weight")};
+    rows.rows = {{"b2", "Hereford", 10.0}, {"a1", "angus", 9.0}, {"B1", "Angus", 100.0}, {"c", QVariant(), 2.0}};
+    SortReportRows(rows, QStringLiteral("Breed"), {QStringLiteral("Weight")});
+    QStringList tags;
+    for (const QVariantList& r : rows.rows)
+        tags << r[0].toString();
+    // Empty first, groups without case, numbers as numbers (9 before 100).
+    EXPECT_EQ(tags, (QStringList{"c", "a1", "B1", "b2"}));
+    SortReportRows(rows, QString(), {QStringLiteral("No Such Field")});
+    EXPECT_EQ(rows.rows.front()[0].toString(), QStringLiteral("c"));
+}
+
+TEST(ReportRows, ValueTexts)
+{
+    struct Case {
+        QVariant value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {QVariant(), ""},
+        {QStringLiteral("2003-07-15"), "07/15/2003"},
+        {QStringLiteral("2003-02-30"), "2003-02-30"},
+        {QStringLiteral("A-12"), "A-12"},
+        {QVariant(512.0), "512"},
+        {QVariant(2.345), "2.35"},
+        {QVariant(qlonglong(42)), "42"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReportValueText(c.value), QString::fromUtf8(c.text)) << c.text;
+}
+
+class ReportQuery : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(herd.isValid() && common.isValid());
+        TS::Database& h = TS::Session::instance().addDatabase(QStringLiteral("VRK_ReportTest"), herd.path());
+        h.execute(QStringLiteral("CREATE TABLE \"LivestockData\" (\"Tag No\" ALPHA_TEXT(30), \"Breed\" ALPHA_TEXT(30), "
+                                 "\"Birth Weight\" NUMBER)"));
+        for (int i = 1; i <= 120; ++i)
+            h.execute(QStringLiteral("INSERT INTO \"LivestockData\" VALUES (?, ?, ?)"),
+                      {QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? QStringLiteral("Angus") : QStringLiteral("Hereford"),
+                       70.0 + i % 5});
+        TS::Database* c = TS::Session::instance().findDatabase(common.path());
+        ASSERT_NE(c, nullptr);
+        c->execute(QStringLiteral("CREATE TABLE \"Databases\" (\"Description\" ALPHA_TEXT(30))"));
+        c->execute(QStringLiteral("INSERT INTO \"Databases\" VALUES ('Main Database')"));
+        source = {QStringLiteral("VRK_ReportTest"), {{QStringLiteral("common"), common.path()}}};
+    }
+    void TearDown() override
+    {
+        TS::Session::instance().closeAll();
+        TS::Session::instance().removeDatabase(QStringLiteral("VRK_ReportTest"));
+    }
+    QTemporaryDir herd, common;
+    ReportSource source;
+};
+
+TEST_F(ReportQuery, RunsOverTheHerdAndAttachedFoldersAndNeverWrites)
+{
+    EXPECT_EQ(ReportTables(source), (QStringList{"LivestockData", "common.Databases"}));
+    EXPECT_EQ(ReportTableFields(source, QStringLiteral("common.Databases")), QStringList{"Description"});
+
+    ReportRows rows;
+    QString error;
+    ASSERT_TRUE(RunReportQuery(source,
+                               QStringLiteral("SELECT t.\"Tag No\", d.\"Description\" FROM \"LivestockData\" t, "
+                                              "\"common\".\"Databases\" d WHERE t.\"Tag No\" = 'T001'"),
+                               rows, error))
+        << error.toStdString();
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][1].toString(), QStringLiteral("Main Database"));
+
+    const char* writes[] = {"DELETE FROM \"LivestockData\"", "DELETE FROM \"common\".\"Databases\"",
+                            "SELECT 1; DROP TABLE \"LivestockData\"", "UPDATE \"LivestockData\" SET \"Breed\" = 'x'"};
+    for (const char* sql : writes) {
+        EXPECT_FALSE(RunReportQuery(source, QString::fromLatin1(sql), rows, error)) << sql;
+        EXPECT_TRUE(rows.rows.empty());
+    }
+    TS::Database* h = TS::Session::instance().findDatabase(QStringLiteral("VRK_ReportTest"));
+    EXPECT_EQ(h->rowCount(QStringLiteral("LivestockData")), 120);
+    EXPECT_EQ(TS::Session::instance().findDatabase(common.path())->rowCount(QStringLiteral("Databases")), 1);
+    EXPECT_FALSE(RunReportQuery({QStringLiteral("VRK_NoSuchDatabase"), {}}, QStringLiteral("SELECT 1"), rows, error));
+}
+
+TEST_F(ReportQuery, PrintsEveryRowOnLetterPagesWithGroupTotals)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    app();
+    ReportDefinition report = sampleReport();
+    report.landscape = false;
+    ReportRows rows;
+    QString error;
+    ASSERT_TRUE(RunReportQuery(source, report.sql, rows, error)) << error.toStdString();
+    SortReportRows(rows, report.groupField, report.sortFields);
+
+    const QString pdf = QDir(herd.path()).filePath(QStringLiteral("report.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    PrepareReportPrinter(printer, report);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    const int pages = RenderReport(printer, report, rows, QDate(2026, 12, 13));
+    EXPECT_GE(pages, 2);
+    EXPECT_EQ(printer.pageLayout().pageSize().id(), QPageSize::Letter);
+    EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Portrait);
+
+    QProcess p;
+    p.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    for (int i = 1; i <= 120; ++i)
+        EXPECT_TRUE(text.contains(QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')))) << i;
+    EXPECT_TRUE(text.contains(QStringLiteral("12/13/2026")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Page 1 of %1").arg(pages)));
+    EXPECT_TRUE(text.contains(QStringLiteral("Breed: Angus")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Breed: Hereford")));
+    // 60 Angus with weights 70 + i % 5 over odd i: 12 of each of 71, 73, 70, 72, 74 => 4320.
+    EXPECT_TRUE(text.contains(QStringLiteral("4320")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Report Total")));
+    EXPECT_TRUE(text.contains(QStringLiteral("8640")));
+}

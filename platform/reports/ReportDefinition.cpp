@@ -190,7 +190,7 @@ ReportColumn DefaultReportColumn(const QString& field)
     ReportColumn c;
     c.field = field;
     c.caption = field;
-    c.width = std::clamp(int(field.size()) + 2, 8, 30);
+    c.width = std::clamp(int(field.size()) + 4, 15, 30);
     return c;
 }
 

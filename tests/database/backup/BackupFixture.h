@@ -5,6 +5,7 @@
 // animals into a herd and read every table of a store back as text.
 
 #include "InstalledProgramFixture.h"
+#include "QueuedInput.h"
 #include "ScreenHooks.h"
 #include "dLivestock.h"
 #include "dVRKLists.h"
@@ -30,26 +31,6 @@
 #include <ostream>
 
 namespace ts = Platform::TableStore;
-
-// Answers the description prompt: a queued text is typed and OK pressed; an empty
-// optional presses Cancel; with nothing queued, Cancel.
-class QueuedInput : public InputQueryHook {
-public:
-    bool InputQuery(const QString& title, const QString& prompt, QString& value) override
-    {
-        titles << title + "|" + prompt;
-        if (answers.empty())
-            return false;
-        const std::optional<QString> answer = answers.front();
-        answers.pop_front();
-        if (!answer)
-            return false;
-        value = *answer;
-        return true;
-    }
-    std::deque<std::optional<QString>> answers;
-    QStringList titles;
-};
 
 class BackupFixture : public InstalledProgram {
 protected:

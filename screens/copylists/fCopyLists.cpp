@@ -282,6 +282,21 @@ bool TfrmCopyLists::CopySelectedLists(const QString&, const QString& destination
             m_source->setDatabaseName(sourceFolder);
             m_dest->close();
             m_dest->setDatabaseName(destinationFolder);
+            // The lists are read before the upgrade: its merge of the common tables
+            // may rewrite the "Selected" flags of "ListDescriptions.DB".
+            struct ListToCopy {
+                QString description, tableName, idField, descriptionField;
+            };
+            std::vector<ListToCopy> lists;
+            m_selectedLists->close();
+            m_selectedLists->open();
+            for (m_selectedLists->first(); !m_selectedLists->eof(); m_selectedLists->next()) {
+                const auto text = [this](const char* f) {
+                    return m_selectedLists->fieldByName(QString::fromLatin1(f)).asString();
+                };
+                lists.push_back({text("ListDescription"), text("ListTableName"), text("IDFieldName"),
+                                 text("DescriptionFieldName")});
+            }
             m_selectedLists->close();
 
             const bool upgraded = RunUpgradeDatabase(destination, destinationFolder, false);
@@ -297,23 +312,18 @@ bool TfrmCopyLists::CopySelectedLists(const QString&, const QString& destination
                 keys.prefix = GetDatabasePrefix(GetCommonFolder(), destination);
                 Table idTable(destinationFolder, QStringLiteral("IDTable.db"));
                 keys.idTable = &idTable;
-                m_selectedLists->open();
-                const int count = m_selectedLists->recordCount();
+                const int count = int(lists.size());
                 if (count > 2)
                     ShowProgressBar(QStringLiteral("Copying selected list(s)..."), count);
                 copied = true;
-                for (m_selectedLists->first(); !m_selectedLists->eof(); m_selectedLists->next()) {
-                    const auto text = [this](const char* f) {
-                        return m_selectedLists->fieldByName(QString::fromLatin1(f)).asString();
-                    };
+                for (const ListToCopy& list : lists) {
                     m_source->close();
-                    m_source->setTableName(text("ListTableName"));
+                    m_source->setTableName(list.tableName);
                     m_source->open();
                     m_dest->close();
-                    m_dest->setTableName(text("ListTableName"));
+                    m_dest->setTableName(list.tableName);
                     m_dest->open();
-                    if (!CopyList(*m_source, *m_dest, text("IDFieldName"), text("DescriptionFieldName"),
-                                  text("ListDescription"), keys)) {
+                    if (!CopyList(*m_source, *m_dest, list.idField, list.descriptionField, list.description, keys)) {
                         copied = false;
                         break;
                     }

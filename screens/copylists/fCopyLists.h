@@ -42,8 +42,10 @@ public:
     // One click on a row's check box (the grid's row) ticks or clears it.
     void ToggleSelected(int sourceRow);
 
-protected:
+    // Esc and the title bar's close button: asked as Cancel.
     void reject() override;
+
+protected:
     void done(int result) override;
 
 private:

@@ -3,7 +3,9 @@
 #include "calculations/dViews.h"
 
 #include "fAbout.h"
+#include "fCopyLists.h"
 #include "fDatabaseListEditor.h"
+#include "fReportManager.h"
 #include "fListEditor.h"
 #include "fMoveAnimalsToAnotherDatabase.h"
 #include "fLivestockData.h"
@@ -158,13 +160,14 @@ TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
 TEST_F(MainWindow, CommandsOfScreensNotInTheProgramAreDisabledTheOthersWork)
 {
     start();
-    for (const char* name : {"mnuiReportManager", "mnuiCopyLists", "sbReports"})
+    for (const char* name : {"mnuiCopyAnimalsToAnotherDatabase", "mnuiMoveAnimalsToAnotherDatabase"})
         EXPECT_FALSE(item(name).isEnabled()) << name;
     for (const char* name : {"Exit1", "About1", "mnuiSave", "mnuiSetGridFont", "mnuiFastInserts", "mnuiViewErrorLog",
                              "mnuiTestRecordsGrid", "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiBackupDatabase",
                              "sbCalculator", "sbExit", "mnuiLivestockData", "spLivestock", "mnuiFindFirst",
                              "mnuiFindNext", "mnuiViewRefresh", "mnuiPreviewGrid", "mnuiPreviewPedigree", "mnuiLists",
-                             "mnuiNewDatabase", "mnuiOpenDatabase", "mnuiEditDatabases"})
+                             "mnuiNewDatabase", "mnuiOpenDatabase", "mnuiEditDatabases", "mnuiReportManager",
+                             "sbReports", "mnuiCopyLists"})
         EXPECT_TRUE(item(name).isEnabled()) << name;
 }
 
@@ -227,6 +230,31 @@ TEST_F(MainWindow, ListsOpensTheListEditorOnItsListChoice)
             frmListEditor->reject();
     });
     item("mnuiLists").trigger();
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(MainWindow, ReportsAndCopyListsOpenFromTheirCommands)
+{
+    start();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (const char* name : {"mnuiReportManager", "sbReports"}) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            shown = !frmReportManager.isNull() && frmReportManager->isVisible();
+            if (frmReportManager)
+                frmReportManager->reject();
+        });
+        item(name).trigger();
+        EXPECT_TRUE(shown) << name;
+    }
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        shown = !frmCopyLists.isNull() && frmCopyLists->isVisible();
+        m_messages.queueAnswer(true); // Cancel's question
+        if (frmCopyLists)
+            frmCopyLists->reject();
+    });
+    item("mnuiCopyLists").trigger();
     EXPECT_TRUE(shown);
 }
 

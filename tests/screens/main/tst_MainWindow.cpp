@@ -160,7 +160,7 @@ TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
 TEST_F(MainWindow, CommandsOfScreensNotInTheProgramAreDisabledTheOthersWork)
 {
     start();
-    for (const char* name : {"mnuiPastureData", "spPasture"})
+    for (const char* name : {"mnuiGridReportDesigner"})
         EXPECT_FALSE(item(name).isEnabled()) << name;
     for (const char* name : {"Exit1", "About1", "mnuiSave", "mnuiSetGridFont", "mnuiFastInserts", "mnuiViewErrorLog",
                              "mnuiTestRecordsGrid", "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiBackupDatabase",

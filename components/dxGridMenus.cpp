@@ -151,6 +151,19 @@ void TdxDBGridHeaderPopupMenu::CreateItems()
         if (DataGrid* g = grid())
             g->bestFitAll();
     });
+    // The filter row: shown or hidden, and emptied in one go.
+    m->addSeparator();
+    m_filterRow = addItem(m, "pmnuiFilterRow", QStringLiteral("Filter &Row"));
+    m_filterRow->setCheckable(true);
+    QObject::connect(m_filterRow, &QAction::triggered, m, [this](bool on) {
+        if (DataGrid* g = grid())
+            g->setShowFilterRow(on);
+    });
+    m_clearFilterRow = addItem(m, "pmnuiClearFilterRow", QStringLiteral("&Clear Filter Row"));
+    QObject::connect(m_clearFilterRow, &QAction::triggered, m, [this] {
+        if (DataGrid* g = grid())
+            g->clearFilterRow();
+    });
 }
 
 void TdxDBGridHeaderPopupMenu::UpdateItems()
@@ -164,6 +177,8 @@ void TdxDBGridHeaderPopupMenu::UpdateItems()
     m_groupBy->setEnabled(c && g && g->showGroupPanel() && c->allowGrouping() && !c->disableCustomizing()
                           && c->groupIndex() < 0);
     m_columnSelector->setChecked(g && g->isColumnChooserOpen());
+    m_filterRow->setChecked(g && g->showFilterRow());
+    m_clearFilterRow->setEnabled(g && g->filterRowActive());
     const int current = c ? int(c->alignment() & Qt::AlignHorizontal_Mask) : int(Qt::AlignLeft);
     for (auto& [value, item] : m_alignments)
         item->setChecked(value == current || (value == int(Qt::AlignHCenter) && current == int(Qt::AlignCenter)));

@@ -11,7 +11,8 @@
 //
 // Menu items are named pmnuiSortAscending, pmnuiSortDescending, pmnuiGroupByThisColumn,
 // pmnuiRemoveThisColumn, pmnuiColumnSelector, pmnuiAlignLeft, pmnuiAlignRight,
-// pmnuiAlignCenter, pmnuiBestFit, pmnuiBestFitAllColumns; pmnuiSummary, pmnuiMinimum,
+// pmnuiAlignCenter, pmnuiBestFit, pmnuiBestFitAllColumns, pmnuiFilterRow,
+// pmnuiClearFilterRow; pmnuiSummary, pmnuiMinimum,
 // pmnuiMaximum, pmnuiCount, pmnuiAverage, pmnuiNone.
 
 #include "platform/grid/DataGrid.h"
@@ -69,6 +70,8 @@ private:
     QAction* m_sortDescending = nullptr;
     QAction* m_groupBy = nullptr;
     QAction* m_columnSelector = nullptr;
+    QAction* m_filterRow = nullptr;
+    QAction* m_clearFilterRow = nullptr;
     std::map<int, QAction*> m_alignments; // by Qt::Alignment
 };
 

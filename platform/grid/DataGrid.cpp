@@ -50,6 +50,12 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
         m_groupPanel->update();
         emit sortingChanged();
     });
+    connect(m_model, &GridModel::filterChanged, this, [this] {
+        m_filterChangedSinceReset = true;
+        if (m_filterRow)
+            m_filterRow->syncTexts();
+        emit filterChanged();
+    });
     connect(m_model, &GridModel::summariesUpdated, this, [this] {
         m_footer->update();
         m_view->viewport()->update();
@@ -93,6 +99,8 @@ DataGrid::~DataGrid()
         saveLayout();
     if (m_chooser)
         delete m_chooser;
+    delete m_filterRow;
+    m_filterRow = nullptr;
 }
 
 void DataGrid::setSource(GridRowSource* source)
@@ -319,6 +327,17 @@ void DataGrid::restoreExpanded()
     m_expandedPaths.clear();
     GridRowSource* src = source();
     const int row = src && !src->updatesSuspended() ? src->currentRow() : m_restoreRow;
+    if (m_filterChangedSinceReset) {
+        m_filterChangedSinceReset = false;
+        // A filter that hides the current row moves to the first row it leaves, so the
+        // grid and whatever follows its source show the same row.
+        if (src && !src->updatesSuspended() && m_model->viewPositionOf(row) < 0 && m_model->filteredRowCount() > 0) {
+            QMetaObject::invokeMethod(this, [this] {
+                if (GridRowSource* s = source(); s && m_model->viewPositionOf(s->currentRow()) < 0)
+                    gotoFirst();
+            }, Qt::QueuedConnection);
+        }
+    }
     if (row >= 0) {
         const QModelIndex idx = m_model->indexOfSourceRow(row, 0);
         if (idx.isValid()) {
@@ -346,6 +365,80 @@ void DataGrid::setShowGroupPanel(bool on)
 void DataGrid::setShowHeader(bool on)
 {
     m_view->setHeaderHidden(!on);
+}
+
+void DataGrid::setShowFilterRow(bool on)
+{
+    if (m_showFilterRow == on)
+        return;
+    m_showFilterRow = on;
+    if (on) {
+        m_filterRow = new GridFilterRow(this, m_header);
+    } else {
+        delete m_filterRow;
+        m_filterRow = nullptr;
+        // A hidden row filters nothing.
+        clearFilterRow();
+    }
+    m_header->updateGeometry();
+    m_view->relayout();
+    if (m_filterRow)
+        m_filterRow->position();
+}
+
+void DataGrid::setFilterRowText(GridColumn* column, const QString& text)
+{
+    if (!column)
+        return;
+    std::vector<GridFilterCondition> conditions;
+    for (const GridFilterCondition& c : m_model->filter())
+        if (c.op != GridFilterCondition::Op::Contains || c.fieldName.compare(column->fieldName(), Qt::CaseInsensitive) != 0)
+            conditions.push_back(c);
+    if (!text.isEmpty())
+        conditions.push_back({column->fieldName(), GridFilterCondition::Op::Contains, text});
+    m_model->setFilter(std::move(conditions));
+}
+
+QString DataGrid::filterRowText(const GridColumn* column) const
+{
+    if (!column)
+        return {};
+    for (const GridFilterCondition& c : m_model->filter())
+        if (c.op == GridFilterCondition::Op::Contains && c.fieldName.compare(column->fieldName(), Qt::CaseInsensitive) == 0)
+            return c.value.toString();
+    return {};
+}
+
+void DataGrid::clearFilterRow()
+{
+    std::vector<GridFilterCondition> conditions;
+    for (const GridFilterCondition& c : m_model->filter())
+        if (c.op != GridFilterCondition::Op::Contains)
+            conditions.push_back(c);
+    m_model->setFilter(std::move(conditions));
+}
+
+bool DataGrid::filterRowActive() const
+{
+    for (const GridFilterCondition& c : m_model->filter())
+        if (c.op == GridFilterCondition::Op::Contains && !c.value.toString().isEmpty())
+            return true;
+    return false;
+}
+
+QWidget* DataGrid::filterRowEditor(const GridColumn* column) const
+{
+    return m_filterRow && column ? m_filterRow->editor(column->index()) : nullptr;
+}
+
+void DataGrid::setTitleLines(int lines)
+{
+    m_titleLines = std::max(1, lines);
+    m_header->updateGeometry();
+    m_view->relayout();
+    if (m_filterRow)
+        m_filterRow->position();
+    m_header->viewport()->update();
 }
 
 void DataGrid::setShowFooter(bool on)
@@ -694,7 +787,7 @@ GridHitInfo DataGrid::hitTest(const QPoint& pos) const
     }
     const QPoint inHeader = m_header->mapFrom(this, pos);
     if (m_header->isVisible() && m_header->rect().contains(inHeader)) {
-        hit.area = GridHitInfo::Area::Header;
+        hit.area = inHeader.y() >= m_header->titleBandHeight() ? GridHitInfo::Area::FilterRow : GridHitInfo::Area::Header;
         hit.column = column(m_header->logicalIndexAt(inHeader));
         return hit;
     }

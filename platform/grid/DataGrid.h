@@ -23,10 +23,11 @@ class GridHeaderView;
 class GroupPanel;
 class GridFooter;
 class ColumnChooser;
+class GridFilterRow;
 
 // Where a point of a grid falls.
 struct GridHitInfo {
-    enum class Area { None, GroupPanel, Header, Cell, GroupRow, GroupFooter, Footer };
+    enum class Area { None, GroupPanel, Header, Cell, GroupRow, GroupFooter, Footer, FilterRow };
     Area area = Area::None;
     GridColumn* column = nullptr;
     int sourceRow = -1;           // Cell
@@ -156,6 +157,26 @@ public:
     void clearFilter() { m_model->clearFilter(); }
     bool filterActive() const { return m_model->filterActive(); }
 
+    // ---- the filter row: a row under the column titles where the user types, per column,
+    // a text that the rows' text in that column must contain (without case). Its texts are
+    // the grid filter's Contains conditions, so clearFilter() empties it too.
+    void setShowFilterRow(bool on);
+    bool showFilterRow() const { return m_showFilterRow; }
+    void setFilterRowText(GridColumn* column, const QString& text);
+    QString filterRowText(const GridColumn* column) const;
+    void clearFilterRow();
+    bool filterRowActive() const;
+    // How many values the drop-down of a filter row cell lists at once.
+    void setFilterRowDropDownRows(int rows) { m_filterDropDownRows = rows; }
+    int filterRowDropDownRows() const { return m_filterDropDownRows; }
+    // The filter row cell of a column (named after the column with "Filter" appended);
+    // nullptr while the row is hidden.
+    QWidget* filterRowEditor(const GridColumn* column) const;
+
+    // Column titles of this many lines; longer titles wrap at blanks, "~" breaks a line.
+    void setTitleLines(int lines);
+    int titleLines() const { return m_titleLines; }
+
     // ---- layout file (a plain ini file, one section per grid)
     void setLayoutFileName(const QString& fileName) { m_layoutFile = fileName; }
     QString layoutFileName() const { return m_layoutFile; }
@@ -192,6 +213,7 @@ signals:
     void focusedColumnChanged(Platform::GridColumn* column);
     void groupingChanged();
     void sortingChanged();
+    void filterChanged();
     void selectionChanged();
     void doubleClicked();
     void enterPressed();
@@ -207,6 +229,7 @@ private:
     friend class GroupPanel;
     friend class GridFooter;
     friend class ColumnChooser;
+    friend class GridFilterRow;
 
     void syncHeader();
     void onSourceCurrentChanged(int row);
@@ -222,6 +245,11 @@ private:
     GroupPanel* m_groupPanel;
     GridFooter* m_footer;
     QPointer<ColumnChooser> m_chooser;
+    GridFilterRow* m_filterRow = nullptr;
+    bool m_showFilterRow = false;
+    bool m_filterChangedSinceReset = false;
+    int m_filterDropDownRows = 25;
+    int m_titleLines = 1;
     QString m_keyField;
     QString m_layoutFile;
     QString m_layoutSection;

@@ -219,6 +219,7 @@ bool DataGrid::saveLayout(const QString& fileName) const
     }
     writeSummaryGroups(ini, section, m_model->summaryGroups());
     ini.writeBool(section, QStringLiteral("ShowPreview"), m_showPreview);
+    ini.writeBool(section, QStringLiteral("ShowFilterRow"), m_showFilterRow);
 
     return ini.save();
 }
@@ -267,6 +268,7 @@ bool DataGrid::loadLayout(const QString& fileName)
     m_model->setSummaryGroups(readSummaryGroups(ini, section));
     setShowPreview(ini.readBool(section, QStringLiteral("ShowPreview"), m_showPreview));
     endUpdate();
+    setShowFilterRow(ini.readBool(section, QStringLiteral("ShowFilterRow"), m_showFilterRow));
     emit groupingChanged();
     return true;
 }

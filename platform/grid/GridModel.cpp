@@ -161,7 +161,7 @@ void GridModel::endUpdate()
     if (m_updateLock == 0)
         return;
     if (--m_updateLock == 0 && m_rebuildPending)
-        rebuild();
+        relayout();
 }
 
 void GridModel::sortBy(GridColumn* column, SortOrder order)
@@ -195,6 +195,7 @@ void GridModel::setCaseInsensitive(bool on)
     if (m_caseInsensitive == on)
         return;
     m_caseInsensitive = on;
+    m_folded.clear();
     requestRebuild();
 }
 
@@ -204,6 +205,7 @@ void GridModel::setFilter(std::vector<GridFilterCondition> conditions)
         return;
     m_filter = std::move(conditions);
     requestRebuild();
+    emit filterChanged();
 }
 
 void GridModel::setSummaryGroups(std::vector<GridSummaryGroup> groups)
@@ -324,11 +326,12 @@ void GridModel::requestRebuild()
         m_rebuildPending = true;
         return;
     }
-    rebuild();
+    relayout();
 }
 
 void GridModel::onSourceReset()
 {
+    m_dataStale = true;
     requestRebuild();
 }
 
@@ -336,10 +339,12 @@ void GridModel::onSourceRowChanged(int row)
 {
     if (m_sourceSuspended) {
         m_rebuildPending = true;
+        m_dataStale = true;
         return;
     }
     m_rowCache.remove(row);
     m_keyIndex.clear();
+    m_filterTexts.clear();
     // Keep the snapshots in step with the one row instead of re-reading them all.
     for (auto& [field, snap] : m_snapshots) {
         if (row < 0 || row >= snap.size())
@@ -368,7 +373,7 @@ void GridModel::onSourceSuspended(bool suspended)
 {
     m_sourceSuspended = suspended;
     if (!suspended && m_rebuildPending && m_updateLock == 0)
-        rebuild();
+        relayout();
 }
 
 void GridModel::resolveFields()
@@ -389,6 +394,34 @@ const FieldSnapshot* GridModel::snapshot(int field) const
         it = m_snapshots.emplace(field, std::move(snap)).first;
     }
     return &it->second;
+}
+
+const std::vector<QString>& GridModel::filterTexts(int field) const
+{
+    auto it = m_filterTexts.find(field);
+    if (it != m_filterTexts.end())
+        return it->second;
+    std::vector<QString> texts;
+    const GridColumn* formatted = nullptr;
+    for (const auto& c : m_columns)
+        if (c->field() == field && !c->displayFormat().isEmpty()) {
+            formatted = c.get();
+            break;
+        }
+    if (formatted) {
+        std::vector<std::vector<QVariant>> values;
+        m_source->fetchValues({field}, values);
+        const FieldKind kind = m_source->fieldKind(field);
+        texts.reserve(values[0].size());
+        for (const QVariant& v : values[0])
+            texts.push_back(formatValue(v, kind, formatted->displayFormat()));
+    } else {
+        m_source->fetchDisplayTexts(field, texts);
+    }
+    texts.resize(size_t(m_source->rowCount()));
+    for (QString& t : texts)
+        t = t.toCaseFolded();
+    return m_filterTexts.emplace(field, std::move(texts)).first->second;
 }
 
 const std::vector<QString>& GridModel::foldedTexts(int field) const
@@ -430,9 +463,15 @@ bool GridModel::passesFilter(int row) const
         const int field = m_filterFields[i];
         if (field < 0)
             continue;
+        using Op = GridFilterCondition::Op;
+        if (cond.op == Op::Contains) {
+            const QString& needle = m_containsNeedles[i];
+            if (!needle.isEmpty() && !filterTexts(field)[size_t(row)].contains(needle))
+                return false;
+            continue;
+        }
         const FieldSnapshot* s = snapshot(field);
         const bool null = s->isNull(row);
-        using Op = GridFilterCondition::Op;
         if (cond.op == Op::IsNull) {
             if (!null)
                 return false;
@@ -482,13 +521,23 @@ bool GridModel::passesFilter(int row) const
 
 void GridModel::rebuild()
 {
+    m_dataStale = true;
+    relayout();
+}
+
+void GridModel::relayout()
+{
     m_rebuildPending = false;
     beginResetModel();
     resolveFields();
     m_rowCache.clear();
-    m_snapshots.clear();
-    m_folded.clear();
-    m_keyIndex.clear();
+    if (m_dataStale) {
+        m_snapshots.clear();
+        m_folded.clear();
+        m_filterTexts.clear();
+        m_keyIndex.clear();
+        m_dataStale = false;
+    }
     m_nodes.clear();
     m_leaves.clear();
     m_pathIndex.clear();
@@ -500,12 +549,14 @@ void GridModel::rebuild()
 
     m_filterFields.clear();
     m_likePatterns.clear();
+    m_containsNeedles.clear();
     for (const auto& cond : m_filter) {
         m_filterFields.push_back(m_source ? m_source->fieldIndex(cond.fieldName) : -1);
-        QRegularExpression rx(likeToRegex(cond.value.toString()),
+        QRegularExpression rx(cond.op == GridFilterCondition::Op::Like ? likeToRegex(cond.value.toString()) : QString(),
                               m_caseInsensitive ? QRegularExpression::CaseInsensitiveOption
                                                 : QRegularExpression::NoPatternOption);
         m_likePatterns.push_back(rx);
+        m_containsNeedles.push_back(cond.value.toString().toCaseFolded());
     }
     if (m_filter.empty()) {
         for (int r = 0; r < n; ++r)

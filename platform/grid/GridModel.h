@@ -90,10 +90,14 @@ public:
     QString previewFieldName() const { return m_previewField; }
     void setPreviewFieldName(const QString& fieldName);
 
-    // Rebuilds the rows from the source at once (one model reset).
+    // Rebuilds the rows from the source at once (one model reset), reading the data anew.
     void rebuild();
-    // Marks the rows stale so that the next endUpdate rebuilds them.
-    void markDirty() { m_rebuildPending = true; }
+    // Marks the rows stale so that the next endUpdate rebuilds them from fresh data.
+    void markDirty()
+    {
+        m_rebuildPending = true;
+        m_dataStale = true;
+    }
     // Position of a source row in view order; -1 when filtered out.
     int viewPositionOf(int sourceRow) const
     {
@@ -157,6 +161,7 @@ public:
     void setColumnGroup(GridColumn* column, int level);
 
 signals:
+    void filterChanged();
     void columnsChanged();   // visibility, order, captions, widths
     void groupingChanged();
     void sortingChanged();
@@ -179,6 +184,11 @@ private:
     void onSourceSuspended(bool suspended);
     void resolveFields();
     void requestRebuild();
+    // Filters, sorts and groups the rows again; the field snapshots are read anew only
+    // when the data changed since, so a filter typed or a sort chosen costs no reading.
+    void relayout();
+    // The texts the grid shows for a field, case-folded: what Contains conditions match.
+    const std::vector<QString>& filterTexts(int field) const;
     int childCountOf(const Node* node) const;
     bool nodeHasGroups(const Node* node) const;
     const Node* nodeOf(const QModelIndex& index) const; // the group node of a group row
@@ -206,6 +216,7 @@ private:
     int m_updateLock = 0;
     bool m_rebuildPending = false;
     bool m_sourceSuspended = false;
+    bool m_dataStale = true;
 
     std::vector<int> m_order;      // filtered source rows in view order
     std::vector<int> m_position;   // source row -> position in m_order, -1 when filtered out
@@ -226,6 +237,8 @@ private:
     mutable QCache<int, std::vector<QString>> m_rowCache;
     mutable QHash<QString, QHash<QString, int>> m_keyIndex;
     mutable std::vector<QRegularExpression> m_likePatterns;
+    std::vector<QString> m_containsNeedles; // folded, by condition
+    mutable std::unordered_map<int, std::vector<QString>> m_filterTexts;
 };
 
 } // namespace Platform

@@ -56,7 +56,7 @@ SummaryType summaryTypeFromName(const QString& name)
 }
 
 namespace {
-const char* const opNames[] = {"=", "<>", "<", "<=", ">", ">=", "like", "isnull", "notnull"};
+const char* const opNames[] = {"=", "<>", "<", "<=", ">", ">=", "like", "isnull", "notnull", "contains"};
 }
 
 QString filterOpName(GridFilterCondition::Op op)

@@ -38,9 +38,10 @@ struct GridSummaryGroup {
     bool operator==(const GridSummaryGroup&) const = default;
 };
 
-// A condition of the grid's own filter; conditions are joined with AND.
+// A condition of the grid's own filter; conditions are joined with AND. Contains is the
+// filter row's: the text the grid shows for the field holds the value anywhere, without case.
 struct GridFilterCondition {
-    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Like, IsNull, NotNull };
+    enum class Op { Equal, NotEqual, Less, LessOrEqual, Greater, GreaterOrEqual, Like, IsNull, NotNull, Contains };
     QString fieldName;
     Op op = Op::Equal;
     QVariant value;

@@ -3,12 +3,17 @@
 #include "DataGrid.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QSignalBlocker>
+#include <QStringListModel>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Platform {
 
@@ -19,6 +24,36 @@ GridModel::RowKind kindOf(const QModelIndex& index)
 }
 const QColor footerBackground(0xE4, 0xE4, 0xE4);
 const QColor groupBackground(0xEC, 0xEC, 0xEC);
+const QColor filterRowBackground(0xFF, 0xFF, 0xF2);
+// The most values a filter row cell's drop-down offers.
+constexpr int maxDropDownValues = 5000;
+
+// A title broken into at most the given number of lines: at "~" where the title says so,
+// else at blanks when the whole title is wider than the section.
+QString wrapTitle(const QString& title, const QFontMetrics& metrics, int width, int lines)
+{
+    QString text = title;
+    if (lines <= 1)
+        return text.replace(u'~', u' ');
+    if (text.contains(u'~'))
+        return text.replace(u'~', u'\n');
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    const QStringList words = text.split(u' ', Qt::SkipEmptyParts);
+    QStringList out;
+    QString line;
+    for (const QString& word : words) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width && out.size() < lines - 1) {
+            out << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    out << line;
+    return out.join(u'\n');
+}
 } // namespace
 
 // ---------------------------------------------------------------- GridTreeView
@@ -96,15 +131,55 @@ void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     }
 }
 
+bool GridTreeView::moveToNextCell()
+{
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return false;
+    // Shown columns in the order the user sees them (grouped and hidden ones have no section).
+    const QHeaderView* head = header();
+    const auto shownAfter = [head](int visual) {
+        for (int v = visual + 1; v < head->count(); ++v)
+            if (!head->isSectionHidden(head->logicalIndex(v)))
+                return head->logicalIndex(v);
+        return -1;
+    };
+    QModelIndex next;
+    if (const int column = shownAfter(head->visualIndex(current.column())); column >= 0) {
+        next = current.siblingAtColumn(column);
+    } else if (const int first = shownAfter(-1); first >= 0) {
+        // The first shown column of the next data row, passing group and footer rows.
+        for (QModelIndex below = indexBelow(current.siblingAtColumn(0)); below.isValid(); below = indexBelow(below))
+            if (kindOf(below) == GridModel::RowKind::Data) {
+                next = below.siblingAtColumn(first);
+                break;
+            }
+    }
+    if (!next.isValid())
+        return false;
+    selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(next);
+    return true;
+}
+
+void GridTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Enter commits the cell (the delegate asks to submit); the grid then goes on to the next cell.
+    const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && m_grid->isEditable();
+    QTreeView::closeEditor(editor, enter ? QAbstractItemDelegate::NoHint : hint);
+    if (enter)
+        moveToNextCell();
+}
+
 void GridTreeView::keyPressEvent(QKeyEvent* event)
 {
     if (state() != QAbstractItemView::EditingState) {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             emit m_grid->enterPressed();
-            if (!m_grid->isEditable()) {
-                event->accept();
-                return;
-            }
+            if (m_grid->isEditable())
+                moveToNextCell();
+            event->accept();
+            return;
         }
         const QString text = event->text();
         const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -134,8 +209,11 @@ void GridTreeView::currentChanged(const QModelIndex& current, const QModelIndex&
 void GridTreeView::scrollContentsBy(int dx, int dy)
 {
     QTreeView::scrollContentsBy(dx, dy);
-    if (dx != 0)
+    if (dx != 0) {
         m_grid->m_footer->update();
+        if (m_grid->m_filterRow)
+            m_grid->m_filterRow->position();
+    }
 }
 
 GridItemDelegate::GridItemDelegate(GridTreeView* view) : QStyledItemDelegate(view), m_view(view) {}
@@ -172,6 +250,25 @@ GridHeaderView::GridHeaderView(DataGrid* grid) : QHeaderView(Qt::Horizontal, gri
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+QSize GridHeaderView::sizeHint() const
+{
+    QSize size = QHeaderView::sizeHint();
+    size.setHeight(titleBandHeight() + filterBandHeight());
+    return size;
+}
+
+int GridHeaderView::titleBandHeight() const
+{
+    const int oneLine = QHeaderView::sizeHint().height();
+    const int lines = std::max(1, m_grid->m_titleLines);
+    return std::max(oneLine, fontMetrics().height()) + (lines - 1) * fontMetrics().lineSpacing();
+}
+
+int GridHeaderView::filterBandHeight() const
+{
+    return m_grid->m_filterRow ? m_grid->m_filterRow->height() : 0;
+}
+
 void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
     if (!rect.isValid())
@@ -179,8 +276,10 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     QStyleOptionHeader opt;
     initStyleOption(&opt);
     opt.rect = rect;
+    opt.rect.setHeight(std::max(1, rect.height() - filterBandHeight()));
     opt.section = logicalIndex;
     opt.text = model() ? model()->headerData(logicalIndex, Qt::Horizontal).toString() : QString();
+    opt.text = wrapTitle(opt.text, fontMetrics(), rect.width() - 20, m_grid->m_titleLines);
     opt.textAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     const GridColumn* col = m_grid->column(logicalIndex);
     opt.sortIndicator = QStyleOptionHeader::None;
@@ -199,19 +298,32 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
         QFont f = font();
         f.setPointSizeF(std::max(5.0, f.pointSizeF() * 0.75));
         painter->setFont(f);
-        painter->drawText(rect.adjusted(0, 1, -2, 0), Qt::AlignRight | Qt::AlignTop, QString::number(col->sortIndex() + 1));
+        painter->drawText(opt.rect.adjusted(0, 1, -2, 0), Qt::AlignRight | Qt::AlignTop, QString::number(col->sortIndex() + 1));
     }
     painter->restore();
 }
 
+void GridHeaderView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->position().y() >= titleBandHeight())
+        return; // the filter row's band neither sorts nor fits columns
+    QHeaderView::mouseDoubleClickEvent(event);
+}
+
 void GridHeaderView::mousePressEvent(QMouseEvent* event)
 {
+    if (event->position().y() >= titleBandHeight()) {
+        m_pressed = -1;
+        return;
+    }
     m_pressed = event->button() == Qt::LeftButton ? logicalIndexAt(event->position().toPoint()) : -1;
     QHeaderView::mousePressEvent(event);
 }
 
 void GridHeaderView::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (m_pressed < 0 && event->position().y() >= titleBandHeight() && event->button() == Qt::LeftButton)
+        return;
     const QPoint inGrid = mapTo(m_grid, event->position().toPoint());
     GridColumn* col = m_grid->column(m_pressed);
     m_pressed = -1;
@@ -227,6 +339,165 @@ void GridHeaderView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QHeaderView::mouseReleaseEvent(event);
+}
+
+// ---------------------------------------------------------------- GridFilterRow
+
+GridFilterRow::GridFilterRow(DataGrid* grid, GridHeaderView* header) : QObject(grid), m_grid(grid), m_header(header)
+{
+    connect(header, &QHeaderView::sectionResized, this, &GridFilterRow::position);
+    connect(header, &QHeaderView::sectionMoved, this, &GridFilterRow::position);
+    connect(header, &QHeaderView::geometriesChanged, this, &GridFilterRow::position);
+    connect(grid->m_model, &GridModel::columnsChanged, this, &GridFilterRow::position);
+    connect(grid->m_model, &QAbstractItemModel::modelReset, this, &GridFilterRow::position);
+    header->installEventFilter(this);
+}
+
+GridFilterRow::~GridFilterRow()
+{
+    for (const QPointer<QLineEdit>& edit : m_edits)
+        delete edit.data();
+}
+
+int GridFilterRow::height() const
+{
+    return QFontMetrics(m_grid->m_view->font()).height() + 8;
+}
+
+QLineEdit* GridFilterRow::makeEditor(int logical)
+{
+    auto* edit = new QLineEdit(m_header->viewport());
+    if (GridColumn* c = m_grid->column(logical)) {
+        edit->setObjectName(c->name() + QStringLiteral("Filter"));
+        edit->setToolTip(QStringLiteral("Show the rows whose %1 contains the text typed here").arg(c->caption()));
+        edit->setText(m_grid->filterRowText(c));
+    }
+    edit->setFrame(false);
+    edit->setClearButtonEnabled(true);
+    edit->setFont(m_grid->m_view->font());
+    edit->setAutoFillBackground(true);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, filterRowBackground);
+    edit->setPalette(p);
+    edit->installEventFilter(this);
+    connect(edit, &QLineEdit::textChanged, this, [this, logical](const QString& text) {
+        m_grid->setFilterRowText(m_grid->column(logical), text);
+    });
+    auto* completer = new QCompleter(new QStringListModel(edit), edit);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setFilterMode(Qt::MatchContains);
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setMaxVisibleItems(m_grid->m_filterDropDownRows);
+    edit->setCompleter(completer);
+    return edit;
+}
+
+QLineEdit* GridFilterRow::editor(int logical)
+{
+    if (logical < 0 || logical >= m_grid->columnCount())
+        return nullptr;
+    if (int(m_edits.size()) <= logical)
+        m_edits.resize(size_t(logical) + 1);
+    if (!m_edits[size_t(logical)])
+        m_edits[size_t(logical)] = makeEditor(logical);
+    return m_edits[size_t(logical)];
+}
+
+void GridFilterRow::position()
+{
+    const int columns = m_grid->columnCount();
+    // Edits of columns that are gone (the columns were made anew) go with them.
+    for (size_t i = size_t(columns); i < m_edits.size(); ++i)
+        delete m_edits[i].data();
+    if (int(m_edits.size()) > columns)
+        m_edits.resize(size_t(columns));
+    const int top = m_header->titleBandHeight();
+    const int band = height();
+    for (int i = 0; i < columns && i < m_header->count(); ++i) {
+        const bool shown = !m_header->isSectionHidden(i);
+        if (!shown) {
+            if (i < int(m_edits.size()) && m_edits[size_t(i)])
+                m_edits[size_t(i)]->hide();
+            continue;
+        }
+        QLineEdit* edit = editor(i);
+        edit->setGeometry(m_header->sectionViewportPosition(i), top, m_header->sectionSize(i) - 1, band - 1);
+        edit->show();
+    }
+}
+
+void GridFilterRow::syncTexts()
+{
+    for (int i = 0; i < int(m_edits.size()); ++i) {
+        QLineEdit* edit = m_edits[size_t(i)];
+        GridColumn* c = m_grid->column(i);
+        if (!edit || !c)
+            continue;
+        const QString text = m_grid->filterRowText(c);
+        if (edit->text() != text) {
+            const QSignalBlocker block(edit);
+            edit->setText(text);
+        }
+    }
+}
+
+void GridFilterRow::fillDropDown(QLineEdit* edit, int logical)
+{
+    GridColumn* c = m_grid->column(logical);
+    GridRowSource* src = m_grid->source();
+    auto* model = edit->completer() ? qobject_cast<QStringListModel*>(edit->completer()->model()) : nullptr;
+    if (!model)
+        return;
+    QStringList values;
+    if (c && src && c->field() >= 0) {
+        std::vector<QString> texts;
+        src->fetchDisplayTexts(c->field(), texts);
+        std::sort(texts.begin(), texts.end());
+        texts.erase(std::unique(texts.begin(), texts.end()), texts.end());
+        for (const QString& t : texts) {
+            if (t.trimmed().isEmpty())
+                continue;
+            values << t;
+            if (values.size() >= maxDropDownValues)
+                break;
+        }
+    }
+    model->setStringList(values);
+}
+
+bool GridFilterRow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_header) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Show)
+            position();
+        return false;
+    }
+    auto* edit = qobject_cast<QLineEdit*>(watched);
+    if (!edit)
+        return false;
+    const int logical = int(std::find(m_edits.begin(), m_edits.end(), edit) - m_edits.begin());
+    if (event->type() == QEvent::FocusIn) {
+        fillDropDown(edit, logical);
+    } else if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Escape:
+            if (!edit->text().isEmpty()) {
+                edit->clear();
+                return true;
+            }
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Down:
+            // On to the rows the filter left.
+            m_grid->m_view->setFocus();
+            return true;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------- GroupPanel

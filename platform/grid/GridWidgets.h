@@ -5,6 +5,7 @@
 #include "DataGrid.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QStyledItemDelegate>
 #include <QTreeView>
@@ -41,10 +42,16 @@ public:
     explicit GridTreeView(DataGrid* grid);
     void keyboardSearch(const QString&) override {}
     int previewHeight() const;
+    // Lays the header and the rows out again (after the header's height changed).
+    void relayout() { updateGeometries(); }
+    // Enter in an editable grid: the next shown column of the row, else the first of the
+    // next row; false at the last cell.
+    bool moveToNextCell();
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void scrollContentsBy(int dx, int dy) override;
@@ -68,11 +75,16 @@ class GridHeaderView : public QHeaderView {
     Q_OBJECT
 public:
     explicit GridHeaderView(DataGrid* grid);
+    QSize sizeHint() const override;
+    // The band of the column titles (top) and of the filter row (below it).
+    int titleBandHeight() const;
+    int filterBandHeight() const;
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     DataGrid* m_grid;
@@ -115,6 +127,32 @@ protected:
 private:
     int viewportOffset() const;
     DataGrid* m_grid;
+};
+
+// The filter row: one line edit per shown column in the header's lower band, following the
+// sections as they move, resize and scroll. Each edit's text is the grid filter's Contains
+// condition on its column's field; its drop-down offers the column's values.
+class GridFilterRow : public QObject {
+    Q_OBJECT
+public:
+    GridFilterRow(DataGrid* grid, GridHeaderView* header);
+    ~GridFilterRow() override;
+    int height() const;
+    // Places (and makes, for a newly shown column) the edits under their sections.
+    void position();
+    // The edits' texts from the grid's filter.
+    void syncTexts();
+    QLineEdit* editor(int logical);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* makeEditor(int logical);
+    void fillDropDown(QLineEdit* edit, int logical);
+    DataGrid* m_grid;
+    GridHeaderView* m_header;
+    std::vector<QPointer<QLineEdit>> m_edits; // by logical column
 };
 
 class ColumnChooser : public QWidget {

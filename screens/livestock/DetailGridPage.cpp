@@ -3,6 +3,7 @@
 
 #include "LivestockIcons.h"
 
+#include "components/dxGridMenus.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
 
@@ -62,8 +63,7 @@ void TDetailGridPage::setup(const DetailGridPageInfo& info, Platform::TableStore
     m_source = new Platform::DataSetRowSource(dataSet, this);
     g->setSource(m_source);
     ui->gridButtons->setup(info.buttons, g);
-    if (!info.readOnly)
-        MoveToNextCellOnEnter(g);
+    AttachGridPopupMenus(g);
     if (printer)
         m_link = printer->addLink(g, {}, QString::fromLatin1(info.printLink));
 
@@ -105,63 +105,3 @@ void TDetailGridPage::initializeLayout()
         g->clearFilter();
 }
 
-namespace {
-
-void moveToNextCell(QTreeView* view)
-{
-    const QModelIndex current = view->currentIndex();
-    if (!current.isValid())
-        return;
-    QModelIndex next = current.siblingAtColumn(current.column() + 1);
-    while (next.isValid() && view->isColumnHidden(next.column()))
-        next = next.siblingAtColumn(next.column() + 1);
-    if (!next.isValid()) {
-        const QModelIndex below = view->indexBelow(current);
-        if (!below.isValid())
-            return;
-        next = below.siblingAtColumn(0);
-        while (next.isValid() && view->isColumnHidden(next.column()))
-            next = next.siblingAtColumn(next.column() + 1);
-    }
-    if (next.isValid())
-        view->setCurrentIndex(next);
-}
-
-class EnterToNextCell : public QObject {
-public:
-    EnterToNextCell(QTreeView* view)
-        : QObject(view)
-        , m_view(view)
-    {
-    }
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        // Keys typed into a cell editor go to the editor, which handles Enter itself.
-        if (key != Qt::Key_Return && key != Qt::Key_Enter)
-            return false;
-        moveToNextCell(m_view);
-        return true;
-    }
-
-private:
-    QTreeView* m_view;
-};
-
-} // namespace
-
-void MoveToNextCellOnEnter(Platform::DataGrid* grid)
-{
-    QTreeView* view = grid ? grid->view() : nullptr;
-    if (!view)
-        return;
-    view->installEventFilter(new EnterToNextCell(view));
-    // Enter in the cell editor commits the value and closes the editor; then it moves on.
-    QObject::connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, view,
-                     [view](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                         if (hint == QAbstractItemDelegate::SubmitModelCache)
-                             moveToNextCell(view);
-                     });
-}

@@ -57,7 +57,3 @@ private:
     Platform::DataSource* m_dataSource = nullptr;
     Platform::FilterDialog* m_filterDialog = nullptr;
 };
-
-// Enter in an editable grid moves to the next cell (and from the last cell to the next
-// row's first), in and out of the cell editor.
-void MoveToNextCellOnEnter(Platform::DataGrid* grid);

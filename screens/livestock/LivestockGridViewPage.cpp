@@ -3,6 +3,8 @@
 
 #include "GridButtonBar.h"
 
+#include "components/dxGridMenus.h"
+
 #include "platform/grid/DataGrid.h"
 
 const QStringList& LivestockGridVisibleFields()
@@ -27,6 +29,10 @@ TLivestockGridViewPage::TLivestockGridViewPage(QWidget* parent)
     names.customize = "sbVRKGridColumnsCustomizing";
     names.preview = "sbPreviewVRKGrid";
     ui->pnlGridViewButtons->setup(names, ui->dxDBVRKGrid);
+    // The grid view filters by what is typed under its titles (25 values to pick from).
+    ui->dxDBVRKGrid->setShowFilterRow(true);
+    ui->dxDBVRKGrid->setFilterRowDropDownRows(25);
+    AttachGridPopupMenus(ui->dxDBVRKGrid);
     connect(ui->pnlGridViewButtons, &TGridButtonBar::previewRequested, this,
             &TLivestockGridViewPage::previewRequested);
 }

@@ -65,7 +65,7 @@ TEST_F(GridMenusTest, EachHeaderItemDoesWhatItSays)
         captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     EXPECT_EQ(captions, (QStringList{"Sort &Ascending", "Sort &Descending", "-", "&Group By This Column",
                                      "&Remove This Column", "Column &Selector...", "-", "&Alignment", "Best &Fit", "-",
-                                     "Best Fit (All Columns)"}));
+                                     "Best Fit (All Columns)", "-", "Filter &Row", "&Clear Filter Row"}));
 
     // Sorting one column of an ungrouped grid removes every other column's sort.
     col("Sex")->setSortOrder(SortOrder::Ascending);
@@ -105,6 +105,19 @@ TEST_F(GridMenusTest, EachHeaderItemDoesWhatItSays)
     EXPECT_TRUE(find(header("Tag No"), "pmnuiColumnSelector")->isChecked());
     find(header("Tag No"), "pmnuiColumnSelector")->trigger();
     EXPECT_FALSE(grid->isColumnChooserOpen());
+
+    // The filter row comes and goes; Clear empties it and is offered only while it filters.
+    EXPECT_FALSE(find(header("Tag No"), "pmnuiFilterRow")->isChecked());
+    find(header("Tag No"), "pmnuiFilterRow")->trigger();
+    EXPECT_TRUE(grid->showFilterRow());
+    EXPECT_TRUE(find(header("Tag No"), "pmnuiFilterRow")->isChecked());
+    EXPECT_FALSE(find(header("Tag No"), "pmnuiClearFilterRow")->isEnabled());
+    grid->setFilterRowText(col("Tag No"), QStringLiteral("T0"));
+    ASSERT_TRUE(find(header("Tag No"), "pmnuiClearFilterRow")->isEnabled());
+    find(header("Tag No"), "pmnuiClearFilterRow")->trigger();
+    EXPECT_FALSE(grid->filterRowActive());
+    find(header("Tag No"), "pmnuiFilterRow")->trigger();
+    EXPECT_FALSE(grid->showFilterRow());
 
     find(header("Comments"), "pmnuiRemoveThisColumn")->trigger();
     EXPECT_FALSE(col("Comments")->isVisible());

@@ -47,7 +47,7 @@ protected:
     {
         QHeaderView* h = grid->view()->header();
         const int logical = col(field)->index();
-        const QPoint inHeader(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, h->height() / 2);
+        const QPoint inHeader(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, std::min(h->height() / 2, 6)); // in the titles, above any filter row
         return h->viewport()->mapTo(grid.get(), inHeader);
     }
     QPoint columnX(const char* field, int yInGrid) const

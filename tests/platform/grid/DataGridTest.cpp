@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPrintPreviewDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -79,6 +80,10 @@ private slots:
     void currentRowFollowsBothWays();
     void suspendedSourceReloadsOnceOnResume();
     void filterAndAutoSearch();
+    void filterRowTypedPerColumn();
+    void filterRowKeepsSnapshotsAndLayout();
+    void enterMovesToTheNextCellOfAnEditableGrid();
+    void twoTitleLinesMakeTheHeaderTaller();
     void hitTestFindsEachArea();
     void readsOnlyRowsOnScreen();
     void exportsGroupedGridWithCollapsedGroups();
@@ -326,6 +331,156 @@ void DataGridTest::filterAndAutoSearch()
     QTest::keyClicks(h.grid->view(), "t0");
     QTest::keyClicks(h.grid->view(), "5");
     QCOMPARE(h.source->value(h.grid->currentSourceRow(), 1).toString(), QString("t05"));
+}
+
+// The filter row: what is typed under a column keeps the rows whose text there contains it,
+// without case, on any kind of field; Escape, the cell's clear button and clearFilter empty it.
+void DataGridTest::filterRowTypedPerColumn()
+{
+    HerdGrid h;
+    h.col("Tag No")->setSortOrder(SortOrder::Ascending);
+    h.grid->setShowFilterRow(true);
+    h.grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.grid.get()));
+    h.grid->locateKey(QString("000100000000001")); // T10
+
+    auto* tag = qobject_cast<QLineEdit*>(h.grid->filterRowEditor(h.col("Tag No")));
+    QVERIFY(tag);
+    QCOMPARE(tag->objectName(), QString("dxDBVRKGridTagNoFilter"));
+    QVERIFY(tag->isVisible());
+    QHeaderView* header = h.grid->view()->header();
+    QVERIFY(tag->geometry().top() > 0 && tag->geometry().bottom() < header->height());
+    QCOMPARE(tag->x(), header->sectionViewportPosition(h.col("Tag No")->index()));
+
+    tag->setFocus();
+    QTest::keyClicks(tag, "T0");
+    QCOMPARE(h.tagsInViewOrder(), QStringList({"T01", "T02", "T03", "T04", "t05", "T06", "T07"}));
+    // T10 is filtered out: the grid and its source move on to the first row left.
+    QTRY_COMPARE(h.source->value(h.source->currentRow(), 1).toString(), QString("T01"));
+
+    const struct {
+        const char* tag;
+        const char* field;
+        const char* typed;
+        QStringList expected;
+    } cases[] = {
+        {"a date by its year", "Date of Birth", "2003", {"T02", "T03", "T04", "t05", "T07"}},
+        {"a number by its digits", "Birth Weight", "8", {"T07"}},
+        {"text anywhere, any case", "Pasture", "OUT", {"T01", "T02", "T04"}},
+    };
+    for (const auto& c : cases) {
+        h.grid->setFilterRowText(h.col(c.field), c.typed);
+        QVERIFY2(h.tagsInViewOrder() == c.expected, c.tag);
+        h.grid->setFilterRowText(h.col(c.field), {});
+    }
+
+    // Escape empties the cell it is typed in; a filter of another kind is left alone.
+    h.grid->setFilter({{"Sex", GridFilterCondition::Op::Equal, "F"}});
+    QCOMPARE(tag->text(), QString()); // setFilter replaced every condition
+    h.grid->setFilterRowText(h.col("Tag No"), "t0");
+    QCOMPARE(tag->text(), QString("t0"));
+    QCOMPARE(h.tagsInViewOrder(), QStringList({"T01", "T04", "t05"}));
+    tag->setFocus();
+    QTest::keyClick(tag, Qt::Key_Escape);
+    QCOMPARE(tag->text(), QString());
+    QCOMPARE(h.grid->model()->filteredRowCount(), 4);
+    h.grid->setFilterRowText(h.col("Sex"), "f");
+    h.grid->clearFilterRow();
+    QVERIFY(!h.grid->filterRowActive());
+    QCOMPARE(h.grid->model()->filteredRowCount(), 4);
+
+    // Clicks on the row's band neither sort nor report a header; titles still sort.
+    const int sexSection = h.col("Sex")->index();
+    const QPoint band(header->sectionViewportPosition(sexSection) + 5, header->height() - 3);
+    QCOMPARE(h.grid->hitTest(header->mapTo(h.grid.get(), band)).area, GridHitInfo::Area::FilterRow);
+    QCOMPARE(h.grid->hitTest(header->mapTo(h.grid.get(), QPoint(band.x(), 3))).area, GridHitInfo::Area::Header);
+
+    // Hidden, the row filters nothing.
+    h.grid->setFilterRowText(h.col("Tag No"), "t1");
+    h.grid->setShowFilterRow(false);
+    QVERIFY(!h.grid->filterRowEditor(h.col("Tag No")));
+    QCOMPARE(h.grid->model()->filteredRowCount(), 4);
+}
+
+// Typing on into the filter row filters what was read already: no field is read again.
+// The row's being shown is kept in the layout file.
+void DataGridTest::filterRowKeepsSnapshotsAndLayout()
+{
+    HerdGrid h;
+    h.col("Tag No")->setSortOrder(SortOrder::Ascending);
+    h.grid->setShowFilterRow(true);
+    h.grid->setFilterRowText(h.col("Pasture"), "o");
+    const long long reads = h.source->valueReads;
+    h.grid->setFilterRowText(h.col("Pasture"), "or");
+    h.grid->setFilterRowText(h.col("Pasture"), "nor");
+    QCOMPARE(h.source->valueReads, reads);
+    QCOMPARE(h.tagsInViewOrder(), QStringList({"T03", "t05", "T10"}));
+    // Changed data is read again.
+    h.source->setValue(1, 6, "Northwest");
+    h.source->refresh();
+    QCOMPARE(h.tagsInViewOrder(), QStringList({"T02", "T03", "t05", "T10"}));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath("grid.ini");
+    QVERIFY(h.grid->saveLayout(file));
+    HerdGrid other;
+    QVERIFY(other.grid->loadLayout(file));
+    QVERIFY(other.grid->showFilterRow());
+    QCOMPARE(other.grid->filterRowText(other.col("Pasture")), QString("nor"));
+}
+
+// Decided for every editable grid: Enter goes to the next cell (the next shown column,
+// then the first of the next row), also when it ends typing into a cell.
+void DataGridTest::enterMovesToTheNextCellOfAnEditableGrid()
+{
+    HerdGrid h;
+    h.source->setEditable(true);
+    h.grid->setEditable(true);
+    h.col("Tag No")->setSortOrder(SortOrder::Ascending);
+    h.grid->moveColumn(h.col("Pasture"), 2);
+    h.grid->moveColumn(h.col("Sex"), 6);
+    h.grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.grid.get()));
+    QTreeView* view = h.grid->view();
+    h.grid->gotoFirst();
+    h.grid->setFocusedColumn(h.col("Tag No"));
+    view->setFocus();
+
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(h.grid->focusedColumn(), h.col("Pasture")); // the visual order, not the logical
+    QCOMPARE(h.source->value(h.grid->currentSourceRow(), 1).toString(), QString("T01"));
+
+    // Typed into the last shown column, Enter stores the text and goes to the next row.
+    const auto shown = h.grid->model()->shownColumns();
+    QCOMPARE(shown.back(), h.col("Sex"));
+    h.grid->setFocusedColumn(shown.back());
+    view->edit(view->currentIndex());
+    auto* editor = view->viewport()->findChild<QLineEdit*>();
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "West");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_COMPARE(h.source->value(h.grid->currentSourceRow(), 1).toString(), QString("T02"));
+    QCOMPARE(h.grid->focusedColumn(), shown.front());
+    QCOMPARE(h.source->value(h.grid->model()->sourceRowAt(0), shown.back()->field()).toString(), QString("West"));
+
+    // A read-only grid stays where it is.
+    h.grid->setEditable(false);
+    QTest::keyClick(view, Qt::Key_Return);
+    QCOMPARE(h.grid->focusedColumn(), shown.front());
+}
+
+void DataGridTest::twoTitleLinesMakeTheHeaderTaller()
+{
+    HerdGrid h;
+    h.grid->show();
+    QHeaderView* header = h.grid->view()->header();
+    const int oneLine = header->sizeHint().height();
+    h.grid->setTitleLines(2);
+    QVERIFY(header->sizeHint().height() >= oneLine + header->fontMetrics().height() - 2);
+    QTRY_COMPARE(header->height(), header->sizeHint().height());
+    h.grid->setShowFilterRow(true);
+    QTRY_VERIFY(header->height() > oneLine + header->fontMetrics().height() * 2);
 }
 
 void DataGridTest::hitTestFindsEachArea()

@@ -6,6 +6,7 @@
 #include "LivestockGridViewPage.h"
 #include "LivestockPedigreePage.h"
 
+#include "components/dxGridMenus.h"
 #include "platform/dataaware/FilterDialog.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridPrint.h"
@@ -15,6 +16,7 @@
 #include <QCheckBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,6 +113,24 @@ TEST_F(LivestockScreenTest, PagesInTheirOrderWithTheirCaptions)
         EXPECT_EQ(page->grid()->isEditable(), !info.readOnly) << info.grid;
         EXPECT_TRUE(form.printLink(info.printLink)) << info.printLink;
         EXPECT_GT(visibleFields(page->grid()).size(), 0) << info.grid;
+        // Right-clicking its titles opens the header menu.
+        for (QWidget* w = page; w; w = w->parentWidget())
+            for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+                if (auto* tabs = qobject_cast<QTabWidget*>(p); tabs && tabs->indexOf(w) >= 0) {
+                    tabs->setCurrentWidget(w);
+                    break;
+                }
+        QApplication::processEvents();
+        QHeaderView* header = page->grid()->view()->header();
+        ASSERT_GT(header->count(), 0) << info.grid;
+        int shown = 0;
+        while (shown < header->count() && header->isSectionHidden(header->logicalIndex(shown)))
+            ++shown;
+        const QPoint title(header->sectionViewportPosition(header->logicalIndex(shown)) + 4, 4);
+        GetGridPopupMenuManager()->headerMenu().menu()->hide();
+        QTest::mouseClick(header->viewport(), Qt::RightButton, {}, title);
+        EXPECT_TRUE(GetGridPopupMenuManager()->headerMenu().menu()->isVisible()) << info.grid;
+        GetGridPopupMenuManager()->headerMenu().menu()->hide();
     }
     EXPECT_TRUE(form.printLink("dxcplVRKGrid"));
     EXPECT_TRUE(form.printLink("dxcplPedigreeList"));
@@ -133,6 +153,17 @@ TEST_F(LivestockScreenTest, NavigatorColumnsAndFooterCount)
     EXPECT_TRUE(grid->showGroupPanel());
 
     addAnimal("D9");
+    EXPECT_EQ(grid->footerText(grid->columnByField("Tag No")), "Count is 4");
+
+    // Its filter row keeps the animals whose tag holds what is typed, the count follows;
+    // emptied, every animal is back.
+    ASSERT_TRUE(grid->showFilterRow());
+    EXPECT_EQ(grid->filterRowDropDownRows(), 25);
+    auto* tagFilter = qobject_cast<QLineEdit*>(grid->filterRowEditor(grid->columnByField("Tag No")));
+    ASSERT_TRUE(tagFilter);
+    tagFilter->setText("a");
+    EXPECT_EQ(grid->footerText(grid->columnByField("Tag No")), "Count is 1");
+    tagFilter->clear();
     EXPECT_EQ(grid->footerText(grid->columnByField("Tag No")), "Count is 4");
 
     EXPECT_EQ(visibleFields(form.dxDBPedigreeTreeList()), PedigreeTreeVisibleFields());

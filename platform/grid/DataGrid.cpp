@@ -485,6 +485,11 @@ void DataGrid::setColumnMoving(bool on)
     m_header->setSectionsMovable(on);
 }
 
+void DataGrid::setStretchLastColumn(bool on)
+{
+    m_header->setStretchLastSection(on);
+}
+
 void DataGrid::setColumnSizing(bool on)
 {
     m_header->setSectionResizeMode(on ? QHeaderView::Interactive : QHeaderView::Fixed);

@@ -124,6 +124,8 @@ public:
     bool isEditable() const { return m_model->editable(); }
     void setColumnMoving(bool on);
     void setColumnSizing(bool on);
+    // The last shown column takes the width the others leave, so no empty strip follows it.
+    void setStretchLastColumn(bool on);
     void setGridColor(const QColor& color);
     QColor gridColor() const { return m_gridColor; }
     void setGridLineColor(const QColor& color);

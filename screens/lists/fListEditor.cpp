@@ -29,6 +29,15 @@ QPointer<TfrmListEditor> frmListEditor;
 namespace {
 const QString kSource = QStringLiteral("frmListEditor");
 
+// The width a title needs when it may break at one blank into two lines.
+int twoLineTitleWidth(const QFontMetrics& metrics, const QString& title)
+{
+    int best = metrics.horizontalAdvance(title);
+    for (int i = title.indexOf(u' '); i >= 0; i = title.indexOf(u' ', i + 1))
+        best = std::min(best, std::max(metrics.horizontalAdvance(title.left(i)), metrics.horizontalAdvance(title.mid(i + 1))));
+    return best;
+}
+
 void cancelQuietly(DataSet& dataSet)
 {
     try {
@@ -151,6 +160,8 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
     ui->dbgLists->setEditable(false);
     ui->dbgLists->setAutoSearch(true);
     ui->dbgLists->setAutoSort(false);
+    // Its one column fills the grid: no empty second column beside it.
+    ui->dbgLists->setStretchLastColumn(true);
     Platform::GridColumn* description =
         ui->dbgLists->addColumn(QStringLiteral("ListDescription"), QStringLiteral("List Description"),
                                 QStringLiteral("dbgListsListDescription"));
@@ -158,6 +169,8 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
     ui->dbgCurrentList->setSource(m_currentRows);
     ui->dbgCurrentList->setEditable(true);
     ui->dbgCurrentList->setAutoSearch(false);
+    // Long titles ("Gestation Period (days)") take a second line instead of a wide column.
+    ui->dbgCurrentList->setTitleLines(2);
 
     for (const ListDropDown& dropDown : ListDropDowns())
         m_dropDowns.push_back(new ListDropDownDelegate(dropDown, this));
@@ -266,9 +279,9 @@ void TfrmListEditor::applyColumns(const QString& gridSelection)
             continue;
         Platform::GridColumn* column =
             grid->addColumn(c.field, c.title, grid->objectName() + RemoveBlanks(c.field));
-        // Wide enough for the stored width and for the whole title.
+        // Wide enough for the stored width and for the title on its two lines.
         if (c.width > 0)
-            column->setWidth(std::max(c.width * charWidth + 10, titleMetrics.horizontalAdvance(c.title) + 24));
+            column->setWidth(std::max(c.width * charWidth + 10, twoLineTitleWidth(titleMetrics, c.title) + 24));
     }
 }
 

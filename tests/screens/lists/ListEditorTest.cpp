@@ -16,9 +16,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
@@ -223,6 +225,41 @@ TEST_F(ListEditorTest, BackHighlightsTheEditedList)
     EXPECT_EQ(descriptions->fieldByName(QStringLiteral("ListDescription")).asString(), QStringLiteral("Breed"));
     EXPECT_EQ(herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"BreedList\" WHERE \"Breed\" = 'Zebu Cross Test'")).toInt(), 1)
         << "Back saves the list";
+}
+
+// The list grid: titles on two lines, Enter on to the next cell and from the last cell to
+// the next row (the decision for editable grids); the choice grid's one column fills it.
+TEST_F(ListEditorTest, ListGridTitlesAndEnter)
+{
+    form->Prepare(folder, QStringLiteral("BreedList.db"));
+    ASSERT_EQ(form->currentPage(), 1);
+    form->show();
+    QApplication::processEvents();
+    Platform::DataGrid* g = listGrid();
+    EXPECT_EQ(g->titleLines(), 2);
+    QHeaderView* header = g->view()->header();
+    EXPECT_GE(header->height(), 2 * header->fontMetrics().height());
+    // "Gestation Period (days)" breaks instead of widening its column to the whole title.
+    EXPECT_LT(g->columnByField("Gestation Period")->width(),
+              header->fontMetrics().horizontalAdvance(QStringLiteral("Gestation Period (days)")) + 24);
+
+    QTreeView* view = g->view();
+    g->gotoFirst();
+    g->setFocusedColumn(g->columnByField("Breed"));
+    const int firstRow = g->currentSourceRow();
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(g->focusedColumn(), g->columnByField("Gestation Period"));
+    EXPECT_EQ(g->currentSourceRow(), firstRow);
+    QTest::keyClick(view, Qt::Key_Return);
+    EXPECT_EQ(g->focusedColumn(), g->columnByField("Breed"));
+    EXPECT_EQ(g->model()->viewPositionOf(g->currentSourceRow()), 1);
+
+    click("bitbtnBack");
+    QApplication::processEvents();
+    Platform::DataGrid* lists = child<Platform::DataGrid>("dbgLists");
+    QHeaderView* listsHeader = lists->view()->header();
+    EXPECT_EQ(listsHeader->sectionViewportPosition(0) + listsHeader->sectionSize(0), lists->view()->viewport()->width());
+    form->hide();
 }
 
 TEST_F(ListEditorTest, AListWithoutColumnsOrOrderShowsEveryFieldByItsKey)

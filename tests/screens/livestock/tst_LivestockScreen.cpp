@@ -167,6 +167,9 @@ TEST_F(LivestockScreenTest, NavigatorColumnsAndFooterCount)
     EXPECT_EQ(grid->footerText(grid->columnByField("Tag No")), "Count is 4");
 
     EXPECT_EQ(visibleFields(form.dxDBPedigreeTreeList()), PedigreeTreeVisibleFields());
+    // Decided: the tree's nodes are never dragged to other parents.
+    EXPECT_EQ(form.dxDBPedigreeTreeList()->view()->dragDropMode(), QAbstractItemView::NoDragDrop);
+    EXPECT_FALSE(form.dxDBPedigreeTreeList()->view()->dragEnabled());
 }
 
 TEST_F(LivestockScreenTest, GroupingByDamOrSireKeepsTheCurrentAnimal)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QTabWidget>
@@ -75,6 +76,25 @@ ScreenTimes MeasureLivestockScreen(int moves)
     times.nextAnimalMedianMs = Median(ms);
 
     if (gridShown) {
+        Platform::DataGrid* grid = form->dxDBVRKGrid();
+        auto* tagFilter = qobject_cast<QLineEdit*>(grid->filterRowEditor(grid->columnByField(QStringLiteral("Tag No"))));
+        QString typed;
+        for (const QChar c : {QChar(u'1'), QChar(u'2')}) {
+            if (!tagFilter)
+                break;
+            typed += c;
+            PaintWatch watch;
+            viewport->installEventFilter(&watch);
+            t.restart();
+            tagFilter->setText(typed);
+            times.filterRowPainted = waitForPaint(watch, t);
+            times.filterRowMs = std::max(times.filterRowMs, t.nsecsElapsed() / 1e6);
+            viewport->removeEventFilter(&watch);
+        }
+        if (tagFilter)
+            tagFilter->clear();
+        QCoreApplication::processEvents();
+
         PaintWatch tree;
         QWidget* treeViewport = form->dxDBPedigreeTreeList()->view()->viewport();
         treeViewport->installEventFilter(&tree);

@@ -3,7 +3,8 @@
 // The Livestock screen over the open herd, in an MDI area of a 1280 by 800 main window shown
 // offscreen: from ShowLivestockScreen until the navigator's first paint is done; the next animal
 // (the top bar's Next button) until the screen has painted again, over a run of moves; the first
-// switch of the navigator to the pedigree tree until the tree has painted. Needs a QApplication
+// switch of the navigator to the pedigree tree until the tree has painted. Between the two, a
+// filter typed into the Grid View's filter row until the grid has repainted. Needs a QApplication
 // and the herd database open; the screen is freed afterwards.
 
 struct ScreenTimes {
@@ -14,6 +15,10 @@ struct ScreenTimes {
     int moves = 0;
     double firstPedigreeMs = 0;
     bool pedigreePainted = false;
+    // Two characters typed, one after the other, into the Grid View's filter row under
+    // "Tag No", each until the grid has repainted: the slower of the two.
+    double filterRowMs = 0;
+    bool filterRowPainted = false;
 };
 
 ScreenTimes MeasureLivestockScreen(int moves);

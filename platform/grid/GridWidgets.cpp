@@ -3,7 +3,10 @@
 #include "DataGrid.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCompleter>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -27,6 +30,20 @@ const QColor groupBackground(0xEC, 0xEC, 0xEC);
 const QColor filterRowBackground(0xFF, 0xFF, 0xF2);
 // The most values a filter row cell's drop-down offers.
 constexpr int maxDropDownValues = 5000;
+
+// The little arrow of a filter row cell's drop-down.
+QIcon dropDownArrow(const QColor& color)
+{
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    const QPointF points[] = {{2.5, 4.0}, {9.5, 4.0}, {6.0, 8.5}};
+    painter.drawPolygon(points, 3);
+    return QIcon(pixmap);
+}
 
 // A title broken into at most the given number of lines: at "~" where the title says so,
 // else at blanks when the whole title is wider than the section.
@@ -373,6 +390,7 @@ QLineEdit* GridFilterRow::makeEditor(int logical)
         edit->setText(m_grid->filterRowText(c));
     }
     edit->setFrame(false);
+    edit->setPlaceholderText(QStringLiteral("Filter"));
     edit->setClearButtonEnabled(true);
     edit->setFont(m_grid->m_view->font());
     edit->setAutoFillBackground(true);
@@ -383,13 +401,30 @@ QLineEdit* GridFilterRow::makeEditor(int logical)
     connect(edit, &QLineEdit::textChanged, this, [this, logical](const QString& text) {
         m_grid->setFilterRowText(m_grid->column(logical), text);
     });
+    // The column's values drop down on request (the arrow, F4 or Alt+Down), never while
+    // typing: the rows the filter leaves stay in sight.
     auto* completer = new QCompleter(new QStringListModel(edit), edit);
+    completer->setWidget(edit);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setFilterMode(Qt::MatchContains);
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setMaxVisibleItems(m_grid->m_filterDropDownRows);
-    edit->setCompleter(completer);
+    connect(completer, qOverload<const QString&>(&QCompleter::activated), edit, &QLineEdit::setText);
+    QAction* dropDown = edit->addAction(dropDownArrow(edit->palette().color(QPalette::Text)), QLineEdit::TrailingPosition);
+    dropDown->setObjectName(edit->objectName() + QStringLiteral("DropDown"));
+    dropDown->setToolTip(QStringLiteral("Pick one of the column's values"));
+    connect(dropDown, &QAction::triggered, this, [this, edit, logical] { openDropDown(edit, logical); });
     return edit;
+}
+
+void GridFilterRow::openDropDown(QLineEdit* edit, int logical)
+{
+    auto* completer = edit->findChild<QCompleter*>();
+    if (!completer)
+        return;
+    fillDropDown(edit, logical);
+    completer->setCompletionPrefix(edit->text());
+    completer->complete(QRect(0, 0, std::max(edit->width(), 180), edit->height()));
 }
 
 QLineEdit* GridFilterRow::editor(int logical)
@@ -421,6 +456,8 @@ void GridFilterRow::position()
             continue;
         }
         QLineEdit* edit = editor(i);
+        if (edit->font() != m_grid->m_view->font())
+            edit->setFont(m_grid->m_view->font());
         edit->setGeometry(m_header->sectionViewportPosition(i), top, m_header->sectionSize(i) - 1, band - 1);
         edit->show();
     }
@@ -445,7 +482,8 @@ void GridFilterRow::fillDropDown(QLineEdit* edit, int logical)
 {
     GridColumn* c = m_grid->column(logical);
     GridRowSource* src = m_grid->source();
-    auto* model = edit->completer() ? qobject_cast<QStringListModel*>(edit->completer()->model()) : nullptr;
+    auto* completer = edit->findChild<QCompleter*>();
+    auto* model = completer ? qobject_cast<QStringListModel*>(completer->model()) : nullptr;
     if (!model)
         return;
     QStringList values;
@@ -476,10 +514,12 @@ bool GridFilterRow::eventFilter(QObject* watched, QEvent* event)
     if (!edit)
         return false;
     const int logical = int(std::find(m_edits.begin(), m_edits.end(), edit) - m_edits.begin());
-    if (event->type() == QEvent::FocusIn) {
-        fillDropDown(edit, logical);
-    } else if (event->type() == QEvent::KeyPress) {
+    if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))) {
+            openDropDown(edit, logical);
+            return true;
+        }
         switch (key->key()) {
         case Qt::Key_Escape:
             if (!edit->text().isEmpty()) {

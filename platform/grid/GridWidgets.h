@@ -149,6 +149,7 @@ protected:
 
 private:
     QLineEdit* makeEditor(int logical);
+    void openDropDown(QLineEdit* edit, int logical);
     void fillDropDown(QLineEdit* edit, int logical);
     DataGrid* m_grid;
     GridHeaderView* m_header;

@@ -112,7 +112,10 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmListEditor"));
-    setWindowFlags((windowFlags() | Qt::WindowStaysOnTopHint) & ~Qt::WindowContextHelpButtonHint);
+    // A dialog border: a fixed size, a title and a close box only.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::WindowStaysOnTopHint);
+    setFixedSize(size());
 
     m_listDescriptions->setName(QStringLiteral("tblListDescriptions"));
     m_listDescriptions->setDatabaseName(QStringLiteral("VRK_Common"));
@@ -171,6 +174,7 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
     ui->dbgCurrentList->setAutoSearch(false);
     // Long titles ("Gestation Period (days)") take a second line instead of a wide column.
     ui->dbgCurrentList->setTitleLines(2);
+    ui->dbgCurrentList->setStretchLastColumn(true);
 
     for (const ListDropDown& dropDown : ListDropDowns())
         m_dropDowns.push_back(new ListDropDownDelegate(dropDown, this));

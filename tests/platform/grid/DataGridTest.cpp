@@ -9,7 +9,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QStringListModel>
 #include <QPrintPreviewDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -373,6 +376,20 @@ void DataGridTest::filterRowTypedPerColumn()
         QVERIFY2(h.tagsInViewOrder() == c.expected, c.tag);
         h.grid->setFilterRowText(h.col(c.field), {});
     }
+
+    // The drop-down lists the column's values once each; picking one filters by it.
+    auto* pasture = qobject_cast<QLineEdit*>(h.grid->filterRowEditor(h.col("Pasture")));
+    pasture->setFocus();
+    QTest::keyClick(pasture, Qt::Key_F4);
+    auto* values = pasture->findChild<QCompleter*>();
+    QVERIFY(values);
+    QCOMPARE(qobject_cast<QStringListModel*>(values->model())->stringList(), QStringList({"East", "North", "South"}));
+    QVERIFY(values->popup()->isVisible());
+    QTest::keyClick(values->popup(), Qt::Key_Down);
+    QTest::keyClick(values->popup(), Qt::Key_Return);
+    QCOMPARE(pasture->text(), QString("East"));
+    QCOMPARE(h.tagsInViewOrder(), QStringList({"T06", "T07"}));
+    pasture->clear();
 
     // Escape empties the cell it is typed in; a filter of another kind is left alone.
     h.grid->setFilter({{"Sex", GridFilterCondition::Op::Equal, "F"}});

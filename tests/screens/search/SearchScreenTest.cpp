@@ -141,6 +141,9 @@ TEST_F(SearchScreenTest, GoToRecordHandsBackTheChosenAnimal)
         Platform::DataGrid* g = grid();
         firstShown = g->model()->displayText(g->model()->sourceRowAt(0), g->columnByField("Tag No"));
         footer = g->footerText(g->columnByField("Tag No"));
+        // Set PASTORIN_SCREENSHOT to a file name to look at the screen.
+        if (const QString file = qEnvironmentVariable("PASTORIN_SCREENSHOT"); !file.isEmpty())
+            EXPECT_TRUE(frmSearch->grab().save(file));
         ASSERT_TRUE(g->locateKey(ids["B2"]));
         click("bitbtnGoToRecord");
     });

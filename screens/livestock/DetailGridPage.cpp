@@ -13,12 +13,16 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridPrint.h"
+#include "platform/tablestore/DataSet.h"
 
 #include <QAbstractItemDelegate>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QToolButton>
 #include <QTreeView>
+
+#include <algorithm>
 
 TDetailGridPage::TDetailGridPage(QWidget* parent)
     : QWidget(parent)
@@ -29,6 +33,30 @@ TDetailGridPage::TDetailGridPage(QWidget* parent)
 }
 
 TDetailGridPage::~TDetailGridPage() = default;
+
+namespace {
+
+// Widths before any layout file: each column shows its whole title and, for text, up to 20
+// characters of its field (a medicine's name is not cut to "IBR-BVD-PI...").
+void setStartingWidths(Platform::DataGrid* grid, Platform::TableStore::DataSet* dataSet)
+{
+    using Platform::TableStore::FieldType;
+    const QFontMetrics cells(grid->cellFont());
+    const QFontMetrics titles(grid->headerFont());
+    for (int i = 0; i < grid->columnCount(); ++i) {
+        Platform::GridColumn* c = grid->column(i);
+        int width = std::max(c->width(), titles.horizontalAdvance(c->caption()) + 24);
+        if (const Platform::TableStore::Field* f = dataSet ? dataSet->findField(c->fieldName()) : nullptr) {
+            if (f->type() == FieldType::Alpha)
+                width = std::max(width, std::min(f->size(), 20) * cells.averageCharWidth() + 12);
+            else if (f->type() == FieldType::Date)
+                width = std::max(width, cells.horizontalAdvance(QStringLiteral("12/31/2000")) + 12);
+        }
+        c->setWidth(width);
+    }
+}
+
+} // namespace
 
 Platform::DataGrid* TDetailGridPage::grid() const
 {
@@ -60,6 +88,7 @@ void TDetailGridPage::setup(const DetailGridPageInfo& info, Platform::TableStore
         }
     }
     g->endUpdate();
+    setStartingWidths(g, dataSet);
     m_source = new Platform::DataSetRowSource(dataSet, this);
     g->setSource(m_source);
     ui->gridButtons->setup(info.buttons, g);

@@ -113,6 +113,11 @@ TEST_F(LivestockScreenTest, PagesInTheirOrderWithTheirCaptions)
         EXPECT_EQ(page->grid()->isEditable(), !info.readOnly) << info.grid;
         EXPECT_TRUE(form.printLink(info.printLink)) << info.printLink;
         EXPECT_GT(visibleFields(page->grid()).size(), 0) << info.grid;
+        // Before any layout file each shown column has room for its whole title.
+        for (Platform::GridColumn* c : page->grid()->columnsInVisualOrder())
+            if (c->isVisible())
+                EXPECT_GE(c->width(), QFontMetrics(page->grid()->headerFont()).horizontalAdvance(c->caption()) + 12)
+                    << c->name().toStdString();
         // Right-clicking its titles opens the header menu.
         for (QWidget* w = page; w; w = w->parentWidget())
             for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())

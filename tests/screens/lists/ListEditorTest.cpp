@@ -228,7 +228,7 @@ TEST_F(ListEditorTest, BackHighlightsTheEditedList)
 }
 
 // The list grid: titles on two lines, Enter on to the next cell and from the last cell to
-// the next row (the decision for editable grids); the choice grid's one column fills it.
+// the next row (the decision for editable grids); both grids' columns fill their width.
 TEST_F(ListEditorTest, ListGridTitlesAndEnter)
 {
     form->Prepare(folder, QStringLiteral("BreedList.db"));
@@ -239,9 +239,9 @@ TEST_F(ListEditorTest, ListGridTitlesAndEnter)
     EXPECT_EQ(g->titleLines(), 2);
     QHeaderView* header = g->view()->header();
     EXPECT_GE(header->height(), 2 * header->fontMetrics().height());
-    // "Gestation Period (days)" breaks instead of widening its column to the whole title.
-    EXPECT_LT(g->columnByField("Gestation Period")->width(),
-              header->fontMetrics().horizontalAdvance(QStringLiteral("Gestation Period (days)")) + 24);
+    // The last column reaches the grid's right edge: no empty strip beside the columns.
+    const int last = g->columnByField("Gestation Period")->index();
+    EXPECT_EQ(header->sectionViewportPosition(last) + header->sectionSize(last), g->view()->viewport()->width());
 
     QTreeView* view = g->view();
     g->gotoFirst();

@@ -101,6 +101,7 @@ DataGrid::~DataGrid()
         delete m_chooser;
     delete m_filterRow;
     m_filterRow = nullptr;
+    m_header->detachGrid();
 }
 
 void DataGrid::setSource(GridRowSource* source)

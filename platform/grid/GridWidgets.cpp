@@ -270,6 +270,8 @@ GridHeaderView::GridHeaderView(DataGrid* grid) : QHeaderView(Qt::Horizontal, gri
 QSize GridHeaderView::sizeHint() const
 {
     QSize size = QHeaderView::sizeHint();
+    if (!m_grid)
+        return size;
     size.setHeight(titleBandHeight() + filterBandHeight());
     return size;
 }
@@ -288,7 +290,7 @@ int GridHeaderView::filterBandHeight() const
 
 void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const
 {
-    if (!rect.isValid())
+    if (!rect.isValid() || !m_grid)
         return;
     QStyleOptionHeader opt;
     initStyleOption(&opt);

@@ -79,6 +79,8 @@ public:
     // The band of the column titles (top) and of the filter row (below it).
     int titleBandHeight() const;
     int filterBandHeight() const;
+    // The grid is going away: its children are hidden after it stopped being a grid.
+    void detachGrid() { m_grid = nullptr; }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;

@@ -213,6 +213,17 @@ void AnimalListsPage::initializeGrids()
                  m_setup.selectedLayoutFile);
 }
 
+bool AnimalListsPage::loadAvailable()
+{
+    const bool loaded = reloadAvailable();
+    if (loaded && !m_gridsReady) {
+        initializeGrids();
+        m_gridsReady = true;
+        reloadAvailable();
+    }
+    return loaded;
+}
+
 bool AnimalListsPage::reloadAvailable()
 {
     Platform::DataGrid* grid = ui->dbgAvailableAnimals;

@@ -85,6 +85,9 @@ public:
     // Clears the Available highlighting, runs the wizard's loader, puts the Available grid
     // on its first row, fits its columns and updates the captions. The loader's result.
     bool reloadAvailable();
+    // reloadAvailable; the first time it succeeds the grids are set up from the loaded
+    // columns and the list is loaded again into them.
+    bool loadAvailable();
     void UpdateAnimalListCaptions();
 
     // Add and Remove as the buttons do them.
@@ -119,6 +122,7 @@ private:
     Platform::DataSetRowSource* m_selectedRows = nullptr;
     Platform::DataSource* m_datAvailable = nullptr;
     Platform::FilterDialog* m_filter = nullptr;
+    bool m_gridsReady = false;
     std::unique_ptr<HighlightOrder> m_availableOrder;
     std::unique_ptr<HighlightOrder> m_selectedOrder;
 };

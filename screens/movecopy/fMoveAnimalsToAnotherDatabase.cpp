@@ -139,14 +139,7 @@ void TfrmMoveAnimalsToAnotherDatabase::ResetSelectedAnimals()
 
 bool TfrmMoveAnimalsToAnotherDatabase::LoadAvailableList()
 {
-    const bool loaded = ui->AnimalLists->reloadAvailable();
-    // The columns come from the loaded list, so the grids are set up after the first load.
-    if (loaded && !m_gridsReady) {
-        ui->AnimalLists->initializeGrids();
-        m_gridsReady = true;
-        ui->AnimalLists->reloadAvailable();
-    }
-    return loaded;
+    return ui->AnimalLists->loadAvailable();
 }
 
 void TfrmMoveAnimalsToAnotherDatabase::SetGridsMaximized(bool maximized)

@@ -55,7 +55,6 @@ private:
 
     Ui::TfrmMoveAnimalsToAnotherDatabase* ui;
     MoveCopyTexts m_texts;
-    bool m_gridsReady = false;
 };
 
 extern QPointer<TfrmMoveAnimalsToAnotherDatabase> frmMoveAnimalsToAnotherDatabase;

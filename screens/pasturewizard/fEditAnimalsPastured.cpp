@@ -247,14 +247,7 @@ void TfrmEditAnimalsPastured::ResetSelectedAnimals()
 
 bool TfrmEditAnimalsPastured::LoadAvailableList()
 {
-    const bool loaded = ui->pnlGrids->reloadAvailable();
-    // The columns come from the loaded list, so the grids are set up after the first load.
-    if (loaded && !m_gridsReady) {
-        ui->pnlGrids->initializeGrids();
-        m_gridsReady = true;
-        ui->pnlGrids->reloadAvailable();
-    }
-    return loaded;
+    return ui->pnlGrids->loadAvailable();
 }
 
 void TfrmEditAnimalsPastured::SetGridsMaximized(bool maximized)

@@ -48,7 +48,6 @@ private:
     void bitbtnMaxGridsClick();
 
     Ui::TfrmEditAnimalsPastured* ui;
-    bool m_gridsReady = false;
     // The destination the user chose; unbound, the combos may show their lists' rows.
     QString m_destinationPasture;
     QString m_destinationSeason;

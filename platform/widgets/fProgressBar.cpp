@@ -16,9 +16,17 @@ QLabel* messageLabel(QWidget* parent, const char* name, int top)
 {
     auto* label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    label->setWordWrap(true);
     label->setGeometry(11, top, 281, 15);
     return label;
+}
+
+// The label is one line high: a long message (a file path, a table name) is shortened in
+// the middle so both its ends stay readable, and shown whole in the tooltip.
+void setMessage(QLabel* label, const QString& message)
+{
+    const QString shown = label->fontMetrics().elidedText(message, Qt::ElideMiddle, label->width());
+    label->setText(shown);
+    label->setToolTip(shown == message ? QString() : message);
 }
 
 QProgressBar* bar(QWidget* parent, const char* name, int top)
@@ -72,9 +80,9 @@ TfrmProgressBar::~TfrmProgressBar()
 void TfrmProgressBar::showState(const Platform::ProgressState& state)
 {
     setFixedSize(302, state.windowHeight - FrameHeight);
-    lblCurrentProcessMessage->setText(state.currentMessage);
+    setMessage(lblCurrentProcessMessage, state.currentMessage);
     applyBar(pgbrCurrentProcessProgress, state.current);
-    lblEntireProcessMessage->setText(state.entireMessage);
+    setMessage(lblEntireProcessMessage, state.entireMessage);
     applyBar(pgbrEntireProcessProgress, state.entire);
     // The one-bar height cuts the entire-process row only partly; hide it whole.
     lblEntireProcessMessage->setVisible(state.bothBars);

@@ -79,6 +79,21 @@ private slots:
         QVERIFY(!frmProgressBar->pgbrEntireProcessProgress->isVisible());
     }
 
+    void progressWindowShortensALongMessageInTheMiddle()
+    {
+        const QString path = QStringLiteral("Backing up /home/rancher/Herds/North Ranch 2026/Spring calving/Livestock.db");
+        ShowProgressBar(path, 3);
+        QLabel* label = frmProgressBar->lblCurrentProcessMessage;
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
+        QVERIFY(label->text().startsWith(QStringLiteral("Backing up")));
+        QVERIFY(label->text().endsWith(QStringLiteral("Livestock.db")));
+        QCOMPARE(label->toolTip(), path);
+        UpdateProgressBars(QStringLiteral("Done"), QString(), 3, 0, 0);
+        QCOMPARE(label->text(), QStringLiteral("Done"));
+        QVERIFY(label->toolTip().isEmpty());
+        CloseProgressBar();
+    }
+
     void progressWindowIsReusedAndFollowsTheOperations()
     {
         ShowProgressBars(QStringLiteral("Table 1"), QStringLiteral("Upgrading"), 10, 3);

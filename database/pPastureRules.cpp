@@ -7,7 +7,10 @@
 #include "pCurrentPasture.h"
 #include "pVRKCommon.h"
 
+#include "core/Messages.h"
 #include "tablestore/TableStore.h"
+
+#include <QDate>
 
 #include <utility>
 
@@ -98,6 +101,23 @@ bool nameFieldsChanged(const DataSet& ds)
             return true;
     }
     return false;
+}
+
+// A stay that ends before it begins would be written with a negative count of days;
+// the user's entry stays in edit state to be put right.
+void refuseMoveOutBeforeMoveIn(DataSet& ds)
+{
+    QDate in, out;
+    try {
+        in = ds.fieldByName(kMovedIn).asDate();
+        out = ds.fieldByName(kMovedOut).asDate();
+    } catch (...) {
+        return;
+    }
+    if (!in.isValid() || !out.isValid() || out >= in)
+        return;
+    Platform::messages().showInformation(StayDatesRefusedText());
+    abortSilently();
 }
 
 void refreshIfBrowsing(DataSet* ds)
@@ -257,6 +277,12 @@ void recordBeforeDelete(DataSet& ds)
 
 } // namespace
 
+QString StayDatesRefusedText()
+{
+    return QStringLiteral("The date moved out cannot be before the date moved in.\n"
+                          "Please correct the dates of this animal before saving.");
+}
+
 void CalculateDaysPastured(DataSet* dataSet)
 {
     try {
@@ -390,6 +416,7 @@ void BindPastureRules(TDM_Livestock& module)
         }
     });
     module.bindHandler(QStringLiteral("tblAnimalsPasturedBeforePost"), [](DataSet& d) {
+        refuseMoveOutBeforeMoveIn(d);
         CalculateDaysPastured(&d);
         previousStayAnimal.clear();
         try {

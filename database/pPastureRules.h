@@ -30,6 +30,10 @@ class DataSet;
 
 void BindPastureRules(TDM_Livestock& module);
 
+// The stay's save rule refuses a "Date Moved Out" before its "Date Moved In" with this
+// information and leaves the row in edit state.
+QString StayDatesRefusedText();
+
 // "Number of Days Pastured" of the current row of a pasture-record or stay dataset in
 // edit or insert state: "Date Moved Out" - "Date Moved In" in days (the 1st to the 11th
 // is 10; out before in gives a negative count), cleared when either date is empty.

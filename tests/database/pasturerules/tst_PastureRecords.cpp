@@ -68,6 +68,49 @@ TEST_F(PastureRecords, TheRecordSpansItsStays)
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
 }
 
+// A stay that would end before it begins is refused by its own save rule; the row stays
+// in edit state with what the user typed, and nothing is written.
+TEST_F(PastureRecords, AStayMovedOutBeforeItsMoveInIsRefused)
+{
+    const QString a = addAnimal("A");
+    const QString id = addRecord("North");
+    const QString stay = addStay(a, QDate(2024, 5, 10), QDate(2024, 5, 10));
+    EXPECT_DOUBLE_EQ(stays().fieldByName("Number of Days Pastured").asFloat(), 0) << "out on the day in is 0 days";
+
+    struct Case {
+        const char* tag;
+        QDate in, out;
+    };
+    const Case cases[] = {
+        {"out moved before in", QDate(2024, 5, 10), QDate(2024, 5, 9)},
+        {"in moved after out", QDate(2024, 6, 1), QDate(2024, 5, 10)},
+    };
+    for (const Case& c : cases) {
+        m_messages.clear();
+        ASSERT_TRUE(stays().locate("Animals Pastured ID", stay)) << c.tag;
+        stays().edit();
+        stays().fieldByName("Date Moved In").setValue(c.in);
+        stays().fieldByName("Date Moved Out").setValue(c.out);
+        EXPECT_THROW(stays().post(), ts::Abort) << c.tag;
+        EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information), QStringList{StayDatesRefusedText()}) << c.tag;
+        EXPECT_EQ(stays().state(), ts::DataSet::State::Edit) << c.tag;
+        EXPECT_EQ(stays().fieldByName("Date Moved Out").asDate(), c.out) << c.tag << ": the entry is kept";
+        stays().cancel();
+        EXPECT_EQ(herd().scalar("SELECT \"Date Moved Out\" FROM \"AnimalsPastured\"").toString(), "2024-05-10") << c.tag;
+        EXPECT_DOUBLE_EQ(herd().scalar("SELECT \"Number of Days Pastured\" FROM \"AnimalsPastured\"").toDouble(), 0)
+            << c.tag;
+    }
+    // A new stay too.
+    stays().append();
+    stays().fieldByName("Animal ID").setValue(a);
+    stays().fieldByName("Date Moved In").setValue(QDate(2024, 7, 2));
+    stays().fieldByName("Date Moved Out").setValue(QDate(2024, 7, 1));
+    EXPECT_THROW(stays().post(), ts::Abort);
+    stays().cancel();
+    EXPECT_EQ(staysOf(id), 1);
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+}
+
 TEST_F(PastureRecords, DateRangeAndDatesOfARecordThatIsNotTheCurrentOne)
 {
     const QString a = addAnimal("A");

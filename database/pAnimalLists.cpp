@@ -198,7 +198,7 @@ bool LoadUnpasturedAnimals(ts::Query* query, bool excludeSelected)
 }
 
 bool LoadPasturedAnimals(ts::Query* query, const QString& pastureRecordsID, const QString& fromDate,
-                         const QString& toDate, bool excludeSelected)
+                         const QString& toDate, bool excludeSelected, bool openStaysOnly)
 {
     try {
         QString sql = QStringLiteral(
@@ -217,6 +217,8 @@ bool LoadPasturedAnimals(ts::Query* query, const QString& pastureRecordsID, cons
             sql += QStringLiteral(" AND ((Animalspastured.\"Date Moved Out\" IS NULL) OR (Animalspastured.\"Date Moved Out\" <= ?))");
             values << to;
         }
+        if (openStaysOnly)
+            sql += QStringLiteral(" AND (Animalspastured.\"Date Moved Out\" IS NULL)");
         if (excludeSelected)
             sql += QStringLiteral(" AND ") + notSelected();
         sql += QStringLiteral(" ORDER BY Livestockdata.\"Tag No\", Livestockdata.\"Date of Birth\"");

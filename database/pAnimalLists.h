@@ -41,9 +41,11 @@ bool LoadAvailableAnimals(Platform::TableStore::Query* query, bool restrict, boo
 bool LoadUnpasturedAnimals(Platform::TableStore::Query* query, bool excludeSelected);
 // The animals with a stay in the pasture record, once per stay. The limits are dates as
 // month/day/year texts or empty: a stay moved in before fromDate is left out, one moved
-// out after toDate too; a stay that has not ended is never left out by toDate.
+// out after toDate too; a stay that has not ended is never left out by toDate. With
+// openStaysOnly only the stays without a move-out date: the animals still in the pasture.
 bool LoadPasturedAnimals(Platform::TableStore::Query* query, const QString& pastureRecordsID,
-                         const QString& fromDate, const QString& toDate, bool excludeSelected);
+                         const QString& fromDate, const QString& toDate, bool excludeSelected,
+                         bool openStaysOnly = false);
 
 // Copies the animals of these keys (in this order) from the herd's animals table into the
 // Selected list in one statement; animals already there are skipped. With no key the

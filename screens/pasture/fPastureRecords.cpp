@@ -658,17 +658,24 @@ void TfrmPastureRecords::sbEditAnimalsPasturedClick()
     // after every stay.
     const bool automatic = SavedSettings.CalcAnimalsInPastureAutomatically;
     SavedSettings.CalcAnimalsInPastureAutomatically = false;
+    QStringList changed;
     try {
-        ShowEditAnimalsPasturedWizard();
+        ShowEditAnimalsPasturedWizard(&changed);
         RefreshAnimalsPastured();
         if (!UpdateAllCurrentPastures())
             ShowError(kCannotUpdateAll, kSource);
     } catch (...) {
     }
     SavedSettings.CalcAnimalsInPastureAutomatically = automatic;
+    // The current record, and the record a Relocate moved the animals into: its heads
+    // changed as much as the current one's.
     const QString id = currentPastureRecordsID();
-    if (automatic && !id.isEmpty())
-        CalculateAnimalsInPasture(id);
+    if (!id.isEmpty() && !changed.contains(id))
+        changed.prepend(id);
+    if (automatic) {
+        for (const QString& record : std::as_const(changed))
+            CalculateAnimalsInPasture(record);
+    }
     RefreshDataSet(pastureRecords());
     RefreshPasturesGrid();
     AnimalsInPasturesStale = true;

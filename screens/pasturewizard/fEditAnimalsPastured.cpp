@@ -92,9 +92,13 @@ TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent)
     setup.loadAvailable = [this] {
         if (!DM_Livestock)
             return false;
-        if (GetEditOption() == PastureEditOption::Add)
+        const PastureEditOption option = GetEditOption();
+        if (option == PastureEditOption::Add)
             return LoadUnpasturedAnimals(DM_Livestock->qryAvailableAnimals, true);
-        return LoadPasturedAnimals(DM_Livestock->qryAvailableAnimals, recordText(kRecordID), QString(), QString(), true);
+        // Moving out (or on to another pasture) is for the animals still here; a new
+        // move-in date may go on any of their stays.
+        return LoadPasturedAnimals(DM_Livestock->qryAvailableAnimals, recordText(kRecordID), QString(), QString(), true,
+                                   PastureWizardListsOpenStaysOnly(option));
     };
     ui->pnlGrids->setUp(setup);
 
@@ -337,6 +341,9 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
         ts::Database& herd = RequireDatabase(DM_Livestock->tblAnimalsPastured->databaseName());
         out = ApplyPastureEdit(herd, run);
         if (out.done) {
+            m_changedRecords = QStringList{run.currentID};
+            if (!out.destinationID.isEmpty())
+                m_changedRecords << out.destinationID;
             // The records' first-in and last-out dates follow their stays; the screen
             // stays on the current record.
             RefreshDataSet(records);
@@ -358,8 +365,10 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
         QDialog::accept();
 }
 
-bool ShowEditAnimalsPasturedWizard()
+bool ShowEditAnimalsPasturedWizard(QStringList* changedRecords)
 {
+    if (changedRecords)
+        changedRecords->clear();
     try {
         if (!DM_Livestock || !PostTables(DM_Livestock, 0))
             return false;
@@ -374,6 +383,8 @@ bool ShowEditAnimalsPasturedWizard()
             form->Prepare();
         }
         form->exec();
+        if (changedRecords)
+            *changedRecords = form->changedRecords();
         form.reset();
         return true;
     } catch (...) {

@@ -41,6 +41,10 @@ public:
     // Escape and Cancel ask first.
     void reject() override;
 
+    // The pasture records whose stays a Finish wrote: the current one and, after a
+    // Relocate, the destination. Empty until a Finish succeeds.
+    QStringList changedRecords() const { return m_changedRecords; }
+
 private:
     void bitbtnBackClick();
     void bitbtnNextClick();
@@ -51,10 +55,12 @@ private:
     // The destination the user chose; unbound, the combos may show their lists' rows.
     QString m_destinationPasture;
     QString m_destinationSeason;
+    QStringList m_changedRecords;
 };
 
 extern QPointer<TfrmEditAnimalsPastured> frmEditAnimalsPastured;
 
 // Opens the wizard on the current pasture record; false (reported) when it cannot be
-// prepared.
-bool ShowEditAnimalsPasturedWizard();
+// prepared. changedRecords, when given, receives the records whose stays were written
+// (their head counts are then out of date).
+bool ShowEditAnimalsPasturedWizard(QStringList* changedRecords = nullptr);

@@ -168,6 +168,11 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
     return out;
 }
 
+bool PastureWizardListsOpenStaysOnly(PastureEditOption option)
+{
+    return option == PastureEditOption::MoveOut || option == PastureEditOption::Relocate;
+}
+
 QString PastureEditOptionCaption(PastureEditOption option)
 {
     switch (option) {

@@ -46,6 +46,10 @@ struct PastureEditOutcome {
 // record. Values are bound.
 PastureEditOutcome ApplyPastureEdit(Platform::TableStore::Database& herd, const PastureEditRun& run);
 
+// Whether the Available list of an option holds only the animals still in the current
+// pasture (Move Out, Relocate) rather than every animal with a stay in it.
+bool PastureWizardListsOpenStaysOnly(PastureEditOption option);
+
 // The radio buttons' captions; Relocate on the Select Animals page names the destination.
 QString PastureEditOptionCaption(PastureEditOption option);
 QString PastureEditOptionText(PastureEditOption option, const QString& destinationPasture);

@@ -176,10 +176,18 @@ TEST_F(AnimalLists, UnpasturedAndPasturedAnimalsByTheirStays)
         EXPECT_EQ(idsOf(available()), c.expected) << c.tag;
     }
 
+    // Only the animals still in the pasture: the ones that left are not offered.
+    ASSERT_TRUE(LoadPasturedAnimals(&available(), record, "", "", false, true));
+    EXPECT_EQ(idsOf(available()), (Ids{open}));
+    ASSERT_TRUE(LoadPasturedAnimals(&available(), record, "", "6/1/2003", false, true));
+    EXPECT_EQ(idsOf(available()), (Ids{open}));
+
     // One row per stay.
     addStay(open, QDate(2004, 1, 1), QDate(2004, 2, 1));
     ASSERT_TRUE(LoadPasturedAnimals(&available(), record, "", "", true));
     EXPECT_EQ(available().recordCount(), 4);
+    ASSERT_TRUE(LoadPasturedAnimals(&available(), record, "", "", true, true));
+    EXPECT_EQ(idsOf(available()), (Ids{open})) << "its ended stay is not listed again";
 
     EXPECT_FALSE(LoadPasturedAnimals(&available(), record, "13/45/2003", "", true));
     EXPECT_TRUE(m_messages.errors().isEmpty()) << "the loaders log only";

@@ -481,3 +481,66 @@ TEST_F(PastureScreen, WizardMovesOutMovesInAndRelocatesInOneTransactionEach)
     EXPECT_EQ(staysOf("C1"), QStringList{"North:05-03>05-11:8"});
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"PastureRecords\"").toInt(), 2) << "no South  -  Summer left behind";
 }
+
+// Through the screen's Edit button with Count Automatically on: Move Out and Relocate offer
+// only the animals still in the pasture, Move In every animal with a stay; a Relocate
+// recounts the destination's heads as well as the current record's.
+TEST_F(PastureScreen, RelocateRecountsBothRecordsAndOnlyAnimalsStillThereAreOffered)
+{
+    showPastures();
+    const QString north = insertPasture("North", "Summer");
+    ASSERT_EQ(runWizard("rbEditOptionAdd", QDate(2004, 5, 1), {"C1", "B1", "S1", "K1"}),
+              "Successfully completed adding the selected animals to the current pasture.");
+    ASSERT_EQ(runWizard("rbEditOptionSetMoveOutDate", QDate(2004, 5, 11), {"C1"}),
+              "Successfully completed setting the \"date moved out\" for the selected animals in the current pasture.");
+    SavedSettings.CalcAnimalsInPastureAutomatically = true;
+    m_messages.clear();
+
+    const auto offered = [] {
+        QStringList tags;
+        ts::Query* q = DM_Livestock->qryAvailableAnimals;
+        for (q->first(); !q->eof(); q->next())
+            tags << q->fieldByName("Tag No").asString();
+        return tags;
+    };
+    std::map<std::string, QStringList> lists;
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(frmEditAnimalsPastured, nullptr);
+        auto* form = frmEditAnimalsPastured.data();
+        const auto listFor = [&](const char* option) {
+            form->findChild<QRadioButton*>(QString::fromLatin1(option))->click();
+            form->findChild<QPushButton*>("bitbtnNext")->click();
+            lists[option] = offered();
+            form->findChild<QPushButton*>("bitbtnBack")->click();
+        };
+        listFor("rbEditOptionSetMoveOutDate");
+        listFor("rbEditOptionChangeMovedInDate");
+        form->findChild<QRadioButton*>("rbEditOptionRelocate")->click();
+        chooseIn(*form->findChild<Platform::DBLookupCombo*>("dblcPasture"), "South");
+        form->findChild<QCalendarWidget*>("dbmcDateMoved")->setSelectedDate(QDate(2004, 5, 20));
+        form->findChild<QPushButton*>("bitbtnNext")->click();
+        lists["rbEditOptionRelocate"] = offered();
+        EXPECT_TRUE(AddSelectedAnimals({ids.at("B1"), ids.at("S1")}, DM_Livestock->tblSelectedAnimals));
+        m_messages.queueAnswer(true);
+        form->findChild<QPushButton*>("bitbtnFinish")->click();
+    });
+    click("sbEditAnimalsPastured");
+
+    EXPECT_EQ(lists["rbEditOptionSetMoveOutDate"], (QStringList{"B1", "K1", "S1"})) << "C1 has left";
+    EXPECT_EQ(lists["rbEditOptionChangeMovedInDate"], (QStringList{"B1", "C1", "K1", "S1"}));
+    EXPECT_EQ(lists["rbEditOptionRelocate"], (QStringList{"B1", "K1", "S1"}));
+    EXPECT_TRUE(m_messages.texts(Platform::MessageKind::Information)
+                    .contains("Successfully completed relocating the selected animals to the new pasture."));
+    const QString south =
+        db->scalar("SELECT \"Pasture Records ID\" FROM \"PastureRecords\" WHERE \"Pasture\" = 'South'").toString();
+    ASSERT_FALSE(south.isEmpty());
+    EXPECT_EQ(stored(north, "Total Number Pastured").toInt(), 1) << "the calf K1 stays";
+    EXPECT_EQ(stored(north, "Number of Calves").toInt(), 1);
+    EXPECT_EQ(stored(south, "Number of Bulls").toInt(), 1);
+    EXPECT_EQ(stored(south, "Number of Steers").toInt(), 1);
+    EXPECT_EQ(stored(south, "Total Number Pastured").toInt(), 2) << "the destination is counted too";
+    EXPECT_EQ(currentPasture("B1"), "South");
+    EXPECT_EQ(currentPasture("K1"), "North  -  Summer");
+    EXPECT_EQ(records().fieldByName("Pasture Records ID").asString(), north);
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}

@@ -29,6 +29,16 @@ const char* const Feeds[5] = {"Grass Hay", "Alfalfa Hay", "Corn Silage", "Creep 
 const char* const Seasons[2] = {"Summer", "Winter"};
 constexpr int kPastures = 20;
 
+// The pasture (0-based) each management group grazes this summer.
+int GroupPasture(const QString& group)
+{
+    static const char* const groups[] = {"Cow Herd", "Replacement Heifers", "Calves", "Bulls", "Feeders"};
+    for (int i = 0; i < 5; ++i)
+        if (group == QLatin1String(groups[i]))
+            return i;
+    return 0;
+}
+
 struct Animal {
     QString id, tag, sex;
     QDate birth;
@@ -285,6 +295,14 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
                                   : age <= 2 ? QStringLiteral("Replacement Heifers")
                                              : QStringLiteral("Cow Herd");
             const int pasture = uniform(0, kPastures - 1);
+            // An animal still on the place is in its group's pasture this summer (an open
+            // stay), and its "Current Pasture" says so; the others keep an old text.
+            const bool onThePlace = !dead && !sold;
+            const int groupPasture = GroupPasture(group);
+            const auto currentPasture = [&](int season) {
+                return onThePlace ? QStringLiteral("Pasture %1  -  Summer").arg(groupPasture + 1)
+                                  : QStringLiteral("Pasture %1  -  %2").arg(pasture + 1).arg(QString::fromLatin1(Seasons[season]));
+            };
             const QDate soldOn = a.birth.addDays(uniform(540, 720));
             run(animalSql,
                 {a.id, a.tag, damID, sireID, orNull(!damTag.isEmpty(), damTag), orNull(!sireTag.isEmpty(), sireTag),
@@ -299,7 +317,7 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
                  orNull(sold, std::round(weightAt(int(a.birth.daysTo(soldOn))))), orNull(sold, QStringLiteral("lbs")),
                  orNull(sold, 1.45), orNull(sold, std::round(weightAt(int(a.birth.daysTo(soldOn))) * 1.45)), "Y", "Y",
                  QStringLiteral("lbs"), latest, sold && chance(0.1) ? "Y" : "N",
-                 QStringLiteral("Pasture %1  -  %2").arg(pasture + 1).arg(QString::fromLatin1(Seasons[uniform(0, 1)])),
+                 currentPasture(uniform(0, 1)),
                  culled ? "Y" : "N", chance(0.01) ? "Y" : "N"});
 
             run(customSql, {keys.next(), a.id, a.tag});
@@ -345,6 +363,12 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
                 run(pasturedSql, {keys.next(), in, out, double(in.daysTo(out) + 1),
                                   pastureRecordKey[size_t((pasture * pastureYears + py) * 2 + season)], a.id});
                 ++result.otherRows;
+            }
+            if (onThePlace) {
+                run(pasturedSql, {keys.next(), QDate(kFirstBirthYear + pastureYears - 1, 5, 1), QVariant(), QVariant(),
+                                  pastureRecordKey[size_t((groupPasture * pastureYears + pastureYears - 1) * 2)], a.id});
+                ++result.otherRows;
+                ++result.openStays;
             }
 
             herd.push_back(a);

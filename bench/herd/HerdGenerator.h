@@ -6,7 +6,8 @@
 // Cows, bulls, steers and calves born over 15 years, dams born at least two years before their
 // calves and sires at least one, 20 breeds, birth, weaning and yearling weights with their dates
 // on the animals, 8 weighings per animal (birth, weaning and yearling weighings among them),
-// medical, feed, breeding, EPD, custom and pasture rows. A few percent of the animals lack a
+// medical, feed, breeding, EPD, custom and pasture rows (every animal still on the place has an
+// open stay in its group's pasture this summer, the "Cow Herd" in "Pasture 1"). A few percent of the animals lack a
 // weaning date, a birth or weaning weight, a yearling weight or have a weaning date too early,
 // and some dams are not in the herd, so the calculations' "missing" paths run too.
 
@@ -28,6 +29,7 @@ struct GeneratedHerd {
     int cows = 0, bulls = 0, steers = 0, calves = 0;
     int weighings = 0;
     int otherRows = 0; // medical, feed, breeding, EPD, custom and pasture rows
+    int openStays = 0; // animals in a pasture now, each in its group's ("Cow Herd": "Pasture 1") this summer
 };
 
 constexpr int kWeighingsPerAnimal = 8;

@@ -13,6 +13,7 @@
 
 #include <QDateTime>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -166,6 +167,43 @@ QList<QPair<QString, QVariant>> enteredPurchaseSaleValues(ts::DataSet& temp)
     return out;
 }
 
+// Runs one apply of the wizard under the wait cursor and gives the body's result. The
+// body keeps `current` at the step it has reached: a failure it has not shown itself is
+// shown with that text and the temporary record's edit is cancelled.
+bool runApply(ts::Table* temp, QString& current, const std::function<bool()>& body)
+{
+    bool result = false;
+    bool failed = false;
+    {
+        Platform::WaitCursor wait;
+        try {
+            result = body();
+        } catch (const Reported&) {
+            result = false;
+        } catch (...) {
+            failed = true;
+        }
+    }
+    if (failed) {
+        ShowError(current, kSource);
+        try {
+            if (temp && temp->isEditing())
+                temp->cancel();
+        } catch (...) {
+        }
+    }
+    return result;
+}
+
+// The entered record and the screen's table posted, and the temporary table open.
+void postEntries(QuickEntryKind kind, ts::Table* temp)
+{
+    if (!temp || !PostDataSet(temp) || !PostDataSet(QuickEntryScreenTable(kind)))
+        throw std::runtime_error("not saved");
+    if (!temp->isActive())
+        temp->open();
+}
+
 QString numberProblem(const QString& field, const QVariant& value)
 {
     if (blank(value))
@@ -251,70 +289,49 @@ bool ApplyPurchasingSellingData()
     const QuickEntryKindInfo& info = QuickEntryInfo(QuickEntryKind::PurchasingSelling);
     ts::Table* temp = QuickEntryTempTable(QuickEntryKind::PurchasingSelling);
     QString current = text(info.openText);
-    bool result = false;
-    bool failed = false;
-    {
-        Platform::WaitCursor wait;
-        try {
-            ts::Database& herd = herdDatabase();
-            current = text(info.saveText);
-            if (!temp || !PostDataSet(temp) || !PostDataSet(QuickEntryScreenTable(QuickEntryKind::PurchasingSelling)))
-                throw std::runtime_error("not saved");
-            if (!temp->isActive())
-                temp->open();
-            temp->first();
-            const QList<QPair<QString, QVariant>> values =
-                temp->isEmpty() ? QList<QPair<QString, QVariant>>() : enteredPurchaseSaleValues(*temp);
-            if (values.isEmpty())
-                return Platform::messages().askYesNo(QStringLiteral("You did not enter any Purchasing or Selling information.\r\n"
-                                                                    "Do you want to exit without applying any data?"));
+    return runApply(temp, current, [&] {
+        ts::Database& herd = herdDatabase();
+        current = text(info.saveText);
+        postEntries(QuickEntryKind::PurchasingSelling, temp);
+        temp->first();
+        const QList<QPair<QString, QVariant>> values =
+            temp->isEmpty() ? QList<QPair<QString, QVariant>>() : enteredPurchaseSaleValues(*temp);
+        if (values.isEmpty())
+            return Platform::messages().askYesNo(QStringLiteral("You did not enter any Purchasing or Selling information.\r\n"
+                                                                "Do you want to exit without applying any data?"));
 
-            const QStringList animals = selectedAnimalIDs();
-            const ts::TableDef def = herd.tableDef(QStringLiteral("LivestockData"));
-            QStringList sets;
-            QVariantList bound;
-            for (const auto& [field, value] : values) {
-                sets << quoted(field) + QStringLiteral(" = ?");
-                const int n = def.fieldIndex(field);
-                bound << (n >= 0 ? fitted(value, def.fields[n]) : value);
-            }
-            // The record is changed as its before-post rule would have left it.
-            sets << QStringLiteral("\"Date Last Modified\" = ?");
-            bound << QDateTime::currentDateTime();
+        const QStringList animals = selectedAnimalIDs();
+        const ts::TableDef def = herd.tableDef(QStringLiteral("LivestockData"));
+        QStringList sets;
+        QVariantList bound;
+        for (const auto& [field, value] : values) {
+            sets << quoted(field) + QStringLiteral(" = ?");
+            const int n = def.fieldIndex(field);
+            bound << (n >= 0 ? fitted(value, def.fields[n]) : value);
+        }
+        // The record is changed as its before-post rule would have left it.
+        sets << QStringLiteral("\"Date Last Modified\" = ?");
+        bound << QDateTime::currentDateTime();
 
-            ProgressForAnimals progress(text(info.progressText), int(animals.size()));
-            ts::Transaction transaction(herd);
-            ts::Statement update(herd, QStringLiteral("UPDATE \"LivestockData\" SET %1 WHERE \"Animal ID\" = ?")
-                                           .arg(sets.join(QStringLiteral(", "))));
-            for (const QString& id : animals) {
-                current = text(info.copyText);
-                update.reset();
-                update.bindAll(bound);
-                update.bind(int(bound.size()) + 1, id);
-                if (update.execute() == 0) {
-                    ShowError(QStringLiteral("Error: cannot locate the current Purchasing/Selling record."), kSource);
-                    throw Reported{};
-                }
-                progress.step();
+        ProgressForAnimals progress(text(info.progressText), int(animals.size()));
+        ts::Transaction transaction(herd);
+        ts::Statement update(herd, QStringLiteral("UPDATE \"LivestockData\" SET %1 WHERE \"Animal ID\" = ?")
+                                       .arg(sets.join(QStringLiteral(", "))));
+        for (const QString& id : animals) {
+            current = text(info.copyText);
+            update.reset();
+            update.bindAll(bound);
+            update.bind(int(bound.size()) + 1, id);
+            if (update.execute() == 0) {
+                ShowError(QStringLiteral("Error: cannot locate the current Purchasing/Selling record."), kSource);
+                throw Reported{};
             }
-            transaction.commit();
-            refreshIfOpen(QuickEntryScreenTable(QuickEntryKind::PurchasingSelling));
-            result = true;
-        } catch (const Reported&) {
-            result = false;
-        } catch (...) {
-            failed = true;
+            progress.step();
         }
-    }
-    if (failed) {
-        ShowError(current, kSource);
-        try {
-            if (temp && temp->isEditing())
-                temp->cancel();
-        } catch (...) {
-        }
-    }
-    return result;
+        transaction.commit();
+        refreshIfOpen(QuickEntryScreenTable(QuickEntryKind::PurchasingSelling));
+        return true;
+    });
 }
 
 bool ApplyDetailRecords(QuickEntryKind kind)
@@ -322,95 +339,74 @@ bool ApplyDetailRecords(QuickEntryKind kind)
     const QuickEntryKindInfo& info = QuickEntryInfo(kind);
     ts::Table* temp = QuickEntryTempTable(kind);
     QString current = text(info.openText);
-    bool result = false;
-    bool failed = false;
-    {
-        Platform::WaitCursor wait;
-        try {
-            ts::Database& herd = herdDatabase();
-            const ts::TableDef dest = herd.tableDef(text(info.destTable));
-            current = text(info.saveText);
-            if (!temp || !PostDataSet(temp) || !PostDataSet(QuickEntryScreenTable(kind)))
-                throw std::runtime_error("not saved");
-            if (!temp->isActive())
-                temp->open();
+    return runApply(temp, current, [&] {
+        ts::Database& herd = herdDatabase();
+        const ts::TableDef dest = herd.tableDef(text(info.destTable));
+        current = text(info.saveText);
+        postEntries(kind, temp);
 
-            // The temporary records' values of every field the destination has, but its key
-            // and the animal, which each new row gets of its own.
-            const QString keyField = text(info.keyField);
-            std::vector<int> destFields;
-            std::vector<int> tempFields;
-            QStringList columns{quoted(keyField), quoted(kAnimalID)};
-            for (int i = 0; i < int(dest.fields.size()); ++i) {
-                const QString name = dest.fields[i].name;
-                if (name.compare(keyField, Qt::CaseInsensitive) == 0 || name.compare(kAnimalID, Qt::CaseInsensitive) == 0)
-                    continue;
-                if (ts::Field* f = temp->findField(name); f && f->kind() == ts::Field::Kind::Data && f->isBound()) {
-                    destFields.push_back(i);
-                    tempFields.push_back(f->index());
-                    columns << quoted(name);
-                }
+        // The temporary records' values of every field the destination has, but its key
+        // and the animal, which each new row gets of its own.
+        const QString keyField = text(info.keyField);
+        std::vector<int> destFields;
+        std::vector<int> tempFields;
+        QStringList columns{quoted(keyField), quoted(kAnimalID)};
+        for (int i = 0; i < int(dest.fields.size()); ++i) {
+            const QString name = dest.fields[i].name;
+            if (name.compare(keyField, Qt::CaseInsensitive) == 0 || name.compare(kAnimalID, Qt::CaseInsensitive) == 0)
+                continue;
+            if (ts::Field* f = temp->findField(name); f && f->kind() == ts::Field::Kind::Data && f->isBound()) {
+                destFields.push_back(i);
+                tempFields.push_back(f->index());
+                columns << quoted(name);
             }
-            std::vector<QVariantList> records;
-            for (int r = 0; r < temp->recordCount(); ++r) {
-                QVariantList values;
-                for (size_t k = 0; k < tempFields.size(); ++k)
-                    values << fitted(temp->valueAt(r, tempFields[k]), dest.fields[destFields[k]]);
-                records.push_back(values);
-            }
+        }
+        std::vector<QVariantList> records;
+        for (int r = 0; r < temp->recordCount(); ++r) {
+            QVariantList values;
+            for (size_t k = 0; k < tempFields.size(); ++k)
+                values << fitted(temp->valueAt(r, tempFields[k]), dest.fields[destFields[k]]);
+            records.push_back(values);
+        }
 
-            const QStringList animals = selectedAnimalIDs();
-            ProgressForAnimals progress(text(info.progressText), int(animals.size()));
-            ts::Transaction transaction(herd);
-            std::optional<qint64> next;
-            QString prefix;
-            const qint64 rows = qint64(animals.size()) * qint64(records.size());
-            if (rows > 0) {
-                current = text(info.insertText);
-                prefix = GetDatabasePrefix(DM_Livestock->dbCommon->name(), GetDatabaseDescription());
-                next = TakeIDs(herd, prefix, rows, text(info.destTable), keyField);
-                if (!next) {
-                    ShowError(current, kSource);
-                    throw Reported{};
-                }
+        const QStringList animals = selectedAnimalIDs();
+        ProgressForAnimals progress(text(info.progressText), int(animals.size()));
+        ts::Transaction transaction(herd);
+        std::optional<qint64> next;
+        QString prefix;
+        const qint64 rows = qint64(animals.size()) * qint64(records.size());
+        if (rows > 0) {
+            current = text(info.insertText);
+            prefix = GetDatabasePrefix(DM_Livestock->dbCommon->name(), GetDatabaseDescription());
+            next = TakeIDs(herd, prefix, rows, text(info.destTable), keyField);
+            if (!next) {
+                ShowError(current, kSource);
+                throw Reported{};
             }
-            QStringList marks;
-            for (int i = 0; i < columns.size(); ++i)
-                marks << QStringLiteral("?");
-            ts::Statement insert(herd, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                           .arg(quoted(herd.storedTableName(text(info.destTable))),
-                                                columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
-            for (const QString& id : animals) {
-                for (const QVariantList& record : records) {
-                    current = kind == QuickEntryKind::Medical ? QStringLiteral("Error: cannot save the new medical records.")
-                                                              : text(info.saveText);
-                    insert.reset();
-                    insert.bind(1, prefix + RecordCounterText((*next)++));
-                    insert.bind(2, id);
-                    for (int k = 0; k < record.size(); ++k)
-                        insert.bind(k + 3, record[k]);
-                    insert.execute();
-                }
-                progress.step();
+        }
+        QStringList marks;
+        for (int i = 0; i < columns.size(); ++i)
+            marks << QStringLiteral("?");
+        ts::Statement insert(herd, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                       .arg(quoted(herd.storedTableName(text(info.destTable))),
+                                            columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
+        for (const QString& id : animals) {
+            for (const QVariantList& record : records) {
+                current = kind == QuickEntryKind::Medical ? QStringLiteral("Error: cannot save the new medical records.")
+                                                          : text(info.saveText);
+                insert.reset();
+                insert.bind(1, prefix + RecordCounterText((*next)++));
+                insert.bind(2, id);
+                for (int k = 0; k < record.size(); ++k)
+                    insert.bind(k + 3, record[k]);
+                insert.execute();
             }
-            transaction.commit();
-            refreshIfOpen(QuickEntryScreenTable(kind));
-            result = true;
-        } catch (const Reported&) {
-            result = false;
-        } catch (...) {
-            failed = true;
+            progress.step();
         }
-    }
-    if (failed) {
-        ShowError(current, kSource);
-        try {
-            if (temp && temp->isEditing())
-                temp->cancel();
-        } catch (...) {
-        }
-    }
-    return result;
+        transaction.commit();
+        refreshIfOpen(QuickEntryScreenTable(kind));
+        return true;
+    });
 }
 
 QString PriceCalculationProblem(PriceCalculation calculation, const QVariant& weight, const QVariant& price,

@@ -1,13 +1,24 @@
 #include "BenchSupport.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMdiArea>
 
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdlib>
+
+BenchMainWindow::BenchMainWindow() : m_area(new QMdiArea(this))
+{
+    setCentralWidget(m_area);
+    resize(1280, 800);
+    show();
+    QApplication::setActiveWindow(this);
+    QCoreApplication::processEvents();
+}
 
 bool CopyFolder(const QString& from, const QString& to)
 {

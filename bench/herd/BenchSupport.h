@@ -2,6 +2,7 @@
 
 // Small helpers of the benchmark programs: folders, knobs, memory, medians.
 
+#include <QMainWindow>
 #include <QString>
 
 #include <vector>
@@ -16,6 +17,19 @@ int EnvInt(const char* name, int fallback);
 
 // The peak resident memory of this process so far, in MB.
 double PeakResidentMB();
+
+class QMdiArea;
+
+// The main window the screens are measured in: 1280 by 800, an MDI area in the middle,
+// shown (offscreen) and made the active window.
+class BenchMainWindow : public QMainWindow {
+public:
+    BenchMainWindow();
+    QMdiArea* area() const { return m_area; }
+
+private:
+    QMdiArea* m_area;
+};
 
 // The median of the values (0 for none); the values are sorted.
 double Median(std::vector<double>& values);

@@ -1,6 +1,7 @@
 #include "MoveCopyBench.h"
 
 #include "BenchSupport.h"
+#include "RawBaseline.h"
 
 #include "database/pBackupRestore.h"
 #include "database/pMoveCopyAnimals.h"
@@ -81,21 +82,15 @@ QString counts(const QString& source, const QString& dest)
     return out.join(QLatin1Char(' '));
 }
 
-void check(sqlite3* db, int rc)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
-
 struct RawStatement {
     sqlite3_stmt* st = nullptr;
-    RawStatement(sqlite3* db, const QString& sql) { check(db, sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr)); }
+    RawStatement(sqlite3* db, const QString& sql) { RawCheck(db, sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr)); }
     ~RawStatement() { sqlite3_finalize(st); }
     void run(sqlite3* db, const QByteArray& id)
     {
         sqlite3_reset(st);
         sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-        check(db, sqlite3_step(st));
+        RawCheck(db, sqlite3_step(st));
     }
 };
 
@@ -116,9 +111,9 @@ QString condition(const QString& table, const char* schema)
 void rawMove(const QString& source, const QString& dest, const QStringList& ids)
 {
     sqlite3* to = nullptr;
-    check(to, sqlite3_open(storeOf(dest).toUtf8().constData(), &to));
+    RawCheck(to, sqlite3_open(storeOf(dest).toUtf8().constData(), &to));
     sqlite3_exec(to, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    check(to, sqlite3_exec(to, ("ATTACH DATABASE '" + storeOf(source).toUtf8() + "' AS src").constData(), nullptr, nullptr, nullptr));
+    RawCheck(to, sqlite3_exec(to, ("ATTACH DATABASE '" + storeOf(source).toUtf8() + "' AS src").constData(), nullptr, nullptr, nullptr));
     {
         std::vector<std::unique_ptr<RawStatement>> steps;
         for (const char* t : MoveCopyTables()) {
@@ -128,18 +123,18 @@ void rawMove(const QString& source, const QString& dest, const QStringList& ids)
             steps.push_back(std::make_unique<RawStatement>(
                 to, QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM src.\"%1\" WHERE %2").arg(table, condition(table, "src"))));
         }
-        check(to, sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr));
+        RawCheck(to, sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr));
         for (const QString& id : ids) {
             const QByteArray key = id.toUtf8();
             for (auto& s : steps)
                 s->run(to, key);
         }
-        check(to, sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr));
+        RawCheck(to, sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr));
     }
     sqlite3_close(to);
 
     sqlite3* from = nullptr;
-    check(from, sqlite3_open(storeOf(source).toUtf8().constData(), &from));
+    RawCheck(from, sqlite3_open(storeOf(source).toUtf8().constData(), &from));
     sqlite3_exec(from, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     {
         std::vector<std::unique_ptr<RawStatement>> steps;
@@ -149,13 +144,13 @@ void rawMove(const QString& source, const QString& dest, const QStringList& ids)
                 from, QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(QLatin1String(t), QLatin1String(kAnimalIs))));
         steps.push_back(std::make_unique<RawStatement>(
             from, QStringLiteral("DELETE FROM \"EPDComparisons\" WHERE \"Animal_ID1\" = ?1 OR \"Animal_ID2\" = ?1")));
-        check(from, sqlite3_exec(from, "BEGIN", nullptr, nullptr, nullptr));
+        RawCheck(from, sqlite3_exec(from, "BEGIN", nullptr, nullptr, nullptr));
         for (const QString& id : ids) {
             const QByteArray key = id.toUtf8();
             for (auto& s : steps)
                 s->run(from, key);
         }
-        check(from, sqlite3_exec(from, "COMMIT", nullptr, nullptr, nullptr));
+        RawCheck(from, sqlite3_exec(from, "COMMIT", nullptr, nullptr, nullptr));
     }
     sqlite3_close(from);
 }

@@ -20,17 +20,17 @@
 #include <unordered_map>
 #include <vector>
 
-namespace {
-
-void check(sqlite3* db, int rc)
+void RawCheck(sqlite3* db, int rc)
 {
     if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
+namespace {
+
 class Stmt {
 public:
-    Stmt(sqlite3* db, const char* sql) : m_db(db) { check(db, sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr)); }
+    Stmt(sqlite3* db, const char* sql) : m_db(db) { RawCheck(db, sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr)); }
     ~Stmt() { sqlite3_finalize(m_st); }
     Stmt(const Stmt&) = delete;
     Stmt& operator=(const Stmt&) = delete;
@@ -38,7 +38,7 @@ public:
     bool step()
     {
         const int rc = sqlite3_step(m_st);
-        check(m_db, rc);
+        RawCheck(m_db, rc);
         return rc == SQLITE_ROW;
     }
     void reset() { sqlite3_reset(m_st); }
@@ -108,14 +108,14 @@ RawHerd::~RawHerd()
 
 void RawExec(RawHerd& herd, const char* sql)
 {
-    check(herd.handle(), sqlite3_exec(herd.handle(), sql, nullptr, nullptr, nullptr));
+    RawCheck(herd.handle(), sqlite3_exec(herd.handle(), sql, nullptr, nullptr, nullptr));
 }
 
 void RawAverageDailyGainRun(RawHerd& herd)
 {
     sqlite3* db = herd.handle();
-    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
-    check(db, sqlite3_exec(db,
+    RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db,
                            "DELETE FROM \"RateOfGain\" WHERE (\"Days_From_Birth\" IS NULL) AND (\"Date_Weighed\" IS NULL) "
                            "AND (\"Weight_Description\" IS NULL)",
                            nullptr, nullptr, nullptr));
@@ -193,13 +193,13 @@ void RawAverageDailyGainRun(RawHerd& herd)
             updR.step();
         }
     }
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }
 
 void RawMostRecentWeightRun(RawHerd& herd)
 {
     sqlite3* db = herd.handle();
-    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     struct Animal {
         qint64 rowId;
         std::string id;
@@ -230,13 +230,13 @@ void RawMostRecentWeightRun(RawHerd& herd)
             upd.step();
         }
     }
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }
 
 void RawWeightRatioRun(RawHerd& herd)
 {
     sqlite3* db = herd.handle();
-    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     const auto average = [&](const char* sql) {
         Stmt st(db, sql);
         st.step();
@@ -294,7 +294,7 @@ void RawWeightRatioRun(RawHerd& herd)
             cowCalf[kind].step();
         }
     }
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }
 
 namespace {
@@ -415,7 +415,7 @@ std::string calculatedDescription(sqlite3* db, const char* usage)
 void RawAdjustedWeightsRun(RawHerd& herd, bool CalcYearling, bool UseDamFactors, const QString& prefix)
 {
     sqlite3* db = herd.handle();
-    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     QList<TDamFactorRow> factors;
     {
         Stmt st(db, "SELECT \"Age_of_Dam\", \"Adjustment_Male_Calf\", \"Adjustment_Female_Calf\" "
@@ -504,13 +504,13 @@ void RawAdjustedWeightsRun(RawHerd& herd, bool CalcYearling, bool UseDamFactors,
         figures.update(a);
     }
     keys.store();
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }
 
 void RawCopyWeightsRun(RawHerd& herd, const QString& prefix)
 {
     sqlite3* db = herd.handle();
-    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     const std::vector<VitalStats> animals = readVitalStats(db, "ORDER BY \"Animal ID\"");
     Stmt exists(db, "SELECT 1 FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
                     "AND \"Date_Weighed\" = ?2 LIMIT 1");
@@ -549,7 +549,7 @@ void RawCopyWeightsRun(RawHerd& herd, const QString& prefix)
         figures.update(a);
     }
     keys.store();
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }
 
 void RawBirthAveragesRun(RawHerd& herd)
@@ -575,8 +575,8 @@ void RawBirthAveragesRun(RawHerd& herd)
             calves[textAt(*st, 0)].append(
                 BirthOffspring{qtext(1), qtext(2), dateAt(*st, 3), qtext(4), qtext(5), qtext(6)});
     }
-    check(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
-    check(db, sqlite3_exec(db, "DELETE FROM \"BirthAverages\"", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "DELETE FROM \"BirthAverages\"", nullptr, nullptr, nullptr));
     Stmt insert(db, "INSERT INTO \"BirthAverages\" (\"Animal_ID\", \"DamTagNo\", \"OffspringTagNos\", \"MaleCount\", "
                     "\"FemaleCount\", \"Group\", \"DeadOffspringTagNos\", \"OrphanOffspringTagNos\", "
                     "\"CulledOffspringTagNos\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
@@ -602,5 +602,5 @@ void RawBirthAveragesRun(RawHerd& herd)
         textOrNull(9, row.culledOffspringTagNos);
         insert.step();
     }
-    check(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }

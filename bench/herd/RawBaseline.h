@@ -20,6 +20,8 @@ private:
     sqlite3* m_db = nullptr;
 };
 
+// Throws SQLite's message unless rc is OK, ROW or DONE.
+void RawCheck(sqlite3* db, int rc);
 // Runs SQL text (one or more statements); throws on an error.
 void RawExec(RawHerd& herd, const char* sql);
 

@@ -38,17 +38,12 @@ bool waitForPaint(PaintWatch& watch, QElapsedTimer& t)
 ScreenTimes MeasureLivestockScreen(int moves)
 {
     ScreenTimes times;
-    QMainWindow main;
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    main.resize(1280, 800);
-    main.show();
-    QCoreApplication::processEvents();
+    BenchMainWindow main;
 
     PaintWatch first;
     QElapsedTimer t;
     t.start();
-    times.shown = ShowLivestockScreen(area);
+    times.shown = ShowLivestockScreen(main.area());
     if (!times.shown)
         return times;
     TfrmLivestockData* form = frmLivestockData;

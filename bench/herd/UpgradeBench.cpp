@@ -1,6 +1,7 @@
 #include "UpgradeBench.h"
 
 #include "BenchSupport.h"
+#include "RawBaseline.h"
 
 #include "database/upgrade/pUpgradeDatabase.h"
 
@@ -100,15 +101,9 @@ void makeOlder(const QString& folder)
     QFile::remove(folder + QStringLiteral("/UpdateLogFile.txt"));
 }
 
-void check(sqlite3* db, int rc)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
-
 void exec(sqlite3* db, const QString& sql)
 {
-    check(db, sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr));
 }
 
 struct SchemaItem {
@@ -123,7 +118,7 @@ std::vector<SchemaItem> schemaOf(sqlite3* db, const char* schema)
                                           "AND name NOT LIKE 'sqlite_%' AND name NOT LIKE '\\_%' ESCAPE '\\'")
                                .arg(QLatin1String(schema))
                                .toUtf8();
-    check(db, sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr));
+    RawCheck(db, sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr));
     while (sqlite3_step(st) == SQLITE_ROW) {
         SchemaItem item;
         for (int c = 0; c < 4; ++c) {
@@ -142,7 +137,7 @@ QStringList columnsOf(sqlite3* db, const QString& schema, const QString& table)
     QStringList cols;
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = QStringLiteral("PRAGMA %1.table_info(%2)").arg(schema, ts::quoteIdentifier(table)).toUtf8();
-    check(db, sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr));
+    RawCheck(db, sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr));
     while (sqlite3_step(st) == SQLITE_ROW)
         cols << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
     sqlite3_finalize(st);

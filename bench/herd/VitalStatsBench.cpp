@@ -45,14 +45,8 @@ double dropDown(Platform::DBLookupCombo* combo, int& rows)
 VitalStatsTimes MeasureVitalStatsPage(int saves)
 {
     VitalStatsTimes times;
-    QMainWindow main;
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    main.resize(1280, 800);
-    main.show();
-    QApplication::setActiveWindow(&main);
-    QCoreApplication::processEvents();
-    times.shown = ShowLivestockScreen(area);
+    BenchMainWindow main;
+    times.shown = ShowLivestockScreen(main.area());
     if (!times.shown)
         return times;
     TfrmLivestockData* form = frmLivestockData;

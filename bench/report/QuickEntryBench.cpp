@@ -16,6 +16,7 @@
 
 #include <sqlite3.h>
 
+#include <functional>
 #include <stdexcept>
 
 namespace ts = Platform::TableStore;
@@ -27,14 +28,10 @@ double since(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e6;
 }
 
-void check(sqlite3* db, int rc)
-{
-    if (rc != SQLITE_OK && rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-}
-
-// What the program writes, straight through SQLite: one prepared statement, one transaction.
-double rawMedicalRecords(const QString& storeFile, const QStringList& animals)
+// What the program writes, straight through SQLite: one prepared statement run for every
+// animal in one transaction, then `tail`. bind gives the statement's values of one animal.
+double rawPerAnimal(const QString& storeFile, const QStringList& animals, const char* sql,
+                    const std::function<void(sqlite3_stmt*, const QString&)>& bind, const char* tail = nullptr)
 {
     RawHerd herd(QDir::toNativeSeparators(storeFile).toUtf8().constData());
     sqlite3* db = herd.handle();
@@ -42,48 +39,47 @@ double rawMedicalRecords(const QString& storeFile, const QStringList& animals)
     t.start();
     RawExec(herd, "BEGIN");
     sqlite3_stmt* st = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-                                 "INSERT INTO \"MedicalRecords\" (\"Medical Record ID\", \"Animal ID\", \"Medicine\", "
-                                 "\"Amount\", \"Amount Units\", \"Date Administered\", \"Unit_Cost\", \"Total_Cost\") "
-                                 "VALUES (?, ?, 'Ivomec', 5, 'ml', '2004-05-01', 2.5, 12.5)",
-                                 -1, &st, nullptr));
-    long long counter = 90000000000LL;
+    RawCheck(db, sqlite3_prepare_v2(db, sql, -1, &st, nullptr));
     for (const QString& id : animals) {
-        const QByteArray key = ("0001" + QString::number(++counter)).toUtf8();
-        const QByteArray animal = id.toUtf8();
         sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, key.constData(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(st, 2, animal.constData(), -1, SQLITE_TRANSIENT);
-        check(db, sqlite3_step(st));
+        bind(st, id);
+        RawCheck(db, sqlite3_step(st));
     }
     sqlite3_finalize(st);
-    RawExec(herd, "UPDATE \"IDTable\" SET \"ID\" = '90000005000'");
+    if (tail)
+        RawExec(herd, tail);
     RawExec(herd, "COMMIT");
     return since(t);
+}
+
+void bindText(sqlite3_stmt* st, int i, const QString& value)
+{
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(st, i, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+}
+
+double rawMedicalRecords(const QString& storeFile, const QStringList& animals)
+{
+    long long counter = 90000000000LL;
+    return rawPerAnimal(
+        storeFile, animals,
+        "INSERT INTO \"MedicalRecords\" (\"Medical Record ID\", \"Animal ID\", \"Medicine\", \"Amount\", "
+        "\"Amount Units\", \"Date Administered\", \"Unit_Cost\", \"Total_Cost\") "
+        "VALUES (?, ?, 'Ivomec', 5, 'ml', '2004-05-01', 2.5, 12.5)",
+        [&](sqlite3_stmt* st, const QString& id) {
+            bindText(st, 1, QStringLiteral("0001") + QString::number(++counter));
+            bindText(st, 2, id);
+        },
+        "UPDATE \"IDTable\" SET \"ID\" = '90000005000'");
 }
 
 double rawPurchaseData(const QString& storeFile, const QStringList& animals)
 {
-    RawHerd herd(QDir::toNativeSeparators(storeFile).toUtf8().constData());
-    sqlite3* db = herd.handle();
-    QElapsedTimer t;
-    t.start();
-    RawExec(herd, "BEGIN");
-    sqlite3_stmt* st = nullptr;
-    check(db, sqlite3_prepare_v2(db,
-                                 "UPDATE \"LivestockData\" SET \"Purchased\" = 'Y', \"Date Purchased\" = '2004-06-01', "
-                                 "\"Purchased From\" = 'Jones', \"Purchase Price\" = 750, "
-                                 "\"Date Last Modified\" = '2026-01-01T00:00:00' WHERE \"Animal ID\" = ?",
-                                 -1, &st, nullptr));
-    for (const QString& id : animals) {
-        const QByteArray animal = id.toUtf8();
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, animal.constData(), -1, SQLITE_TRANSIENT);
-        check(db, sqlite3_step(st));
-    }
-    sqlite3_finalize(st);
-    RawExec(herd, "COMMIT");
-    return since(t);
+    return rawPerAnimal(storeFile, animals,
+                        "UPDATE \"LivestockData\" SET \"Purchased\" = 'Y', \"Date Purchased\" = '2004-06-01', "
+                        "\"Purchased From\" = 'Jones', \"Purchase Price\" = 750, "
+                        "\"Date Last Modified\" = '2026-01-01T00:00:00' WHERE \"Animal ID\" = ?",
+                        [](sqlite3_stmt* st, const QString& id) { bindText(st, 1, id); });
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "ScreenSubWindow.h"
 
+#include "core/Cursor.h"
+
 #include <QCloseEvent>
 #include <QMdiArea>
 
@@ -36,6 +38,34 @@ void ShowScreenMaximized(QWidget* form, QMdiArea* area, const QString& subWindow
     } else {
         form->showMaximized();
     }
+}
+
+bool ShowScreen(QMdiArea* area, const QString& subWindowName, const std::function<QWidget*()>& ready,
+                const std::function<void()>& failed, const std::function<void(QWidget*)>& shown)
+{
+    WaitCursor wait;
+    try {
+        QWidget* form = ready();
+        ShowScreenMaximized(form, area, subWindowName);
+        if (shown)
+            shown(form);
+        return true;
+    } catch (...) {
+        resetCursor();
+        if (failed)
+            failed();
+        return false;
+    }
+}
+
+void FreeScreen(QWidget* form)
+{
+    if (!form)
+        return;
+    QWidget* top = form;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(top->parentWidget()))
+        top = sub;
+    delete top;
 }
 
 } // namespace Platform

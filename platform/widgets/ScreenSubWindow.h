@@ -4,8 +4,17 @@
 // when the program ends.
 //
 //     ShowScreenMaximized(form, mdiArea, "subViews");   // first call makes the sub-window
+//
+// A screen's Show and Free functions are the start-up and the end around it:
+//
+//     return ShowScreen(mdiArea, "subViews",
+//                       [] { if (!frmViews) new TfrmViews; frmViews->ReloadComments(); return frmViews; },
+//                       [] { ShowError("Error: cannot initialize the Views screen.", kSource); });
+//     FreeScreen(frmViews);
 
 #include <QMdiSubWindow>
+
+#include <functional>
 
 class QMdiArea;
 
@@ -23,5 +32,15 @@ protected:
 // Puts the form into a sub-window of the area named subWindowName when it has none yet
 // (without an area the form stays a window of its own), then shows it maximized in front.
 void ShowScreenMaximized(QWidget* form, QMdiArea* area, const QString& subWindowName);
+
+// Under the wait cursor: `ready` makes the form when there is none yet and readies it,
+// giving the form; it is shown maximized (ShowScreenMaximized), then `shown` runs. When
+// any of them throws, the cursor is reset and `failed` runs inside the handler, so it can
+// log the exception; the result is false.
+bool ShowScreen(QMdiArea* area, const QString& subWindowName, const std::function<QWidget*()>& ready,
+                const std::function<void()>& failed, const std::function<void(QWidget*)>& shown = {});
+
+// Deletes the form together with the sub-window around it (nothing when form is null).
+void FreeScreen(QWidget* form);
 
 } // namespace Platform

@@ -6,6 +6,7 @@
 #include "components/pDevExpress.h"
 
 #include "database/pAnimalLists.h"
+#include "database/pCommonDB.h"
 #include "database/pCommon.h"
 #include "database/pVRKCommon.h"
 
@@ -16,6 +17,7 @@
 #include "platform/tablestore/Table.h"
 #include "platform/widgets/FontAndColor.h"
 
+#include <QAbstractButton>
 #include <QItemSelectionModel>
 #include <QSet>
 #include <QTreeView>
@@ -24,7 +26,6 @@ namespace ts = Platform::TableStore;
 
 namespace {
 
-const QString kSource = QStringLiteral("AnimalListsPage");
 const QString kAnimalID = QStringLiteral("Animal ID");
 
 // Captions of columns whose field names are run together.
@@ -50,6 +51,14 @@ struct AnimalListsPage::HighlightOrder {
         present.clear();
     }
 };
+
+GridsLook GridsLookFor(bool maximized)
+{
+    if (maximized)
+        return {QStringLiteral("Show Instructions"), QStringLiteral("Show the instructions above the grids")};
+    return {QStringLiteral("Maximize Grids"),
+            QStringLiteral("Hide the instructions above the grids and maximize the height of the grids")};
+}
 
 QStringList QuickEntryAvailableColumns()
 {
@@ -152,7 +161,12 @@ Platform::DataGrid* AnimalListsPage::selectedGrid() const
 
 void AnimalListsPage::setUp(const AnimalListsSetup& setup)
 {
+    if (m_setup.maxGridsButton)
+        disconnect(m_setup.maxGridsButton, nullptr, this, nullptr);
     m_setup = setup;
+    if (setup.maxGridsButton)
+        connect(setup.maxGridsButton, &QAbstractButton::clicked, this,
+                [this] { SetGridsMaximized(m_setup.maxGridsButton->text() == GridsLookFor(false).caption); });
     ui->sbAddAnimals->setObjectName(setup.addButtonName);
     ui->sbRemoveAnimals->setObjectName(setup.removeButtonName);
     ui->sbAddAnimals->setText(setup.addCaption);
@@ -247,10 +261,37 @@ void AnimalListsPage::UpdateAnimalListCaptions()
     ui->lblSelectedAnimalsCount->setText(SelectedAnimalsCaption(m_selected));
 }
 
+void AnimalListsPage::ResetSelectedAnimals()
+{
+    ui->dbgSelectedAnimals->clearSelection();
+    m_selectedOrder->clear();
+    if (!m_selected)
+        return;
+    m_selected->close();
+    if (!DeleteRecords(m_selected->databaseName(), m_selected->tableName(), SqlCondition()))
+        ShowError(QStringLiteral("Warning: the temporary tables were not initialized correctly.\r\n"
+                                 "Please ensure that the data entered is correct before pressing the Finish button."),
+                  m_setup.errorSource);
+    m_selected->open();
+}
+
+void AnimalListsPage::SetGridsMaximized(bool maximized)
+{
+    if (m_setup.instructions)
+        m_setup.instructions->setVisible(!maximized);
+    if (m_setup.maxGridsButton) {
+        const GridsLook look = GridsLookFor(maximized);
+        m_setup.maxGridsButton->setText(look.caption);
+        m_setup.maxGridsButton->setToolTip(look.hint);
+    }
+    if (m_setup.gridsMaximizedSetting)
+        *m_setup.gridsMaximizedSetting = maximized;
+}
+
 void AnimalListsPage::addAnimals()
 {
     if (!AddSelectedAnimals(highlightedAvailableIDs(), m_selected)) {
-        ShowError(QStringLiteral("Error: cannot add animals to the selected list."), kSource);
+        ShowError(QStringLiteral("Error: cannot add animals to the selected list."), m_setup.errorSource);
         return;
     }
     ui->dbgSelectedAnimals->clearSelection();
@@ -265,7 +306,7 @@ void AnimalListsPage::addAnimals()
 void AnimalListsPage::removeAnimals()
 {
     if (!RemoveSelectedAnimals(highlightedSelectedIDs(), m_selected)) {
-        ShowError(QStringLiteral("Error: cannot remove animals from the selected list."), kSource);
+        ShowError(QStringLiteral("Error: cannot remove animals from the selected list."), m_setup.errorSource);
         return;
     }
     ui->dbgSelectedAnimals->clearSelection();

@@ -20,6 +20,11 @@
 // Add and Remove (buttons, a double click or Enter in a grid) move the highlighted animals
 // through the data module's list movers, report their failures, reload the Available list
 // with the wizard's loader and update the captions; then animalsAdded/animalsRemoved.
+//
+// The page also does the two steps every wizard repeats around it: emptying the Selected
+// list when the wizard opens (ResetSelectedAnimals) and Maximize Grids, which hides the
+// wizard's instructions above the page and is remembered in a saved setting
+// (SetGridsMaximized; the button toggles it).
 
 #include <QPointer>
 #include <QStringList>
@@ -28,6 +33,8 @@
 
 #include <functional>
 #include <memory>
+
+class QAbstractButton;
 
 namespace Platform {
 class DataGrid;
@@ -64,7 +71,21 @@ struct AnimalListsSetup {
     QStringList selectedColumns;
     // Reloads the Available list with the wizard's loader and reports a failure itself.
     std::function<bool()> loadAvailable;
+    // The wizard's Maximize Grids button, the instructions it hides and the saved setting
+    // that keeps the state; none of them owned. The page connects the button.
+    QAbstractButton* maxGridsButton = nullptr;
+    QWidget* instructions = nullptr;
+    bool* gridsMaximizedSetting = nullptr;
+    // The form name the page's failures are reported under.
+    QString errorSource = QStringLiteral("AnimalListsPage");
 };
+
+struct GridsLook {
+    QString caption;
+    QString hint;
+};
+// The caption and hint of the Maximize Grids button in each state.
+GridsLook GridsLookFor(bool maximized);
 
 class AnimalListsPage : public QWidget {
     Q_OBJECT
@@ -89,6 +110,13 @@ public:
     // columns and the list is loaded again into them.
     bool loadAvailable();
     void UpdateAnimalListCaptions();
+
+    // Empties the Selected table (and its highlighting) as a wizard opens; a failure is
+    // reported as a warning and the wizard goes on.
+    void ResetSelectedAnimals();
+    // Hides or shows the instructions, sets the button's caption and hint and saves the
+    // state. The button maximizes while it says "Maximize Grids" and restores otherwise.
+    void SetGridsMaximized(bool maximized);
 
     // Add and Remove as the buttons do them.
     void addAnimals();

@@ -735,17 +735,39 @@ bool TfrmLivestockData::keyPreview(QObject* watched, QEvent* event)
 
 bool ShowLivestockScreen(QMdiArea* mdiArea)
 {
-    Platform::WaitCursor wait;
+    return Platform::ShowScreen(
+        mdiArea, QStringLiteral("subLivestockData"),
+        [] {
+            if (!frmLivestockData)
+                new TfrmLivestockData;
+            return frmLivestockData;
+        },
+        [] { ShowError(QStringLiteral("Error: cannot initialize the Livestock screen."), kSource); });
+}
+
+bool ShowAnimalOnLivestockScreen(QWidget* from, const QString& animalID, const QString& source)
+{
+    bool found = false;
     try {
-        if (!frmLivestockData)
-            new TfrmLivestockData;
-        Platform::ShowScreenMaximized(frmLivestockData, mdiArea, QStringLiteral("subLivestockData"));
-        return true;
+        found = DM_Livestock && DM_Livestock->tblLivestockData->isActive()
+                && DM_Livestock->tblLivestockData->locate(QStringLiteral("Animal ID"), animalID);
     } catch (...) {
-        Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot initialize the Livestock screen."), kSource);
+        found = false;
+    }
+    if (!found) {
+        ShowError(QStringLiteral("Error: cannot locate the current animal."), source);
         return false;
     }
+    QWidget* window = from ? from->window() : nullptr;
+    QAction* livestockButton = window ? window->findChild<QAction*>(QStringLiteral("spLivestock")) : nullptr;
+    if (livestockButton && livestockButton->isEnabled()) {
+        livestockButton->trigger();
+    } else {
+        auto* sub = from ? qobject_cast<QMdiSubWindow*>(from->parentWidget()) : nullptr;
+        ShowLivestockScreen(sub ? sub->mdiArea() : nullptr);
+    }
+    ResetLivestockScreenPage();
+    return true;
 }
 
 void ResetLivestockScreenPage()
@@ -785,12 +807,7 @@ bool LivestockScreenCloseQuery()
 
 void FreeLivestockScreen()
 {
-    if (!frmLivestockData)
-        return;
-    QWidget* top = frmLivestockData;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(top->parentWidget()))
-        top = sub;
-    delete top;
+    Platform::FreeScreen(frmLivestockData);
 }
 
 bool FindLivestockRecord(bool findFirst, QString& searchField, QString& fieldValue)

@@ -143,6 +143,12 @@ extern TfrmLivestockData* frmLivestockData;
 // Creates the screen in the MDI area when it does not exist, shows it maximized. False
 // (reported) when it cannot be made.
 bool ShowLivestockScreen(QMdiArea* mdiArea);
+// The Go To buttons of the other screens: puts the Livestock table on the animal, brings
+// the screen to front (through the main window's Livestock button when there is one: it
+// posts and marks itself down; else in the MDI area of `from`'s sub-window) on its first
+// page. False when the animal cannot be found ("Error: cannot locate the current animal."
+// shown under `source`).
+bool ShowAnimalOnLivestockScreen(QWidget* from, const QString& animalID, const QString& source);
 // Each does nothing while the screen does not exist.
 void ResetLivestockScreenPage();
 void BindLivestockNavigators(bool bindBoth);

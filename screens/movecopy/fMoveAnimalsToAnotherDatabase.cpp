@@ -61,6 +61,10 @@ TfrmMoveAnimalsToAnotherDatabase::TfrmMoveAnimalsToAnotherDatabase(QWidget* pare
                && LoadAvailableAnimals(DM_Livestock->qryAvailableAnimals, true, ui->chkbIncludeDead->isChecked(),
                                        ui->chkbIncludeSold->isChecked());
     };
+    setup.maxGridsButton = ui->bitbtnMaxGrids;
+    setup.instructions = ui->memSelectAnimals;
+    setup.gridsMaximizedSetting = &SavedSettings.MoveAnimalsGrid;
+    setup.errorSource = kSource;
     ui->AnimalLists->setUp(setup);
 
     connect(ui->bitbtnNewDatabase, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnNewDatabaseClick);
@@ -68,7 +72,6 @@ TfrmMoveAnimalsToAnotherDatabase::TfrmMoveAnimalsToAnotherDatabase(QWidget* pare
     connect(ui->bitbtnNext, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnNextClick);
     connect(ui->bitbtnFinish, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnFinishClick);
     connect(ui->bitbtnCancel, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::reject);
-    connect(ui->bitbtnMaxGrids, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnMaxGridsClick);
 }
 
 TfrmMoveAnimalsToAnotherDatabase::~TfrmMoveAnimalsToAnotherDatabase()
@@ -97,10 +100,10 @@ void TfrmMoveAnimalsToAnotherDatabase::Prepare(bool moveAnimals)
     // The first page names the database the animals come from, as the second does.
     ui->lblDatabaseLabel1->setText(GetDatabaseDescription());
     UpdateButtons();
-    ResetSelectedAnimals();
-    FillDestinations();
     ui->AnimalLists->setDataSets(DM_Livestock->qryAvailableAnimals, DM_Livestock->tblSelectedAnimals);
-    SetGridsMaximized(SavedSettings.MoveAnimalsGrid);
+    ui->AnimalLists->ResetSelectedAnimals();
+    FillDestinations();
+    ui->AnimalLists->SetGridsMaximized(SavedSettings.MoveAnimalsGrid);
     ui->dbcDestinationDatabase->setFocus();
 }
 
@@ -124,36 +127,9 @@ void TfrmMoveAnimalsToAnotherDatabase::UpdateButtons()
     ui->bitbtnMaxGrids->setVisible(b.maxGrids);
 }
 
-void TfrmMoveAnimalsToAnotherDatabase::ResetSelectedAnimals()
-{
-    ts::Table* selected = DM_Livestock->tblSelectedAnimals;
-    if (ui->AnimalLists->selectedGrid())
-        ui->AnimalLists->selectedGrid()->clearSelection();
-    selected->close();
-    if (!DeleteRecords(selected->databaseName(), selected->tableName(), SqlCondition()))
-        ShowError(QStringLiteral("Warning: the temporary tables were not initialized correctly.\r\n"
-                                 "Please ensure that the data entered is correct before pressing the Finish button."),
-                  kSource);
-    selected->open();
-}
-
 bool TfrmMoveAnimalsToAnotherDatabase::LoadAvailableList()
 {
     return ui->AnimalLists->loadAvailable();
-}
-
-void TfrmMoveAnimalsToAnotherDatabase::SetGridsMaximized(bool maximized)
-{
-    ui->memSelectAnimals->setVisible(!maximized);
-    const GridsLook look = GridsLookFor(maximized);
-    ui->bitbtnMaxGrids->setText(look.caption);
-    ui->bitbtnMaxGrids->setToolTip(look.hint);
-    SavedSettings.MoveAnimalsGrid = maximized;
-}
-
-void TfrmMoveAnimalsToAnotherDatabase::bitbtnMaxGridsClick()
-{
-    SetGridsMaximized(ui->bitbtnMaxGrids->text() == GridsLookFor(false).caption);
 }
 
 void TfrmMoveAnimalsToAnotherDatabase::bitbtnNewDatabaseClick()

@@ -37,16 +37,13 @@ public:
     AnimalListsPage* animalLists() const;
 
     void UpdateButtons();
-    void ResetSelectedAnimals();
     bool LoadAvailableList();
-    void SetGridsMaximized(bool maximized);
     bool TransferSelectedAnimals();
 
     void bitbtnNewDatabaseClick();
     void bitbtnBackClick();
     void bitbtnNextClick();
     void bitbtnFinishClick();
-    void bitbtnMaxGridsClick();
     // Cancel and Escape ask first.
     void reject() override;
 

@@ -59,14 +59,6 @@ QString DestinationCheckMessage(DestinationCheck check, const QString& destinati
     return {};
 }
 
-GridsLook GridsLookFor(bool maximized)
-{
-    if (maximized)
-        return {QStringLiteral("Show Instructions"), QStringLiteral("Show the instructions above the grids")};
-    return {QStringLiteral("Maximize Grids"),
-            QStringLiteral("Hide the instructions above the grids and maximize the height of the grids")};
-}
-
 QString ConfirmTransferQuestion(const QString& operationWord, const QString& destination)
 {
     return QStringLiteral("Please confirm that you want to ") + operationWord.toUpper()

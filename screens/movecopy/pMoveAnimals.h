@@ -1,7 +1,7 @@
 #pragma once
 // The rules and texts of the move or copy animals wizard without its widgets: what differs
-// between moving and copying, the buttons of each page, what Next refuses, the two states
-// of Maximize Grids and the messages.
+// between moving and copying, the buttons of each page, what Next refuses and the
+// messages.
 
 #include <QString>
 #include <QStringList>
@@ -34,13 +34,6 @@ DestinationCheck CheckDestination(const QString& destinationText, const QString&
                                   const QString& currentFolder, const QString& destinationFolder);
 // The information text of a refusal (empty for Accepted).
 QString DestinationCheckMessage(DestinationCheck check, const QString& destinationText, const QString& destinationFolder);
-
-struct GridsLook {
-    QString caption;
-    QString hint;
-};
-// The caption and hint of the Maximize Grids button in each state.
-GridsLook GridsLookFor(bool maximized);
 
 QString ConfirmTransferQuestion(const QString& operationWord, const QString& destination);
 QString CancelSelectionQuestion();

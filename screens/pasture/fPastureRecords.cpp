@@ -752,25 +752,7 @@ void TfrmPastureRecords::sbGoToAnimalClick()
         Platform::messages().showInformation(QStringLiteral("There are no animals selected to search."));
         return;
     }
-    bool found = false;
-    try {
-        found = DM_Livestock && DM_Livestock->tblLivestockData->isActive()
-                && DM_Livestock->tblLivestockData->locate(kAnimalID, animalID);
-    } catch (...) {
-        found = false;
-    }
-    if (!found) {
-        ShowError(QStringLiteral("Error: cannot locate the current animal."), kSource);
-        return;
-    }
-    QAction* livestockButton = window() ? window()->findChild<QAction*>(QStringLiteral("spLivestock")) : nullptr;
-    if (livestockButton && livestockButton->isEnabled()) {
-        livestockButton->trigger();
-    } else {
-        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-        ShowLivestockScreen(sub ? sub->mdiArea() : nullptr);
-    }
-    ResetLivestockScreenPage();
+    ShowAnimalOnLivestockScreen(this, animalID, kSource);
 }
 
 void TfrmPastureRecords::sbGoToPastureClick()
@@ -852,19 +834,16 @@ void TfrmPastureRecords::previewGrid(int which)
 
 bool ShowPastureScreen(QMdiArea* mdiArea)
 {
-    Platform::WaitCursor wait;
-    try {
-        if (!frmPastureRecords)
-            new TfrmPastureRecords;
-        frmPastureRecords->RefreshAnimalsPastured();
-        frmPastureRecords->PostPastureTables(false);
-        Platform::ShowScreenMaximized(frmPastureRecords, mdiArea, QStringLiteral("subPastureRecords"));
-        return true;
-    } catch (...) {
-        Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot initialize the Pasture screen."), kSource);
-        return false;
-    }
+    return Platform::ShowScreen(
+        mdiArea, QStringLiteral("subPastureRecords"),
+        [] {
+            if (!frmPastureRecords)
+                new TfrmPastureRecords;
+            frmPastureRecords->RefreshAnimalsPastured();
+            frmPastureRecords->PostPastureTables(false);
+            return frmPastureRecords;
+        },
+        [] { ShowError(QStringLiteral("Error: cannot initialize the Pasture screen."), kSource); });
 }
 
 void ApplyPastureGridFonts()
@@ -880,10 +859,5 @@ bool PostPastureTables(bool force)
 
 void FreePastureScreen()
 {
-    if (!frmPastureRecords)
-        return;
-    QWidget* top = frmPastureRecords;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(top->parentWidget()))
-        top = sub;
-    delete top;
+    Platform::FreeScreen(frmPastureRecords);
 }

@@ -100,6 +100,10 @@ TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent)
         return LoadPasturedAnimals(DM_Livestock->qryAvailableAnimals, recordText(kRecordID), QString(), QString(), true,
                                    PastureWizardListsOpenStaysOnly(option));
     };
+    setup.maxGridsButton = ui->bitbtnMaxGrids;
+    setup.instructions = ui->memInstructions2;
+    setup.gridsMaximizedSetting = &SavedSettings.EditPasturesMaximizeGrid;
+    setup.errorSource = kSource;
     ui->pnlGrids->setUp(setup);
 
     const struct {
@@ -140,7 +144,6 @@ TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent)
     connect(ui->bitbtnNext, &QPushButton::clicked, this, &TfrmEditAnimalsPastured::bitbtnNextClick);
     connect(ui->bitbtnFinish, &QPushButton::clicked, this, &TfrmEditAnimalsPastured::bitbtnFinishClick);
     connect(ui->bitbtnCancel, &QPushButton::clicked, this, &TfrmEditAnimalsPastured::reject);
-    connect(ui->bitbtnMaxGrids, &QPushButton::clicked, this, &TfrmEditAnimalsPastured::bitbtnMaxGridsClick);
 }
 
 TfrmEditAnimalsPastured::~TfrmEditAnimalsPastured()
@@ -175,9 +178,9 @@ void TfrmEditAnimalsPastured::Prepare()
     ui->dbmcDateMoved->setSelectedDate(Platform::currentDate());
     UpdateDateLabels();
     UpdateButtons();
-    ResetSelectedAnimals();
     ui->pnlGrids->setDataSets(DM_Livestock->qryAvailableAnimals, DM_Livestock->tblSelectedAnimals);
-    SetGridsMaximized(SavedSettings.EditPasturesMaximizeGrid);
+    ui->pnlGrids->ResetSelectedAnimals();
+    ui->pnlGrids->SetGridsMaximized(SavedSettings.EditPasturesMaximizeGrid);
 }
 
 void TfrmEditAnimalsPastured::EnableEditOptions()
@@ -236,36 +239,9 @@ void TfrmEditAnimalsPastured::UpdateEditOptionLabel()
     ui->lblEditOption2->setText(GetEditOptionText());
 }
 
-void TfrmEditAnimalsPastured::ResetSelectedAnimals()
-{
-    ts::Table* selected = DM_Livestock->tblSelectedAnimals;
-    if (ui->pnlGrids->selectedGrid())
-        ui->pnlGrids->selectedGrid()->clearSelection();
-    selected->close();
-    if (!DeleteRecords(selected->databaseName(), selected->tableName(), SqlCondition()))
-        ShowError(QStringLiteral("Warning: the temporary tables were not initialized correctly.\r\n"
-                                 "Please ensure that the data entered is correct before pressing the Finish button."),
-                  kSource);
-    selected->open();
-}
-
 bool TfrmEditAnimalsPastured::LoadAvailableList()
 {
     return ui->pnlGrids->loadAvailable();
-}
-
-void TfrmEditAnimalsPastured::SetGridsMaximized(bool maximized)
-{
-    ui->memInstructions2->setVisible(!maximized);
-    const GridsLook look = GridsLookFor(maximized);
-    ui->bitbtnMaxGrids->setText(look.caption);
-    ui->bitbtnMaxGrids->setToolTip(look.hint);
-    SavedSettings.EditPasturesMaximizeGrid = maximized;
-}
-
-void TfrmEditAnimalsPastured::bitbtnMaxGridsClick()
-{
-    SetGridsMaximized(ui->bitbtnMaxGrids->text() == GridsLookFor(false).caption);
 }
 
 void TfrmEditAnimalsPastured::bitbtnBackClick()

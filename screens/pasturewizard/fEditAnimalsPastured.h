@@ -32,8 +32,6 @@ public:
     PastureEditOption GetEditOption() const;
     QString GetEditOptionText() const;
     bool LoadAvailableList();
-    void SetGridsMaximized(bool maximized);
-    void ResetSelectedAnimals();
 
     int currentPage() const;
     AnimalListsPage* animalLists() const;
@@ -49,7 +47,6 @@ private:
     void bitbtnBackClick();
     void bitbtnNextClick();
     void bitbtnFinishClick();
-    void bitbtnMaxGridsClick();
 
     Ui::TfrmEditAnimalsPastured* ui;
     // The destination the user chose; unbound, the combos may show their lists' rows.

@@ -114,6 +114,10 @@ TfrmQuickEntryWizard::TfrmQuickEntryWizard(QWidget* parent) : QDialog(parent), u
     lists.loadAvailable = [] {
         return DM_Livestock && LoadAvailableAnimals(DM_Livestock->qryAvailableAnimals, true, false, false);
     };
+    lists.maxGridsButton = ui->bitbtnMaxGrids;
+    lists.instructions = ui->memoSelectAnimals;
+    lists.gridsMaximizedSetting = &SavedSettings.QuickEntryMaximizeGrid;
+    lists.errorSource = kSource;
     ui->AnimalLists->setUp(lists);
     bindPurchasingSelling();
 
@@ -121,7 +125,6 @@ TfrmQuickEntryWizard::TfrmQuickEntryWizard(QWidget* parent) : QDialog(parent), u
     connect(ui->bitbtnNext, &QPushButton::clicked, this, &TfrmQuickEntryWizard::bitbtnNextClick);
     connect(ui->bitbtnFinish, &QPushButton::clicked, this, &TfrmQuickEntryWizard::bitbtnFinishClick);
     connect(ui->bitbtnCancel, &QPushButton::clicked, this, &TfrmQuickEntryWizard::bitbtnCancelClick);
-    connect(ui->bitbtnMaxGrids, &QPushButton::clicked, this, &TfrmQuickEntryWizard::bitbtnMaxGridsClick);
     ui->bitbtnNext->setDefault(false);
     ui->bitbtnNext->setAutoDefault(false);
 }
@@ -287,7 +290,7 @@ bool TfrmQuickEntryWizard::Prepare(int kind)
     setWindowTitle(QString::fromUtf8(info->caption));
     ui->AnimalLists->UpdateAnimalListCaptions();
     InitializeGrids();
-    SetGridsMaximized(SavedSettings.QuickEntryMaximizeGrid);
+    ui->AnimalLists->SetGridsMaximized(SavedSettings.QuickEntryMaximizeGrid);
     ui->AnimalLists->availableGrid()->gotoFirst();
     return true;
 }
@@ -311,17 +314,6 @@ void TfrmQuickEntryWizard::UpdateButtons()
     ui->bitbtnNext->setEnabled(selecting);
     ui->bitbtnFinish->setEnabled(!selecting);
     ui->bitbtnMaxGrids->setVisible(selecting);
-}
-
-void TfrmQuickEntryWizard::SetGridsMaximized(bool maximized)
-{
-    // The grids take the room of the instructions above them.
-    ui->memoSelectAnimals->setVisible(!maximized);
-    ui->bitbtnMaxGrids->setText(maximized ? QStringLiteral("Show Instructions") : QStringLiteral("Maximize Grids"));
-    ui->bitbtnMaxGrids->setToolTip(maximized
-                                       ? QStringLiteral("Show the instructions above the grids")
-                                       : QStringLiteral("Hide the instructions above the grids and maximize the height of the grids"));
-    SavedSettings.QuickEntryMaximizeGrid = maximized;
 }
 
 bool TfrmQuickEntryWizard::ApplyEntries()
@@ -374,11 +366,6 @@ void TfrmQuickEntryWizard::bitbtnCancelClick()
 {
     if (Platform::messages().askYesNo(QStringLiteral("Are you sure you want to cancel the changes and close this wizard?")))
         done(QDialog::Rejected);
-}
-
-void TfrmQuickEntryWizard::bitbtnMaxGridsClick()
-{
-    SetGridsMaximized(ui->bitbtnMaxGrids->text() == QLatin1String("Maximize Grids"));
 }
 
 void TfrmQuickEntryWizard::reject()

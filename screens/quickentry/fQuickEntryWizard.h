@@ -39,19 +39,17 @@ public:
     void InitializeGrids();
     bool RefreshAvailableList();
     void UpdateButtons();
-    void SetGridsMaximized(bool maximized);
     bool ApplyEntries();
 
     AnimalListsPage* animalLists() const;
     QuickEntryRecordPage* recordPage(QuickEntryKind kind) const;
     int currentPage() const;
 
-    // Back, Next, Finish, Cancel and Maximize Grids as their buttons do them.
+    // Back, Next, Finish and Cancel as their buttons do them (Maximize Grids is the page's).
     void bitbtnBackClick();
     void bitbtnNextClick();
     void bitbtnFinishClick();
     void bitbtnCancelClick();
-    void bitbtnMaxGridsClick();
 
 protected:
     // Closing closes the temporary tables; a failure is reported and the form is still

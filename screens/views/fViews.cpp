@@ -488,27 +488,7 @@ void TfrmViews::sbGoToDamClick()
         Platform::messages().showInformation(QStringLiteral("There are no animals selected to search."));
         return;
     }
-    bool found = false;
-    try {
-        found = DM_Livestock && DM_Livestock->tblLivestockData->isActive()
-                && DM_Livestock->tblLivestockData->locate(QStringLiteral("Animal ID"), damID);
-    } catch (...) {
-        found = false;
-    }
-    if (!found) {
-        ShowError(QStringLiteral("Error: cannot locate the current animal."), objectName());
-        return;
-    }
-    // The main window's Livestock button posts, marks itself down and shows the screen;
-    // without a main window the screen is shown in this screen's area.
-    QAction* livestockButton = window() ? window()->findChild<QAction*>(QStringLiteral("spLivestock")) : nullptr;
-    if (livestockButton && livestockButton->isEnabled()) {
-        livestockButton->trigger();
-    } else {
-        auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
-        ShowLivestockScreen(sub ? sub->mdiArea() : nullptr);
-    }
-    ResetLivestockScreenPage();
+    ShowAnimalOnLivestockScreen(this, damID, objectName());
 }
 
 // ---- the grid, the preview and the splitter --------------------------------------------
@@ -580,21 +560,18 @@ void TfrmViews::ReloadComments()
 
 bool ShowViewsScreen(QMdiArea* mdiArea)
 {
-    Platform::WaitCursor wait;
     // The Livestock screen's pages stay still while this one is made, whatever happens.
     PageRefreshSuspended suspended;
-    try {
-        if (!frmViews)
-            new TfrmViews;
-        frmViews->ReloadComments();
-        Platform::ShowScreenMaximized(frmViews, mdiArea, QStringLiteral("subViews"));
-        keepFirstRowsInSight(frmViews->dxDBGridBirthAverages());
-        return true;
-    } catch (...) {
-        Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot initialize the Views screen."), kSource);
-        return false;
-    }
+    return Platform::ShowScreen(
+        mdiArea, QStringLiteral("subViews"),
+        [] {
+            if (!frmViews)
+                new TfrmViews;
+            frmViews->ReloadComments();
+            return frmViews;
+        },
+        [] { ShowError(QStringLiteral("Error: cannot initialize the Views screen."), kSource); },
+        [](QWidget*) { keepFirstRowsInSight(frmViews->dxDBGridBirthAverages()); });
 }
 
 void ApplyViewsGridFonts()
@@ -610,10 +587,5 @@ bool ViewsScreenCloseQuery()
 
 void FreeViewsScreen()
 {
-    if (!frmViews)
-        return;
-    QWidget* top = frmViews;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(top->parentWidget()))
-        top = sub;
-    delete top;
+    Platform::FreeScreen(frmViews);
 }

@@ -189,3 +189,37 @@ TEST_F(AnimalListsPageTest, AWizardNamesItsButtonsAndHints)
     EXPECT_EQ(page->selectedGrid()->columnByField("Registration No")->isVisible(), false);
     EXPECT_EQ(page->availableGrid()->columnByField("MonthOfBirth")->caption(), "Month of Birth");
 }
+
+TEST_F(AnimalListsPageTest, ResetEmptiesTheSelectedListAndMaximizeTogglesTheWizardsInstructions)
+{
+    QWidget wizard;
+    auto* instructions = new QLabel("instructions", &wizard);
+    auto* button = new QPushButton(&wizard);
+    bool remembered = false;
+    AnimalListsSetup s;
+    s.maxGridsButton = button;
+    s.instructions = instructions;
+    s.gridsMaximizedSetting = &remembered;
+    openPage(s);
+    wizard.show();
+
+    page->availableGrid()->selectAll();
+    page->addAnimals();
+    ASSERT_EQ(selectedInStoredOrder().size(), 3);
+    page->ResetSelectedAnimals();
+    EXPECT_TRUE(selectedInStoredOrder().isEmpty());
+    EXPECT_TRUE(DM_Livestock->tblSelectedAnimals->isActive());
+    EXPECT_TRUE(m_messages.errors().isEmpty());
+
+    page->SetGridsMaximized(false);
+    EXPECT_EQ(button->text(), "Maximize Grids");
+    EXPECT_TRUE(instructions->isVisible());
+    // The wizard's button goes back and forth, the setting following it.
+    for (bool maximized : {true, false, true}) {
+        button->click();
+        EXPECT_EQ(remembered, maximized);
+        EXPECT_EQ(instructions->isVisible(), !maximized);
+        EXPECT_EQ(button->text(), maximized ? "Show Instructions" : "Maximize Grids");
+        EXPECT_EQ(button->toolTip(), GridsLookFor(maximized).hint);
+    }
+}

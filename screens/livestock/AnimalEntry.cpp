@@ -50,6 +50,8 @@ const QList<PickListCombo>& AnimalPickLists()
          {{"Breed", 24}, {"Gestation Period", 12}}, "Breed", nullptr, true},
         {"dblcGroup", "sbEditGroupList", "Edit the Group list", "tblGroupDescList", "GroupDescription",
          {{"GroupDescription"}}, "Group"},
+        {"dblcTestedBy", "sbEditTestedByList", "Edit the Tested By list", "tblTestedByList", "Tested By",
+         {{"Tested By"}}, "Tested By"},
         {"dblcCalvingEase", "sbEditCalvingEaseList", "Edit the Calving Ease list", "tblCalvingEaseLookupList", "Score",
          {{"Calving Ease", 40}, {"Score", 6}}, nullptr, "Calving Ease", true},
         {"dblcCalvingPeriod", "sbEditCalvingPeriodList", "Edit the Calving Period list", "tblCalvingPeriodLookupList",

@@ -1,7 +1,10 @@
 #include "fLivestockData.h"
 #include "ui_fLivestockData.h"
 
+#include "CarcassPage.h"
 #include "DetailGridPage.h"
+#include "EPDComparisonPage.h"
+#include "EPDsPage.h"
 #include "GridButtonBar.h"
 #include "LivestockSearch.h"
 #include "LivestockGridViewPage.h"
@@ -104,6 +107,9 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
     ui->DBText27->setDataField(QStringLiteral("Tag No"));
     ui->tbshtVitalStats->setup(m_animalsSource);
     ui->tbshtMaternalScoring->setup(m_animalsSource);
+    ui->tbshtEPDForCurrentAnimal->setup();
+    ui->tbshtEPDComparison->setup();
+    ui->tbshtCarcass->setup();
 
     using Button = Platform::DBNavigator::Button;
     Platform::DBNavigator* nav = ui->dbnLivestockData;
@@ -192,6 +198,8 @@ void TfrmLivestockData::connectControls()
     }
     connect(this, &TfrmLivestockData::calculationsPrepared, ui->tbshtMaternalScoring,
             &TMaternalScoringPage::LoadScoreRanges);
+    connect(this, &TfrmLivestockData::calculationsPrepared, ui->tbshtEPDComparison,
+            &TEPDComparisonPage::LoadComparison);
 
     connect(m_gridView, &TLivestockGridViewPage::previewRequested, this, &TfrmLivestockData::PreviewGridView);
     connect(m_pedigree, &TLivestockPedigreePage::previewRequested, this, &TfrmLivestockData::PreviewPedigree);
@@ -589,7 +597,7 @@ void TfrmLivestockData::ShowPictureFile(const QString& fileName)
 
 void TfrmLivestockData::SetCarcassPriceLabel(const QString& text)
 {
-    ui->lblPricePerUnitLabel->setText(text);
+    ui->tbshtCarcass->SetPriceLabel(text);
 }
 
 // ---- previews ----------------------------------------------------------------------------

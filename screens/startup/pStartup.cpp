@@ -1,6 +1,7 @@
 #include "pStartup.h"
 
 #include "fVRKMain.h"
+#include "pPerformanceHooks.h"
 
 #include "widgets/SingleInstance.h"
 
@@ -54,6 +55,9 @@ void closeOnTerminate(QWidget* window)
 int RunPastorin()
 {
     int code = 0;
+    // The record rules reach the herd calculations (maternal score, weight ratios, gains,
+    // carcass figures, EPDs, head counts) through slots filled here, before any herd opens.
+    BindPerformanceCalculations();
     {
         auto window = std::make_unique<TfrmVRKMain>();
         if (window->CannotStart())

@@ -72,7 +72,7 @@ TEPDComparisonPage::TEPDComparisonPage(QWidget* parent)
     for (int side : {1, 2}) {
         DBLookupCombo* c = combo(side);
         c->setLookupField(QStringLiteral("Tag No"));
-        c->setColumns({{QStringLiteral("Tag No"), 15}, {QStringLiteral("Date of Birth"), 10},
+        c->setColumns({{QStringLiteral("Tag No"), 15}, {QStringLiteral("Date of Birth"), 13},
                        {QStringLiteral("Name"), 20}, {QStringLiteral("Breed"), 15}});
         c->setStyle(DBLookupCombo::Style::DropDownList);
         c->setDropDownRows(12);

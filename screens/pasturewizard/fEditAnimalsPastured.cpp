@@ -54,14 +54,10 @@ QString recordText(const QString& field)
     }
 }
 
-QString newRecordKey()
+QString recordKeyPrefix()
 {
     try {
-        const QString prefix = GetDatabasePrefix(DM_Livestock->dbCommon->name(), GetDatabaseDescription());
-        const QString counter = NextID(DM_Livestock->tblIDTable, QStringLiteral("ID"));
-        if (prefix.isEmpty() || counter.isEmpty() || counter == QLatin1String("0"))
-            return {};
-        return prefix + counter;
+        return GetDatabasePrefix(DM_Livestock->dbCommon->name(), GetDatabaseDescription());
     } catch (...) {
         return {};
     }
@@ -306,7 +302,7 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
         run.destinationPasture = m_destinationPasture;
         run.destinationSeason = m_destinationSeason;
         run.date = ui->dbmcDateMoved->selectedDate();
-        run.newKey = newRecordKey;
+        run.keyPrefix = recordKeyPrefix();
         {
             ts::Query rows(selected->databaseName(),
                            QStringLiteral("SELECT \"Animal ID\" FROM \"SelectedAnimals\" ORDER BY rowid"));

@@ -1,5 +1,7 @@
 #include "pPastureWizard.h"
 
+#include "database/pRecordKeys.h"
+
 #include "platform/tablestore/Database.h"
 
 #include <stdexcept>
@@ -7,6 +9,37 @@
 namespace ts = Platform::TableStore;
 
 namespace {
+
+// Keys are digits, so comparing them without case changes nothing; it lets the stay
+// look-ups use the table's case-free index on "Animal ID" instead of reading every stay.
+
+// Record keys of one run, taken as one block inside its transaction: a run that is rolled
+// back leaves the counter where it was.
+class KeyBlock {
+public:
+    KeyBlock(ts::Database& db, const QString& prefix, qint64 count, const QString& table, const QString& field)
+        : m_prefix(prefix)
+    {
+        if (count > 0 && !prefix.isEmpty())
+            if (const auto first = TakeIDs(db, prefix, count, table, field)) {
+                m_next = *first;
+                m_left = count;
+            }
+    }
+    bool ok() const { return m_left > 0; }
+    QString take()
+    {
+        if (m_left <= 0)
+            throw std::runtime_error("no key left");
+        --m_left;
+        return m_prefix + RecordCounterText(m_next++);
+    }
+
+private:
+    QString m_prefix;
+    qint64 m_next = 0;
+    qint64 m_left = 0;
+};
 
 const QString kAddFailed = QStringLiteral("Error: cannot add all of the selected animals to the current pasture.");
 const QString kMoveOutFailed = QStringLiteral(
@@ -25,7 +58,7 @@ const QString kInAfterOut = QStringLiteral(
 bool movesOutBeforeIn(ts::Database& db, const QString& record, const QString& animal, const QDate& date)
 {
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE \"Pasture Records ID\" = ? "
-                                    "AND \"Animal ID\" = ? AND \"Date Moved Out\" IS NULL AND \"Date Moved In\" > ?"),
+                                    "AND \"Animal ID\" = ? COLLATE NOCASE AND \"Date Moved Out\" IS NULL AND \"Date Moved In\" > ?"),
                      {record, animal, date})
                .toInt()
            > 0;
@@ -43,7 +76,7 @@ void moveOut(ts::Database& db, const QString& record, const QString& animal, con
     db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Date Moved Out\" = ?, \"Number of Days Pastured\" = "
                               "CASE WHEN \"Date Moved In\" IS NULL THEN NULL "
                               "ELSE julianday(?) - julianday(\"Date Moved In\") END "
-                              "WHERE \"Pasture Records ID\" = ? AND \"Animal ID\" = ? AND \"Date Moved Out\" IS NULL"),
+                              "WHERE \"Pasture Records ID\" = ? AND \"Animal ID\" = ? COLLATE NOCASE AND \"Date Moved Out\" IS NULL"),
                {date, date, record, animal});
 }
 
@@ -52,7 +85,6 @@ void moveOut(ts::Database& db, const QString& record, const QString& animal, con
 PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
 {
     PastureEditOutcome out;
-    const auto key = [&run] { return run.newKey ? run.newKey() : QString(); };
     QString failure;
     switch (run.option) {
     case PastureEditOption::Add: failure = kAddFailed; break;
@@ -78,26 +110,29 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
                 return out;
             }
             if (out.destinationID.isEmpty()) {
-                out.destinationID = key();
-                if (out.destinationID.isEmpty()) {
+                KeyBlock recordKey(db, run.keyPrefix, 1, QStringLiteral("PastureRecords.DB"), QStringLiteral("Pasture Records ID"));
+                if (!recordKey.ok()) {
                     out.keepOpen = true;
                     out.message = QStringLiteral("Error: cannot create a new pasture.\r\nExit this dialog and insert "
                                                  "the new pasture manually then try the Relocate option again.");
                     return out;
                 }
+                out.destinationID = recordKey.take();
                 db.execute(QStringLiteral("INSERT INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\", "
                                           "\"Pasture Season\") VALUES (?, ?, ?)"),
                            {out.destinationID, run.destinationPasture,
                             run.destinationSeason.isEmpty() ? QVariant() : QVariant(run.destinationSeason)});
             }
         }
+        const bool opensStays = run.option == PastureEditOption::Add || run.option == PastureEditOption::Relocate;
+        KeyBlock stayKeys(db, run.keyPrefix, opensStays ? run.animalIDs.size() : 0, QStringLiteral("AnimalsPastured.DB"),
+                          QStringLiteral("Animals Pastured ID"));
+        if (opensStays && !run.animalIDs.isEmpty() && !stayKeys.ok())
+            throw std::runtime_error("no keys for the new stays");
         for (const QString& animal : run.animalIDs) {
             switch (run.option) {
             case PastureEditOption::Add: {
-                const QString stay = key();
-                if (stay.isEmpty())
-                    throw std::runtime_error("no key for a new stay");
-                addStay(db, stay, current, animal, run.date);
+                addStay(db, stayKeys.take(), current, animal, run.date);
                 break;
             }
             case PastureEditOption::MoveOut:
@@ -110,7 +145,7 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
                 break;
             case PastureEditOption::MoveIn:
                 if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE \"Pasture Records ID\" = ? "
-                                             "AND \"Animal ID\" = ? AND \"Date Moved Out\" < ?"),
+                                             "AND \"Animal ID\" = ? COLLATE NOCASE AND \"Date Moved Out\" < ?"),
                               {current, animal, run.date})
                         .toInt()
                     > 0) {
@@ -121,7 +156,7 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
                 db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Date Moved In\" = ?, "
                                           "\"Number of Days Pastured\" = CASE WHEN \"Date Moved Out\" IS NULL THEN NULL "
                                           "ELSE julianday(\"Date Moved Out\") - julianday(?) END "
-                                          "WHERE \"Pasture Records ID\" = ? AND \"Animal ID\" = ?"),
+                                          "WHERE \"Pasture Records ID\" = ? AND \"Animal ID\" = ? COLLATE NOCASE"),
                            {run.date, run.date, current, animal});
                 break;
             case PastureEditOption::Relocate: {
@@ -130,10 +165,7 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
                     out.message = kOutBeforeIn;
                     return out;
                 }
-                const QString stay = key();
-                if (stay.isEmpty())
-                    throw std::runtime_error("no key for a new stay");
-                addStay(db, stay, out.destinationID, animal, run.date);
+                addStay(db, stayKeys.take(), out.destinationID, animal, run.date);
                 moveOut(db, current, animal, run.date);
                 break;
             }

@@ -3,14 +3,12 @@
 // run, all in one transaction on the herd database (all written, or none), and the texts
 // of the wizard.
 //
-//     PastureEditRun run{PastureEditOption::MoveOut, currentID, {}, {}, animalIDs, date, newKey};
+//     PastureEditRun run{PastureEditOption::MoveOut, currentID, {}, {}, animalIDs, date, prefix};
 //     const PastureEditOutcome out = ApplyPastureEdit(herd, run);
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
-
-#include <functional>
 
 namespace Platform::TableStore {
 class Database;
@@ -25,8 +23,9 @@ struct PastureEditRun {
     QString destinationSeason;  // Relocate only; empty is a season of its own
     QStringList animalIDs;      // the Selected list
     QDate date;
-    // A new record key (stays and a destination record); empty when none can be had.
-    std::function<QString()> newKey;
+    // The herd's record-key prefix: the new stays and a new destination record take
+    // their keys in one block inside the run's transaction.
+    QString keyPrefix;
 };
 
 struct PastureEditOutcome {

@@ -3,6 +3,7 @@
 
 #include "pPastureScreen.h"
 
+#include "components/GridGlyphs.h"
 #include "components/dxGridMenus.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
@@ -41,6 +42,7 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QToolButton>
 
 using Platform::TableStore::DataSet;
 
@@ -172,6 +174,14 @@ QString fieldText(DataSet* ds, const QString& field)
     } catch (...) {
         return {};
     }
+}
+
+void showAsPicture(QToolButton* button, GridGlyph glyph)
+{
+    button->setIcon(GridGlyphIcon(glyph));
+    button->setIconSize(QSize(16, 16));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setMinimumWidth(26);
 }
 
 void openIfClosed(DataSet* ds)
@@ -328,7 +338,7 @@ void TfrmPastureRecords::CreateColumns()
     view->setSummaryGroups({{QStringLiteral("Default"),
                              true,
                              {{QStringLiteral("Tag No"), Platform::SummaryType::Count, QStringLiteral("Count is 0"),
-                               view->objectName() + QStringLiteral("TagNoGroup")}}}});
+                               view->columnByField(QStringLiteral("Tag No"))->name()}}}});
 }
 
 void TfrmPastureRecords::connectNavigation(const char* prefix, Platform::DataGrid* grid)
@@ -343,6 +353,14 @@ void TfrmPastureRecords::connectNavigation(const char* prefix, Platform::DataGri
         button(held)->setAutoRepeat(true);
         button(held)->setAutoRepeatInterval(75);
     }
+    // Pictures, as on the other screens' grid bars: with their words the bars did not fit
+    // beside the pastures grid on a small screen.
+    const struct {
+        const char* name;
+        GridGlyph glyph;
+    } glyphs[] = {{"First", GridGlyph::First}, {"Prior", GridGlyph::Prior}, {"Next", GridGlyph::Next}, {"Last", GridGlyph::Last}};
+    for (const auto& g : glyphs)
+        showAsPicture(button(g.name), g.glyph);
 }
 
 void TfrmPastureRecords::connectControls()
@@ -375,6 +393,8 @@ void TfrmPastureRecords::connectControls()
             [this] { filterGrid(ui->dxDBPasturesGrid, m_datPastureRecords, fltdlgPastureRecords); });
     connect(ui->sbFilterAnimalsInPastures, &QToolButton::clicked, this,
             [this] { filterGrid(ui->dxDBGridAnimalsInPastures, m_datAnimalsInPastures, fltdlgAnimalsInPastures); });
+    showAsPicture(ui->sbFilterPastures, GridGlyph::Filter);
+    showAsPicture(ui->sbFilterAnimalsInPastures, GridGlyph::Filter);
     connectNavigation("rxsbPasturesGoto", ui->dxDBPasturesGrid);
     connectNavigation("rxsbAnimalPastGoto", ui->dxDBGridAnimalsInCurrentPasture);
     connectNavigation("rxsbAnimalsInPasturesGoto", ui->dxDBGridAnimalsInPastures);

@@ -378,6 +378,13 @@ TEST_F(PastureScreen, GoToAnimalAndGoToPasture)
     auto& view = w<Platform::DataGrid>("dxDBGridAnimalsInPastures");
     EXPECT_EQ(view.groupCount(), 2);
     EXPECT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), "Count is 3");
+    // Each group's footer counts its animals under Tag No.
+    {
+        QStringList counts;
+        for (const QModelIndex& group : view.model()->allGroupIndexes())
+            counts << view.model()->groupFooterText(group, view.columnByField("Tag No"));
+        EXPECT_EQ(counts, (QStringList{"Count is 2", "Count is 2", "Count is 1", "Count is 1"}));
+    }
     ASSERT_TRUE(view.locateKey(DM_Livestock->qryAnimalsInPastures->lookup("Tag No", {QStringLiteral("S1")}, "Animals Pastured ID")));
     click("sbGoToPasture");
     EXPECT_EQ(pages.currentWidget()->objectName(), "tbsthEditPastureRecords");

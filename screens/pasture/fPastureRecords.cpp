@@ -309,6 +309,7 @@ TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
     // Count Automatically needs the head count bound to the stays' rules; the program
     // does not bind it elsewhere.
     BindPastureCalculations();
+    PreviewExecute = [this](Platform::ComponentPrinter& printer) { printer.preview(this); };
     connectControls();
     frmPastureRecords = this;
     SetPastureScreen(this);
@@ -591,10 +592,15 @@ void TfrmPastureRecords::sbInsertLivestockRecordClick()
 
 void TfrmPastureRecords::sbSavePastureRecordClick()
 {
+    postBothTables();
+}
+
+bool TfrmPastureRecords::postBothTables()
+{
     // The stays wait for their record: a record that did not post keeps them unposted.
-    if (PostDataSet(pastureRecords()))
-        PostDataSet(animalsPastured());
+    const bool posted = PostDataSet(pastureRecords()) && PostDataSet(animalsPastured());
     RefreshPasturesGrid();
+    return posted;
 }
 
 void TfrmPastureRecords::sbSaveAnimalsPasturedClick()
@@ -764,8 +770,9 @@ void TfrmPastureRecords::dblcPastureCloseUp()
 
 void TfrmPastureRecords::sbGoToAnimalClick()
 {
-    ui->sbSavePastureRecord->click();
-    ui->sbSaveAnimalsPastured->click();
+    // An edit that cannot be saved stays on screen for the user to put right.
+    if (!postBothTables())
+        return;
     const bool viewPage = ui->pgctlPastureRecords->currentWidget() == ui->tbshtViewAnimalsInPastures;
     const QString animalID = fieldText(viewPage ? animalsInPastures() : animalsPastured(), kAnimalID);
     if (animalID.isEmpty()) {
@@ -835,19 +842,23 @@ void TfrmPastureRecords::filterGrid(Platform::DataGrid* grid, Platform::DataSour
 
 void TfrmPastureRecords::previewGrid(int which)
 {
+    // A preview of the edit page after a failed post would print rows that are not saved.
+    if (which != 2 && !postBothTables())
+        return;
+    Platform::GridPrintLink* link = dxComponentPrinterAnimalsInPastures;
+    QString title = QStringLiteral("Pastured Animals List");
     if (which == 0) {
-        ui->sbSavePastureRecord->click();
-        ui->sbSaveAnimalsPastured->click();
-        PrintGrid(m_printer, dxComponentPrinterPastures, QStringLiteral("Pasture Records"));
+        link = dxComponentPrinterPastures;
+        title = QStringLiteral("Pasture Records");
     } else if (which == 1) {
-        ui->sbSavePastureRecord->click();
-        ui->sbSaveAnimalsPastured->click();
-        PrintGrid(m_printer, dxComponentPrinterAnimalsPast,
-                  AnimalsPasturedPrintTitle(fieldText(pastureRecords(), QStringLiteral("Pasture")),
-                                            fieldText(pastureRecords(), QStringLiteral("Pasture Season"))));
-    } else {
-        PrintGrid(m_printer, dxComponentPrinterAnimalsInPastures, QStringLiteral("Pastured Animals List"));
+        link = dxComponentPrinterAnimalsPast;
+        title = AnimalsPasturedPrintTitle(fieldText(pastureRecords(), QStringLiteral("Pasture")),
+                                          fieldText(pastureRecords(), QStringLiteral("Pasture Season")));
     }
+    m_printer->setCurrentLink(link);
+    link->setReportTitle(title);
+    if (PreviewExecute)
+        PreviewExecute(*m_printer);
 }
 
 // ---- showing -----------------------------------------------------------------------------

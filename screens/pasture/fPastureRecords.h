@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QMdiArea;
@@ -63,6 +64,8 @@ public:
 
     bool AnimalsInPasturesStale = true;
     QString OldPastureName;
+    // Opens the print preview of the printer's current link (tests look instead).
+    std::function<void(Platform::ComponentPrinter&)> PreviewExecute;
 
 protected:
     // Enter in an edit moves on to the next control (grids and the memo keep it).
@@ -93,6 +96,9 @@ private:
     void reloadGroups(Platform::DataGrid* grid);
 
     QString currentPastureRecordsID() const;
+    // Both pasture tables posted, as Save does; false (the failing post has said why)
+    // when either could not be posted.
+    bool postBothTables();
 
     std::unique_ptr<Ui::TfrmPastureRecords> ui;
     Platform::DataSource* m_datPastureRecords = nullptr;

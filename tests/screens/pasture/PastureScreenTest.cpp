@@ -15,6 +15,7 @@
 #include "database/dVRKLists.h"
 #include "database/pAnimalLists.h"
 #include "database/pCommonDB.h"
+#include "database/pPastureRules.h"
 #include "database/pVRKCommon.h"
 
 #include "core/Clock.h"
@@ -24,6 +25,7 @@
 #include "platform/grid/GridPrint.h"
 #include "platform/tablestore/Query.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -548,6 +550,56 @@ TEST_F(PastureScreen, RelocateRecountsBothRecordsAndOnlyAnimalsStillThereAreOffe
     EXPECT_EQ(stored(south, "Total Number Pastured").toInt(), 2) << "the destination is counted too";
     EXPECT_EQ(currentPasture("B1"), "South");
     EXPECT_EQ(currentPasture("K1"), "North  -  Summer");
+    EXPECT_EQ(currentPasture("C1"), "") << "moved out, in no pasture";
+    EXPECT_EQ(stored(north, "Date Moved Out").toDate(), QDate(2004, 5, 20));
+    EXPECT_EQ(stored(south, "Date Moved In").toDate(), QDate(2004, 5, 20));
+    EXPECT_TRUE(stored(south, "Date Moved Out").isNull());
     EXPECT_EQ(records().fieldByName("Pasture Records ID").asString(), north);
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}
+
+// Previews and Go To Animal post first; when a post is refused they stop there, the
+// user's edit still on screen. Each preview shows its own grid under its title.
+TEST_F(PastureScreen, PreviewsAndGoToAnimalStopAfterAFailedPost)
+{
+    showPastures();
+    insertPasture("North", "Summer");
+    addStay("C1", QDate(2004, 5, 1));
+    w<QTabWidget>("pgctlPastureDetails").setCurrentWidget(&w<QWidget>("tbshtAnimalsPastured"));
+    std::vector<std::pair<QString, QString>> seen;
+    frmPastureRecords->PreviewExecute = [&](Platform::ComponentPrinter& printer) {
+        seen.emplace_back(printer.currentLink()->objectName(), printer.currentLink()->reportTitle());
+    };
+    const auto preview = [&](const char* bar) {
+        auto* button = w<QWidget>(bar).findChild<QAbstractButton*>("nbPreviewGrid");
+        ASSERT_NE(button, nullptr) << bar;
+        button->click();
+    };
+
+    // Moved out before moved in: refused, and nothing previewed or left.
+    stays().edit();
+    stays().fieldByName("Date Moved Out").setValue(QDate(2004, 4, 1));
+    preview("GridToolbarAnimalsPast");
+    preview("GridToolbarPastures");
+    click("sbGoToAnimal");
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information),
+              QStringList(3, StayDatesRefusedText()));
+    EXPECT_EQ(stays().state(), ts::DataSet::State::Edit);
+    EXPECT_TRUE(item("spPasture").isChecked()) << "the screen stays";
+    EXPECT_EQ(staysOf("C1"), QStringList{"North:05-01>:"});
+
+    stays().fieldByName("Date Moved Out").setValue(QDate(2004, 5, 21));
+    preview("GridToolbarAnimalsPast");
+    EXPECT_EQ(staysOf("C1"), QStringList{"North:05-01>05-21:20"}) << "saved first";
+    preview("GridToolbarPastures");
+    w<QTabWidget>("pgctlPastureRecords").setCurrentWidget(&w<QWidget>("tbshtViewAnimalsInPastures"));
+    preview("GridToolbarAnimalsInPastures");
+    const std::vector<std::pair<QString, QString>> expected = {
+        {"dxComponentPrinterAnimalsPast", "Animals in:  North  -  Summer"},
+        {"dxComponentPrinterPastures", "Pasture Records"},
+        {"dxComponentPrinterAnimalsInPastures", "Pastured Animals List"},
+    };
+    EXPECT_EQ(seen, expected);
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
 }

@@ -330,6 +330,15 @@ TEST_F(CarcassEPDPagesTest, TheComparisonShowsBothAnimalsAndTheirDifferencesAndI
     };
     expectPanel();
 
+    // A list closed without a choice stands on its first row, yet keeps the pair.
+    auto* second = find<DBLookupCombo>("dblcEPDCompareAnimal2");
+    ASSERT_TRUE(second->showDropDown());
+    EXPECT_EQ(second->lookupTable()->fieldByName("Tag No").asString(), "A");
+    second->closeDropDown(false);
+    EXPECT_EQ(DM_Livestock->tblEPDComparisons->fieldByName("Animal_ID2").asString(), b);
+    EXPECT_EQ(DM_Livestock->tblEPDComparisons->fieldByName("Animal_ID1").asString(), a);
+    expectPanel();
+
     // The next run shows the same pair.
     restart();
     openOn("tbshtEPDs", "tbshtEPDComparison");

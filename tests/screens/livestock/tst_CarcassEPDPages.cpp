@@ -257,6 +257,20 @@ TEST_F(CarcassEPDPagesTest, TypedEPDsAreSavedAndTheMaternalWeaningEPDFollows)
     EXPECT_DOUBLE_EQ(find<DBEdit>("dbeMWWEPD")->text().toDouble(), 15);
 }
 
+TEST_F(CarcassEPDPagesTest, TheEPDButtonsOfAHerdWithoutAnimalsOnlySaySo)
+{
+    openOn("tbshtEPDs", "tbshtEPDForCurrentAnimal");
+    for (const char* button : {"sbCalculateEPDs", "sbCalcEPDRanking"}) {
+        SCOPED_TRACE(button);
+        m_messages.clear();
+        find<QToolButton>(button)->click();
+        ASSERT_EQ(m_messages.count(), 1);
+        EXPECT_EQ(m_messages.lastText(), "There are no animal records in the database.\r\n"
+                                         "Please insert the appropriate animal record then try again.");
+        EXPECT_TRUE(epds().isEmpty());
+    }
+}
+
 TEST(EPDRankingGauge, KeepsEveryBarDrawable)
 {
     struct Case {

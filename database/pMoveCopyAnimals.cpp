@@ -6,6 +6,7 @@
 #include "pVRKCommon.h"
 
 #include "core/Cursor.h"
+#include "core/FilePaths.h"
 #include "tablestore/Database.h"
 #include "tablestore/Session.h"
 #include "tablestore/Statement.h"
@@ -42,13 +43,6 @@ void step(const char* name)
         stepHook()(name);
 }
 
-QString resolvedFolder(const QString& folder)
-{
-    const QFileInfo info(folder);
-    const QString canonical = info.canonicalFilePath();
-    return QDir::cleanPath(canonical.isEmpty() ? info.absoluteFilePath() : canonical);
-}
-
 QString animalIs(const QString& alias)
 {
     return QStringLiteral("%1.\"Animal ID\" = ?1 COLLATE NOCASE AND %1.\"Animal ID\" = ?1").arg(alias);
@@ -77,13 +71,7 @@ std::span<const char* const> MoveCopyTables()
 
 bool SameHerdFolder(const QString& a, const QString& b)
 {
-    if (a.trimmed().isEmpty() || b.trimmed().isEmpty())
-        return false;
-#ifdef Q_OS_WIN
-    return resolvedFolder(a).compare(resolvedFolder(b), Qt::CaseInsensitive) == 0;
-#else
-    return resolvedFolder(a) == resolvedFolder(b);
-#endif
+    return Platform::SameFileSystemPath(a, b);
 }
 
 void SetMoveCopyStepHookForTesting(std::function<void(const char*)> hook)

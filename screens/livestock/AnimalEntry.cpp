@@ -61,6 +61,10 @@ const QList<PickListCombo>& AnimalPickLists()
          "Calf Birth Condition", true},
         {"dblcCowProblems", "sbCowProblems", "Edit the Cow Problems list", "tblCowProblemsLookupList", "Score",
          {{"Cow Problems", 40}, {"Score", 6}}, nullptr, "Cow Problems", true},
+        {"dblcPurchasedFrom", "sbPurchasedFromList", "Edit the Purchasers list", "tblPurchasedFromList",
+         "Purchased From", {{"Purchased From"}}, "\"Purchased From\""},
+        {"dblcSoldTo", "sbSoldToList", "Edit the Sellers list", "tblSoldToList", "Sold To", {{"Sold To"}},
+         "\"Sold To\""},
     };
     return lists;
 }

@@ -48,7 +48,7 @@ struct PickListCombo {
     const char* displayField = nullptr;
     bool dropDownList = false; // only list values are taken
 };
-// Every list combo of the Vital Stats, Maternal Scoring and Carcass pages.
+// Every list combo of the Vital Stats, Maternal Scoring, Carcass and Purchasing/Selling pages.
 const QList<PickListCombo>& AnimalPickLists();
 const PickListCombo* AnimalPickListOfCombo(const QString& comboName);
 

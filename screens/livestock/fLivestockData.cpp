@@ -11,6 +11,8 @@
 #include "LivestockIcons.h"
 #include "LivestockPedigreePage.h"
 #include "MaternalScoringPage.h"
+#include "PicturesPage.h"
+#include "PurchaseSalePage.h"
 #include "PickListCombos.h"
 #include "AnimalEntry.h"
 #include "VitalStatsPage.h"
@@ -110,6 +112,9 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
     ui->tbshtEPDForCurrentAnimal->setup();
     ui->tbshtEPDComparison->setup();
     ui->tbshtCarcass->setup();
+    ui->tbshtPurchasing_Selling->setup(m_animalsSource);
+    ui->tbshtPurchasing_Selling->saveAnimal = [this] { return bitbtnSaveLivestockRecordClick(); };
+    ui->tbshtPictures->setup(new Platform::DataSource(DM_Livestock ? DM_Livestock->tblPictures : nullptr, this));
 
     using Button = Platform::DBNavigator::Button;
     Platform::DBNavigator* nav = ui->dbnLivestockData;
@@ -188,7 +193,7 @@ void TfrmLivestockData::connectControls()
             &TfrmLivestockData::bitbtnSaveLivestockRecordClick);
     connect(ui->tbshtMaternalScoring, &TMaternalScoringPage::saveRequested, this,
             &TfrmLivestockData::bitbtnSaveLivestockRecordClick);
-    // The Purchasing/Selling page's Save button shares the handler when the page has one.
+    // The Purchasing/Selling page's Save button shares the handler.
     if (auto* save2 = findChild<QAbstractButton*>(QStringLiteral("bitbtnSaveLivestockRecord2")))
         connect(save2, &QAbstractButton::clicked, this, &TfrmLivestockData::bitbtnSaveLivestockRecordClick);
     // The Breeding page's breed combo edits the same breed.
@@ -196,6 +201,11 @@ void TfrmLivestockData::connectControls()
         connect(breed, &Platform::DBLookupCombo::closeUp, this, [] { AnimalBreedChanged(); });
         connect(breed, &Platform::DBLookupCombo::exited, this, [] { AnimalBreedChanged(); });
     }
+    // After the Quick Entry wizard the views show the animals' new purchase and sale data.
+    connect(ui->tbshtPurchasing_Selling, &TPurchaseSalePage::quickEntryClosed, this, [this] {
+        RefreshGrid(dxDBVRKGrid(), false);
+        RefreshTreeList(dxDBPedigreeTreeList(), false);
+    });
     connect(this, &TfrmLivestockData::calculationsPrepared, ui->tbshtMaternalScoring,
             &TMaternalScoringPage::LoadScoreRanges);
     connect(this, &TfrmLivestockData::calculationsPrepared, ui->tbshtEPDComparison,
@@ -585,14 +595,7 @@ void TfrmLivestockData::SetBreedingControlsEnabled(bool enabled)
 
 void TfrmLivestockData::ShowPictureFile(const QString& fileName)
 {
-    QLabel* picture = ui->jpgiPicture;
-    if (fileName.isEmpty()) {
-        picture->clear();
-        return;
-    }
-    const QPixmap pixmap(fileName);
-    picture->setPixmap(pixmap.isNull() ? QPixmap()
-                                       : pixmap.scaled(picture->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    ui->tbshtPictures->ShowPictureFile(fileName);
 }
 
 void TfrmLivestockData::SetCarcassPriceLabel(const QString& text)
@@ -652,13 +655,14 @@ void TfrmLivestockData::sbNewLivestockRecordClick()
     ui->tbshtVitalStats->focusTagNo();
 }
 
-void TfrmLivestockData::bitbtnSaveLivestockRecordClick()
+bool TfrmLivestockData::bitbtnSaveLivestockRecordClick()
 {
     if (!DM_Livestock)
-        return;
-    PostDataSet(DM_Livestock->tblLivestockData);
-    PostDataSet(DM_Livestock->tblCustom);
+        return false;
+    const bool animalSaved = PostDataSet(DM_Livestock->tblLivestockData);
+    const bool customSaved = PostDataSet(DM_Livestock->tblCustom);
     BindLivestockNavigators(false);
+    return animalSaved && customSaved;
 }
 
 void TfrmLivestockData::sbDeleteLivestockRecordClick()

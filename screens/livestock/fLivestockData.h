@@ -66,7 +66,8 @@ public:
 
     // ---- the top bar's animal commands
     void sbNewLivestockRecordClick();
-    void bitbtnSaveLivestockRecordClick();
+    // Posts the animal and its custom fields, binds the views again; true when both are stored.
+    bool bitbtnSaveLivestockRecordClick();
     void sbDeleteLivestockRecordClick();
     void SaveAndInsertAnimal();
 

@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -303,4 +305,21 @@ TEST_F(PicturesTest, AMetafileShowsItsNoteInThePictureBox)
     press("spReplacePicture", picture(path("Camera/ok.jpg")));
     EXPECT_FALSE(view->pixmap().isNull());
     EXPECT_TRUE(view->text().isEmpty());
+}
+
+TEST_F(PicturesTest, ReplaceWithoutAPictureAddsOneAndSaveStoresTheComments)
+{
+    addAnimal("S1");
+    open();
+    press("spReplacePicture", picture(path("Camera/s.jpg")));
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(rowPath(), inPictures("S1.jpg"));
+
+    auto* memo = find<QPlainTextEdit>("dbmPicturesComments");
+    memo->setFocus();
+    QTest::keyClicks(memo, "Spring");
+    EXPECT_EQ(DM_Livestock->tblPictures->state(), ts::DataSet::State::Edit);
+    find<QPushButton>("sbSavePictureRecord")->click();
+    EXPECT_EQ(DM_Livestock->tblPictures->state(), ts::DataSet::State::Browse);
+    EXPECT_EQ(DM_Livestock->tblPictures->fieldByName("Comments").asString(), "Spring");
 }

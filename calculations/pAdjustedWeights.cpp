@@ -90,7 +90,7 @@ double GetDamAdjustmentFactor(const QString& Sex, const QDate& DamDateOfBirth, c
 quint8 ComputeAdjustedWeaningWeight(recCalcWeights& rec, const std::optional<double>& Factor)
 {
     rec.Message.clear();
-    if (!rec.DateOfBirth.isValid() || !rec.WeaningDate.isValid() || rec.WeaningDate < rec.DateOfBirth.addDays(184)) {
+    if (!rec.DateOfBirth.isValid() || !rec.WeaningDate.isValid() || rec.WeaningDate < rec.DateOfBirth.addDays(185)) {
         rec.Message = QStringLiteral("The Weaning Date must be 185 to 205 days greater than the Birth Date.");
         return cwDataMissing;
     }

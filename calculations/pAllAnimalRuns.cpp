@@ -16,6 +16,7 @@
 #include "core/Cursor.h"
 #include "core/Messages.h"
 #include "core/Progress.h"
+#include "core/TextFileViewer.h"
 #include "tablestore/Database.h"
 #include "tablestore/Statement.h"
 #include "tablestore/StoreError.h"
@@ -41,6 +42,9 @@ const QString CopyRunError = QStringLiteral(
     "Error: cannot copy the Weights from the Vital Stats page for all animals.\r\n"
     "Please exit the program then re-open the program, run Optimize Current Database (under the utilities menu), "
     "and try the copy again.");
+const QString CopyFailedQuestion = QStringLiteral(
+    "Warning: the Weights from Vital Stats could not be copied for all animals.\r\n\r\n"
+    "Do you want to view the error log?");
 const QString RecentWeightError = QStringLiteral("Error: cannot update the most recent weight for the current animal.");
 
 // One animal as the runs read it, with the figures stored before the run.
@@ -276,8 +280,8 @@ bool copyAnimal(RunAnimal& a, Statement& exists, Statement& insert, RunKeys& key
         return false;
     }
     QString message;
-    figures.update(a, false, message);
-    return true;
+    // A gain or most recent weight left stale is a failure the user is told about.
+    return figures.update(a, false, message);
 }
 
 } // namespace
@@ -356,8 +360,7 @@ bool CopyWeightsForAllAnimals()
 
         RunKeys keys(db);
         RunFigures figures(db);
-        Statement exists(db, QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE "
-                                            "AND \"Animal ID\" = ?1 AND \"Date_Weighed\" = ?2 LIMIT 1"));
+        Statement exists(db, RealWeighingOnDateSql);
         Statement insert(db, QStringLiteral("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", "
                                             "\"Date_Weighed\", \"Weight_Description\", \"Weight\", \"Weight_Units\", "
                                             "\"Days_From_Birth\") VALUES (?,?,?,?,?,?,?)"));
@@ -373,6 +376,9 @@ bool CopyWeightsForAllAnimals()
         CloseProgressBar();
         Platform::messages().showInformation(QStringLiteral("Done copying Weights from Vital Stats for all animals."));
         refreshModuleTables(true);
+        // The failures went to the error log only; without this they would pass unseen.
+        if (!allCopied && Platform::messages().askYesNo(CopyFailedQuestion))
+            Platform::openTextFile(GetErrorLogFileName());
         return allCopied;
     } catch (...) {
         CloseProgressBar();

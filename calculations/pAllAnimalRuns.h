@@ -17,6 +17,7 @@ bool CalculateAdjustedWeightsForAllAnimals(bool CalcYearling, bool UseDamFactors
 // "Copy Weights From Vital Stats for all animals": every animal in "Animal ID" order, under
 // the progress window whatever the number of animals. An animal whose copy fails is written
 // to the error log without a box and the run goes on. Ends with the information box "Done
-// copying Weights from Vital Stats for all animals.". True when every animal was copied;
+// copying Weights from Vital Stats for all animals."; when an animal failed (its rows or its
+// gain and most recent weight), a question offers the error log. True when every animal was copied;
 // false also after an error of the run itself, which is reported in an error box.
 bool CopyWeightsForAllAnimals();

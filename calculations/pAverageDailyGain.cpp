@@ -28,6 +28,7 @@ const QString Source = QStringLiteral("pPerformance");
 
 const QString MissingWeights = QStringLiteral("Weights");
 const QString MissingDates = QStringLiteral("Dates Weighed");
+const QString MissingDateOfBirth = QStringLiteral("Date of Birth");
 const QString InvalidDateRange = QStringLiteral("Valid Date Range (Min Date and Max Dates cannot be equal)");
 const QString InvalidDateWeighed =
     QStringLiteral("Valid Date Weighed (Max Date Weighed must be greater than the Date of Birth)");
@@ -140,6 +141,9 @@ double ComputeAverageDailyGain(const QList<TWeighing>& weighings, double birthWe
     if (days < 1) {
         if (hasDateOfBirth)
             AddLine(missing, InvalidDateWeighed);
+        else if (fromBirth)
+            // Days from birth need the date of birth: say so rather than empty the gain unexplained.
+            AddLine(missing, MissingDateOfBirth);
         return NoAverageDailyGain;
     }
     if (fromBirth)
@@ -365,6 +369,14 @@ bool sameNumber(const std::optional<double>& a, const std::optional<double>& b)
 
 } // namespace
 
+// Only rows that hold nothing a user typed: no date, description, days from birth, weight,
+// comments or gain. A weight without a date is the user's and stays (the gain lists it as
+// missing data).
+const QString EmptyWeighingRowsDeleteSql = QStringLiteral(
+    "DELETE FROM \"RateOfGain\" WHERE (\"Days_From_Birth\" IS NULL) AND (\"Date_Weighed\" IS NULL) AND "
+    "(\"Weight_Description\" IS NULL) AND (\"Weight\" IS NULL) AND (\"Comments\" IS NULL) AND "
+    "(\"Average Daily Gain\" IS NULL)");
+
 bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
 {
     Platform::WaitCursor wait;
@@ -374,8 +386,7 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
         Database& db = DatabaseNamed(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
         TResultsLog log(TResultsLogKind::AverageDailyGain, GetDatabaseFolder());
         RunKeepingWrites(db, [&] {
-            db.execute(QStringLiteral("DELETE FROM \"RateOfGain\" WHERE (\"Days_From_Birth\" IS NULL) AND "
-                                      "(\"Date_Weighed\" IS NULL) AND (\"Weight_Description\" IS NULL)"));
+            db.execute(EmptyWeighingRowsDeleteSql);
 
             const QList<RunAnimal> animals = readAnimalsByTagNo(db);
             const int n = int(animals.size());
@@ -461,6 +472,8 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
                         updateRecentWeight.execute();
                     }
                 } catch (...) {
+                    // Offered with the log: a stale most recent weight must not pass unseen.
+                    allOK = false;
                     log.Add(QStringLiteral("Error: cannot update the most recent weight for this animal."));
                 }
 

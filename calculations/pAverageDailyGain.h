@@ -30,6 +30,7 @@ constexpr double NoAverageDailyGain = -1.0;
 // With a birth weight of 1.0 or more: (heaviest weighing - birth weight) / largest days from
 // birth. Below that: (last weighing - first weighing) / days between the earliest and the
 // latest weighing date, so a loss of weight comes out negative and is never stored.
+// With a birth weight but no date of birth (so no days from birth) missing names "Date of Birth".
 double ComputeAverageDailyGain(const QList<TWeighing>& weighings, double birthWeight, bool hasDateOfBirth,
                                QString& missing);
 
@@ -65,11 +66,15 @@ bool CalculateAverageDailyGain(Platform::TableStore::DataSet& Animals, bool Show
 // fails; Weighings is left on the first row after the animal's rows.
 bool UpdateDaysFromBirth(Platform::TableStore::DataSet& Animals, Platform::TableStore::DataSet& Weighings);
 
+// The clean-up before the run over all animals: deletes the weighing rows that hold nothing.
+extern const QString EmptyWeighingRowsDeleteSql;
+
 // The run over all animals of the Livestock screen's "Re-calculate Average Daily Gain for all
-// animals": removes empty weighing rows, then per animal in "Tag No" order brings its days from
+// animals": removes the weighing rows that hold nothing, then per animal in "Tag No" order brings its days from
 // birth up to date, works out its gain and its most recent weight, writes the results log
 // "AverageDailyGainMessages.txt" into the herd database's folder and, when not every animal
-// succeeded, offers to show it. One transaction; what was written before a failure stays.
+// succeeded (a failed most recent weight included), offers to show it. One transaction; what
+// was written before a failure stays.
 // The caller posts its pending edits first and refreshes its datasets afterwards.
 // True when every animal succeeded.
 bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName = {});

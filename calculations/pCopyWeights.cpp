@@ -1,12 +1,14 @@
 #include "pCopyWeights.h"
 
 #include "pAverageDailyGain.h"
+#include "pHerdSql.h"
 
 #include "database/pCommon.h"
 #include "database/pDetailRules.h"
 #include "database/pMostRecentWeights.h"
 
 #include "tablestore/DataSet.h"
+#include "tablestore/Database.h"
 #include "tablestore/Field.h"
 
 using namespace Platform::TableStore;
@@ -14,6 +16,14 @@ using namespace Platform::TableStore;
 namespace {
 
 const QString Source = QStringLiteral("pPerformance.CopyWeightsToRateOfGain");
+
+} // namespace
+
+const QString RealWeighingOnDateSql = QStringLiteral(
+    "SELECT 1 FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+    "AND \"Date_Weighed\" = ?2 AND IFNULL(\"Calculated\", 'N') <> 'Y' LIMIT 1");
+
+namespace {
 
 std::optional<double> numberOf(const DataSet& ds, const QString& name)
 {
@@ -55,8 +65,11 @@ bool CopyWeightsToRateOfGain(DataSet& Animals, DataSet& Weighings, bool ShowMess
 
         const QVariant animalID = Animals.fieldByName(QStringLiteral("Animal ID")).value();
         const QVariant units = Animals.fieldByName(QStringLiteral("Avg Daily Gain Wt Units")).value();
+        Database& db = DatabaseOf(Weighings);
         for (const TVitalStatsWeighing& row : rows) {
-            if (Weighings.locate(QStringLiteral("Animal ID;Date_Weighed"), {animalID, row.dateWeighed}))
+            // Only a real weighing takes the date: the adjusted yearling row on birth + 365
+            // must not keep the real yearling weight out.
+            if (db.scalar(RealWeighingOnDateSql, {animalID, row.dateWeighed}).isValid())
                 continue;
             Weighings.append();
             AssignRecordID(Animals, Weighings, QStringLiteral("Rate Of Gain ID"), QStringLiteral("rate of gain"));

@@ -2,7 +2,7 @@
 
 // The birth, weaning and yearling weights of an animal's vital statistics turned into
 // weighing rows of "RateOfGain.db" (dated at birth, at weaning and 365 days after birth),
-// unless the animal already has a weighing on that date; then its average daily gain and
+// unless the animal already has a real (not calculated) weighing on that date; then its average daily gain and
 // most recent weight are brought up to date.
 
 #include <QDate>
@@ -14,6 +14,11 @@
 namespace Platform::TableStore {
 class DataSet;
 }
+
+// A weighing of the animal (?1) on the date (?2) that the adjusted-weight calculation did
+// not write: rows marked Calculated "Y" never keep a vital-stats weight out, and the copy
+// never touches them.
+extern const QString RealWeighingOnDateSql;
 
 // One weighing row made from a vital-statistics weight.
 struct TVitalStatsWeighing {

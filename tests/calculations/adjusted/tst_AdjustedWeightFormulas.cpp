@@ -68,13 +68,31 @@ TEST(AdjustedWeaningWeight, RefusedInputs)
     }
 }
 
-TEST(AdjustedWeaningWeight, The184DayEdgeIsAccepted)
+TEST(AdjustedWeaningWeight, TheWindowStartsOnDay185AsItsMessageSays)
 {
-    // 184 days after birth is the earliest weaning accepted: 100 + 205 x 368 / 184 = 510.
-    recCalcWeights r = calf(Born, Born.addDays(184), 100, 468);
-    ASSERT_EQ(ComputeAdjustedWeaningWeight(r, std::nullopt), cwDone) << r.Message.toStdString();
-    EXPECT_DOUBLE_EQ(r.AdjustedWeight, 510.0);
-    EXPECT_TRUE(r.Message.isEmpty());
+    // Day 184 used to pass while the message named 185 to 205 days.
+    struct Case {
+        const char* name;
+        int days;
+        quint8 code;
+        double adjusted; // 100 + 205 x 368 / days
+    } cases[] = {
+        {"day 184 refused", 184, cwDataMissing, 0},
+        {"day 185 accepted", 185, cwDone, 507.8},
+        {"day 205 accepted", 205, cwDone, 468.0},
+        {"later than 205 still accepted", 240, cwDone, 414.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recCalcWeights r = calf(Born, Born.addDays(c.days), 100, 468);
+        ASSERT_EQ(ComputeAdjustedWeaningWeight(r, std::nullopt), c.code);
+        if (c.code == cwDone) {
+            EXPECT_DOUBLE_EQ(r.AdjustedWeight, c.adjusted);
+            EXPECT_TRUE(r.Message.isEmpty());
+        } else {
+            EXPECT_EQ(r.Message, "The Weaning Date must be 185 to 205 days greater than the Birth Date.");
+        }
+    }
 }
 
 TEST(AdjustedYearlingWeight, FormulaAndEdge)

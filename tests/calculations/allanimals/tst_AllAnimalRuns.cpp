@@ -145,6 +145,7 @@ TEST_F(AllAnimals, CopyForAllGoesOnAfterOneAnimalFails)
     herd().execute("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", \"Weight\") "
                    "VALUES (?, 'other', '2000-01-01', 1)",
                    {key(next + 1)});
+    m_messages.queueAnswer(true);
     // An unsaved edit of the current animal is saved first and copied.
     animals().edit();
     animals().fieldByName("Yearling Weight").setValue(1000);
@@ -161,7 +162,13 @@ TEST_F(AllAnimals, CopyForAllGoesOnAfterOneAnimalFails)
     EXPECT_FALSE(stored(a, "Average Daily Gain").isValid());
     EXPECT_DOUBLE_EQ(stored(b, "Average Daily Gain").toDouble(), 2.25); // (900 - 80) / 365
 
-    EXPECT_EQ(m_messages.lastText(), "Done copying Weights from Vital Stats for all animals.");
+    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information),
+              QStringList({"Done copying Weights from Vital Stats for all animals."}));
+    // The failure is no longer left in the error log unseen: the log is offered.
+    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Question),
+              QStringList({"Warning: the Weights from Vital Stats could not be copied for all animals.\r\n\r\n"
+                           "Do you want to view the error log?"}));
+    EXPECT_EQ(viewer.opened(), QStringList({GetErrorLogFileName()}));
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
     QFile log(GetErrorLogFileName());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));

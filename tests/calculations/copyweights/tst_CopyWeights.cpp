@@ -1,5 +1,6 @@
 #include "DetailHerd.h"
 
+#include "calculations/pAdjustedWeights.h"
 #include "calculations/pCopyWeights.h"
 
 #include <QDate>
@@ -154,4 +155,59 @@ TEST_F(CopyWeights, AFailedPostEndsTheCopyQuietlyAndKeepsTheRowsBefore)
     EXPECT_EQ(rows(id), QStringList({key(next) + "|2003-03-01|Birth Weight|80|lbs|0"}));
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
     EXPECT_FALSE(weighings->isEditing());
+}
+
+TEST_F(CopyWeights, CalculatedRowsNeverKeepARealWeighingOutWhateverTheOrder)
+{
+    // The adjusted yearling row lies on birth + 365, the day the real yearling weight is copied to.
+    struct Case {
+        const char* tag;
+        bool copyFirst;
+    } cases[] = {{"copy, then calculate", true}, {"calculate, then copy", false}};
+    QStringList first;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const QString id = addAnimal(QString::fromLatin1(c.tag), {{"Date of Birth", QDate(2003, 3, 1)},
+                                                                  {"Birth Weight", 80},
+                                                                  {"Birth Weight Units", "lbs"},
+                                                                  {"Sex", "S"},
+                                                                  {"Dam ID", "-1"},
+                                                                  {"Weaning Date", QDate(2003, 10, 1)},
+                                                                  {"Weaning Weight", 550},
+                                                                  {"Yearling Weight", 900}});
+        const auto calculate = [this] {
+            QString message, missing;
+            EXPECT_EQ(CalculateAdjustedWeights(animals(), true, false, false, message, missing), cwDone)
+                << message.toStdString() << missing.toStdString();
+        };
+        if (c.copyFirst) {
+            ASSERT_TRUE(copy());
+            calculate();
+        } else {
+            calculate();
+            weighings->refresh();
+            ASSERT_TRUE(copy());
+        }
+        // A second copy and calculation change nothing.
+        ASSERT_TRUE(copy());
+        calculate();
+
+        QStringList got;
+        ts::Statement st(herd(), "SELECT \"Date_Weighed\", \"Weight_Description\", \"Weight\", "
+                                 "IFNULL(\"Calculated\", 'N') FROM \"RateOfGain\" WHERE \"Animal ID\" = ? "
+                                 "ORDER BY \"Date_Weighed\", \"Calculated\"");
+        st.bind(1, id);
+        while (st.step())
+            got << QStringList{st.text(0), st.text(1), QString::number(st.real(2)), st.text(3)}.join('|');
+        ASSERT_EQ(got.size(), 5) << got.join("\n").toStdString();
+        EXPECT_EQ(got[0], "2003-03-01|Birth Weight|80|N");
+        EXPECT_TRUE(got[1].startsWith("2003-09-22|") && got[1].endsWith("|Y")) << got[1].toStdString();
+        EXPECT_EQ(got[2], "2003-10-01|Weaning Weight|550|N");
+        EXPECT_EQ(got[3], "2004-02-29|Yearling Weight|900|N");
+        EXPECT_TRUE(got[4].startsWith("2004-02-29|") && got[4].endsWith("|Y")) << got[4].toStdString();
+        if (first.isEmpty())
+            first = got;
+        else
+            EXPECT_EQ(got, first);
+    }
 }

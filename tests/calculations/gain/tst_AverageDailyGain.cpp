@@ -56,7 +56,10 @@ TEST(AverageDailyGainFormula, CasesWorkedOutByHand)
          2.0, {}, true, 2.0},
         {"birth weight 1 uses the days from birth", {w(d(2003, 1, 1), 101, 50)}, 1.0, true, 2.0, {}, true, 2.0},
         {"birth weight, no days from birth", {w(d(2003, 1, 1), 300)}, 80, true, -1, {Weighed}, false, 0},
-        {"birth weight, weighed before birth", {w(d(2003, 1, 1), 300, -1)}, 80, false, -1, {}, false, 0},
+        {"birth weight, weighed before birth", {w(d(2003, 1, 1), 300, -1)}, 80, true, -1, {Weighed}, false, 0},
+        // Without a date of birth there are no days from birth: the user is told why.
+        {"birth weight, no date of birth", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 400)}, 80, false, -1,
+         {QStringLiteral("Date of Birth")}, false, 0},
         // A loss is a loss: 500 on 1 Jan, 400 on 11 Apr is -1 a day, never +1.
         {"loss of weight without birth weight", {w(d(2003, 1, 1), 500), w(d(2003, 4, 11), 400)}, 0, true, -1.0, {},
          false, 0},
@@ -351,6 +354,63 @@ TEST_F(AverageDailyGainRun, AFailingStepEndsTheRunAndKeepsWhatWasWritten)
     EXPECT_EQ(log.mid(log.size() - 4), tail);
     EXPECT_EQ(messages.count(Platform::MessageKind::Question), 1);
     EXPECT_TRUE(viewer.opened().isEmpty());
+}
+
+TEST_F(AverageDailyGainRun, TheCleanUpDeletesOnlyRowsThatHoldNothing)
+{
+    addAnimal("A1", "1", {});
+    struct Row {
+        const char* tag;
+        QVariant weight, description, days;
+        const char* comments;
+        bool kept;
+    } rows[] = {
+        {"nothing at all", {}, {}, {}, nullptr, false},
+        {"a weight only", 250.0, {}, {}, nullptr, true},
+        {"comments only", {}, {}, {}, "scale broken", true},
+        {"a description only", {}, QStringLiteral("Spring"), {}, nullptr, true},
+        {"days from birth only", {}, {}, 120, nullptr, true},
+    };
+    for (const Row& r : rows) {
+        addWeighing("A1", {}, r.weight, r.description, r.days);
+        if (r.comments)
+            db->execute(QStringLiteral("UPDATE \"RateOfGain\" SET \"Comments\" = ? WHERE rowid = last_insert_rowid()"),
+                        {QString::fromLatin1(r.comments)});
+    }
+    messages.setDefaultAnswer(false);
+    CalculateAverageDailyGainForAllAnimals();
+    const auto kept = [&](const Row& r) {
+        if (r.weight.isValid())
+            return db->scalar(QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Weight\" = ?"), {r.weight}).isValid();
+        if (r.description.isValid())
+            return db->scalar(QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Weight_Description\" = ?"),
+                              {r.description}).isValid();
+        if (r.comments)
+            return db->scalar(QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Comments\" IS NOT NULL")).isValid();
+        if (r.days.isValid())
+            return db->scalar(QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Days_From_Birth\" = ?"), {r.days})
+                .isValid();
+        return db->scalar(QStringLiteral("SELECT COUNT(*) FROM \"RateOfGain\"")).toInt() > 4;
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(kept(r), r.kept) << r.tag;
+}
+
+TEST_F(AverageDailyGainRun, AFailedMostRecentWeightOffersTheLog)
+{
+    addAnimal("A1", "1", {});
+    addWeighing("A1", d(2003, 1, 1), 100.0);
+    addWeighing("A1", d(2003, 4, 11), 200.0);
+    db->execute(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE OF \"Most Recent Weight\" ON \"LivestockData\" "
+                               "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    messages.queueAnswer(true);
+
+    EXPECT_FALSE(CalculateAverageDailyGainForAllAnimals());
+    EXPECT_DOUBLE_EQ(animalValue("A1", "Average Daily Gain").toDouble(), 1.0);
+    EXPECT_EQ(logLines(QStringLiteral("AverageDailyGainMessages.txt")).last(),
+              QStringLiteral("Error: cannot update the most recent weight for this animal."));
+    EXPECT_EQ(messages.count(Platform::MessageKind::Question), 1);
+    EXPECT_EQ(viewer.opened(), QStringList{QDir(herdFolder).filePath("AverageDailyGainMessages.txt")});
 }
 
 TEST(ResultsLog, TimeStampAndBlocks)

@@ -3,6 +3,7 @@
 
 #include "BenchSupport.h"
 
+#include "screens/livestock/LivestockCalculations.h"
 #include "screens/livestock/fLivestockData.h"
 
 #include "platform/grid/DataGrid.h"
@@ -69,6 +70,16 @@ ScreenTimes MeasureLivestockScreen(int moves)
     times.moves = int(ms.size());
     times.nextAnimalSlowestMs = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
     times.nextAnimalMedianMs = Median(ms);
+
+    {
+        PaintWatch watch;
+        viewport->installEventFilter(&watch);
+        t.restart();
+        RefreshLivestockDataSets();
+        times.refreshPainted = waitForPaint(watch, t);
+        times.refreshAfterRunMs = t.nsecsElapsed() / 1e6;
+        viewport->removeEventFilter(&watch);
+    }
 
     if (gridShown) {
         Platform::DataGrid* grid = form->dxDBVRKGrid();

@@ -19,6 +19,10 @@ struct ScreenTimes {
     // "Tag No", each until the grid has repainted: the slower of the two.
     double filterRowMs = 0;
     bool filterRowPainted = false;
+    // The refresh that follows a run over all animals (every dataset of the herd module read
+    // again, the current animal kept) until the navigator has repainted.
+    double refreshAfterRunMs = 0;
+    bool refreshPainted = false;
 };
 
 ScreenTimes MeasureLivestockScreen(int moves);

@@ -9,7 +9,8 @@
 //  - the Views screen shown after the birth averages were rebuilt, to its first paint (<= 1 s);
 //  - the Livestock screen: shown to its first paint (<= 1 s), the next animal with the pages
 //    shown refreshed (median <= 30 ms), a text typed into the Grid View's filter row (<= 200 ms,
-//    as a filter typed into the Search screen), the first switch to the pedigree tree (<= 1 s);
+//    as a filter typed into the Search screen), the first switch to the pedigree tree (<= 1 s),
+//    the refresh after a run over all animals, to the navigator's repaint (<= 1 s);
 //  - saving one animal with every record rule bound, median of PASTORIN_BENCH_SAVES (1,000);
 //  - the Vital Stats page: the dam and the sire list entered and dropped down (<= 200 ms),
 //    a new animal entered and saved from the page (median <= 20 ms);
@@ -408,6 +409,9 @@ int main(int argc, char** argv)
     row(QStringLiteral("next animal, screen repainted, median of %1").arg(screen.moves), ms(screen.nextAnimalMedianMs),
         QStringLiteral("<= %1 ms").arg(kNextAnimalTargetMs), QString(),
         screen.moves > 0 && screen.nextAnimalMedianMs <= kNextAnimalTargetMs);
+    row(QStringLiteral("Livestock screen refreshed after a run over all animals"), ms(screen.refreshAfterRunMs),
+        QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(),
+        screen.refreshPainted && screen.refreshAfterRunMs <= kScreenTargetMs);
     row(QStringLiteral("Grid View: a filter-row text typed"), ms(screen.filterRowMs),
         QStringLiteral("<= %1 ms").arg(kSearchFilterTargetMs), QString(),
         screen.filterRowPainted && screen.filterRowMs <= kSearchFilterTargetMs);

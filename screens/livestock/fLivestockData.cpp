@@ -6,6 +6,7 @@
 #include "EPDComparisonPage.h"
 #include "EPDsPage.h"
 #include "GridButtonBar.h"
+#include "LivestockCalculations.h"
 #include "LivestockSearch.h"
 #include "LivestockGridViewPage.h"
 #include "LivestockIcons.h"
@@ -159,6 +160,7 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
     ui->spctlRateOfGain->setStretchFactor(0, 1);
 
     AddListTableButtons(this);
+    AddLivestockCalculations(*this);
     connectControls();
     frmLivestockData = this;
     SetLivestockScreen(this);

@@ -14,6 +14,7 @@
 #include "dLivestock.h"
 #include "fListEditor.h"
 #include "fLivestockData.h"
+#include "LivestockCalculations.h"
 #include "fViews.h"
 #include "fPastureRecords.h"
 #include "dVRKLists.h"
@@ -221,6 +222,11 @@ void TfrmVRKMain::ConnectCommands()
     wire(ui->sbCalculator, &TfrmVRKMain::sbCalculatorClick);
     wire(ui->mnuiSave, &TfrmVRKMain::mnuiSaveClick);
     wire(ui->pmnuiUpdateMostRecentWeightsForAllAnimals, &TfrmVRKMain::pmnuiUpdateMostRecentWeightsForAllAnimalsClick);
+    // The Livestock screen's items of the same names run them (nothing without the screen).
+    for (const char* name : {"pmnuiRecalculateAdjustedWeightsAll", "pmnuiRecalculateAverageDailyGainAll",
+                             "pmnuiReCalculateAdjustedWtsforallanimals", "pmnuiCopyWeightsFromVitalStats",
+                             "pmnuiCopyWeightsFromVitalStatsForAllAnimals"})
+        wire(item(name), [itemName = QString::fromLatin1(name)] { ClickLivestockCalculation(itemName); });
     wire(ui->mnuiBackupDatabase, &TfrmVRKMain::mnuiBackupDatabaseClick);
     wire(ui->mnuiRestoreDatabase, &TfrmVRKMain::mnuiRestoreDatabaseClick);
     wire(ui->mnuiOptimizeDatabase, &TfrmVRKMain::mnuiOptimizeDatabaseClick);

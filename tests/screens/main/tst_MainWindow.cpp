@@ -167,7 +167,9 @@ TEST_F(MainWindow, CommandsOfScreensNotInTheProgramAreDisabledTheOthersWork)
                              "sbCalculator", "sbExit", "mnuiLivestockData", "spLivestock", "mnuiFindFirst",
                              "mnuiFindNext", "mnuiViewRefresh", "mnuiPreviewGrid", "mnuiPreviewPedigree", "mnuiLists",
                              "mnuiNewDatabase", "mnuiOpenDatabase", "mnuiEditDatabases", "mnuiReportManager",
-                             "sbReports", "mnuiCopyLists"})
+                             "sbReports", "mnuiCopyLists", "pmnuiRecalculateAdjustedWeightsAll",
+                             "pmnuiRecalculateAverageDailyGainAll", "pmnuiReCalculateAdjustedWtsforallanimals",
+                             "pmnuiCopyWeightsFromVitalStats", "pmnuiCopyWeightsFromVitalStatsForAllAnimals"})
         EXPECT_TRUE(item(name).isEnabled()) << name;
 }
 

@@ -39,14 +39,17 @@ const QString kFormattedText = QStringLiteral(
     "ELSE COALESCE(pr.\"Pasture\", '') || '  -  ' || pr.\"Pasture Season\" END, '')");
 
 // Sets the text of the animals matching the condition from their open stays, leaving
-// out the stays of excludedRecordID (null: none left out).
+// out the stays of excludedRecordID (null: none left out). Keys are digits: compared
+// without case, the stays of each animal are found through the case-free index on
+// "Animal ID" rather than by reading every stay once per animal.
 void recompute(Database& db, const QString& condition, QVariantList values, const QVariant& excludedRecordID = {})
 {
     const QString sql = QStringLiteral(
                             "UPDATE \"LivestockData\" SET \"Current Pasture\" = ("
                             "SELECT %1 FROM \"AnimalsPastured\" ap "
                             "INNER JOIN \"PastureRecords\" pr ON (pr.\"Pasture Records ID\" = ap.\"Pasture Records ID\") "
-                            "WHERE (ap.\"Animal ID\" = \"LivestockData\".\"Animal ID\") AND (ap.\"Date Moved Out\" IS NULL) "
+                            "WHERE (ap.\"Animal ID\" = \"LivestockData\".\"Animal ID\" COLLATE NOCASE) "
+                            "AND (ap.\"Date Moved Out\" IS NULL) "
                             "AND ((? IS NULL) OR (ap.\"Pasture Records ID\" <> ?)) "
                             "ORDER BY pr.\"Pasture Records ID\" DESC LIMIT 1) "
                             "WHERE %2")
@@ -72,7 +75,7 @@ void recomputeRecord(Database& db, const QString& pastureRecordsID, bool without
     // upper() on both sides: the comparison ignores case the same way for both texts.
     recompute(db,
               QStringLiteral("(\"Animal ID\" IN (SELECT \"Animal ID\" FROM \"AnimalsPastured\" "
-                             "WHERE \"Pasture Records ID\" = ?)) "
+                             "WHERE \"Pasture Records ID\" = ? COLLATE NOCASE)) "
                              "OR (upper(\"Current Pasture\") IN (upper(?), upper(?)))"),
               {pastureRecordsID, pasture, fullText}, withoutRecord ? QVariant(pastureRecordsID) : QVariant());
 }

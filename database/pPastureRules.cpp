@@ -308,7 +308,7 @@ bool GetPastureDateRange(const QString& pastureRecordsID, QString& firstIn, QStr
         const QString name = stayDatabase(databaseName);
         Platform::TableStore::Query query(
             name, QStringLiteral("SELECT MIN(ap.\"Date Moved In\"), MAX(ap.\"Date Moved Out\") "
-                                 "FROM \"AnimalsPastured\" ap WHERE ap.\"Pasture Records ID\" = ?"));
+                                 "FROM \"AnimalsPastured\" ap WHERE ap.\"Pasture Records ID\" = ? COLLATE NOCASE"));
         query.setParams({pastureRecordsID});
         query.open();
         const QDate in = QDate::fromString(query.field(0).asString().left(10), Qt::ISODate);
@@ -350,6 +350,9 @@ bool UpdatePastureDates(DataSet* pastureTable, const QString& pastureRecordsID)
         in.isValid() ? inField.setValue(in) : inField.clear();
         out.isValid() ? outField.setValue(out) : outField.clear();
         CalculateDaysPastured(pastureTable);
+        // Dates say nothing about where an animal is: the record's after-post leaves the
+        // animals' "Current Pasture" alone unless this post also carries a new name.
+        StaysRulePost datesOnly;
         pastureTable->post();
         return true;
     } catch (...) {

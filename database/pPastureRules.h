@@ -44,7 +44,8 @@ void CalculateDaysPastured(Platform::TableStore::DataSet* dataSet);
 // moved-out date; stays still open are left out) and the days of one pasture record in
 // the table, moving to the record when it is not the current one, and posts it. False
 // (no message) when the table is closed, the ID empty, the record not found or the
-// update fails; the record may then stay in edit state.
+// update fails; the record may then stay in edit state. Its post rewrites no animal's
+// "Current Pasture" unless the record's pasture or season changed with it.
 bool UpdatePastureDates(Platform::TableStore::DataSet* pastureTable, const QString& pastureRecordsID);
 
 // The earliest moved-in and the latest moved-out date of the stays of a pasture record

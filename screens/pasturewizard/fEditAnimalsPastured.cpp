@@ -319,8 +319,14 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
             // The records' first-in and last-out dates follow their stays; the screen
             // stays on the current record.
             RefreshDataSet(records);
-            if (!out.destinationID.isEmpty() && !UpdatePastureDates(records, out.destinationID))
-                ShowError(QStringLiteral("Error: cannot set the pasture dates for the new pasture."), kSource);
+            // The destination's through a dataset of its own: moving the module's record
+            // there and back would reload both records' stays for nothing.
+            if (!out.destinationID.isEmpty()) {
+                ts::Table destination(records->databaseName(), records->tableName());
+                destination.open();
+                if (!UpdatePastureDates(&destination, out.destinationID))
+                    ShowError(QStringLiteral("Error: cannot set the pasture dates for the new pasture."), kSource);
+            }
             if (!UpdatePastureDates(records, run.currentID))
                 ShowError(QStringLiteral("Error: cannot set the pasture dates for the current pasture."), kSource);
         }

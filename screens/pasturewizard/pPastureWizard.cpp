@@ -4,6 +4,9 @@
 
 #include "platform/tablestore/Database.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+
 #include <stdexcept>
 
 namespace ts = Platform::TableStore;
@@ -11,7 +14,7 @@ namespace ts = Platform::TableStore;
 namespace {
 
 // Keys are digits, so comparing them without case changes nothing; it lets the stay
-// look-ups use the table's case-free index on "Animal ID" instead of reading every stay.
+// look-ups use the table's case-free indexes instead of reading every stay.
 
 // Record keys of one run, taken as one block inside its transaction: a run that is rolled
 // back leaves the counter where it was.
@@ -54,30 +57,48 @@ const QString kInAfterOut = QStringLiteral(
     "The date moved in cannot be after the date an animal was moved out.\nNothing was changed: "
     "select another date or remove those animals from the Selected list.");
 
-// Open stays of the animal in the record that began after the date.
-bool movesOutBeforeIn(ts::Database& db, const QString& record, const QString& animal, const QDate& date)
+// The selected animals as one bound value: each statement below works on all of them at
+// once (json_each gives them with their place in the list).
+QString animalsAsJson(const QStringList& animals)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE \"Pasture Records ID\" = ? "
-                                    "AND \"Animal ID\" = ? COLLATE NOCASE AND \"Date Moved Out\" IS NULL AND \"Date Moved In\" > ?"),
-                     {record, animal, date})
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(animals)).toJson(QJsonDocument::Compact));
+}
+
+// Whether any selected animal has a stay in the record matching the condition.
+bool anyStay(ts::Database& db, const QString& record, const QString& animals, const QString& condition,
+             const QDate& date)
+{
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM json_each(?) Selected INNER JOIN \"AnimalsPastured\" ap "
+                                    "ON ap.\"Animal ID\" = Selected.value COLLATE NOCASE "
+                                    "WHERE ap.\"Pasture Records ID\" = ? AND ")
+                         + condition,
+                     {animals, record, date})
                .toInt()
            > 0;
 }
 
-void addStay(ts::Database& db, const QString& key, const QString& record, const QString& animal, const QDate& date)
+// A new stay for each selected animal, moved in on the date, keyed in list order from
+// the block's first counter.
+void addStays(ts::Database& db, const QString& prefix, qint64 firstCounter, const QString& record,
+              const QString& animals, const QDate& date)
 {
     db.execute(QStringLiteral("INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Pasture Records ID\", "
-                              "\"Animal ID\", \"Date Moved In\") VALUES (?, ?, ?, ?)"),
-               {key, record, animal, date});
+                              "\"Animal ID\", \"Date Moved In\") "
+                              // the 11 digits of RecordCounterText
+                              "SELECT ? || printf('%011lld', ? + Selected.key), ?, Selected.value, ? "
+                              "FROM json_each(?) Selected ORDER BY Selected.key"),
+               {prefix, firstCounter, record, date, animals});
 }
 
-void moveOut(ts::Database& db, const QString& record, const QString& animal, const QDate& date)
+// The date as move-out on the selected animals' open stays in the record, with their days.
+void moveOut(ts::Database& db, const QString& record, const QString& animals, const QDate& date)
 {
     db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Date Moved Out\" = ?, \"Number of Days Pastured\" = "
                               "CASE WHEN \"Date Moved In\" IS NULL THEN NULL "
                               "ELSE julianday(?) - julianday(\"Date Moved In\") END "
-                              "WHERE \"Pasture Records ID\" = ? AND \"Animal ID\" = ? COLLATE NOCASE AND \"Date Moved Out\" IS NULL"),
-               {date, date, record, animal});
+                              "WHERE \"Pasture Records ID\" = ? COLLATE NOCASE AND \"Date Moved Out\" IS NULL "
+                              "AND \"Animal ID\" IN (SELECT value FROM json_each(?))"),
+               {date, date, record, animals});
 }
 
 } // namespace
@@ -124,55 +145,41 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
                             run.destinationSeason.isEmpty() ? QVariant() : QVariant(run.destinationSeason)});
             }
         }
+        const QString animals = animalsAsJson(run.animalIDs);
         const bool opensStays = run.option == PastureEditOption::Add || run.option == PastureEditOption::Relocate;
-        KeyBlock stayKeys(db, run.keyPrefix, opensStays ? run.animalIDs.size() : 0, QStringLiteral("AnimalsPastured.DB"),
-                          QStringLiteral("Animals Pastured ID"));
-        if (opensStays && !run.animalIDs.isEmpty() && !stayKeys.ok())
-            throw std::runtime_error("no keys for the new stays");
-        for (const QString& animal : run.animalIDs) {
-            switch (run.option) {
-            case PastureEditOption::Add: {
-                addStay(db, stayKeys.take(), current, animal, run.date);
-                break;
-            }
-            case PastureEditOption::MoveOut:
-                if (movesOutBeforeIn(db, current, animal, run.date)) {
-                    out.keepOpen = out.information = true;
-                    out.message = kOutBeforeIn;
-                    return out;
-                }
-                moveOut(db, current, animal, run.date);
-                break;
-            case PastureEditOption::MoveIn:
-                if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE \"Pasture Records ID\" = ? "
-                                             "AND \"Animal ID\" = ? COLLATE NOCASE AND \"Date Moved Out\" < ?"),
-                              {current, animal, run.date})
-                        .toInt()
-                    > 0) {
-                    out.keepOpen = out.information = true;
-                    out.message = kInAfterOut;
-                    return out;
-                }
-                db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Date Moved In\" = ?, "
-                                          "\"Number of Days Pastured\" = CASE WHEN \"Date Moved Out\" IS NULL THEN NULL "
-                                          "ELSE julianday(\"Date Moved Out\") - julianday(?) END "
-                                          "WHERE \"Pasture Records ID\" = ? AND \"Animal ID\" = ? COLLATE NOCASE"),
-                           {run.date, run.date, current, animal});
-                break;
-            case PastureEditOption::Relocate: {
-                if (movesOutBeforeIn(db, current, animal, run.date)) {
-                    out.keepOpen = out.information = true;
-                    out.message = kOutBeforeIn;
-                    return out;
-                }
-                addStay(db, stayKeys.take(), out.destinationID, animal, run.date);
-                moveOut(db, current, animal, run.date);
-                break;
-            }
-            default:
-                break;
-            }
+        const bool closesStays = run.option == PastureEditOption::MoveOut || run.option == PastureEditOption::Relocate;
+        // A stay may not end before it began: checked for all the animals before anything
+        // is written.
+        if (closesStays
+            && anyStay(db, current, animals,
+                       QStringLiteral("ap.\"Date Moved Out\" IS NULL AND ap.\"Date Moved In\" > ?"), run.date)) {
+            out.keepOpen = out.information = true;
+            out.message = kOutBeforeIn;
+            return out;
         }
+        if (run.option == PastureEditOption::MoveIn
+            && anyStay(db, current, animals, QStringLiteral("ap.\"Date Moved Out\" < ?"), run.date)) {
+            out.keepOpen = out.information = true;
+            out.message = kInAfterOut;
+            return out;
+        }
+        if (opensStays && !run.animalIDs.isEmpty()) {
+            const auto first = TakeIDs(db, run.keyPrefix, run.animalIDs.size(), QStringLiteral("AnimalsPastured.DB"),
+                                       QStringLiteral("Animals Pastured ID"));
+            if (run.keyPrefix.isEmpty() || !first)
+                throw std::runtime_error("no keys for the new stays");
+            addStays(db, run.keyPrefix, *first,
+                     run.option == PastureEditOption::Add ? current : out.destinationID, animals, run.date);
+        }
+        if (closesStays)
+            moveOut(db, current, animals, run.date);
+        if (run.option == PastureEditOption::MoveIn)
+            db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Date Moved In\" = ?, "
+                                      "\"Number of Days Pastured\" = CASE WHEN \"Date Moved Out\" IS NULL THEN NULL "
+                                      "ELSE julianday(\"Date Moved Out\") - julianday(?) END "
+                                      "WHERE \"Pasture Records ID\" = ? COLLATE NOCASE "
+                                      "AND \"Animal ID\" IN (SELECT value FROM json_each(?))"),
+                       {run.date, run.date, current, animals});
         transaction.commit();
     } catch (...) {
         out.keepOpen = false;

@@ -425,7 +425,7 @@ int main(int argc, char** argv)
     row(QStringLiteral("next animal, screen repainted, median of %1").arg(screen.moves), ms(screen.nextAnimalMedianMs),
         QStringLiteral("<= %1 ms").arg(kNextAnimalTargetMs), QString(),
         screen.moves > 0 && screen.nextAnimalMedianMs <= kNextAnimalTargetMs);
-    row(QStringLiteral("Livestock screen refreshed after a run over all animals"), ms(screen.refreshAfterRunMs),
+    row(QStringLiteral("screen refreshed after a run over all animals"), ms(screen.refreshAfterRunMs),
         QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(),
         screen.refreshPainted && screen.refreshAfterRunMs <= kScreenTargetMs);
     row(QStringLiteral("Grid View: a filter-row text typed"), ms(screen.filterRowMs),

@@ -188,6 +188,8 @@ TLivestockCalculations::TLivestockCalculations(QWidget* form, TGridButtonBar* ra
     m_dropDown->setPopupMode(QToolButton::InstantPopup);
     m_dropDown->setMenu(m_menu);
     m_dropDown->setFixedWidth(18);
+    // The arrow is the button's face; the style's menu mark beside it would draw a second one.
+    m_dropDown->setStyleSheet(QStringLiteral("QToolButton::menu-indicator { image: none; width: 0px; }"));
 
     if (rateOfGainBar) {
         auto* pair = new QHBoxLayout;

@@ -334,6 +334,13 @@ TEST_F(LivestockCalculationsTest, TheWeaningDateIsBirthPlus205DaysAndIsSavedOnMo
     EXPECT_EQ(m_messages.lastText(), "The Date of Birth must be entered before the Weaning Date can be calculated.\r\n"
                                      "Please enter the correct Date of Birth and try again.");
     EXPECT_FALSE(animals().isEditing());
+
+    // Leaving the screen (the program's closing) saves it too.
+    const QString c = addAnimal("C", {{"Date of Birth", QDate(2004, 2, 29)}});
+    find<QToolButton>("sbCalcWeaningDate")->click();
+    EXPECT_TRUE(animals().isEditing());
+    EXPECT_TRUE(LivestockScreenCloseQuery());
+    EXPECT_EQ(stored(c, "Weaning Date").toString(), "2004-09-21");
 }
 
 TEST_F(LivestockCalculationsTest, TheMainWindowsItemsRunTheScreensItems)

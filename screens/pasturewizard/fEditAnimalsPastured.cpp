@@ -24,6 +24,8 @@
 #include "platform/tablestore/Table.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QToolButton>
 
 #include <algorithm>
@@ -343,6 +345,23 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
         QDialog::accept();
 }
 
+void CentreOver(QWidget* dialog, QWidget* parent)
+{
+    // Left to the window manager the dialog may open in a corner with its title bar off
+    // the screen.
+    QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    const QRect over = parent ? parent->window()->frameGeometry() : available;
+    QRect frame(QPoint(), dialog->frameGeometry().size());
+    frame.moveCenter(over.center());
+    // Title bar on the screen first, then as much of the rest as fits.
+    frame.moveRight(std::min(frame.right(), available.right()));
+    frame.moveBottom(std::min(frame.bottom(), available.bottom()));
+    frame.moveLeft(std::max(frame.left(), available.left()));
+    frame.moveTop(std::max(frame.top(), available.top()));
+    dialog->move(frame.topLeft());
+}
+
 bool ShowEditAnimalsPasturedWizard(QStringList* changedRecords)
 {
     if (changedRecords)
@@ -359,6 +378,7 @@ bool ShowEditAnimalsPasturedWizard(QStringList* changedRecords)
             form = std::make_unique<TfrmEditAnimalsPastured>(parent);
             frmEditAnimalsPastured = form.get();
             form->Prepare();
+            CentreOver(form.get(), parent);
         }
         form->exec();
         if (changedRecords)

@@ -57,6 +57,10 @@ private:
 
 extern QPointer<TfrmEditAnimalsPastured> frmEditAnimalsPastured;
 
+// Places the dialog centred over its parent's window (over the screen without one), its
+// title bar on the screen.
+void CentreOver(QWidget* dialog, QWidget* parent);
+
 // Opens the wizard on the current pasture record; false (reported) when it cannot be
 // prepared. changedRecords, when given, receives the records whose stays were written
 // (their head counts are then out of date).

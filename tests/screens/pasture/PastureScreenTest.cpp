@@ -31,6 +31,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -419,6 +420,8 @@ TEST_F(PastureScreen, WizardAddsThroughTheEditButtonWithCountingSuspended)
         auto* form = frmEditAnimalsPastured.data();
         EXPECT_TRUE(form->findChild<QRadioButton*>("rbEditOptionAdd")->isChecked()) << "a record without stays";
         EXPECT_FALSE(form->findChild<QRadioButton*>("rbEditOptionRelocate")->isEnabled());
+        EXPECT_TRUE(form->screen()->availableGeometry().contains(form->frameGeometry().topLeft()))
+            << "the title bar is on the screen";
         form->findChild<QCalendarWidget*>("dbmcDateMoved")->setSelectedDate(QDate(2004, 5, 1));
         form->findChild<QPushButton*>("bitbtnNext")->click();
         form->findChild<QToolButton*>("bitbtnSelectAllAvailableAnimals")->click();
@@ -602,4 +605,18 @@ TEST_F(PastureScreen, PreviewsAndGoToAnimalStopAfterAFailedPost)
     };
     EXPECT_EQ(seen, expected);
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}
+
+TEST(PastureWizardPlacement, CentredOverItsParentWithTheTitleBarOnTheScreen)
+{
+    QWidget parent;
+    parent.setGeometry(100, 100, 800, 600);
+    QWidget dialog(nullptr, Qt::Dialog);
+    dialog.resize(400, 300);
+    CentreOver(&dialog, &parent);
+    EXPECT_EQ(QRect(dialog.pos(), dialog.frameGeometry().size()).center(), parent.frameGeometry().center());
+    // A parent partly above the screen: the dialog is kept on it.
+    parent.setGeometry(0, -500, 800, 600);
+    CentreOver(&dialog, &parent);
+    EXPECT_GE(dialog.pos().y(), parent.screen()->availableGeometry().top());
 }

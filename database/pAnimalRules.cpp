@@ -331,15 +331,9 @@ bool deleteAnimalRows(const QString& databaseName, const QString& animalID, bool
         Database& db = RequireDatabase(databaseName, QStringLiteral("LivestockData.DB"));
         Transaction transaction(db);
         if (!animalID.trimmed().isEmpty()) {
-            for (const DetailTable& detail : kDetailTables) {
-                const QString table = QString::fromLatin1(detail.table);
-                const SqlCondition condition =
-                    table == QLatin1String("EPDComparisons.DB")
-                        ? SqlCondition(QStringLiteral("(tbl.\"Animal_ID1\" = ?) OR (tbl.\"Animal_ID2\" = ?)"),
-                                       {animalID, animalID})
-                        : SqlCondition::equals(kAnimalID, animalID);
-                if (!DeleteRecords(databaseName, table, condition)) {
-                    failure = QString::fromLatin1(detail.message);
+            for (const AnimalDetailTable& detail : AnimalDetailTables()) {
+                if (!DeleteRecords(databaseName, detail.table, SqlCondition(detail.condition, {animalID}))) {
+                    failure = detail.failure;
                     break;
                 }
             }
@@ -600,6 +594,24 @@ void SetCalvedStatus(const QString& damID, const QDate& birthDate, const QString
                      {damID, damID, birth, birth});
     } catch (...) {
     }
+}
+
+const QList<AnimalDetailTable>& AnimalDetailTables()
+{
+    static const QList<AnimalDetailTable> tables = [] {
+        QList<AnimalDetailTable> out;
+        for (const DetailTable& detail : kDetailTables) {
+            const QString table = QString::fromLatin1(detail.table);
+            // The NOCASE term lets the case-insensitive indexes find the rows; the plain term
+            // keeps the match exact.
+            const QString condition = table == QLatin1String("EPDComparisons.DB")
+                ? QStringLiteral("(tbl.\"Animal_ID1\" = ?1) OR (tbl.\"Animal_ID2\" = ?1)")
+                : QStringLiteral("tbl.\"Animal ID\" = ?1 COLLATE NOCASE AND tbl.\"Animal ID\" = ?1");
+            out.append({table, condition, QString::fromLatin1(detail.message)});
+        }
+        return out;
+    }();
+    return tables;
 }
 
 bool DeleteAnimalDetails(const QString& databaseName, const QString& animalID)

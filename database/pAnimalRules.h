@@ -59,6 +59,16 @@ void SetCalvedStatus(const QString& damID, const QDate& birthDate, const QString
 // table is deleted. The animal's own row and its "Custom.db" row are left.
 bool DeleteAnimalDetails(const QString& databaseName, const QString& animalID);
 
+// The detail tables DeleteAnimalDetails empties, in its order: the table, the condition on
+// an animal's rows (its key bound as ?1, the rows seen as tbl) and the message of a failure.
+// For those who delete many animals with statements prepared once.
+struct AnimalDetailTable {
+    QString table;
+    QString condition;
+    QString failure;
+};
+const QList<AnimalDetailTable>& AnimalDetailTables();
+
 // ---- questions on the herd --------------------------------------------------------------
 
 // Whether the current row of tblLivestockData has an "Animal ID"; when it has none and

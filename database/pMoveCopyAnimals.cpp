@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <algorithm>
 #include <vector>
 
 using namespace Platform::TableStore;
@@ -30,6 +29,19 @@ const char* const kTables[] = {
     "Measurements.DB",  "CarcassRecords.DB", "TestRecords.DB",
 };
 const QLatin1String kPastureRecords("PastureRecords.DB");
+
+// A commit per animal writes the pages it changed into the write-ahead log again for every
+// animal; copied back into the store every 1,000 pages (the engine's default), each copy
+// waiting twice for the disk, the waits would cost more than the transfer itself. During a
+// transfer the log of each side may grow to this many pages (64 MB) before it is copied.
+constexpr int kTransferCheckpointPages = 16384;
+constexpr int kDefaultCheckpointPages = 1000;
+
+void setCheckpointPages(Database* db, int pages)
+{
+    if (db && db->isOpen())
+        db->execute(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(pages));
+}
 
 std::function<void(const char*)>& stepHook()
 {
@@ -89,13 +101,29 @@ struct AnimalTransfer::Prepared {
     std::vector<Statement> inserts; // per table, from the source into the destination
     std::unique_ptr<Statement> stays; // the animal's pasture records in the source
     std::unique_ptr<Statement> present; // whether the source holds the animal
+    // In the source, on its own connection: the detail tables as DeleteAnimalDetails
+    // empties them (with their failure messages), then the animal's row.
+    std::vector<Statement> sourceDeletes;
+    QStringList sourceDeleteFailures;
+    std::unique_ptr<Statement> sourceAnimalDelete;
 
     ~Prepared()
     {
+        // The logs go back into the stores now, and their usual limit comes back.
+        for (Database* db : {dest, source}) {
+            try {
+                setCheckpointPages(db, kDefaultCheckpointPages);
+                if (db && db->isOpen())
+                    db->execute(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+            } catch (...) {
+            }
+        }
         deletes.clear();
         inserts.clear();
         stays.reset();
         present.reset();
+        sourceDeletes.clear();
+        sourceAnimalDelete.reset();
         if (attached && dest) {
             try {
                 dest->detach(kAlias);
@@ -132,6 +160,8 @@ bool AnimalTransfer::prepare()
         return false;
     p->dest->attachFolder(kAlias, m_source);
     p->attached = true;
+    setCheckpointPages(p->dest, kTransferCheckpointPages);
+    setCheckpointPages(p->source, kTransferCheckpointPages);
 
     const QString sourceSchema = quoteIdentifier(kAlias);
     const QString pasturedHere = sqlTableName(p->dest->storedTableName(QStringLiteral("AnimalsPastured.DB")));
@@ -162,6 +192,18 @@ bool AnimalTransfer::prepare()
     p->present = std::make_unique<Statement>(
         *p->dest, QStringLiteral("SELECT COUNT(*) FROM %1.%2 WHERE \"Animal ID\" = ?1")
                       .arg(sourceSchema, quoteIdentifier(p->source->storedTableName(QStringLiteral("LivestockData.DB")))));
+    for (const AnimalDetailTable& detail : AnimalDetailTables()) {
+        const QString there = p->source->storedTableName(detail.table);
+        if (there.isEmpty())
+            return false;
+        p->sourceDeletes.emplace_back(*p->source, QStringLiteral("DELETE FROM %1 AS tbl WHERE %2")
+                                                      .arg(quoteIdentifier(there), detail.condition));
+        p->sourceDeleteFailures << detail.failure;
+    }
+    p->sourceAnimalDelete = std::make_unique<Statement>(
+        *p->source, QStringLiteral("DELETE FROM %1 AS tbl WHERE %2")
+                        .arg(quoteIdentifier(p->source->storedTableName(QStringLiteral("LivestockData.DB"))),
+                             animalIs(QStringLiteral("tbl"))));
     m_prepared = std::move(p);
     m_failed = false;
     return true;
@@ -216,16 +258,39 @@ bool AnimalTransfer::CopyAnimal(const QString& animalID)
 
 bool AnimalTransfer::deleteInSource(const QString& animalID)
 {
-    Database& source = *m_prepared->source;
-    Transaction transaction(source);
+    Prepared& p = *m_prepared;
+    Transaction transaction(*p.source);
     step("delete-begin");
-    if (!DeleteAnimalDetails(m_source, animalID)) {
-        ShowError(QStringLiteral("Error: cannot move the data linked to the current animal."), kSource);
-        return false;
+    // DeleteAnimalDetails' work with its statements prepared once for the whole transfer;
+    // a failure takes back every table of the animal. The messages are those of a failed
+    // delete, shown after the failure is handled.
+    QStringList failures;
+    for (size_t i = 0; i < p.sourceDeletes.size() && failures.isEmpty(); ++i) {
+        try {
+            p.sourceDeletes[i].reset();
+            p.sourceDeletes[i].bind(1, animalID).execute();
+            p.sourceDeletes[i].reset();
+        } catch (...) {
+            p.sourceDeletes[i].reset();
+            failures << p.sourceDeleteFailures.value(int(i))
+                     << QStringLiteral("Error: cannot move the data linked to the current animal.");
+        }
     }
-    step("details-deleted");
-    if (!DeleteRecords(m_source, QStringLiteral("LivestockData.DB"), SqlCondition::equals(QStringLiteral("Animal ID"), animalID))) {
-        ShowError(QStringLiteral("Error: cannot move the current animal."), kSource);
+    if (failures.isEmpty()) {
+        step("details-deleted");
+        try {
+            p.sourceAnimalDelete->reset();
+            p.sourceAnimalDelete->bind(1, animalID).execute();
+            p.sourceAnimalDelete->reset();
+        } catch (...) {
+            p.sourceAnimalDelete->reset();
+            failures << QStringLiteral("Error: cannot move the current animal.");
+        }
+    }
+    if (!failures.isEmpty()) {
+        transaction.rollback();
+        for (const QString& failure : failures)
+            ShowError(failure, kSource);
         return false;
     }
     transaction.commit();
@@ -264,73 +329,23 @@ bool CopyAnimalToDatabase(const QString& destFolder, const QString& animalID, bo
     return transfer.TransferAnimal(animalID, move);
 }
 
-int AnimalTransfer::CopyAnimals(const QStringList& animalIDs, const std::function<void()>& animalCopied)
-{
-    int copied = 0;
-    try {
-        if (animalIDs.isEmpty() || !prepare())
-            return 0;
-        // One commit for the batch, one savepoint per animal: an animal that fails takes
-        // back only its own rows.
-        Transaction batch(*m_prepared->dest);
-        for (const QString& id : animalIDs) {
-            if (!CopyAnimal(id))
-                break;
-            ++copied;
-            if (animalCopied)
-                animalCopied();
-        }
-        batch.commit();
-        step("batch-copied");
-        return copied;
-    } catch (...) {
-        return 0;
-    }
-}
-
-int AnimalTransfer::DeleteFromSource(const QStringList& animalIDs)
-{
-    int deleted = 0;
-    try {
-        if (animalIDs.isEmpty() || !prepare())
-            return 0;
-        Transaction batch(*m_prepared->source);
-        for (const QString& id : animalIDs) {
-            if (!deleteInSource(id))
-                break;
-            ++deleted;
-        }
-        batch.commit();
-        step("batch-deleted");
-        return deleted;
-    } catch (...) {
-        return 0;
-    }
-}
-
 TransferResult TransferAnimals(const QString& sourceFolder, const QString& destFolder, const QStringList& animalIDs,
-                               bool move, const std::function<void()>& animalDone, int batchSize)
+                               bool move, const std::function<void()>& animalDone)
 {
     TransferResult result;
     {
         AnimalTransfer transfer(sourceFolder, destFolder);
         result.ok = true;
-        // The animals go in batches: every batch is committed in the destination before any
-        // of it is deleted in the source, so a stop at any moment leaves each animal whole
-        // in one herd or in both. One commit per animal would write every changed page of
-        // both stores once per animal.
-        const int size = std::max(1, batchSize);
-        for (qsizetype first = 0; first < animalIDs.size() && result.ok; first += size) {
-            const QStringList batch = animalIDs.mid(first, size);
-            const int copied = transfer.CopyAnimals(batch, animalDone);
-            if (copied < batch.size()) {
-                ShowError(QStringLiteral("Error: cannot copy the current animal."), kSource);
+        // One animal at a time, each copied and committed in the destination before it is
+        // deleted (in a transaction of its own) in the source.
+        for (const QString& id : animalIDs) {
+            if (!transfer.TransferAnimal(id, move)) {
                 result.ok = false;
+                break;
             }
-            const int done = move ? transfer.DeleteFromSource(batch.mid(0, copied)) : copied;
-            if (done < copied)
-                result.ok = false;
-            result.transferred += done;
+            ++result.transferred;
+            if (animalDone)
+                animalDone();
         }
         result.pastureRecords = transfer.PastureRecords();
     }

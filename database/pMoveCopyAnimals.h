@@ -10,9 +10,9 @@
 //     for (const QString& id : ids)
 //         if (!transfer.TransferAnimal(id, move)) break;
 //
-// Each animal is copied in a transaction (or a savepoint of a batch's transaction) of the
-// destination and, for a move, deleted in one of the source that begins only after the
-// destination's was committed: a failure or a killed program leaves the animal whole in
+// Each animal is copied in a transaction of its own in the destination and, for a move,
+// deleted in one of its own in the source that begins only after the destination's was
+// committed: a failure or a killed program leaves the animal whole in
 // the source, whole in the destination, or whole in both, never half of it anywhere and
 // never in neither.
 
@@ -56,14 +56,6 @@ public:
     // CopyAnimalToDatabase's work, with its messages.
     bool TransferAnimal(const QString& animalID, bool move);
 
-    // Copies the animals in one transaction of the destination, each in a savepoint of its
-    // own, stopping at the first that fails (its rows taken back, no message); how many
-    // were copied. animalCopied is called after each.
-    int CopyAnimals(const QStringList& animalIDs, const std::function<void()>& animalCopied = {});
-    // Deletes the animals (details and row) in one transaction of the source, each in a
-    // savepoint, stopping at the first that fails (reported); how many were deleted.
-    int DeleteFromSource(const QStringList& animalIDs);
-
     // The pasture records in which an animal transferred so far has a stay: their head
     // counts are to be counted again in the destination, and after a move in the source.
     QStringList PastureRecords() const;
@@ -81,23 +73,20 @@ private:
 };
 
 // The transfer of the wizard's Finish, after the destination was brought up to date:
-// the animals moved or copied in turn, batchSize at a time (each batch copied and
-// committed, then deleted in the source), stopping at the first that fails (its message
-// shown; those before it stay transferred), animalDone called after each copy; then the destination's record counter repaired
-// from the keys copied into it, whatever came before (a failure there is reported:
-// "Error: cannot update Max ID after moving/copying animals.").
+// the animals moved or copied in turn (TransferAnimal), stopping at the first that fails
+// (its message shown; those before it stay transferred), animalDone called after each;
+// then the destination's record counter repaired from the keys copied into it, whatever
+// came before (a failure there is reported: "Error: cannot update Max ID after
+// moving/copying animals.").
 struct TransferResult {
     int transferred = 0;
     bool ok = false; // every animal transferred
     bool counterRepaired = false;
     QStringList pastureRecords; // see AnimalTransfer::PastureRecords
 };
-inline constexpr int TransferBatchSize = 250;
 TransferResult TransferAnimals(const QString& sourceFolder, const QString& destFolder, const QStringList& animalIDs,
-                               bool move, const std::function<void()>& animalDone = {},
-                               int batchSize = TransferBatchSize);
+                               bool move, const std::function<void()>& animalDone = {});
 
 // Tests: called at each step of a transfer ("copy-begin", "copied" after each table,
-// "copy-committed", "batch-copied", "delete-begin", "details-deleted", "delete-committed",
-// "batch-deleted").
+// "copy-committed", "delete-begin", "details-deleted", "delete-committed").
 void SetMoveCopyStepHookForTesting(std::function<void(const char* step)> hook);

@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <stdexcept>
 #include <vector>
@@ -51,6 +52,10 @@ void layOut(const QString& master, const QString& source, const QString& dest)
     from.close();
     to.close();
     ts::Session::instance().closeAll();
+    // The copy just made, and whatever the rows before this one wrote, go to the disk now:
+    // the first wait for the disk in the timed part would otherwise pay for all of it, and
+    // the program (which waits for the disk more often than the baseline) the most.
+    ::sync();
 }
 
 QStringList chosenAnimals(const QString& folder, int most)
@@ -181,6 +186,7 @@ MoveTimes MeasureMoveAnimals(const QString& masterFolder, const QString& work, i
                 times.error = QStringLiteral("the backup before the move failed");
                 break;
             }
+            ::sync(); // the backup's writes are not the move's
 
             t.start();
             const TransferResult moved = TransferAnimals(source, dest, ids, true);

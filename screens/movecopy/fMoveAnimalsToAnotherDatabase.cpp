@@ -23,6 +23,7 @@
 #include "platform/tablestore/Table.h"
 
 #include "platform/grid/DataGrid.h"
+#include "platform/widgets/ComboTyping.h"
 
 #include <QPlainTextEdit>
 
@@ -46,6 +47,8 @@ TfrmMoveAnimalsToAnotherDatabase::TfrmMoveAnimalsToAnotherDatabase(QWidget* pare
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     ui->memSelectDatabase->setText(InstructionsSelectDatabase());
     ui->memSelectAnimals->setPlainText(InstructionsSelectAnimals());
+    // The destination list drops down while the user types its first letters.
+    Platform::DropDownOnTyping(ui->dbcDestinationDatabase);
 
     AnimalListsSetup setup;
     setup.addButtonName = QStringLiteral("sbAdd");

@@ -57,9 +57,8 @@ TEST_F(MoveKilled, NoAnimalIsEverInNeitherHerd)
     ASSERT_TRUE(copyFolder(source, sourceCopy));
     ASSERT_TRUE(copyFolder(dest, destCopy));
 
-    // Batches of two: animals 1 and 2 copied (15 steps each) and committed together, then
-    // deleted (3 steps each) and committed; then animal 3 alone. The kills fall on every
-    // kind of step of both batches.
+    // Each animal copied and committed (15 steps), then deleted and committed (3 steps):
+    // 54 steps for the three. The kills fall on every kind of step of every animal.
     QStringList seen;
     for (int killAt = 1; killAt <= 59; killAt += 2) {
         SCOPED_TRACE(killAt);
@@ -77,7 +76,7 @@ TEST_F(MoveKilled, NoAnimalIsEverInNeitherHerd)
                 if (++steps == killAt)
                     ::kill(::getpid(), SIGKILL);
             });
-            TransferAnimals(source, dest, ids, true, {}, 2);
+            TransferAnimals(source, dest, ids, true);
             ::_exit(3); // finished before the step came
         }
         int status = 0;
@@ -106,17 +105,15 @@ TEST_F(MoveKilled, NoAnimalIsEverInNeitherHerd)
         for (int i = 0; i < ids.size(); ++i)
             if (places[i] == 's' || places[i] == 'b')
                 left << ids[i];
-        const TransferResult again = TransferAnimals(source, dest, left, true, {}, 2);
+        const TransferResult again = TransferAnimals(source, dest, left, true);
         EXPECT_TRUE(again.ok);
         QString after;
         for (const QString& id : ids)
             after += whereIs(source, dest, id, whole[id]);
         EXPECT_EQ(after, "ddd");
     }
-    // The kills fell before, between and after the two sides' commits.
-    EXPECT_TRUE(seen.contains("sss"));
-    EXPECT_TRUE(seen.contains("bbs"));
-    EXPECT_TRUE(seen.contains("dds"));
-    EXPECT_TRUE(seen.contains("ddb"));
-    EXPECT_TRUE(seen.contains("ddd"));
+    // The kills fell before, between and after the two sides' commits of each animal: no
+    // animal waits for another to be copied before it is deleted in the source.
+    for (const char* places : {"sss", "bss", "dss", "dbs", "dds", "ddb", "ddd"})
+        EXPECT_TRUE(seen.contains(places)) << places;
 }

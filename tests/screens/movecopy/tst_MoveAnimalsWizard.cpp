@@ -24,7 +24,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
+#include <QAbstractItemView>
 
 using Platform::MessageKind;
 
@@ -313,4 +315,28 @@ TEST_F(MoveWizard, MaximizeGridsIsRememberedForTheNextOpening)
     open(false);
     EXPECT_EQ(child<QPushButton>("bitbtnMaxGrids")->text(), "Show Instructions");
     EXPECT_FALSE(child<QPushButton>("bitbtnMaxGrids")->isVisible()); // page 0 hides it
+}
+
+TEST_F(MoveWizard, TheDestinationListDropsDownWhileTyping)
+{
+    open(true);
+    auto* combo = child<QComboBox>("dbcDestinationDatabase");
+    combo->setFocus();
+    combo->setCurrentIndex(-1);
+    ASSERT_FALSE(combo->view()->isVisible());
+    // The first letter drops the list down on the row it picks; Enter takes that row.
+    QTest::keyClick(combo, Qt::Key_S);
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->view()->isVisible());
+    EXPECT_EQ(combo->view()->currentIndex().data().toString(), "Second Herd");
+    QTest::keyClick(combo->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(combo->currentText(), "Second Herd");
+    // Arrow keys and the like keep their usual meaning.
+    combo->setCurrentIndex(0);
+    QTest::keyClick(combo, Qt::Key_Down);
+    QApplication::processEvents();
+    EXPECT_FALSE(combo->view()->isVisible());
+    EXPECT_EQ(combo->currentIndex(), 1);
 }

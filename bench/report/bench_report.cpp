@@ -8,9 +8,10 @@
 //    (<= 1 s);
 //  - the Views screen shown after the birth averages were rebuilt, to its first paint (<= 1 s);
 //  - the Livestock screen: shown to its first paint (<= 1 s), the next animal with the pages
-//    shown refreshed (median <= 30 ms), a text typed into the Grid View's filter row (<= 200 ms,
-//    as a filter typed into the Search screen), the first switch to the pedigree tree (<= 1 s),
-//    the refresh after a run over all animals, to the navigator's repaint (<= 1 s);
+//    shown refreshed and again with the Medical page showing (median <= 30 ms), a text typed
+//    into the Grid View's filter row (<= 200 ms, as a filter typed into the Search screen), the
+//    first switch to the pedigree tree (<= 1 s), the refresh after a run over all animals, to
+//    the navigator's repaint (<= 1 s);
 //  - saving one animal with every record rule bound, median of PASTORIN_BENCH_SAVES (1,000);
 //  - the Vital Stats page: the dam and the sire list entered and dropped down (<= 200 ms),
 //    a new animal entered and saved from the page (median <= 20 ms);
@@ -35,6 +36,7 @@
 
 #include "BackupBench.h"
 #include "BenchSupport.h"
+#include "DetailPageBench.h"
 #include "GridExportBench.h"
 #include "GridPaint.h"
 #include "HerdGenerator.h"
@@ -302,6 +304,7 @@ int main(int argc, char** argv)
 
     const GridPaintTimes grid = MeasureAnimalsGridFirstPaint();
     const ScreenTimes screen = MeasureLivestockScreen(EnvInt("PASTORIN_BENCH_MOVES", 200));
+    const DetailPageTimes medical = MeasureMedicalPageMoves(EnvInt("PASTORIN_BENCH_MOVES", 200));
     if (!messages.errors().isEmpty()) {
         std::fprintf(stderr, "the Livestock screen reported: %s\n", qPrintable(messages.errors().join("; ")));
         return 1;
@@ -428,6 +431,9 @@ int main(int argc, char** argv)
     row(QStringLiteral("screen refreshed after a run over all animals"), ms(screen.refreshAfterRunMs),
         QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(),
         screen.refreshPainted && screen.refreshAfterRunMs <= kScreenTargetMs);
+    row(QStringLiteral("next animal, Medical page showing, median of %1").arg(medical.moves),
+        ms(medical.nextAnimalMedianMs), QStringLiteral("<= %1 ms").arg(kNextAnimalTargetMs),
+        QString(), medical.moves > 0 && medical.nextAnimalMedianMs <= kNextAnimalTargetMs);
     row(QStringLiteral("Grid View: a filter-row text typed"), ms(screen.filterRowMs),
         QStringLiteral("<= %1 ms").arg(kSearchFilterTargetMs), QString(),
         screen.filterRowPainted && screen.filterRowMs <= kSearchFilterTargetMs);
@@ -522,6 +528,8 @@ int main(int argc, char** argv)
         std::printf("Restore, ms from its start at each step: %s\n", qPrintable(backup.restoreSteps));
     std::printf("Livestock screen: next animal slowest %.2f ms; new animal from Vital Stats slowest %.2f ms.\n",
                 screen.nextAnimalSlowestMs, vital.saveNewSlowestMs);
+    std::printf("Medical page: next animal slowest %.2f ms; %d treatments shown over %d moves.\n",
+                medical.nextAnimalSlowestMs, medical.rowsSeen, medical.moves);
     std::printf("Quick Entry: %d animals in the Available list; %d added to the Selected list in %.1f ms.\n",
                 quickEntry.availableRows, quickEntry.selected, quickEntry.addSelectedMs);
     std::printf("Search screen: %d rows shown, %d left by the filter.\n", search.rows, search.filteredRows);

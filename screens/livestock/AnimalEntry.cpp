@@ -48,6 +48,9 @@ const QList<PickListCombo>& AnimalPickLists()
          "Time Of Birth", {{"Time Of Birth"}}, "Time of Birth"},
         {"dblcBreed", "sbEditBreedList", "Edit the Breed list", "tblBreedList", "Breed",
          {{"Breed", 24}, {"Gestation Period", 12}}, "Breed", nullptr, true},
+        // The Breeding page's breed combo edits the same breed with its own list button.
+        {"wwDBLookupCombo1", "sbEditBreedListBreeding", "Edit the Breed list", "tblBreedList", "Breed",
+         {{"Breed", 24}, {"Gestation Period", 12}}, "Breed", nullptr, true},
         {"dblcGroup", "sbEditGroupList", "Edit the Group list", "tblGroupDescList", "GroupDescription",
          {{"GroupDescription"}}, "Group"},
         {"dblcTestedBy", "sbEditTestedByList", "Edit the Tested By list", "tblTestedByList", "Tested By",

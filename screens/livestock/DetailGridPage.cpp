@@ -1,13 +1,25 @@
 #include "DetailGridPage.h"
 #include "ui_DetailGridPage.h"
 
+#include "DetailCellEditors.h"
 #include "LivestockIcons.h"
+
+#include "screens/quickentry/fQuickEntryWizard.h"
 
 #include "components/dxGridMenus.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
+#include "dLivestock.h"
+#include "dLivestockLayouts.h"
+#include "pAnimalRules.h"
+#include "pCommon.h"
+#include "pCommonDB.h"
+#include "pDetailRules.h"
+
+#include "platform/core/Messages.h"
 
 #include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/DBLookupCombo.h"
 #include "platform/dataaware/FilterDialog.h"
 
 #include "platform/grid/DataGrid.h"
@@ -16,6 +28,10 @@
 #include "platform/tablestore/DataSet.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -82,6 +98,9 @@ void TDetailGridPage::setup(const DetailGridPageInfo& info, Platform::TableStore
             QString::fromLatin1(c.field), c.caption ? QString::fromLatin1(c.caption) : QString(),
             c.name ? g->objectName() + QString::fromLatin1(c.name) : QString());
         column->setVisible(!c.hidden);
+        column->setReadOnly(c.readOnly);
+        if (c.displayFormat)
+            column->setDisplayFormat(QString::fromLatin1(c.displayFormat));
         if (info.countField && QLatin1String(info.countField) == QLatin1String(c.field)) {
             column->setFooterSummaryType(Platform::SummaryType::Count);
             column->setFooterFormat(QStringLiteral("Count is 0"));
@@ -89,8 +108,11 @@ void TDetailGridPage::setup(const DetailGridPageInfo& info, Platform::TableStore
     }
     g->endUpdate();
     setStartingWidths(g, dataSet);
+    m_dataSet = dataSet;
     m_source = new Platform::DataSetRowSource(dataSet, this);
     g->setSource(m_source);
+    setupEditors();
+    setupCommands();
     ui->gridButtons->setup(info.buttons, g);
     AttachGridPopupMenus(g);
     if (printer)
@@ -134,3 +156,233 @@ void TDetailGridPage::initializeLayout()
         g->clearFilter();
 }
 
+
+// ---- editing -------------------------------------------------------------------------------
+
+void TDetailGridPage::setupEditors()
+{
+    Platform::DataGrid* g = ui->grid;
+    if (m_info->readOnly)
+        return;
+    QAbstractItemDelegate* base = g->view()->itemDelegate();
+    for (const DetailColumn& c : m_info->columns) {
+        Platform::GridColumn* column = g->columnByField(QString::fromLatin1(c.field));
+        if (!column)
+            continue;
+        Platform::TableStore::DataSet* list = nullptr;
+        if (c.kind == DetailColumnKind::List)
+            if (const GridLookupLayout* layout = FindGridLookupLayout(QString::fromLatin1(c.layout)))
+                list = GridLookupLayoutList(*layout);
+        auto* editor = new TDetailCellEditor(c, g, list, base, g);
+        if (c.listButton) {
+            const QString button = QString::fromLatin1(c.listButton);
+            // The list button sits in this page's bar once the screen has added it.
+            editor->setEditList([this, button] {
+                if (auto* b = findChild<QAbstractButton*>(button))
+                    b->click();
+            });
+        }
+        connect(editor, &TDetailCellEditor::listChosen, this, &TDetailGridPage::listChosen);
+        connect(editor, &TDetailCellEditor::cellEdited, this, &TDetailGridPage::cellEdited);
+        g->view()->setItemDelegateForColumn(column->index(), editor);
+        m_editors << editor;
+    }
+    if (m_info->commands.daysFedOnColumnChange)
+        connect(g, &Platform::DataGrid::focusedColumnChanged, this, &TDetailGridPage::focusedColumnChanged);
+    if (m_info->commands.breeding) {
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            const auto inGrid = [this](QWidget* w) { return w && (w == ui->grid || ui->grid->isAncestorOf(w)); };
+            if (inGrid(now) && !inGrid(old))
+                gridEntered();
+        });
+    }
+}
+
+TDetailCellEditor* TDetailGridPage::cellEditor(const QString& field) const
+{
+    for (TDetailCellEditor* e : m_editors)
+        if (field.compare(QLatin1String(e->column().field), Qt::CaseInsensitive) == 0)
+            return e;
+    return nullptr;
+}
+
+void TDetailGridPage::listChosen(const DetailColumn& column)
+{
+    TDetailCellEditor* editor = cellEditor(QString::fromLatin1(column.field));
+    if (!editor || !editor->list() || !m_dataSet || column.closeUp == ListCloseUp::None)
+        return;
+    Platform::TableStore::DataSet* list = editor->list();
+    Platform::runGuarded([&] { ApplyListCloseUp(column.closeUp, *list, *m_dataSet); });
+}
+
+void TDetailGridPage::cellEdited(const DetailColumn&)
+{
+    if (m_info->commands.breeding && m_dataSet && m_dataSet->isEditing())
+        Platform::runGuarded([] { CalculateDueDate(); });
+}
+
+void TDetailGridPage::focusedColumnChanged()
+{
+    if (!m_dataSet || !m_dataSet->isActive())
+        return;
+    using State = Platform::TableStore::DataSet::State;
+    Platform::runGuarded([this] {
+        const std::optional<double> days = DaysFedOnColumnChange(
+            m_dataSet->isEditing(), m_dataSet->state() == State::Insert,
+            m_dataSet->fieldByName(QStringLiteral("Start Date")).value(),
+            m_dataSet->fieldByName(QStringLiteral("End Date")).value());
+        if (days)
+            m_dataSet->fieldByName(QStringLiteral("Number of Days Fed")).setValue(*days);
+    });
+}
+
+void TDetailGridPage::gridEntered()
+{
+    if (DM_Livestock && DM_Livestock->qryBredToSireLookup)
+        SetSireLookupList(DM_Livestock->qryBredToSireLookup);
+}
+
+void TDetailGridPage::finishCellEditing()
+{
+    // The buttons take no focus, so the cell's editor is still open when one is clicked.
+    QTreeView* view = ui->grid->view();
+    const QModelIndex current = view->currentIndex();
+    QWidget* editor = view->indexWidget(current);
+    QAbstractItemDelegate* delegate = editor ? view->itemDelegateForIndex(current) : nullptr;
+    if (!delegate)
+        return;
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TDetailGridPage::refreshListColumns(Platform::TableStore::DataSet* list)
+{
+    bool refreshed = false;
+    for (TDetailCellEditor* e : m_editors) {
+        if (!list || e->list() != list)
+            continue;
+        if (Platform::DBLookupCombo* combo = e->openCombo()) {
+            combo->refreshList();
+            refreshed = true;
+        }
+    }
+    if (!refreshed && list && list->isActive())
+        Platform::runGuarded([list] { list->refresh(); });
+}
+
+void RefreshDetailListColumns(QWidget* screen, Platform::TableStore::DataSet* list)
+{
+    if (!screen || !list)
+        return;
+    for (TDetailGridPage* page : screen->findChildren<TDetailGridPage*>())
+        page->refreshListColumns(list);
+}
+
+// ---- commands ------------------------------------------------------------------------------
+
+QAbstractButton* TDetailGridPage::newButton() const
+{
+    return m_info && m_info->commands.newButton ? ui->sbNew : nullptr;
+}
+
+QAbstractButton* TDetailGridPage::saveButton() const
+{
+    return m_info && m_info->commands.saveButton ? ui->bitbtnSave : nullptr;
+}
+
+QAbstractButton* TDetailGridPage::deleteButton() const
+{
+    return m_info && m_info->commands.deleteButton ? ui->sbDelete : nullptr;
+}
+
+QAbstractButton* TDetailGridPage::quickEntryButton() const
+{
+    return m_info && m_info->commands.quickEntryKind ? ui->bitbtnQuickEntry : nullptr;
+}
+
+void TDetailGridPage::setupCommands()
+{
+    const DetailPageCommands& c = m_info->commands;
+    const QString noun = QString::fromLatin1(m_info->buttons.recordNoun ? m_info->buttons.recordNoun : "record");
+    const auto name = [](QAbstractButton* b, const char* objectName, const QString& hint) {
+        b->setVisible(objectName != nullptr);
+        if (!objectName)
+            return false;
+        b->setObjectName(QString::fromLatin1(objectName));
+        b->setToolTip(hint);
+        return true;
+    };
+    if (name(ui->sbNew, c.newButton, NewDetailRecordHint(noun))) {
+        ApplyLivestockIcon(ui->sbNew, LivestockIcon::New);
+        connect(ui->sbNew, &QToolButton::clicked, this, &TDetailGridPage::newRecord);
+    }
+    if (name(ui->sbDelete, c.deleteButton, DeleteDetailRecordHint(noun))) {
+        ApplyLivestockIcon(ui->sbDelete, LivestockIcon::Delete);
+        connect(ui->sbDelete, &QToolButton::clicked, this, &TDetailGridPage::deleteRecord);
+    }
+    if (name(ui->bitbtnSave, c.saveButton, SaveDetailRecordHint(noun))) {
+        ApplyLivestockIcon(ui->bitbtnSave, LivestockIcon::Save);
+        connect(ui->bitbtnSave, &QPushButton::clicked, this, &TDetailGridPage::saveRecord);
+    }
+    if (name(ui->bitbtnQuickEntry, c.quickEntryKind ? c.quickEntryButton : nullptr,
+             c.quickEntryHint ? QString::fromLatin1(c.quickEntryHint) : QString()))
+        connect(ui->bitbtnQuickEntry, &QPushButton::clicked, this, &TDetailGridPage::quickEntry);
+}
+
+void TDetailGridPage::addAnimalBar(QWidget* bar)
+{
+    ui->layPage->insertWidget(1, bar);
+}
+
+void TDetailGridPage::bringToFront()
+{
+    for (QWidget* w = this; w; w = w->parentWidget()) {
+        auto* stack = qobject_cast<QStackedWidget*>(w->parentWidget());
+        if (auto* tabs = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr)
+            tabs->setCurrentWidget(w);
+    }
+}
+
+void TDetailGridPage::newRecord()
+{
+    if (!m_dataSet)
+        return;
+    finishCellEditing();
+    // The data module's before-insert rule refuses the row while the herd has no animal.
+    if (!Platform::runGuarded([this] { m_dataSet->append(); }))
+        return;
+    bringToFront();
+    SetFocusSafely(ui->grid->view());
+}
+
+void TDetailGridPage::saveRecord()
+{
+    finishCellEditing();
+    SaveDetailRecord(m_info->commands.save, m_dataSet);
+}
+
+void TDetailGridPage::deleteRecord()
+{
+    if (!m_dataSet)
+        return;
+    finishCellEditing();
+    const QString noun = QString::fromLatin1(m_info->buttons.recordNoun);
+    if (!m_dataSet->isActive() || m_dataSet->isEmpty()) {
+        Platform::messages().showInformation(NoDetailRecordsText(noun));
+        return;
+    }
+    // No is the default: a hurried Enter must not delete the record.
+    if (!Platform::messages().askYesNoDefaultNo(DeleteDetailRecordQuestion(noun)))
+        return;
+    DeleteCurrentRecord(m_dataSet);
+    if (m_info->commands.reloadAfterDelete)
+        RefreshGrid(ui->grid, true);
+}
+
+void TDetailGridPage::quickEntry()
+{
+    finishCellEditing();
+    ShowQuickEntryWizard(m_info->commands.quickEntryKind);
+    RefreshDataSet(m_dataSet);
+    RefreshGrid(ui->grid, true);
+}

@@ -8,6 +8,9 @@
 
 #include <memory>
 
+class QAbstractButton;
+class TDetailCellEditor;
+
 namespace Ui {
 class TDetailGridPage;
 }
@@ -46,6 +49,33 @@ public:
     bool filter();
     Platform::FilterDialog* filterDialog() const { return m_filterDialog; }
 
+    Platform::TableStore::DataSet* dataSet() const { return m_dataSet; }
+    // The page's New, Save, Delete and Quick Entry buttons; nullptr where it has none.
+    QAbstractButton* newButton() const;
+    QAbstractButton* saveButton() const;
+    QAbstractButton* deleteButton() const;
+    QAbstractButton* quickEntryButton() const;
+
+    // ---- the commands (the buttons' handlers)
+    // Appends a row (refused by the data module while the herd has no animal), brings the
+    // page to the front and puts the focus on the grid.
+    void newRecord();
+    void saveRecord();
+    // The information box when the animal has no rows, else the question (No is the
+    // default), the delete and, for most pages, the grid reloaded with its groups open.
+    void deleteRecord();
+    // The Quick Entry wizard of the page's kind; afterwards the rows are read again.
+    void quickEntry();
+    // A row of the current animal's fields between the buttons and the grid.
+    void addAnimalBar(QWidget* bar);
+    // Shows this page: every page control above it turns to it.
+    void bringToFront();
+    // Ends the editing of the cell being edited, taking its text.
+    void finishCellEditing();
+    // The list columns over this list read it again (after it was edited).
+    void refreshListColumns(Platform::TableStore::DataSet* list);
+    TDetailCellEditor* cellEditor(const QString& field) const;
+
 signals:
     void previewRequested(TDetailGridPage* page);
 
@@ -56,4 +86,17 @@ private:
     Platform::GridPrintLink* m_link = nullptr;
     Platform::DataSource* m_dataSource = nullptr;
     Platform::FilterDialog* m_filterDialog = nullptr;
+    Platform::TableStore::DataSet* m_dataSet = nullptr;
+    QList<TDetailCellEditor*> m_editors;
+
+    void setupCommands();
+    void setupEditors();
+    void listChosen(const DetailColumn& column);
+    void cellEdited(const DetailColumn& column);
+    void focusedColumnChanged();
+    void gridEntered();
 };
+
+// After a pick list was edited: the list columns over it on the screen's detail pages read it
+// again.
+void RefreshDetailListColumns(QWidget* screen, Platform::TableStore::DataSet* list);

@@ -3,16 +3,51 @@
 // grid and its table, the key field, the layout file and section, the print link and
 // its title, the button names of the page's bar and the columns.
 
+#include "DetailPageRules.h"
 #include "GridButtonBar.h"
 
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+// How a cell of a column is edited; plain cells are edited by their field's type.
+enum class DetailColumnKind { Plain, List, PickList, Check };
 
 struct DetailColumn {
     const char* field;
     const char* caption = nullptr; // the field name when not given
     bool hidden = false;           // a column the user may show
     const char* name = nullptr;    // after the grid's name; the field without blanks when not given
+    DetailColumnKind kind = DetailColumnKind::Plain;
+    bool readOnly = false;
+    const char* displayFormat = nullptr; // "$,0.00##;-$,0.00##"
+    QStringList picks = {};              // PickList: the fixed choice
+    // List: the data module's grid layout of the drop-down ("dxDBGrLayoutMedRec").
+    const char* layout = nullptr;
+    // List: "Medicine" in "The Medicine list is empty."; nullptr for no empty-list check.
+    const char* emptyListText = nullptr;
+    const char* listButton = nullptr;    // List: the button that edits the list
+    bool textMayBeDeleted = false;       // List: an emptied cell clears the value
+    ListCloseUp closeUp = ListCloseUp::None;
+};
+
+// The New, Save, Delete and Quick Entry buttons of a page and what they differ in. The
+// hints and the delete texts come from the bar's record noun ("medical record").
+struct DetailPageCommands {
+    const char* newButton = nullptr; // nullptr: the page has no such buttons
+    const char* saveButton = nullptr;
+    const char* deleteButton = nullptr;
+    DetailSaveRule save = DetailSaveRule::Post;
+    // The grid reloads its rows and opens every group after a delete.
+    bool reloadAfterDelete = true;
+    int quickEntryKind = 0; // 0: no Quick Entry button
+    const char* quickEntryButton = nullptr;
+    const char* quickEntryHint = nullptr;
+    // Feed: the days fed worked out when the focused column changes.
+    bool daysFedOnColumnChange = false;
+    // Breeding: the bred-to sire list reloaded on entering the grid, the due date after
+    // every edited cell, New and Save for females only.
+    bool breeding = false;
 };
 
 struct DetailGridPageInfo {
@@ -36,6 +71,7 @@ struct DetailGridPageInfo {
     // The Filter button: it filters this page's own table.
     const char* filterButton = nullptr;
     const char* filterHint = nullptr; // "Filter the <record noun>s" when not given
+    DetailPageCommands commands = {};
 };
 
 // In the order the screen loads their layouts.

@@ -53,6 +53,8 @@ bool EditComboList(DBLookupCombo* combo)
     for (DBLookupCombo* other : combo->window()->findChildren<DBLookupCombo*>())
         if (!file.isEmpty() && tableFile(other->lookupTable()).compare(file, Qt::CaseInsensitive) == 0)
             other->refreshList();
+    // The grid columns over the same list as well.
+    RefreshDetailListColumns(combo->window(), combo->lookupTable());
     return result;
 }
 
@@ -66,8 +68,6 @@ const QList<ListTableButton>& ListTableButtons()
         {"tbshtTests", "sbTestResultsList", "TR", "Edit the Test Results list", "tblTestResultsList"},
         {"tbshtMeasurements", "sbFrameScoreList", "FS", "Edit the Frame Score list", "tblFrameScoreList"},
         {"tbshtBreeding", "sbEditBreedingMethodList", "BM", "Edit the Breeding Method list", "tblBreedingMethodList"},
-        // The Breeding page's breed button edits the list of the breed combos.
-        {"tbshtBreeding", "sbEditBreedListBreeding", "Breeds", "Edit the Breed list", "tblBreedList"},
         {"pnlRateOfGainGrid", "sbEditWeightDescList", "Weights", "Edit the Weight Descriptions list",
          "tblRateOfGainDescList"},
         {"pnlRateOfGainGrid", "sbEditDamAdjustmentFactorsList", "AF", "Edit the Adjustment Factors List for Dam",
@@ -99,7 +99,10 @@ void AddListTableButtons(QWidget* screen)
         button->setFocusPolicy(Qt::NoFocus);
         page->buttonBar()->extraLayout()->addWidget(button);
         const QString table = QString::fromLatin1(b.table);
-        QObject::connect(button, &QToolButton::clicked, button, [table] { EditListTable(table); });
+        QObject::connect(button, &QToolButton::clicked, button, [table, screen] {
+            EditListTable(table);
+            RefreshDetailListColumns(screen, DM_VRKLists ? DM_VRKLists->table(table) : nullptr);
+        });
     }
 }
 

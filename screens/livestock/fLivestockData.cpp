@@ -2,6 +2,7 @@
 #include "ui_fLivestockData.h"
 
 #include "CarcassPage.h"
+#include "DetailAnimalBars.h"
 #include "DetailGridPage.h"
 #include "EPDComparisonPage.h"
 #include "EPDsPage.h"
@@ -153,6 +154,17 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
         DataSet* table = DM_Livestock ? DM_Livestock->table(QString::fromLatin1(info.dataSet)) : nullptr;
         page->setup(info, table, m_printer);
         m_detailPages << page;
+    }
+    // The Breeding and Rate of Gain pages show fields of the animal above their grids.
+    if (TDetailGridPage* page = detailPage(QStringLiteral("dxDBGridBreeding"))) {
+        auto* bar = new TBreedingAnimalBar(page);
+        bar->setup(m_animalsSource);
+        page->addAnimalBar(bar);
+    }
+    if (TDetailGridPage* page = detailPage(QStringLiteral("dxDBGridRateOfGain"))) {
+        auto* bar = new TRateOfGainAnimalBar(page);
+        bar->setup(m_animalsSource);
+        page->addAnimalBar(bar);
     }
 
     ui->splctlNavigator->setStretchFactor(1, 1);

@@ -1,0 +1,83 @@
+#include "DetailPageBench.h"
+#include "PaintWatch.h"
+
+#include "BenchSupport.h"
+
+#include "screens/livestock/DetailGridPage.h"
+#include "screens/livestock/fLivestockData.h"
+
+#include "platform/grid/DataGrid.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QTabWidget>
+#include <QTreeView>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Until the widget has painted and the queued events are handled, or the cap has passed (an
+// animal whose page looks as the last one's may leave the grid unpainted).
+void waitForPaint(PaintWatch& watch, QElapsedTimer& t, qint64 capMs)
+{
+    while (!watch.painted && t.elapsed() < capMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+}
+
+} // namespace
+
+DetailPageTimes MeasureMedicalPageMoves(int moves)
+{
+    DetailPageTimes times;
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(1280, 800);
+    main.show();
+    QCoreApplication::processEvents();
+
+    times.shown = ShowLivestockScreen(area);
+    if (!times.shown)
+        return times;
+    TfrmLivestockData* form = frmLivestockData;
+    TDetailGridPage* medical = form->detailPage(QStringLiteral("dxDBGridMedRec"));
+    auto* next = form->findChild<QAbstractButton*>(QStringLiteral("rxsbVRKGotoNext"));
+    if (!medical || !next) {
+        FreeLivestockScreen();
+        return times;
+    }
+    form->pgctlMain()->setCurrentWidget(medical);
+    QWidget* viewport = medical->grid()->view()->viewport();
+    {
+        PaintWatch first;
+        QElapsedTimer t;
+        t.start();
+        viewport->installEventFilter(&first);
+        waitForPaint(first, t, 60000);
+        viewport->removeEventFilter(&first);
+    }
+
+    std::vector<double> ms;
+    QElapsedTimer t;
+    for (int i = 0; i < moves; ++i) {
+        PaintWatch watch;
+        viewport->installEventFilter(&watch);
+        t.restart();
+        next->click();
+        waitForPaint(watch, t, 2000);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        viewport->removeEventFilter(&watch);
+        times.rowsSeen += medical->grid()->model()->rowCount();
+    }
+    times.moves = int(ms.size());
+    times.nextAnimalSlowestMs = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
+    times.nextAnimalMedianMs = Median(ms);
+    FreeLivestockScreen();
+    return times;
+}

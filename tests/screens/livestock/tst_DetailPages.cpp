@@ -1,0 +1,419 @@
+// The detail grid pages of the Livestock screen driven as a user would: New, Save, Delete,
+// the drop-downs of the list columns and what choosing from them fills in, the days fed,
+// the breeding rules and the Rate of Gain Save.
+
+#include "LivestockScreenFixture.h"
+
+#include "DetailCellEditors.h"
+#include "DetailGridPage.h"
+#include "DetailPageRules.h"
+
+#include "dVRKLists.h"
+
+#include "platform/dataaware/DBLookupCombo.h"
+#include "platform/grid/DataGrid.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTreeView>
+
+#include <optional>
+
+namespace {
+
+using Platform::MessageKind;
+
+bool isDate(const ts::DataSet& ds, const QString& field)
+{
+    return ds.fieldByName(field).type() == ts::FieldType::Date;
+}
+
+// A value of the field that differs for each i: the grid groups the rows apart by it.
+QVariant distinctValue(const ts::DataSet& ds, const QString& field, int i)
+{
+    return isDate(ds, field) ? QVariant(QDate(2020, 1, 1 + i)) : QVariant(QStringLiteral("Row %1").arg(i));
+}
+
+void emptyTable(ts::DataSet& ds)
+{
+    if (!ds.isActive())
+        ds.open();
+    while (!ds.isEmpty()) {
+        ds.first();
+        ds.deleteRecord();
+    }
+}
+
+} // namespace
+
+class DetailPagesTest : public LivestockScreenTest {
+protected:
+    TDetailGridPage* page(const char* grid) { return frmLivestockData->detailPage(QString::fromLatin1(grid)); }
+
+    // Starts editing the cell of the grid's current row under the field; its editor.
+    QWidget* editCell(TDetailGridPage* p, const char* field)
+    {
+        Platform::DataGrid* g = p->grid();
+        g->setCurrentSourceRow(g->source()->currentRow());
+        const QModelIndex current = g->view()->currentIndex();
+        const QModelIndex cell = current.siblingAtColumn(g->columnByField(QString::fromLatin1(field))->index());
+        g->view()->setCurrentIndex(cell);
+        g->view()->edit(cell);
+        return g->view()->indexWidget(cell);
+    }
+};
+
+// Every grid page: the information box when the animal has none of its rows, the question
+// with No as its default, No keeps the row, Yes deletes it; the pages that reload their grid
+// open its groups again, the Measurements page leaves them as they were.
+TEST_F(DetailPagesTest, DeleteTextsAndGroupsOfEveryPage)
+{
+    struct Case {
+        const char* grid;
+        const char* noRows;
+        const char* question;
+        bool reloads;
+    };
+    const Case cases[] = {
+        {"dxDBGridMedRec", "There are no medical records for the current animal.",
+         "Are you sure you want to delete the current medical record?", true},
+        {"dxDBGridFeedRec", "There are no feed records for the current animal.",
+         "Are you sure you want to delete the current feed record?", true},
+        {"dxDBGridExpenses", "There are no expense records for the current animal.",
+         "Are you sure you want to delete the current expense record?", true},
+        {"dxDBGridBreeding", "There are no breeding records for the current animal.",
+         "Are you sure you want to delete the current breeding record?", true},
+        {"dxDBGridRateOfGain", "There are no weight records for the current animal.",
+         "Are you sure you want to delete the current weight record?", true},
+        {"dxDBGridMeasurements", "There are no measurement records for the current animal.",
+         "Are you sure you want to delete the current measurement record?", false},
+        {"dxDBGridTestRec", "There are no test records for the current animal.",
+         "Are you sure you want to delete the current test record?", true},
+    };
+    addAnimal("Cow", {{"Sex", "F"}, {"Gestation Period", 283}});
+    TfrmLivestockData& form = show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        TDetailGridPage* p = page(c.grid);
+        ASSERT_TRUE(p && p->deleteButton());
+        ts::DataSet& table = *p->dataSet();
+
+        m_messages.clear();
+        p->deleteButton()->click();
+        EXPECT_EQ(m_messages.texts(MessageKind::Information), QStringList{c.noRows});
+        EXPECT_EQ(m_messages.count(MessageKind::Question), 0);
+
+        // Three rows the grid groups apart, the groups closed.
+        Platform::DataGrid* g = p->grid();
+        const QString groupField = QString::fromLatin1(p->info()->columns.front().hidden
+                                                           ? p->info()->columns[2].field
+                                                           : p->info()->columns.front().field);
+        for (int i = 0; i < 3; ++i) {
+            table.append();
+            table.fieldByName(groupField).setValue(distinctValue(table, groupField, i));
+            table.post();
+        }
+        g->groupBy(g->columnByField(groupField));
+        g->collapseAll();
+
+        m_messages.clear();
+        m_messages.queueAnswer(false);
+        p->deleteButton()->click();
+        ASSERT_EQ(m_messages.count(MessageKind::Question), 1);
+        EXPECT_EQ(m_messages.recorded().front().text, c.question);
+        EXPECT_TRUE(m_messages.recorded().front().defaultNo);
+        EXPECT_EQ(table.recordCount(), 3);
+
+        m_messages.queueAnswer(true);
+        p->deleteButton()->click();
+        EXPECT_EQ(table.recordCount(), 2);
+        // The group of the row now current opens to show it; the other opens only on a reload.
+        ASSERT_EQ(g->model()->rowCount(), 2);
+        EXPECT_EQ(g->isGroupExpanded(g->model()->index(0, 0)) && g->isGroupExpanded(g->model()->index(1, 0)),
+                  c.reloads);
+
+        g->clearGrouping();
+        m_messages.setDefaultAnswer(true);
+        p->deleteButton()->click();
+        p->deleteButton()->click();
+        m_messages.setDefaultAnswer(false);
+        EXPECT_EQ(table.recordCount(), 0);
+    }
+    (void)form;
+}
+
+TEST_F(DetailPagesTest, NewWithoutAnimalsAppendsNothing)
+{
+    TfrmLivestockData& form = show();
+    for (const char* grid : {"dxDBGridMedRec", "dxDBGridFeedRec", "dxDBGridExpenses", "dxDBGridBreeding",
+                             "dxDBGridRateOfGain", "dxDBGridMeasurements", "dxDBGridTestRec"}) {
+        SCOPED_TRACE(grid);
+        TDetailGridPage* p = page(grid);
+        ASSERT_TRUE(p->newButton());
+        m_messages.clear();
+        p->newButton()->click();
+        EXPECT_TRUE(m_messages.lastText().startsWith("There are no animal records in the database."))
+            << m_messages.lastText().toStdString();
+        EXPECT_FALSE(p->dataSet()->isEditing());
+        EXPECT_EQ(p->dataSet()->recordCount(), 0);
+    }
+    // New did not turn the screen to a page it could not fill.
+    EXPECT_EQ(form.pgctlMain()->currentIndex(), 0);
+}
+
+TEST_F(DetailPagesTest, NewTurnsToItsPageAndFocusesTheGrid)
+{
+    addAnimal("Cow", {{"Sex", "F"}});
+    TfrmLivestockData& form = show();
+    TDetailGridPage* weights = page("dxDBGridRateOfGain");
+    find<QAbstractButton>("sbNewWeight")->click();
+    EXPECT_EQ(weights->dataSet()->state(), ts::DataSet::State::Insert);
+    EXPECT_EQ(form.pgctlMain()->currentWidget()->objectName(), "tbshtPerformance");
+    EXPECT_EQ(form.pgctlPerformance()->currentWidget()->objectName(), "tbshtRateOfGain");
+    EXPECT_EQ(find<QAbstractButton>("sbNewWeight")->toolTip(), "Insert a new weight record for the current animal");
+    EXPECT_EQ(find<QAbstractButton>("sbNewMedicalRecord")->toolTip(),
+              "Insert a new medical record for the current animal");
+    EXPECT_EQ(find<QAbstractButton>("bitbtnSaveMedicalRecord")->toolTip(),
+              "Save the changes to the current medical record for the current animal");
+    EXPECT_EQ(find<QAbstractButton>("sbDeleteMedicalRecord")->toolTip(),
+              "Delete the current medical record for the current animal");
+    EXPECT_EQ(find<QAbstractButton>("BitBtn2")->toolTip(),
+              "Open the Quick Entry Wizard to add Test Records to multiple animals");
+    // Only the Medical, Feed, Expenses and Tests pages open the Quick Entry wizard.
+    for (const char* grid : {"dxDBGridBreeding", "dxDBGridRateOfGain", "dxDBGridMeasurements"})
+        EXPECT_FALSE(page(grid)->quickEntryButton()) << grid;
+}
+
+// What choosing a list row fills into the row being edited, and nothing while it browses.
+TEST_F(DetailPagesTest, CloseUpDefaults)
+{
+    struct Case {
+        const char* tag;
+        ListCloseUp rule;
+        QVariantMap chosen;
+        QVariantMap before;
+        QVariantMap after;
+        bool browsing = false;
+    };
+    const QVariant none;
+    const QVariantMap medicine{{"Medicine", "Ivomec"}, {"Unit_Cost", 2.5}, {"Units", "ml"}};
+    const QVariantMap feed{{"Type of Feed", "Hay"}, {"Default Unit Price", 3.0}, {"Default Units", "bu"}};
+    const Case cases[] = {
+        {"a medicine fills an empty cost and units", ListCloseUp::Medicine, medicine,
+         {{"Unit_Cost", none}, {"Amount Units", none}}, {{"Unit_Cost", 2.5}, {"Amount Units", "ml"}}},
+        {"a medicine replaces a cost of 0", ListCloseUp::Medicine, medicine,
+         {{"Unit_Cost", 0.0}, {"Amount Units", "cc's"}}, {{"Unit_Cost", 2.5}, {"Amount Units", "cc's"}}},
+        {"a medicine keeps a cost of 0.50", ListCloseUp::Medicine, medicine,
+         {{"Unit_Cost", 0.5}, {"Amount Units", none}}, {{"Unit_Cost", 0.5}, {"Amount Units", "ml"}}},
+        {"a feed keeps a unit price and fills empty units", ListCloseUp::TypeOfFeed, feed,
+         {{"Unit Price", 4.0}, {"Amount Units", none}}, {{"Unit Price", 4.0}, {"Amount Units", "bu"}}},
+        {"a feed fills an empty unit price", ListCloseUp::TypeOfFeed, feed,
+         {{"Unit Price", none}, {"Amount Units", "lbs"}}, {{"Unit Price", 3.0}, {"Amount Units", "lbs"}}},
+        {"an expense overwrites the amount", ListCloseUp::ExpenseDescription,
+         {{"Description of Expense", "Vet"}, {"CostPerAnimal", 12.0}}, {{"Amount", 5.0}}, {{"Amount", 12.0}}},
+        {"an expense without a cost empties the amount", ListCloseUp::ExpenseDescription,
+         {{"Description of Expense", "Hauling"}, {"CostPerAnimal", none}}, {{"Amount", 5.0}}, {{"Amount", none}}},
+        {"a browsed row takes nothing", ListCloseUp::Medicine, medicine, {{"Unit_Cost", none}},
+         {{"Unit_Cost", none}}, true},
+    };
+    addAnimal("Cow");
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        ts::DataSet* list = c.rule == ListCloseUp::Medicine     ? DM_VRKLists->tblMedicineList
+                            : c.rule == ListCloseUp::TypeOfFeed ? DM_VRKLists->tblTypeOfFeedList
+                                                                : DM_VRKLists->tblExpensesList;
+        ts::DataSet* record = c.rule == ListCloseUp::Medicine     ? DM_Livestock->tblMedicalRecords
+                              : c.rule == ListCloseUp::TypeOfFeed ? DM_Livestock->tblFeedRecords
+                                                                  : DM_Livestock->tblExpenses;
+        emptyTable(*list);
+        list->append();
+        for (auto [field, value] : c.chosen.asKeyValueRange())
+            list->fieldByName(field).setValue(value);
+        list->post();
+
+        record->append();
+        for (auto [field, value] : c.before.asKeyValueRange())
+            record->fieldByName(field).setValue(value);
+        if (c.browsing)
+            record->post();
+        ApplyListCloseUp(c.rule, *list, *record);
+        for (auto [field, value] : c.after.asKeyValueRange()) {
+            const QVariant got = record->fieldByName(field).value();
+            if (value.isNull())
+                EXPECT_TRUE(got.isNull()) << field.toStdString() << " = " << got.toString().toStdString();
+            else
+                EXPECT_EQ(got.toString(), value.toString()) << field.toStdString();
+        }
+        if (record->isEditing())
+            record->cancel();
+    }
+}
+
+// Choosing a medicine in the Medical grid's drop-down fills the row as the table above says.
+TEST_F(DetailPagesTest, ChoosingAMedicineInTheGridFillsTheRow)
+{
+    addAnimal("Cow");
+    ts::DataSet& medicines = *DM_VRKLists->tblMedicineList;
+    emptyTable(medicines);
+    medicines.append();
+    medicines.fieldByName("Medicine").setValue("Ivomec");
+    medicines.fieldByName("Unit_Cost").setValue(2.5);
+    medicines.fieldByName("Units").setValue("ml");
+    medicines.post();
+    show();
+    TDetailGridPage* p = page("dxDBGridMedRec");
+    find<QAbstractButton>("sbNewMedicalRecord")->click();
+    auto* combo = qobject_cast<Platform::DBLookupCombo*>(editCell(p, "Medicine"));
+    ASSERT_TRUE(combo);
+    EXPECT_EQ(combo->columns().size(), 3); // laid out by dxDBGrLayoutMedRec
+    ASSERT_TRUE(combo->showDropDown());
+    combo->closeDropDown(true);
+    ts::DataSet& rows = *p->dataSet();
+    EXPECT_EQ(rows.fieldByName("Medicine").asString(), "Ivomec");
+    EXPECT_DOUBLE_EQ(rows.fieldByName("Unit_Cost").asFloat(), 2.5);
+    EXPECT_EQ(rows.fieldByName("Amount Units").asString(), "ml");
+    find<QAbstractButton>("bitbtnSaveMedicalRecord")->click();
+    EXPECT_EQ(rows.recordCount(), 1);
+    EXPECT_FALSE(rows.isEditing());
+}
+
+TEST_F(DetailPagesTest, EmptyListAsksBeforeTheColumnDropsDown)
+{
+    addAnimal("Cow");
+    emptyTable(*DM_VRKLists->tblMedicineList);
+    show();
+    TDetailGridPage* p = page("dxDBGridMedRec");
+    find<QAbstractButton>("sbNewMedicalRecord")->click();
+    auto* combo = qobject_cast<Platform::DBLookupCombo*>(editCell(p, "Medicine"));
+    ASSERT_TRUE(combo);
+    m_messages.clear();
+    m_messages.queueAnswer(false);
+    EXPECT_FALSE(combo->showDropDown());
+    EXPECT_EQ(m_messages.texts(MessageKind::Question),
+              QStringList{"The Medicine list is empty.\r\nDo you want to edit the Medicine list?"});
+    // The weight descriptions have no such question.
+    EXPECT_STREQ(p->info()->columns[1].emptyListText, "Medicine");
+    EXPECT_FALSE(page("dxDBGridRateOfGain")->cellEditor("Weight_Description")->column().emptyListText);
+}
+
+TEST_F(DetailPagesTest, DaysFedRule)
+{
+    struct Case {
+        const char* tag;
+        bool editing, inserting;
+        QVariant start, end;
+        std::optional<double> days;
+    };
+    const QDate march1(2024, 3, 1), march31(2024, 3, 31);
+    const Case cases[] = {
+        {"an edited row from March 1 to 31 is fed 30 days", true, false, march1, march31, 30.0},
+        {"a new row waits for its post", true, true, march1, march31, std::nullopt},
+        {"a browsed row is left alone", false, false, march1, march31, std::nullopt},
+        {"no end date, no days", true, false, march1, QVariant(), std::nullopt},
+        {"an end before the start counts back", true, false, march31, march1, -30.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DaysFedOnColumnChange(c.editing, c.inserting, c.start, c.end), c.days) << c.tag;
+}
+
+TEST_F(DetailPagesTest, DaysFedShowWhenTheFocusLeavesTheColumn)
+{
+    addAnimal("Cow");
+    ts::DataSet& feed = *DM_Livestock->tblFeedRecords;
+    show();
+    TDetailGridPage* p = page("dxDBGridFeedRec");
+    Platform::DataGrid* g = p->grid();
+    find<QAbstractButton>("sbNewFeedRecord")->click();
+    feed.fieldByName("Start Date").setValue(QDate(2024, 3, 1));
+    feed.fieldByName("End Date").setValue(QDate(2024, 3, 2));
+    g->setCurrentSourceRow(g->source()->currentRow());
+    g->setFocusedColumn(g->columnByField("Start Date"));
+    g->setFocusedColumn(g->columnByField("Amount Per Day"));
+    // While the row is new, changing columns computes nothing; its post does.
+    EXPECT_TRUE(feed.fieldByName("Number of Days Fed").isNull());
+    find<QAbstractButton>("bitbtnSaveFeedRecords")->click();
+    EXPECT_DOUBLE_EQ(feed.fieldByName("Number of Days Fed").asFloat(), 1.0);
+
+    // Edited in the grid: the days appear as soon as the focus leaves the column.
+    auto* end = qobject_cast<QLineEdit*>(editCell(p, "End Date"));
+    ASSERT_TRUE(end);
+    end->setText("3/31/2024");
+    g->setFocusedColumn(g->columnByField("Amount Per Day"));
+    EXPECT_EQ(feed.state(), ts::DataSet::State::Edit);
+    EXPECT_DOUBLE_EQ(feed.fieldByName("Number of Days Fed").asFloat(), 30.0);
+}
+
+TEST_F(DetailPagesTest, BreedingSaveWarnsWithoutGestationAndStillSaves)
+{
+    addAnimal("Cow", {{"Sex", "F"}});
+    ts::DataSet& breeding = *DM_Livestock->tblBreedingData;
+    show();
+    find<QAbstractButton>("sbNewBreedingRecord")->click();
+    breeding.fieldByName("BreedingDate").setValue(QDate(2024, 5, 1));
+    m_messages.clear();
+    find<QAbstractButton>("bitbtnSaveBreedingRecord")->click();
+    EXPECT_EQ(m_messages.texts(MessageKind::Information), QStringList{GestationNotSetText()});
+    EXPECT_EQ(GestationNotSetText().split("\r\n").size(), 4);
+    EXPECT_EQ(breeding.recordCount(), 1);
+    EXPECT_FALSE(breeding.isEditing());
+
+    // With a gestation period the due date follows the breeding date.
+    animals().edit();
+    animals().fieldByName("Gestation Period").setValue(283);
+    animals().post();
+    m_messages.clear();
+    find<QAbstractButton>("sbNewBreedingRecord")->click();
+    breeding.fieldByName("BreedingDate").setValue(QDate(2024, 6, 1));
+    find<QAbstractButton>("bitbtnSaveBreedingRecord")->click();
+    EXPECT_EQ(m_messages.count(), 0) << m_messages.lastText().toStdString();
+    EXPECT_EQ(breeding.recordCount(), 2);
+    EXPECT_EQ(breeding.fieldByName("DueDate").asDate(), QDate(2024, 6, 1).addDays(283));
+
+    // Save with nothing being edited on a cow without breeding rows adds no blank row.
+    addAnimal("Heifer", {{"Sex", "F"}, {"Gestation Period", 283}});
+    find<QAbstractButton>("bitbtnSaveBreedingRecord")->click();
+    EXPECT_EQ(breeding.recordCount(), 0);
+}
+
+TEST_F(DetailPagesTest, BreedingIsForFemalesOnly)
+{
+    addAnimal("Bull", {{"Sex", "M"}});
+    const QString cow = addAnimal("Cow", {{"Sex", "F"}});
+    show();
+    auto* newButton = find<QAbstractButton>("sbNewBreedingRecord");
+    auto* save = find<QAbstractButton>("bitbtnSaveBreedingRecord");
+    Platform::DataGrid* grid = page("dxDBGridBreeding")->grid();
+    EXPECT_TRUE(newButton->isEnabled() && save->isEnabled() && grid->isEnabled());
+    animals().locate("Tag No", "Bull", ts::LocateOption::None);
+    EXPECT_FALSE(newButton->isEnabled());
+    EXPECT_FALSE(save->isEnabled());
+    EXPECT_FALSE(grid->isEnabled());
+    animals().locate("Animal ID", cow, ts::LocateOption::None);
+    EXPECT_TRUE(newButton->isEnabled() && save->isEnabled() && grid->isEnabled());
+}
+
+TEST_F(DetailPagesTest, RateOfGainSaveWithoutWeighingsAddsNoRow)
+{
+    addAnimal("Steer", {{"Sex", "S"}, {"Avg Daily Gain Wt Units", "lbs"}});
+    ts::DataSet& weights = *DM_Livestock->tblRateOfGain;
+    show();
+    auto* save = find<QAbstractButton>("bitbtnSaveWeights");
+    for (int i = 0; i < 3; ++i)
+        save->click();
+    EXPECT_EQ(weights.recordCount(), 0);
+    EXPECT_FALSE(weights.isEditing());
+
+    // An unchanged weighing is still posted: its post rules run again.
+    weights.append();
+    weights.fieldByName("Date_Weighed").setValue(QDate(2024, 1, 10));
+    weights.fieldByName("Weight").setValue(500);
+    weights.post();
+    EXPECT_EQ(weights.fieldByName("Weight_Units").asString(), "lbs");
+    animals().edit();
+    animals().fieldByName("Avg Daily Gain Wt Units").setValue("Kg");
+    animals().post();
+    save->click();
+    EXPECT_EQ(weights.recordCount(), 1);
+    EXPECT_EQ(weights.fieldByName("Weight_Units").asString(), "Kg");
+}

@@ -11,8 +11,6 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -35,14 +33,8 @@ void waitForPaint(PaintWatch& watch, QElapsedTimer& t, qint64 capMs)
 DetailPageTimes MeasureMedicalPageMoves(int moves)
 {
     DetailPageTimes times;
-    QMainWindow main;
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    main.resize(1280, 800);
-    main.show();
-    QCoreApplication::processEvents();
-
-    times.shown = ShowLivestockScreen(area);
+    BenchMainWindow main;
+    times.shown = ShowLivestockScreen(main.area());
     if (!times.shown)
         return times;
     TfrmLivestockData* form = frmLivestockData;

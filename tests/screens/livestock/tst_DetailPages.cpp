@@ -417,3 +417,35 @@ TEST_F(DetailPagesTest, RateOfGainSaveWithoutWeighingsAddsNoRow)
     EXPECT_EQ(weights.recordCount(), 1);
     EXPECT_EQ(weights.fieldByName("Weight_Units").asString(), "Kg");
 }
+
+// Entering the Breeding grid lists the bulls; choosing one in Bred To keeps its key too, and
+// an edited breeding date gives the due date at once.
+TEST_F(DetailPagesTest, BredToSireAndDueDateWhileEditing)
+{
+    const QString bull = addAnimal("B12", {{"Sex", "M"}, {"Show In Lists", "Y"}, {"Date of Birth", QDate(2015, 1, 1)}});
+    addAnimal("Cow", {{"Sex", "F"}, {"Gestation Period", 283}});
+    show();
+    // The grid is entered when the focus comes into it: the window has to be the active one.
+    m_main->activateWindow();
+    QApplication::setActiveWindow(m_main.get());
+    TDetailGridPage* p = page("dxDBGridBreeding");
+    ts::DataSet& breeding = *p->dataSet();
+    find<QAbstractButton>("sbNewBreedingRecord")->click();
+    ASSERT_EQ(breeding.state(), ts::DataSet::State::Insert);
+    EXPECT_TRUE(DM_Livestock->qryBredToSireLookup->isActive());
+
+    auto* date = qobject_cast<QLineEdit*>(editCell(p, "BreedingDate"));
+    ASSERT_TRUE(date);
+    date->setText("6/1/2024");
+    p->finishCellEditing();
+    EXPECT_EQ(breeding.fieldByName("BreedingDate").asDate(), QDate(2024, 6, 1));
+    EXPECT_EQ(breeding.fieldByName("DueDate").asDate(), QDate(2024, 6, 1).addDays(283));
+
+    auto* sire = qobject_cast<Platform::DBLookupCombo*>(editCell(p, "BredToSireTagNo"));
+    ASSERT_TRUE(sire);
+    ASSERT_TRUE(sire->showDropDown());
+    ASSERT_TRUE(sire->chooseRow(0));
+    EXPECT_EQ(breeding.fieldByName("BredToSireTagNo").asString(), "B12");
+    EXPECT_EQ(breeding.fieldByName("BredToSireID").asString(), bull);
+    EXPECT_EQ(breeding.state(), ts::DataSet::State::Insert);
+}

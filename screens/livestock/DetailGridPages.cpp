@@ -7,7 +7,8 @@ namespace {
 constexpr auto List = DetailColumnKind::List;
 constexpr auto PickList = DetailColumnKind::PickList;
 constexpr auto Check = DetailColumnKind::Check;
-const char* const kCostFormat = "$,0.00##;-$,0.00##";
+// "$,0.00##;-$,0.00##" in the grid mask language: thousands separated, two to four decimals.
+const char* const kCostFormat = "$#,##0.00##;-$#,##0.00##";
 const QStringList kLengthUnits = {"cm", "in"};
 
 } // namespace

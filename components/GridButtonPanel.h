@@ -4,7 +4,7 @@
 // the arrow keys and space moving and pressing the focused button, and the enabled
 // state (the buttons work while the panel is enabled and bound to a grid).
 
-#include "GridGlyphs.h"
+#include "platform/widgets/GridGlyphs.h"
 
 #include "platform/dataaware/RepeatButton.h"
 #include "platform/grid/DataGrid.h"

@@ -5,6 +5,7 @@
 #include "SearchDialog.h"
 
 #include "platform/core/Messages.h"
+#include "platform/widgets/GridGlyphs.h"
 
 #include <QHBoxLayout>
 #include <QStyle>
@@ -14,23 +15,23 @@ namespace Platform {
 using TableStore::DataSet;
 
 namespace {
-struct ButtonInfo { DBNavigator::Button button; const char* name; const char* caption; const char* hint; };
+struct ButtonInfo { DBNavigator::Button button; const char* name; GridGlyph glyph; const char* hint; };
 const ButtonInfo kButtons[] = {
-    {DBNavigator::Button::First, "First", "|<", "First record"},
-    {DBNavigator::Button::Prior, "Prior", "<", "Prior record"},
-    {DBNavigator::Button::Next, "Next", ">", "Next record"},
-    {DBNavigator::Button::Last, "Last", ">|", "Last record"},
-    {DBNavigator::Button::Insert, "Insert", "+", "Insert record"},
-    {DBNavigator::Button::Delete, "Delete", "-", "Delete record"},
-    {DBNavigator::Button::Edit, "Edit", "^", "Edit record"},
-    {DBNavigator::Button::Post, "Post", "ok", "Post edit"},
-    {DBNavigator::Button::Cancel, "Cancel", "x", "Cancel edit"},
-    {DBNavigator::Button::Refresh, "Refresh", "r", "Refresh data"},
-    {DBNavigator::Button::SaveBookmark, "SaveBookmark", "B", "Save bookmark"},
-    {DBNavigator::Button::RestoreBookmark, "RestoreBookmark", "<B", "Restore bookmark"},
-    {DBNavigator::Button::Locate, "Locate", "?", "Locate a field value"},
-    {DBNavigator::Button::Search, "Search", "S", "Search"},
-    {DBNavigator::Button::Filter, "Filter", "F", "Filter"},
+    {DBNavigator::Button::First, "First", GridGlyph::First, "First record"},
+    {DBNavigator::Button::Prior, "Prior", GridGlyph::Prior, "Prior record"},
+    {DBNavigator::Button::Next, "Next", GridGlyph::Next, "Next record"},
+    {DBNavigator::Button::Last, "Last", GridGlyph::Last, "Last record"},
+    {DBNavigator::Button::Insert, "Insert", GridGlyph::Insert, "Insert record"},
+    {DBNavigator::Button::Delete, "Delete", GridGlyph::Delete, "Delete record"},
+    {DBNavigator::Button::Edit, "Edit", GridGlyph::Edit, "Edit record"},
+    {DBNavigator::Button::Post, "Post", GridGlyph::Post, "Post edit"},
+    {DBNavigator::Button::Cancel, "Cancel", GridGlyph::Cancel, "Cancel edit"},
+    {DBNavigator::Button::Refresh, "Refresh", GridGlyph::Refresh, "Refresh data"},
+    {DBNavigator::Button::SaveBookmark, "SaveBookmark", GridGlyph::SaveBookmark, "Save bookmark"},
+    {DBNavigator::Button::RestoreBookmark, "RestoreBookmark", GridGlyph::RestoreBookmark, "Restore bookmark"},
+    {DBNavigator::Button::Locate, "Locate", GridGlyph::Locate, "Locate a field value"},
+    {DBNavigator::Button::Search, "Search", GridGlyph::Search, "Search"},
+    {DBNavigator::Button::Filter, "Filter", GridGlyph::Filter, "Filter"},
 };
 
 const ButtonInfo& info(DBNavigator::Button b)
@@ -51,7 +52,7 @@ DBNavigator::DBNavigator(QWidget* parent)
     for (const auto& i : kButtons) {
         auto* b = new RepeatButton(this);
         b->setObjectName(QStringLiteral("nb") + QString::fromLatin1(i.name));
-        b->setText(QString::fromLatin1(i.caption));
+        b->setIcon(GridGlyphIcon(i.glyph));
         b->setToolTip(QString::fromLatin1(i.hint));
         b->setFocusPolicy(Qt::NoFocus);
         b->setAutoRaise(false);

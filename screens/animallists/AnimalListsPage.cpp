@@ -1,7 +1,7 @@
 #include "AnimalListsPage.h"
 #include "ui_AnimalListsPage.h"
 
-#include "components/GridGlyphs.h"
+#include "platform/widgets/GridGlyphs.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
 

@@ -3,7 +3,7 @@
 
 #include "screens/lists/fListEditor.h"
 
-#include "components/GridGlyphs.h"
+#include "platform/widgets/GridGlyphs.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
 

@@ -6,7 +6,7 @@
 #include "screens/animallists/AnimalListsPage.h"
 #include "screens/lists/fListEditor.h"
 
-#include "components/GridGlyphs.h"
+#include "platform/widgets/GridGlyphs.h"
 
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"

@@ -3,7 +3,7 @@
 
 #include "pSearch.h"
 
-#include "components/GridGlyphs.h"
+#include "platform/widgets/GridGlyphs.h"
 #include "components/dxGridMenus.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"

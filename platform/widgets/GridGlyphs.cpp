@@ -24,6 +24,16 @@ const GlyphInfo kGlyphs[] = {
     {GridGlyph::PreviewGrid, "document-print-preview"},
     {GridGlyph::Export, "document-save-as"},
     {GridGlyph::Filter, "view-filter"},
+    {GridGlyph::Insert, "list-add"},
+    {GridGlyph::Delete, "list-remove"},
+    {GridGlyph::Edit, "document-edit"},
+    {GridGlyph::Post, "dialog-ok-apply"},
+    {GridGlyph::Cancel, "dialog-cancel"},
+    {GridGlyph::Refresh, "view-refresh"},
+    {GridGlyph::SaveBookmark, "bookmark-new"},
+    {GridGlyph::RestoreBookmark, "go-jump"},
+    {GridGlyph::Locate, "edit-find"},
+    {GridGlyph::Search, "system-search"},
 };
 
 QPolygonF triangle(double x, double pointsLeft)
@@ -98,6 +108,53 @@ QPixmap drawn(GridGlyph glyph)
     case GridGlyph::Filter:
         p.drawPolygon(QPolygonF({QPointF(2, 3), QPointF(14, 3), QPointF(9.5, 8.5), QPointF(9.5, 13.5),
                                  QPointF(6.5, 12), QPointF(6.5, 8.5)}));
+        break;
+    case GridGlyph::Insert:
+        p.drawRect(QRectF(7, 3, 2, 10));
+        p.drawRect(QRectF(3, 7, 10, 2));
+        break;
+    case GridGlyph::Delete:
+        p.drawRect(QRectF(3, 7, 10, 2));
+        break;
+    case GridGlyph::Edit:
+        // A pencil, tip down-left.
+        p.drawPolygon(QPolygonF({QPointF(2.5, 13.5), QPointF(3.5, 10), QPointF(11, 2.5), QPointF(13.5, 5),
+                                 QPointF(6, 12.5)}));
+        break;
+    case GridGlyph::Post:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(0x20, 0x80, 0x30), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(3, 8.5), QPointF(6.5, 12), QPointF(13, 4)}));
+        break;
+    case GridGlyph::Cancel:
+        p.setPen(QPen(QColor(0xb0, 0x20, 0x20), 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(4, 4), QPointF(12, 12));
+        p.drawLine(QPointF(12, 4), QPointF(4, 12));
+        break;
+    case GridGlyph::Refresh: {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink, 1.8));
+        p.drawArc(QRectF(3, 3, 10, 10), 100 * 16, 290 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF({QPointF(7, 0.5), QPointF(11, 3), QPointF(7, 5.5)}));
+        break;
+    }
+    case GridGlyph::SaveBookmark:
+    case GridGlyph::RestoreBookmark:
+        p.drawPolygon(QPolygonF({QPointF(4, 2), QPointF(12, 2), QPointF(12, 14), QPointF(8, 10.5), QPointF(4, 14)}));
+        if (glyph == GridGlyph::RestoreBookmark) {
+            p.setPen(QPen(Qt::white, 1.6));
+            p.drawLine(QPointF(6, 6), QPointF(10, 6));
+        }
+        break;
+    case GridGlyph::Locate:
+    case GridGlyph::Search:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink, 1.8));
+        p.drawEllipse(QRectF(2.5, 2.5, 8, 8));
+        p.setPen(QPen(ink, 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(9.5, 9.5), QPointF(13.5, 13.5));
         break;
     }
     return pm;

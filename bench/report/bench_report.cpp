@@ -13,6 +13,8 @@
 //    first switch to the pedigree tree (<= 1 s), the refresh after a run over all animals, to
 //    the navigator's repaint (<= 1 s);
 //  - saving one animal with every record rule bound, median of PASTORIN_BENCH_SAVES (1,000);
+//  - the Compare ADG page over every animal with a gain (a bar each), to its first paint (<= 1 s),
+//    and the rate-of-gain chart redrawn on the next animal (median <= 50 ms);
 //  - the Vital Stats page: the dam and the sire list entered and dropped down (<= 200 ms),
 //    a new animal entered and saved from the page (median <= 20 ms);
 //  - backup and restore against "zip -r" and "unzip" of the same folder (goal <= 1.5 times);
@@ -37,6 +39,7 @@
 #include "BackupBench.h"
 #include "BenchSupport.h"
 #include "DetailPageBench.h"
+#include "CompareADGBench.h"
 #include "GridExportBench.h"
 #include "GridPaint.h"
 #include "HerdGenerator.h"
@@ -92,6 +95,7 @@ constexpr double kOpenTargetMs = 150.0;
 constexpr double kPaintTargetMs = 1000.0;
 constexpr double kScreenTargetMs = 1000.0;
 constexpr double kNextAnimalTargetMs = 30.0;
+constexpr double kChartTargetMs = 50.0;
 constexpr double kSaveTargetMs = 20.0;
 constexpr double kListDropDownTargetMs = 200.0;
 constexpr double kMemoryTargetMB = 300.0;
@@ -355,6 +359,11 @@ int main(int argc, char** argv)
     const double peakMB = PeakResidentMB();
     // After the peak, as the screens the user opens later: the rebuild writes the herd's list.
     const ViewsScreenTimes views = MeasureViewsScreen();
+    const CompareADGTimes compareADG = MeasureCompareADGPage(EnvInt("PASTORIN_BENCH_CHART_MOVES", 100));
+    if (!messages.errors().isEmpty()) {
+        std::fprintf(stderr, "the Compare ADG page reported: %s\n", qPrintable(messages.errors().join("; ")));
+        return 1;
+    }
 
     // After the peak: a workbook and a printout of every animal hold much in memory for a moment.
     std::printf("Timing the exports and the printout of the animals grid ...\n");
@@ -440,6 +449,12 @@ int main(int argc, char** argv)
     row(QStringLiteral("first switch to Pedigree, tree painted"), ms(screen.firstPedigreeMs),
         QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(),
         screen.pedigreePainted && screen.firstPedigreeMs <= kScreenTargetMs);
+    row(QStringLiteral("Compare ADG page, %1 animals with bars, first paint").arg(compareADG.rows),
+        ms(compareADG.firstPaintMs), QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(),
+        compareADG.shown && compareADG.rows > 0 && compareADG.firstPaintMs <= kScreenTargetMs);
+    row(QStringLiteral("rate-of-gain chart on next animal, median of %1").arg(compareADG.moves),
+        ms(compareADG.chartMedianMs), QStringLiteral("<= %1 ms").arg(kChartTargetMs), QString(),
+        compareADG.moves > 0 && compareADG.chartMedianMs <= kChartTargetMs);
     row(QStringLiteral("Search screen: open to first paint"), ms(search.openMs),
         QStringLiteral("<= %1 ms").arg(kSearchOpenTargetMs), QString(), search.painted && search.openMs <= kSearchOpenTargetMs);
     row(QStringLiteral("Search screen: a filter typed"), ms(search.filterMs),
@@ -530,6 +545,8 @@ int main(int argc, char** argv)
                 screen.nextAnimalSlowestMs, vital.saveNewSlowestMs);
     std::printf("Medical page: next animal slowest %.2f ms; %d treatments shown over %d moves.\n",
                 medical.nextAnimalSlowestMs, medical.rowsSeen, medical.moves);
+    std::printf("Rate-of-gain chart: slowest %.2f ms, %d points on it after the last move.\n",
+                compareADG.chartSlowestMs, compareADG.points);
     std::printf("Quick Entry: %d animals in the Available list; %d added to the Selected list in %.1f ms.\n",
                 quickEntry.availableRows, quickEntry.selected, quickEntry.addSelectedMs);
     std::printf("Search screen: %d rows shown, %d left by the filter.\n", search.rows, search.filteredRows);

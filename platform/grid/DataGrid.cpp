@@ -454,6 +454,12 @@ void DataGrid::setShowGridLines(bool on)
     m_view->viewport()->update();
 }
 
+void DataGrid::setCustomDrawCell(CellPainter painter)
+{
+    m_customDraw = std::move(painter);
+    m_view->viewport()->update();
+}
+
 void DataGrid::setShowPreview(bool on)
 {
     if (m_showPreview == on)

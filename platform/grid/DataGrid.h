@@ -10,9 +10,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
+class QPainter;
 class QTreeView;
 class QModelIndex;
 
@@ -203,6 +205,14 @@ public:
 
     GridHitInfo hitTest(const QPoint& posInGrid) const;
 
+    // ---- cells the screen draws itself (a bar in place of a number): the painter gets a
+    // data cell's rectangle, clipped to it, with its column and source row, and returns true
+    // when it drew the cell; false leaves the cell to the grid. Group rows and footers are
+    // always the grid's.
+    using CellPainter = std::function<bool(QPainter& painter, const QRect& cell, const GridColumn& column, int sourceRow)>;
+    void setCustomDrawCell(CellPainter painter);
+    const CellPainter& customDrawCell() const { return m_customDraw; }
+
     // Reloads the rows from the source keeping the current row and open groups;
     // expand opens every group afterwards.
     void refresh(bool expand = false);
@@ -263,6 +273,7 @@ private:
     bool m_autoSort = true;
     bool m_multiSort = true;
     bool m_storeToIniFile = false;
+    CellPainter m_customDraw;
     bool m_showGridLines = true;
     QColor m_gridColor;
     QColor m_gridLineColor;

@@ -38,7 +38,7 @@ PrintTable printTableOf(const DataGrid& grid)
         const bool key = !grid.keyFieldName().isEmpty()
                          && c->fieldName().compare(grid.keyFieldName(), Qt::CaseInsensitive) == 0;
         const bool text = kind == FieldKind::Text || kind == FieldKind::Memo || kind == FieldKind::Other;
-        table.columns.push_back({c->caption(), c->width(), c->alignment(), text && !key && i > 0});
+        table.columns.push_back({c->caption(), c->width(), c->alignment(), text && !key && i > 0, c});
     }
     bool anyFooter = false;
     QStringList footer;
@@ -71,6 +71,7 @@ PrintTable printTableOf(const DataGrid& grid)
                 break;
             case GridModel::RowKind::Data: {
                 const int src = model.sourceRow(idx);
+                line.sourceRow = src;
                 line.cells.reserve(qsizetype(bulk.size()));
                 for (size_t c = 0; c < bulk.size(); ++c) {
                     QString text = bulk[c].text(src);
@@ -422,6 +423,12 @@ int GridPrintLink::render(QPrinter& printer) const
     const qreal groupIndent = m_grid ? indent * m_grid->groupCount() : 0;
     const qreal usable = std::max<qreal>(pageW - groupIndent, 40 * toDevice);
     const int cols = int(table.columns.size());
+    // Columns whose data cells are drawn, not written.
+    std::vector<char> drawnColumn(static_cast<size_t>(cols), 0);
+    if (m_drawing.draw && m_drawing.drawsColumn)
+        for (int c = 0; c < cols; ++c)
+            if (const GridColumn* column = table.columns[size_t(c)].column)
+                drawnColumn[size_t(c)] = m_drawing.drawsColumn(*column);
 
     // Tree levels show as leading blanks of the first cell; tabs and line ends as on paper.
     for (PrintTable::Line& l : table.lines) {
@@ -444,7 +451,7 @@ int GridPrintLink::render(QPrinter& printer) const
         const bool data = l.kind == PrintTable::Line::Kind::Data;
         const QFontMetricsF& fm = data ? mainFm : footFm;
         for (int c = 0; c < cols && c < l.cells.size(); ++c) {
-            if (l.cells[c].isEmpty())
+            if (l.cells[c].isEmpty() || (data && drawnColumn[size_t(c)]))
                 continue;
             float w = 0;
             if (data) {
@@ -479,6 +486,8 @@ int GridPrintLink::render(QPrinter& printer) const
         w = std::max(w, least[size_t(c)]);
         // A column is never wider than a page next to the first column.
         const qreal room = c == 0 ? usable : std::max(usable / 2, usable - widths[0]);
+        if (drawnColumn[size_t(c)])
+            w = std::max(table.columns[size_t(c)].width * toDevice - 2 * pad, w);
         widths[size_t(c)] = std::min(w + 2 * pad, room);
     }
 
@@ -618,12 +627,20 @@ int GridPrintLink::render(QPrinter& printer) const
             };
             auto drawCells = [&](qreal rowTop, qreal rowH, const QStringList& cells, const std::vector<QStringList>* wraps,
                                  const float* advances, const PaperFont& paper, const QFontMetricsF& fm, qreal lh,
-                                 const QColor& color, bool boxes, int first, int last) {
+                                 const QColor& color, bool boxes, int first, int last, int sourceRow) {
                 if (boxes)
                     addBoxes(rowTop, rowH);
                 const QColor ink = orBlack(color);
                 for (size_t k = 0; k < band.size(); ++k) {
                     const int c = band[k];
+                    if (sourceRow >= 0 && drawnColumn[size_t(c)]) {
+                        const QRectF cell(xs[k], rowTop, widths[size_t(c)], rowH);
+                        p.save();
+                        p.setClipRect(cell);
+                        m_drawing.draw(p, cell, mainFont, *table.columns[size_t(c)].column, sourceRow);
+                        p.restore();
+                        continue;
+                    }
                     if (c >= cells.size())
                         continue;
                     const bool broken = wraps && !wraps->empty() && !(*wraps)[size_t(c)].isEmpty();
@@ -665,7 +682,8 @@ int GridPrintLink::render(QPrinter& printer) const
                 if (s.line >= int(table.lines.size())) {
                     text.flush();
                     p.fillRect(QRectF(groupIndent, top, bandRight - groupIndent, h), QColor(0xEE, 0xEE, 0xEE));
-                    drawCells(top, h, table.footer, nullptr, nullptr, footPaper, footFm, lh, footerColor, true, s.first, s.last);
+                    drawCells(top, h, table.footer, nullptr, nullptr, footPaper, footFm, lh, footerColor, true, s.first, s.last,
+                              -1);
                 } else {
                     const PrintTable::Line& l = table.lines[size_t(s.line)];
                     const auto& wraps = wrapped[size_t(s.line)];
@@ -679,11 +697,11 @@ int GridPrintLink::render(QPrinter& printer) const
                                       QPointF(gx + pad, top + vpad + (t - s.first) * lh + groupFm.ascent()), parts[t]);
                     } else if (l.kind == PrintTable::Line::Kind::GroupFooter) {
                         drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols),
-                                  footPaper, footFm, lh, footerColor, false, s.first, s.last);
+                                  footPaper, footFm, lh, footerColor, false, s.first, s.last, -1);
                         rules.emplace_back(indent * l.level, top, bandRight, top);
                     } else {
                         drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols),
-                                  mainPaper, mainFm, lh, mainColor, true, s.first, s.last);
+                                  mainPaper, mainFm, lh, mainColor, true, s.first, s.last, l.sourceRow);
                     }
                 }
                 top += h;

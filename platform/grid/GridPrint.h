@@ -7,16 +7,20 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPointer>
+#include <QRectF>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
+class QPainter;
 class QPrinter;
 class QWidget;
 
 namespace Platform {
 
 class DataGrid;
+class GridColumn;
 class TreeList;
 
 // What a print link lays out on paper: columns and lines as the grid or tree shows them.
@@ -28,12 +32,14 @@ struct PrintTable {
         // Text that may wrap within the column when it is wider than a third of the
         // page; numbers, dates, keys and totals are never wrapped nor cut.
         bool wraps = false;
+        const GridColumn* column = nullptr; // grids only
     };
     struct Line {
         enum class Kind { Data, Group, GroupFooter } kind = Kind::Data;
         int level = 0;
         QStringList cells; // Data and GroupFooter
         QString text;      // Group
+        int sourceRow = -1; // Data lines of grids
     };
     std::vector<Column> columns;
     std::vector<Line> lines;
@@ -73,6 +79,19 @@ public:
     QFont bandFont, reportTitleFont, groupRowFont, headerFont, footerFont, mainFont;
     QColor bandColor, reportTitleColor, groupRowColor, headerColor, footerColor, mainColor;
 
+    // Data cells that the screen draws itself, drawn on paper the same way. The columns
+    // drawsColumn picks print at their width on screen (scaled to paper, at most a page)
+    // instead of their text's; draw paints one data cell of them into its rectangle on the
+    // page (device pixels, clipped to the cell) with the link's main font. Footers and group
+    // rows print as text.
+    struct CellDrawing {
+        std::function<bool(const GridColumn& column)> drawsColumn;
+        std::function<void(QPainter& painter, const QRectF& cell, const QFont& font, const GridColumn& column,
+                           int sourceRow)>
+            draw;
+    };
+    void setCustomDrawCell(CellDrawing drawing) { m_drawing = std::move(drawing); }
+
     // Applies orientation, paper and margins to a printer.
     void preparePrinter(QPrinter& printer) const;
     // Paints every page on the printer; the number of pages painted.
@@ -87,6 +106,7 @@ private:
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     QPageSize m_pageSize{QPageSize::Letter};
     QMarginsF m_margins{12.7, 12.7, 12.7, 12.7};
+    CellDrawing m_drawing;
 };
 
 // The printing component of a screen: its links, the current link, the print title

@@ -240,6 +240,19 @@ void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     const GridModel::RowKind kind = kindOf(index);
     if (kind == GridModel::RowKind::Group)
         return; // the view paints the group text across the row
+    if (kind == GridModel::RowKind::Data) {
+        const DataGrid* grid = m_view->grid();
+        if (const DataGrid::CellPainter& draw = grid->customDrawCell()) {
+            const GridColumn* column = grid->column(index.column());
+            const int sourceRow = index.data(GridModel::SourceRowRole).toInt();
+            painter->save();
+            painter->setClipRect(option.rect, Qt::IntersectClip);
+            const bool drawn = column && draw(*painter, option.rect, *column, sourceRow);
+            painter->restore();
+            if (drawn)
+                return;
+        }
+    }
     QStyleOptionViewItem opt = option;
     if (kind == GridModel::RowKind::GroupFooter) {
         opt.state &= ~QStyle::State_Selected;

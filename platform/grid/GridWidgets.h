@@ -47,6 +47,7 @@ public:
     // Enter in an editable grid: the next shown column of the row, else the first of the
     // next row; false at the last cell.
     bool moveToNextCell();
+    DataGrid* grid() const { return m_grid; }
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

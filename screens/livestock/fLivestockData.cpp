@@ -3,6 +3,7 @@
 
 #include "CarcassPage.h"
 #include "DetailAnimalBars.h"
+#include "CompareADGPage.h"
 #include "DetailGridPage.h"
 #include "EPDComparisonPage.h"
 #include "EPDsPage.h"
@@ -16,6 +17,7 @@
 #include "PicturesPage.h"
 #include "PurchaseSalePage.h"
 #include "PickListCombos.h"
+#include "RateOfGainChart.h"
 #include "AnimalEntry.h"
 #include "VitalStatsPage.h"
 
@@ -166,6 +168,8 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
         bar->setup(m_animalsSource);
         page->addAnimalBar(bar);
     }
+    ui->tbshtCompareADG->setup(DM_Livestock ? DM_Livestock->tblLivestockDataCompareADG : nullptr, animals);
+    ui->dbcRateOfGainChart->setDataSet(DM_Livestock ? DM_Livestock->tblRateOfGainChart : nullptr);
 
     ui->splctlNavigator->setStretchFactor(1, 1);
     ui->splctlNavigator->setSizes({260, 551});
@@ -231,17 +235,7 @@ void TfrmLivestockData::connectControls()
     for (TDetailGridPage* page : m_detailPages)
         connect(page, &TDetailGridPage::previewRequested, this, &TfrmLivestockData::PreviewDetailGrid);
 
-    connect(ui->chkbCompADGHideZeroValues, &QCheckBox::clicked, this, [this](bool hide) {
-        DataSet* adg = DM_Livestock ? DM_Livestock->tblLivestockDataCompareADG : nullptr;
-        if (!adg)
-            return;
-        Platform::runGuarded([&] {
-            adg->setFilter(kCompareADGFilter);
-            adg->setFiltered(hide);
-        });
-        if (TDetailGridPage* page = detailPage(QStringLiteral("dxDBGridCompareADG")))
-            RefreshGrid(page->grid(), true);
-    });
+    connect(ui->tbshtCompareADG, &TCompareADGPage::refreshRequested, this, &TfrmLivestockData::RefreshLivestockGrid);
 
     // The chart keeps at least 30 pixels and leaves the grid at least 150.
     connect(ui->spctlRateOfGain, &QSplitter::splitterMoved, this, [this] {
@@ -492,7 +486,7 @@ bool TfrmLivestockData::PrepareLivestockCalculations()
             emit calculationsPrepared();
             DataSet* adg = DM_Livestock->tblLivestockDataCompareADG;
             adg->setFilter(kCompareADGFilter);
-            adg->setFiltered(ui->chkbCompADGHideZeroValues->isChecked());
+            adg->setFiltered(ui->tbshtCompareADG->hideZeroValues());
         }
         return true;
     } catch (...) {
@@ -523,8 +517,7 @@ void TfrmLivestockData::CollapsePedigreeAndRefreshGrid()
 
 void TfrmLivestockData::RefreshRateOfGainChart()
 {
-    // The chart draws the current animal's weighings from its own table once it has a
-    // series; until then there is nothing on it to redraw.
+    ui->dbcRateOfGainChart->refresh();
 }
 
 // ---- pages -------------------------------------------------------------------------------

@@ -1,0 +1,209 @@
+#include "CompareADGPage.h"
+#include "ui_CompareADGPage.h"
+
+#include "ADGGraph.h"
+#include "DetailGridPage.h"
+#include "GridButtonBar.h"
+
+#include "components/pDevExpress.h"
+
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/dataaware/DBNavigator.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridPrint.h"
+#include "platform/tablestore/DataSet.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPainter>
+#include <QPushButton>
+#include <QTreeView>
+
+using Platform::TableStore::DataSet;
+
+namespace {
+
+const QString kFilter = QStringLiteral("[Average Daily Gain] > 0");
+const QString kAnimalID = QStringLiteral("Animal ID");
+const QString kAverageFormat = QStringLiteral("Avg is ##0.00");
+
+} // namespace
+
+QString CannotLocateAnimalText()
+{
+    return QStringLiteral("Cannot locate the selected animal.\r\n"
+                          "If the livestock table is filtered (with the filter button at the top of the screen), "
+                          "clear the filter and try again.");
+}
+
+bool GoToAnimal(DataSet& animals, const QVariant& animalId)
+{
+    if (!animals.isActive() || !animalId.isValid() || animalId.toString().isEmpty())
+        return false;
+    try {
+        return animals.locate(kAnimalID, animalId, Platform::TableStore::LocateOption::None);
+    } catch (...) {
+        return false;
+    }
+}
+
+TCompareADGPage::TCompareADGPage(QWidget* parent)
+    : QWidget(parent)
+    , ui(std::make_unique<Ui::TCompareADGPage>())
+{
+    ui->setupUi(this);
+    connect(ui->chkbCompADGHideZeroValues, &QCheckBox::clicked, this,
+            &TCompareADGPage::chkbCompADGHideZeroValuesClick);
+    connect(ui->chkbCompADGHideADGGraph, &QCheckBox::clicked, this,
+            &TCompareADGPage::chkbCompADGHideADGGraphClick);
+    connect(ui->sbGoToAnimal, &QPushButton::clicked, this, &TCompareADGPage::sbGoToAnimalClick);
+}
+
+TCompareADGPage::~TCompareADGPage() = default;
+
+TDetailGridPage* TCompareADGPage::gridPage() const
+{
+    return ui->pnlCompareADGGrid;
+}
+
+Platform::DataGrid* TCompareADGPage::grid() const
+{
+    return ui->pnlCompareADGGrid->grid();
+}
+
+Platform::GridColumn* TCompareADGPage::graphColumn() const
+{
+    return grid()->columnByName(grid()->objectName() + QStringLiteral("ADGGraph"));
+}
+
+bool TCompareADGPage::hideZeroValues() const
+{
+    return ui->chkbCompADGHideZeroValues->isChecked();
+}
+
+bool TCompareADGPage::hideGraph() const
+{
+    return ui->chkbCompADGHideADGGraph->isChecked();
+}
+
+void TCompareADGPage::setup(DataSet* compareADG, DataSet* animals)
+{
+    m_table = compareADG;
+    m_animals = animals;
+    Platform::DataGrid* g = grid();
+
+    // The page's controls join the grid's own buttons in one bar.
+    QHBoxLayout* extra = gridPage()->buttonBar()->extraLayout();
+    extra->addWidget(ui->sbGoToAnimal);
+    extra->addWidget(ui->chkbCompADGHideZeroValues);
+    extra->addWidget(ui->dbnCompADG);
+    extra->addWidget(ui->chkbCompADGHideADGGraph);
+    ui->pnlCompareADGOptions->hide();
+
+    using Button = Platform::DBNavigator::Button;
+    m_source = new Platform::DataSource(compareADG, this);
+    ui->dbnCompADG->setDataSource(m_source);
+    ui->dbnCompADG->setVisibleButtons({Button::SaveBookmark, Button::RestoreBookmark, Button::Locate});
+
+    g->beginUpdate();
+    if (Platform::GridColumn* c = g->columnByField(QStringLiteral("Birth Weight"))) {
+        c->setFooterSummaryType(Platform::SummaryType::Average);
+        c->setFooterFormat(kAverageFormat);
+    }
+    if (Platform::GridColumn* c = g->columnByField(QStringLiteral("Most Recent Weight")))
+        c->setFooterSummaryType(Platform::SummaryType::Max);
+    if (Platform::GridColumn* graph = graphColumn()) {
+        graph->setAlignment(Qt::AlignLeft);
+        graph->setReadOnly(true);
+        graph->setAllowGrouping(false);
+        graph->setWidth(ADGGraphColumnWidth);
+        graph->setSortOrder(Platform::SortOrder::Ascending);
+        graph->setFooterSummaryType(Platform::SummaryType::Average);
+        graph->setFooterFormat(kAverageFormat);
+    }
+    g->endUpdate();
+    m_minGraphWidth = ADGGraphColumnWidth;
+
+    g->setCustomDrawCell([this, g](QPainter& painter, const QRect& cell, const Platform::GridColumn& column,
+                                   int sourceRow) {
+        if (!drawsGraph(column))
+            return false;
+        const QPalette& palette = g->view()->palette();
+        DrawADGGraphCell(false, painter, g->cellFont(), QRectF(cell), valueAt(sourceRow),
+                         palette.color(QPalette::Base), palette.color(QPalette::Text));
+        return true;
+    });
+    if (Platform::GridPrintLink* link = gridPage()->printLink())
+        link->setCustomDrawCell({[this](const Platform::GridColumn& column) { return drawsGraph(column); },
+                                 [this](QPainter& painter, const QRectF& cell, const QFont& font,
+                                        const Platform::GridColumn& column, int sourceRow) {
+                                     DrawADGPrintCell(painter, font, cell, valueAt(sourceRow), column.width());
+                                 }});
+
+    connect(g, &Platform::DataGrid::doubleClicked, this, &TCompareADGPage::sbGoToAnimalClick);
+    // Best fit, a drag or a layout file may leave the column narrower than it may be.
+    connect(g->view()->header(), &QHeaderView::sectionResized, this, [this] {
+        QMetaObject::invokeMethod(this, [this] { keepGraphWidth(); }, Qt::QueuedConnection);
+    });
+}
+
+bool TCompareADGPage::drawsGraph(const Platform::GridColumn& column) const
+{
+    return !hideGraph() && &column == graphColumn();
+}
+
+double TCompareADGPage::valueAt(int sourceRow) const
+{
+    const Platform::DataGrid* g = grid();
+    const Platform::GridColumn* graph = graphColumn();
+    if (!g->source() || !graph || graph->field() < 0)
+        return 0.0;
+    return ADGValue(g->source()->value(sourceRow, graph->field()));
+}
+
+void TCompareADGPage::keepGraphWidth()
+{
+    Platform::GridColumn* graph = graphColumn();
+    if (graph && graph->width() < m_minGraphWidth)
+        graph->setWidth(m_minGraphWidth);
+}
+
+void TCompareADGPage::showEvent(QShowEvent* event)
+{
+    keepGraphWidth();
+    QWidget::showEvent(event);
+}
+
+void TCompareADGPage::chkbCompADGHideZeroValuesClick()
+{
+    if (!m_table)
+        return;
+    const bool hide = hideZeroValues();
+    Platform::runGuarded([&] {
+        m_table->setFilter(kFilter);
+        m_table->setFiltered(hide);
+    });
+    RefreshGrid(grid(), true);
+}
+
+void TCompareADGPage::chkbCompADGHideADGGraphClick()
+{
+    m_minGraphWidth = hideGraph() ? ADGPlainColumnWidth : ADGGraphColumnWidth;
+    if (Platform::GridColumn* graph = graphColumn())
+        graph->setWidth(m_minGraphWidth);
+    emit refreshRequested();
+}
+
+void TCompareADGPage::sbGoToAnimalClick()
+{
+    if (!m_animals)
+        return;
+    const QVariant animalId = grid()->currentKey();
+    if (GoToAnimal(*m_animals, animalId))
+        return;
+    Platform::resetCursor();
+    Platform::messages().showInformation(CannotLocateAnimalText());
+}

@@ -3,7 +3,6 @@
 
 #include "ADGGraph.h"
 #include "DetailGridPage.h"
-#include "GridButtonBar.h"
 
 #include "components/pDevExpress.h"
 
@@ -16,7 +15,6 @@
 #include "platform/tablestore/DataSet.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPushButton>
@@ -55,6 +53,9 @@ TCompareADGPage::TCompareADGPage(QWidget* parent)
     , ui(std::make_unique<Ui::TCompareADGPage>())
 {
     ui->setupUi(this);
+    // Its buttons before anything measures the row.
+    using Button = Platform::DBNavigator::Button;
+    ui->dbnCompADG->setVisibleButtons({Button::SaveBookmark, Button::RestoreBookmark, Button::Locate});
     connect(ui->chkbCompADGHideZeroValues, &QCheckBox::clicked, this,
             &TCompareADGPage::chkbCompADGHideZeroValuesClick);
     connect(ui->chkbCompADGHideADGGraph, &QCheckBox::clicked, this,
@@ -95,18 +96,8 @@ void TCompareADGPage::setup(DataSet* compareADG, DataSet* animals)
     m_animals = animals;
     Platform::DataGrid* g = grid();
 
-    // The page's controls join the grid's own buttons in one bar.
-    QHBoxLayout* extra = gridPage()->buttonBar()->extraLayout();
-    extra->addWidget(ui->sbGoToAnimal);
-    extra->addWidget(ui->chkbCompADGHideZeroValues);
-    extra->addWidget(ui->dbnCompADG);
-    extra->addWidget(ui->chkbCompADGHideADGGraph);
-    ui->pnlCompareADGOptions->hide();
-
-    using Button = Platform::DBNavigator::Button;
     m_source = new Platform::DataSource(compareADG, this);
     ui->dbnCompADG->setDataSource(m_source);
-    ui->dbnCompADG->setVisibleButtons({Button::SaveBookmark, Button::RestoreBookmark, Button::Locate});
 
     g->beginUpdate();
     if (Platform::GridColumn* c = g->columnByField(QStringLiteral("Birth Weight"))) {

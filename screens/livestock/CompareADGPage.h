@@ -1,9 +1,9 @@
 #pragma once
 // The Compare ADG page of the Livestock screen: every animal with its average daily gain,
 // drawn as a horizontal bar on screen and on paper; "Hide zero values", "Hide Graph" and
-// Go To Animal, which makes the highlighted animal the current one. It holds the detail
-// grid page of the Compare ADG table (button bar and grid) and adds its own controls to
-// that page's bar.
+// Go To Animal, which makes the highlighted animal the current one. Its own controls sit in
+// a row above the detail grid page of the Compare ADG table (button bar and grid): in the
+// bar they would make the page too wide for the navigator's widest setting.
 
 #include <QVariant>
 #include <QWidget>
@@ -40,8 +40,7 @@ public:
     explicit TCompareADGPage(QWidget* parent = nullptr);
     ~TCompareADGPage() override;
 
-    // After the screen has set up the grid page: the graph column, its footers and drawing,
-    // the page's controls in the grid's bar. compareADG: tblLivestockDataCompareADG;
+    // After the screen has set up the grid page: the graph column, its footers and drawing. compareADG: tblLivestockDataCompareADG;
     // animals: tblLivestockData.
     void setup(Platform::TableStore::DataSet* compareADG, Platform::TableStore::DataSet* animals);
 

@@ -34,6 +34,9 @@ public:
     // Draws the table's rows now.
     void redraw();
 
+    // Room for the dates and weights under the grid until the user moves the splitter.
+    QSize sizeHint() const override { return {400, 220}; }
+
     QLineSeries* series() const { return m_series; }
     QDateTimeAxis* dateAxis() const { return m_dates; }
     QValueAxis* weightAxis() const { return m_weights; }

@@ -15,7 +15,10 @@
 #include <QDateTimeAxis>
 #include <QImage>
 #include <QLineSeries>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QScreen>
+#include <QThread>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -110,6 +113,20 @@ BlueRun blueRun(const QImage& image, int y, int fromX, int toX)
     return run;
 }
 
+// With PASTORIN_LOOK_DIR set (run on a real display), the screen as the user sees it is saved
+// there as <name>.png.
+void lookAt(const char* name)
+{
+    const QString dir = qEnvironmentVariable("PASTORIN_LOOK_DIR");
+    if (dir.isEmpty())
+        return;
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(50);
+    }
+    QGuiApplication::primaryScreen()->grabWindow(0).save(dir + "/" + name + ".png");
+}
+
 class CompareADGTest : public LivestockScreenTest {
 protected:
     // Animals with these gains (an empty QVariant: none), the screen on the Compare ADG page.
@@ -162,6 +179,7 @@ TEST_F(CompareADGTest, BarsOnAGrabbedImageStartAt35AndAre45PerADG)
 {
     TCompareADGPage& page = showPage({{"G20", 2.0}, {"G12", 1.2}, {"LOSS", -0.5}, {"HUGE", 50.0}});
     tick(find<QCheckBox>("chkbCompADGHideZeroValues"), false);
+    lookAt("compare_adg");
     const QImage image = page.grid()->view()->viewport()->grab().toImage();
 
     struct Case {
@@ -220,6 +238,7 @@ TEST_F(CompareADGTest, HideGraphShowsThePlainValueIn130Pixels)
 {
     TCompareADGPage& page = showPage({{"G20", 2.0}});
     tick(find<QCheckBox>("chkbCompADGHideADGGraph"), true);
+    lookAt("compare_adg_hide_graph");
     EXPECT_EQ(page.graphColumn()->width(), ADGPlainColumnWidth);
     QImage image = page.grid()->view()->viewport()->grab().toImage();
     QRect cell = graphCell(page, "G20");
@@ -377,6 +396,7 @@ TEST_F(RateOfGainChartTest, PointsInDateOrderRedrawnOnAnimalChange)
     ASSERT_TRUE(animals().locate("Tag No", "LIGHT"));
     QCoreApplication::processEvents();
     EXPECT_EQ(chartPoints(), (QList<QPointF>{{day("2004-01-15"), 120}, {day("2004-06-01"), 300}, {day("2004-09-01"), 410}}));
+    lookAt("rate_of_gain_chart");
 
     auto* chart = find<TRateOfGainChart>("dbcRateOfGainChart");
     EXPECT_FALSE(chart->chart()->legend()->isVisible());

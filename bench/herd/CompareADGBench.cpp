@@ -16,8 +16,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineSeries>
-#include <QMainWindow>
-#include <QMdiArea>
 #include <QTabWidget>
 #include <QTreeView>
 
@@ -25,14 +23,6 @@
 #include <vector>
 
 namespace {
-
-bool waitForPaint(PaintWatch& watch, QElapsedTimer& t)
-{
-    while (!watch.painted && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
-    return watch.painted;
-}
 
 void setGains(const char* sql)
 {
@@ -48,13 +38,8 @@ CompareADGTimes MeasureCompareADGPage(int moves)
     // Gains from 0.50 to 2.49 spread over the herd, as the ADG run leaves them (2 decimals).
     setGains("UPDATE \"LivestockData\" SET \"Average Daily Gain\" = 0.5 + (rowid * 7919 % 200) / 100.0");
 
-    QMainWindow main;
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    main.resize(1280, 800);
-    main.show();
-    QCoreApplication::processEvents();
-    times.shown = ShowLivestockScreen(area);
+    BenchMainWindow main;
+    times.shown = ShowLivestockScreen(main.area());
     if (!times.shown) {
         setGains("UPDATE \"LivestockData\" SET \"Average Daily Gain\" = NULL");
         return times;
@@ -71,7 +56,7 @@ CompareADGTimes MeasureCompareADGPage(int moves)
         QElapsedTimer t;
         t.start();
         form->pgctlPerformance()->setCurrentWidget(page);
-        waitForPaint(first, t);
+        WaitForPaint(first, t);
         times.firstPaintMs = t.nsecsElapsed() / 1e6;
         grid->view()->viewport()->removeEventFilter(&first);
         times.rows = grid->source() ? grid->source()->rowCount() : 0;
@@ -89,7 +74,7 @@ CompareADGTimes MeasureCompareADGPage(int moves)
             QElapsedTimer t;
             t.start();
             next->click();
-            waitForPaint(watch, t);
+            WaitForPaint(watch, t);
             ms.push_back(t.nsecsElapsed() / 1e6);
             chart->viewport()->removeEventFilter(&watch);
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
 
@@ -14,3 +16,13 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// Until the watched widget has painted (and every event queued so far is handled), or 60 s
+// after the timer started; whether it painted.
+inline bool WaitForPaint(PaintWatch& watch, const QElapsedTimer& t)
+{
+    while (!watch.painted && t.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QCoreApplication::processEvents();
+    return watch.painted;
+}

@@ -23,19 +23,6 @@
 #include <memory>
 #include <vector>
 
-namespace {
-
-// Until the widget has painted (and every event queued so far is handled), or 60 s.
-bool waitForPaint(PaintWatch& watch, QElapsedTimer& t)
-{
-    while (!watch.painted && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
-    return watch.painted;
-}
-
-} // namespace
-
 ScreenTimes MeasureLivestockScreen(int moves)
 {
     ScreenTimes times;
@@ -52,7 +39,7 @@ ScreenTimes MeasureLivestockScreen(int moves)
     QWidget* viewport = gridShown ? form->dxDBVRKGrid()->view()->viewport()
                                   : form->dxDBPedigreeTreeList()->view()->viewport();
     viewport->installEventFilter(&first);
-    waitForPaint(first, t);
+    WaitForPaint(first, t);
     times.firstPaintMs = t.nsecsElapsed() / 1e6;
     viewport->removeEventFilter(&first);
 
@@ -63,7 +50,7 @@ ScreenTimes MeasureLivestockScreen(int moves)
         viewport->installEventFilter(&watch);
         t.restart();
         next->click();
-        waitForPaint(watch, t);
+        WaitForPaint(watch, t);
         ms.push_back(t.nsecsElapsed() / 1e6);
         viewport->removeEventFilter(&watch);
     }
@@ -93,7 +80,7 @@ ScreenTimes MeasureLivestockScreen(int moves)
             viewport->installEventFilter(&watch);
             t.restart();
             tagFilter->setText(typed);
-            times.filterRowPainted = waitForPaint(watch, t);
+            times.filterRowPainted = WaitForPaint(watch, t);
             times.filterRowMs = std::max(times.filterRowMs, t.nsecsElapsed() / 1e6);
             viewport->removeEventFilter(&watch);
         }
@@ -106,7 +93,7 @@ ScreenTimes MeasureLivestockScreen(int moves)
         treeViewport->installEventFilter(&tree);
         t.restart();
         form->pgctlNavigation()->setCurrentIndex(1);
-        times.pedigreePainted = waitForPaint(tree, t);
+        times.pedigreePainted = WaitForPaint(tree, t);
         times.firstPedigreeMs = t.nsecsElapsed() / 1e6;
         treeViewport->removeEventFilter(&tree);
     }

@@ -38,9 +38,13 @@ CompareADGTimes MeasureCompareADGPage(int moves)
     // Gains from 0.50 to 2.49 spread over the herd, as the ADG run leaves them (2 decimals).
     setGains("UPDATE \"LivestockData\" SET \"Average Daily Gain\" = 0.5 + (rowid * 7919 % 200) / 100.0");
 
+    // The pages follow the animal as they do once the program has started.
+    const bool suspended = SuspendPageRefresh;
+    SuspendPageRefresh = false;
     BenchMainWindow main;
     times.shown = ShowLivestockScreen(main.area());
     if (!times.shown) {
+        SuspendPageRefresh = suspended;
         setGains("UPDATE \"LivestockData\" SET \"Average Daily Gain\" = NULL");
         return times;
     }
@@ -84,6 +88,7 @@ CompareADGTimes MeasureCompareADGPage(int moves)
         times.points = int(chart->series()->count());
     }
     FreeLivestockScreen();
+    SuspendPageRefresh = suspended;
     setGains("UPDATE \"LivestockData\" SET \"Average Daily Gain\" = NULL");
     return times;
 }

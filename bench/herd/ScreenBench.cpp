@@ -63,7 +63,7 @@ ScreenTimes MeasureLivestockScreen(int moves)
         viewport->installEventFilter(&watch);
         t.restart();
         RefreshLivestockDataSets();
-        times.refreshPainted = waitForPaint(watch, t);
+        times.refreshPainted = WaitForPaint(watch, t);
         times.refreshAfterRunMs = t.nsecsElapsed() / 1e6;
         viewport->removeEventFilter(&watch);
     }

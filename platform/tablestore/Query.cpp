@@ -130,26 +130,8 @@ void Query::prepareOpen()
     source_ = QStringLiteral("temp.\"%1\"").arg(tempTable_);
     conn_->exec(QStringLiteral("CREATE TEMP TABLE \"%1\" (%2)").arg(tempTable_, defs.join(QStringLiteral(", "))),
                 tableLabel_, op);
-    Statement ins(conn_, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(source_, marks.join(QStringLiteral(", "))),
-                  tableLabel_);
-    sqlite3_stmt* s = sel.handle();
-    sqlite3_stmt* w = ins.handle();
-    while (sel.step()) {
-        for (int i = 0; i < n; ++i) {
-            sqlite3_value* v = sqlite3_column_value(s, i);
-            if (!typed[i]) {
-                switch (sqlite3_value_type(v)) {
-                case SQLITE_INTEGER: columns_[i].type = FieldType::LongInteger; typed[i] = true; break;
-                case SQLITE_FLOAT: columns_[i].type = FieldType::Number; typed[i] = true; break;
-                case SQLITE_TEXT: columns_[i].type = FieldType::Alpha; typed[i] = true; break;
-                case SQLITE_BLOB: columns_[i].type = FieldType::Binary; typed[i] = true; break;
-                default: break;
-                }
-            }
-            sqlite3_bind_value(w, i + 1, v);
-        }
-        ins.execute();
-    }
+    if (!copyResultInOneStatement(typed))
+        copyResultRowByRow(sel, typed, marks);
     for (int i = 0; i < n; ++i)
         if (!typed[i])
             columns_[i].type = FieldType::Alpha;
@@ -158,6 +140,84 @@ void Query::prepareOpen()
     order_.clear();
     baseWhere_.clear();
     baseParams_.clear();
+}
+
+bool Query::copyResultInOneStatement(std::vector<bool>& typed)
+{
+    // The engine copies the rows itself, in the statement's order: far cheaper than a
+    // round trip per row. Statements that cannot follow INSERT (PRAGMA ...) are copied
+    // row by row instead.
+    sqlite3_stmt* raw = nullptr;
+    const QByteArray text = (QStringLiteral("INSERT INTO %1 ").arg(source_) + trimmedSql(sql_)).toUtf8();
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(conn_->handle(), text.constData(), int(text.size()), &raw, &tail) != SQLITE_OK || !raw) {
+        sqlite3_finalize(raw);
+        return false;
+    }
+    const bool onlyOne = !tail || QByteArray(tail).trimmed().isEmpty();
+    sqlite3_finalize(raw);
+    if (!onlyOne)
+        return false;
+    Statement ins(conn_, QString::fromUtf8(text), tableLabel_);
+    bindParams(ins);
+    ins.execute();
+
+    // A column without a declared type takes the type of its first value.
+    QStringList probes;
+    std::vector<int> untyped;
+    for (int i = 0; i < int(columns_.size()); ++i)
+        if (!typed[size_t(i)]) {
+            probes << QStringLiteral("(SELECT typeof(%1) FROM %2 WHERE %1 IS NOT NULL ORDER BY rowid LIMIT 1)")
+                          .arg(columns_[size_t(i)].sql, source_);
+            untyped.push_back(i);
+        }
+    if (untyped.empty())
+        return true;
+    Statement probe(conn_, QStringLiteral("SELECT ") + probes.join(QStringLiteral(", ")), tableLabel_);
+    if (!probe.step())
+        return true;
+    for (size_t k = 0; k < untyped.size(); ++k) {
+        const QString kind = probe.text(int(k));
+        Column& c = columns_[size_t(untyped[k])];
+        bool known = true;
+        if (kind == QLatin1String("integer"))
+            c.type = FieldType::LongInteger;
+        else if (kind == QLatin1String("real"))
+            c.type = FieldType::Number;
+        else if (kind == QLatin1String("text"))
+            c.type = FieldType::Alpha;
+        else if (kind == QLatin1String("blob"))
+            c.type = FieldType::Binary;
+        else
+            known = false;
+        typed[size_t(untyped[k])] = known;
+    }
+    return true;
+}
+
+void Query::copyResultRowByRow(Statement& sel, std::vector<bool>& typed, const QStringList& marks)
+{
+    const int n = int(columns_.size());
+    Statement ins(conn_, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(source_, marks.join(QStringLiteral(", "))),
+                  tableLabel_);
+    sqlite3_stmt* s = sel.handle();
+    sqlite3_stmt* w = ins.handle();
+    while (sel.step()) {
+        for (int i = 0; i < n; ++i) {
+            sqlite3_value* v = sqlite3_column_value(s, i);
+            if (!typed[size_t(i)]) {
+                switch (sqlite3_value_type(v)) {
+                case SQLITE_INTEGER: columns_[size_t(i)].type = FieldType::LongInteger; typed[size_t(i)] = true; break;
+                case SQLITE_FLOAT: columns_[size_t(i)].type = FieldType::Number; typed[size_t(i)] = true; break;
+                case SQLITE_TEXT: columns_[size_t(i)].type = FieldType::Alpha; typed[size_t(i)] = true; break;
+                case SQLITE_BLOB: columns_[size_t(i)].type = FieldType::Binary; typed[size_t(i)] = true; break;
+                default: break;
+                }
+            }
+            sqlite3_bind_value(w, i + 1, v);
+        }
+        ins.execute();
+    }
 }
 
 void Query::afterCloseCleanup()

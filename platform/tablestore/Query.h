@@ -42,6 +42,10 @@ protected:
 
 private:
     void bindParams(Statement& st) const;
+    // Fill the open query's temporary table with the statement's rows; typed tells which
+    // columns have their type, and is completed from the first values.
+    bool copyResultInOneStatement(std::vector<bool>& typed);
+    void copyResultRowByRow(Statement& sel, std::vector<bool>& typed, const QStringList& marks);
 
     QString sql_;
     QMap<QString, QVariant> named_;

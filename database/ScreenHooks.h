@@ -48,6 +48,9 @@ public:
     virtual void SetCarcassPriceLabel(const QString& text) = 0;
     // Collapses the pedigree tree and reloads the grid view.
     virtual void CollapsePedigreeAndRefreshGrid() = 0;
+    // The same after an animal was posted; a screen whose views follow the animals table
+    // row by row (they already show the posted row) need not reload them.
+    virtual void CollapsePedigreeAfterPost() { CollapsePedigreeAndRefreshGrid(); }
     // Refreshes the rate-of-gain chart dbcRateOfGainChart.
     virtual void RefreshRateOfGainChart() = 0;
 };

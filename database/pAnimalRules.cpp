@@ -246,11 +246,11 @@ void updateMostRecentWeight(TDM_Livestock& m, const QString& animalID)
     const QString failed = QStringLiteral("Error: cannot update the most recent weight for the current animal.");
     try {
         Table& temp = *m.tblLivestockDataTemp;
-        if (temp.isActive())
-            temp.refresh();
-        else
+        // The animal's row as stored now (a new animal is taken in), without the whole herd
+        // being read again as a refresh would.
+        if (!temp.isActive())
             temp.open();
-        if (!temp.locate(kAnimalID, animalID)) {
+        if (!temp.locateFresh(kAnimalID, {animalID})) {
             ShowError(QStringLiteral("Error: cannot locate the internal ID for the current animal."), kSource);
             return;
         }
@@ -295,11 +295,13 @@ void afterPost(TDM_Livestock& m, DataSet& ds)
 
     updateMostRecentWeight(m, animalID);
 
+    // The steps above wrote only this animal's row (the dam's are breeding rows): it is
+    // read again, not the whole herd, and the screen's views follow it row by row.
     try {
-        ds.refresh();
+        ds.refreshRecord();
     } catch (...) {
     }
-    CollapseLivestockTree();
+    CollapseLivestockTreeAfterPost();
 }
 
 // The detail tables of an animal in the order they are emptied, with their messages.

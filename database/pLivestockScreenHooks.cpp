@@ -131,6 +131,17 @@ void CollapseLivestockTree()
     });
 }
 
+void CollapseLivestockTreeAfterPost()
+{
+    LivestockScreenHooks* screen = LivestockScreen();
+    if (!screen)
+        return;
+    guarded([&] {
+        Platform::WaitCursor wait;
+        screen->CollapsePedigreeAfterPost();
+    });
+}
+
 void RefreshEPDLookups()
 {
     if (!DM_Livestock)

@@ -16,6 +16,8 @@ void RefreshPerformancePages(bool force);
 void ShowPicture(bool force);
 // Collapses the pedigree tree and reloads the grid view.
 void CollapseLivestockTree();
+// After an animal's post: the screen collapses its tree; its views already show the row.
+void CollapseLivestockTreeAfterPost();
 // Reopens the two animal lists of the EPD comparison that are open; a closed one is read
 // when it is first used (its combo drops down), so preparing the screen reads no list of
 // the whole herd.

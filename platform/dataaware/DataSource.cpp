@@ -122,6 +122,7 @@ void DataSource::onChange(DataSet::Change what, int row)
         [[fallthrough]];
     case DataSet::Change::Reset:
     case DataSet::Change::RecordMoved:
+    case DataSet::Change::RowInserted:
         if (m_lastState != m_dataSet->state()) {
             m_lastState = m_dataSet->state();
             emit stateChanged();

@@ -19,7 +19,8 @@ void LookupListModel::setDataSet(DataSet* dataSet)
     m_dataSet = dataSet;
     if (dataSet) {
         m_conn = connect(dataSet, &DataSet::changed, this, [this](DataSet::Change what, int row) {
-            if (what == DataSet::Change::Reset || what == DataSet::Change::StateChanged) {
+            if (what == DataSet::Change::Reset || what == DataSet::Change::StateChanged
+                || what == DataSet::Change::RowInserted) {
                 beginResetModel();
                 endResetModel();
             } else if (what == DataSet::Change::RowData && row >= 0 && row < rowCount()) {

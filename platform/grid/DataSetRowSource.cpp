@@ -31,6 +31,7 @@ void DataSetRowSource::setDataSet(DataSet* dataSet)
                 [this](DataSet::Change what, int row) { onChanged(int(what), row); });
         connect(m_dataSet, &QObject::destroyed, this, [this] { emit rowsReset(); });
         m_wasInserting = m_dataSet->state() == DataSet::State::Insert;
+        m_insertRow = insertRow();
     }
     emit rowsReset();
     emit currentRowChanged(currentRow());
@@ -393,6 +394,7 @@ void DataSetRowSource::onChanged(int what, int row)
     switch (DataSet::Change(what)) {
     case DataSet::Change::Reset:
         m_wasInserting = m_dataSet && m_dataSet->state() == DataSet::State::Insert;
+        m_insertRow = insertRow();
         emit rowsReset();
         emit currentRowChanged(currentRow());
         break;
@@ -404,9 +406,15 @@ void DataSetRowSource::onChanged(int what, int row)
         break;
     case DataSet::Change::StateChanged: {
         const bool inserting = m_dataSet && m_dataSet->state() == DataSet::State::Insert;
-        if (inserting != m_wasInserting) {
-            // The unposted record came or went: the rows shift by one.
+        if (inserting && !m_wasInserting) {
+            // The unposted record came: one row more.
+            m_wasInserting = true;
+            m_insertRow = insertRow();
+            emit rowInserted(m_insertRow);
+            emit currentRowChanged(currentRow());
+        } else if (inserting != m_wasInserting) {
             m_wasInserting = inserting;
+            m_insertRow = insertRow();
             emit rowsReset();
             emit currentRowChanged(currentRow());
         } else {
@@ -416,6 +424,16 @@ void DataSetRowSource::onChanged(int what, int row)
     }
     case DataSet::Change::FieldValue:
         emit rowChanged(currentRow());
+        break;
+    case DataSet::Change::RowInserted:
+        // A posted new record: the unposted one shown goes to the row it is stored at.
+        if (m_wasInserting && m_insertRow >= 0)
+            emit rowMoved(m_insertRow, row);
+        else
+            emit rowInserted(row);
+        m_wasInserting = false;
+        m_insertRow = -1;
+        emit currentRowChanged(currentRow());
         break;
     }
 }

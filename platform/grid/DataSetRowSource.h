@@ -60,6 +60,7 @@ private:
 
     QPointer<TableStore::DataSet> m_dataSet;
     bool m_wasInserting = false;
+    int m_insertRow = -1; // where the unposted record shows while inserting
 };
 
 } // namespace Platform

@@ -47,6 +47,8 @@ void GridModel::setSource(GridRowSource* source)
     if (m_source) {
         connect(m_source, &GridRowSource::rowsReset, this, &GridModel::onSourceReset);
         connect(m_source, &GridRowSource::rowChanged, this, &GridModel::onSourceRowChanged);
+        connect(m_source, &GridRowSource::rowInserted, this, &GridModel::onSourceRowInserted);
+        connect(m_source, &GridRowSource::rowMoved, this, &GridModel::onSourceRowMoved);
         connect(m_source, &GridRowSource::updatesSuspendedChanged, this, &GridModel::onSourceSuspended);
         connect(m_source, &QObject::destroyed, this, [this] { rebuild(); });
         m_sourceSuspended = m_source->updatesSuspended();
@@ -343,29 +345,288 @@ void GridModel::onSourceRowChanged(int row)
         return;
     }
     m_rowCache.remove(row);
-    m_keyIndex.clear();
-    m_filterTexts.clear();
-    // Keep the snapshots in step with the one row instead of re-reading them all.
-    for (auto& [field, snap] : m_snapshots) {
-        if (row < 0 || row >= snap.size())
-            continue;
-        const QVariant v = m_source->value(row, field);
-        const bool null = !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
-        snap.nulls[size_t(row)] = null ? 1 : 0;
-        if (!snap.texts.empty())
-            snap.texts[size_t(row)] = null ? QString() : v.toString();
-        else if (!null)
-            snap.numbers[size_t(row)] = numberOf(v, snap.kind);
-        auto f = m_folded.find(field);
-        if (f != m_folded.end())
-            f->second[size_t(row)] = m_caseInsensitive ? snap.texts[size_t(row)].toCaseFolded() : snap.texts[size_t(row)];
+    const int n = m_source ? m_source->rowCount() : 0;
+    bool sized = true;
+    for (const auto& [field, snap] : m_snapshots)
+        sized = sized && snap.size() == n;
+    for (const auto& [field, texts] : m_filterTexts)
+        sized = sized && int(texts.size()) == n;
+    if (row < 0 || row >= n) {
+        // No row of the source: nothing cached to bring up to date.
+    } else if (sized) {
+        // Keep the cached columns in step with the one row instead of re-reading them all.
+        std::vector<std::pair<QString, QString>> oldKeys;
+        for (auto it = m_keyIndex.begin(); it != m_keyIndex.end(); ++it)
+            oldKeys.push_back({it.key(), keyTextOf(it.key(), row)});
+        storeRowValues(row, false);
+        for (const auto& [fieldName, oldKey] : oldKeys)
+            updateKeyIndex(fieldName, row, oldKey);
+    } else {
+        m_snapshots.clear();
+        m_folded.clear();
+        m_filterTexts.clear();
+        m_keyIndex.clear();
     }
-    for (auto& n : m_nodes)
-        n->totals.clear();
+    for (auto& node : m_nodes)
+        node->totals.clear();
     m_root.totals.clear();
     const QModelIndex first = indexOfSourceRow(row, 0);
     if (first.isValid())
         emit dataChanged(first, indexOfSourceRow(row, int(m_columns.size()) - 1));
+    emit summariesUpdated();
+}
+
+QString GridModel::keyTextOf(const QString& fieldName, int row) const
+{
+    const int field = m_source ? m_source->fieldIndex(fieldName) : -1;
+    const auto it = m_snapshots.find(field);
+    if (it == m_snapshots.end() || row < 0 || row >= it->second.size())
+        return {};
+    const FieldSnapshot& s = it->second;
+    if (s.isNull(row))
+        return {};
+    return s.texts.empty() ? QString::number(s.numbers[size_t(row)], 'g', 17) : s.texts[size_t(row)];
+}
+
+void GridModel::updateKeyIndex(const QString& fieldName, int row, const QString& oldKey)
+{
+    auto found = m_keyIndex.find(fieldName);
+    if (found == m_keyIndex.end())
+        return;
+    QHash<QString, int>& index = found.value();
+    const int field = m_source->fieldIndex(fieldName);
+    const auto snap = m_snapshots.find(field);
+    if (snap == m_snapshots.end()) {
+        index.clear();
+        return;
+    }
+    const QString key = keyTextOf(fieldName, row);
+    if (key == oldKey && index.contains(key))
+        return;
+    // The index keeps the first row of each key.
+    if (index.value(oldKey, -1) == row) {
+        index.remove(oldKey);
+        for (int r = 0; r < snap->second.size(); ++r)
+            if (r != row && keyTextOf(fieldName, r) == oldKey) {
+                index.insert(oldKey, r);
+                break;
+            }
+    }
+    const auto it = index.find(key);
+    if (it == index.end() || it.value() > row)
+        index.insert(key, row);
+}
+
+bool GridModel::canPlaceRow(int rowsBefore) const
+{
+    if (!m_source || m_sourceSuspended || m_updateLock > 0 || m_rebuildPending || m_dataStale || m_groupLevels > 0)
+        return false;
+    if (int(m_position.size()) != rowsBefore || rowsBefore == 0)
+        return false;
+    for (const auto& [field, snap] : m_snapshots)
+        if (snap.size() != rowsBefore)
+            return false;
+    for (const auto& [field, texts] : m_filterTexts)
+        if (int(texts.size()) != rowsBefore)
+            return false;
+    return true;
+}
+
+QString GridModel::filterTextOf(int field, int row) const
+{
+    // As filterTexts reads a whole column.
+    for (const auto& c : m_columns)
+        if (c->field() == field && !c->displayFormat().isEmpty())
+            return formatValue(m_source->value(row, field), m_source->fieldKind(field), c->displayFormat())
+                .toCaseFolded();
+    return m_source->displayText(row, field).toCaseFolded();
+}
+
+void GridModel::storeRowValues(int row, bool insert)
+{
+    const size_t at = size_t(row);
+    for (auto& [field, snap] : m_snapshots) {
+        const bool textual = !(isOrderedKind(snap.kind) || snap.kind == FieldKind::Boolean);
+        if (insert) {
+            snap.nulls.insert(snap.nulls.begin() + qsizetype(at), 1);
+            if (textual)
+                snap.texts.insert(snap.texts.begin() + qsizetype(at), QString());
+            else
+                snap.numbers.insert(snap.numbers.begin() + qsizetype(at), 0.0);
+        }
+        const QVariant v = m_source->value(row, field);
+        const bool null = !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+        snap.nulls[at] = null ? 1 : 0;
+        if (textual) {
+            snap.texts[at] = null ? QString() : v.toString();
+        } else if (!null) {
+            bool ok = false;
+            snap.numbers[at] = numberOf(v, snap.kind, &ok);
+            snap.nulls[at] = ok ? 0 : 1;
+        }
+        auto f = m_folded.find(field);
+        if (f != m_folded.end()) {
+            const QString folded = m_caseInsensitive ? snap.texts[at].toCaseFolded() : snap.texts[at];
+            if (insert)
+                f->second.insert(f->second.begin() + qsizetype(at), folded);
+            else
+                f->second[at] = folded;
+        }
+    }
+    for (auto& [field, texts] : m_filterTexts) {
+        const QString text = filterTextOf(field, row);
+        if (insert)
+            texts.insert(texts.begin() + qsizetype(at), text);
+        else
+            texts[at] = text;
+    }
+}
+
+void GridModel::renumberRows(int from, int to)
+{
+    // from -1: every row at or after `to` moves down by one.
+    auto renumber = [from, to](int r) {
+        if (from < 0)
+            return r >= to ? r + 1 : r;
+        if (r == from)
+            return to;
+        if (from < to && r > from && r <= to)
+            return r - 1;
+        if (to < from && r >= to && r < from)
+            return r + 1;
+        return r;
+    };
+    for (int& r : m_order)
+        r = renumber(r);
+    for (QHash<QString, int>& index : m_keyIndex)
+        for (auto it = index.begin(); it != index.end(); ++it)
+            it.value() = renumber(it.value());
+    m_rowCache.clear();
+    for (auto& n : m_nodes)
+        n->totals.clear();
+    m_root.totals.clear();
+}
+
+int GridModel::placeOf(int row) const
+{
+    if (!m_filter.empty() && !passesFilter(row))
+        return -1;
+    // As the stable sort of relayout: by the keys, then by source row.
+    const int keyCount = int(m_keys.size());
+    auto before = [&](int a, int b) {
+        for (int k = 0; k < keyCount; ++k) {
+            const int c = compareRows(a, b, k);
+            if (c != 0)
+                return c < 0;
+        }
+        return a < b;
+    };
+    return int(std::lower_bound(m_order.begin(), m_order.end(), row, before) - m_order.begin());
+}
+
+void GridModel::onSourceRowInserted(int row)
+{
+    const int rowsBefore = m_source ? m_source->rowCount() - 1 : 0;
+    if (!canPlaceRow(rowsBefore) || row < 0 || row > rowsBefore) {
+        m_dataStale = true;
+        requestRebuild();
+        return;
+    }
+    renumberRows(-1, row);
+    storeRowValues(row, true);
+    // Key indexes keep the first row of each key; the new row may come before it.
+    for (auto it = m_keyIndex.begin(); it != m_keyIndex.end(); ++it)
+        updateKeyIndex(it.key(), row, QStringLiteral("\x01"));
+    const int pos = placeOf(row);
+    if (pos >= 0)
+        beginInsertRows({}, pos, pos);
+    if (pos >= 0)
+        m_order.insert(m_order.begin() + pos, row);
+    m_root.end = int(m_order.size());
+    m_position.assign(size_t(rowsBefore + 1), -1);
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_position[size_t(m_order[i])] = int(i);
+    if (pos >= 0)
+        endInsertRows();
+    emit sourceRowInserted(row);
+    emit summariesUpdated();
+}
+
+void GridModel::onSourceRowMoved(int from, int to)
+{
+    const int n = m_source ? m_source->rowCount() : 0;
+    if (!canPlaceRow(n) || from < 0 || to < 0 || from >= n || to >= n) {
+        m_dataStale = true;
+        requestRebuild();
+        return;
+    }
+    const int oldPos = m_position[size_t(from)];
+    // The cached columns follow the row to its new number, then take its new values.
+    auto moveElement = [from, to](auto& v) {
+        if (from < to)
+            std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
+        else if (to < from)
+            std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
+    };
+    for (auto& [field, snap] : m_snapshots) {
+        moveElement(snap.nulls);
+        if (!snap.texts.empty())
+            moveElement(snap.texts);
+        if (!snap.numbers.empty())
+            moveElement(snap.numbers);
+    }
+    for (auto& [field, folded] : m_folded)
+        moveElement(folded);
+    for (auto& [field, texts] : m_filterTexts)
+        moveElement(texts);
+    renumberRows(from, to);
+    std::vector<std::pair<QString, QString>> oldKeys;
+    for (auto it = m_keyIndex.begin(); it != m_keyIndex.end(); ++it)
+        oldKeys.push_back({it.key(), keyTextOf(it.key(), to)});
+    storeRowValues(to, false);
+    for (const auto& [fieldName, oldKey] : oldKeys)
+        updateKeyIndex(fieldName, to, oldKey);
+
+    int newPos = -1;
+    if (oldPos >= 0) {
+        m_order.erase(m_order.begin() + oldPos);
+        newPos = placeOf(to);
+        m_order.insert(m_order.begin() + oldPos, to);
+    } else {
+        newPos = placeOf(to);
+    }
+    auto positions = [&] {
+        m_position.assign(size_t(n), -1);
+        for (size_t i = 0; i < m_order.size(); ++i)
+            m_position[size_t(m_order[i])] = int(i);
+    };
+    if (oldPos >= 0 && newPos >= 0) {
+        const bool moves = newPos != oldPos;
+        // Moved, not removed and inserted: the views keep the row current and selected.
+        if (moves) {
+            beginMoveRows({}, oldPos, oldPos, {}, newPos > oldPos ? newPos + 1 : newPos);
+            m_order.erase(m_order.begin() + oldPos);
+            m_order.insert(m_order.begin() + newPos, to);
+        }
+        positions();
+        if (moves)
+            endMoveRows();
+        emit dataChanged(index(newPos, 0), index(newPos, std::max(0, int(m_columns.size()) - 1)));
+    } else if (oldPos >= 0) {
+        beginRemoveRows({}, oldPos, oldPos);
+        m_order.erase(m_order.begin() + oldPos);
+        positions();
+        endRemoveRows();
+    } else if (newPos >= 0) {
+        beginInsertRows({}, newPos, newPos);
+        m_order.insert(m_order.begin() + newPos, to);
+        positions();
+        endInsertRows();
+    } else {
+        positions();
+    }
+    m_root.end = int(m_order.size());
+    emit sourceRowMoved(from, to);
     emit summariesUpdated();
 }
 

@@ -167,6 +167,10 @@ signals:
     void sortingChanged();
     void summariesUpdated();
     void rowsRebuilt();
+    // A source row came in or moved and was placed without a rebuild (after a rebuild
+    // only rowsRebuilt is sent): views built on the rows follow with the one row.
+    void sourceRowInserted(int sourceRow);
+    void sourceRowMoved(int from, int to);
 
 private:
     struct Node {
@@ -181,6 +185,24 @@ private:
 
     void onSourceReset();
     void onSourceRowChanged(int row);
+    void onSourceRowInserted(int row);
+    void onSourceRowMoved(int from, int to);
+    // Whether a source row can be placed on its own: nothing pending, no grouping, every
+    // cached column as long as the source had rows before the change.
+    bool canPlaceRow(int rowsBefore) const;
+    // The cached columns (snapshots, folded and filter texts, key indexes) take the
+    // source row's values at `row`; insert makes room for it first.
+    void storeRowValues(int row, bool insert);
+    // Source row numbers in the view order and key indexes after the row at `from` went
+    // to `to` (from -1: a new row at `to`).
+    void renumberRows(int from, int to);
+    // The view position the source row takes among m_order (which does not hold it).
+    int placeOf(int row) const;
+    QString filterTextOf(int field, int row) const;
+    // A row's text in a key index (from its snapshot), and the index brought up to date
+    // after the row's key changed from oldKey.
+    QString keyTextOf(const QString& fieldName, int row) const;
+    void updateKeyIndex(const QString& fieldName, int row, const QString& oldKey);
     void onSourceSuspended(bool suspended);
     void resolveFields();
     void requestRebuild();

@@ -67,6 +67,11 @@ public:
 signals:
     void rowsReset();
     void rowChanged(int row);
+    // One row came in at `row`; the rows from there on are one further down.
+    void rowInserted(int row);
+    // The row at `from` is now at `to` (the rows between moved by one to make room) and
+    // its values may have changed.
+    void rowMoved(int from, int to);
     void currentRowChanged(int row);
     void updatesSuspendedChanged(bool suspended);
 };

@@ -15,6 +15,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace Platform {
 
 // ---------------------------------------------------------------- model
@@ -23,6 +25,8 @@ TreeListModel::TreeListModel(QObject* parent) : QAbstractItemModel(parent), m_fl
 {
     m_flat->setShowRowFooter(false);
     connect(m_flat, &GridModel::rowsRebuilt, this, &TreeListModel::rebuild);
+    connect(m_flat, &GridModel::sourceRowInserted, this, &TreeListModel::onRowInserted);
+    connect(m_flat, &GridModel::sourceRowMoved, this, &TreeListModel::onRowMoved);
     connect(m_flat, &GridModel::columnsChanged, this, [this] {
         emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
     });
@@ -92,6 +96,146 @@ void TreeListModel::rebuild()
         siblings.push_back(int(i));
     }
     endResetModel();
+}
+
+namespace {
+QString snapshotText(const FieldSnapshot* s, int row)
+{
+    if (!s || row < 0 || row >= s->size() || s->isNull(row))
+        return {};
+    return s->texts.empty() ? QString::number(s->numbers[size_t(row)], 'g', 17) : s->texts[size_t(row)];
+}
+} // namespace
+
+int TreeListModel::parentNodeOfRow(int sourceRow) const
+{
+    GridRowSource* src = m_flat->source();
+    const int parentField = src ? src->fieldIndex(m_parentField) : -1;
+    const FieldSnapshot* parents = parentField >= 0 ? m_flat->snapshot(parentField) : nullptr;
+    if (!parents || sourceRow >= parents->size() || parents->isNull(sourceRow))
+        return -1;
+    const QVariant parentKey = parents->texts.empty()
+                                   ? valueOfNumber(parents->numbers[size_t(sourceRow)], parents->kind)
+                                   : QVariant(parents->texts[size_t(sourceRow)]);
+    const int pr = m_flat->findSourceRow(m_keyField, parentKey);
+    return pr >= 0 && pr != sourceRow && pr < int(m_nodeOfRow.size()) ? m_nodeOfRow[size_t(pr)] : -1;
+}
+
+bool TreeListModel::keyInUse(int sourceRow) const
+{
+    GridRowSource* src = m_flat->source();
+    const int keyField = src ? src->fieldIndex(m_keyField) : -1;
+    const int parentField = src ? src->fieldIndex(m_parentField) : -1;
+    const FieldSnapshot* keys = keyField >= 0 ? m_flat->snapshot(keyField) : nullptr;
+    const FieldSnapshot* parents = parentField >= 0 ? m_flat->snapshot(parentField) : nullptr;
+    if (!keys || !parents || keys->texts.empty() != parents->texts.empty())
+        return true;
+    const QString key = snapshotText(keys, sourceRow);
+    if (key.isEmpty())
+        return false;
+    const QVariant keyValue = keys->texts.empty() ? valueOfNumber(keys->numbers[size_t(sourceRow)], keys->kind)
+                                                  : QVariant(key);
+    if (m_flat->findSourceRow(m_keyField, keyValue) != sourceRow)
+        return true;
+    for (int r = 0; r < parents->size(); ++r)
+        if (r != sourceRow && snapshotText(parents, r) == key)
+            return true;
+    return false;
+}
+
+int TreeListModel::siblingPosition(const std::vector<int>& siblings, int sourceRow) const
+{
+    const int at = m_flat->viewPositionOf(sourceRow);
+    return int(std::lower_bound(siblings.begin(), siblings.end(), at,
+                                [this](int node, int position) {
+                                    return m_flat->viewPositionOf(m_nodes[size_t(node)].sourceRow) < position;
+                                })
+               - siblings.begin());
+}
+
+QModelIndex TreeListModel::nodeIndex(int node) const
+{
+    return node < 0 ? QModelIndex() : createIndex(m_nodes[size_t(node)].indexInParent, 0, quintptr(node));
+}
+
+void TreeListModel::onRowInserted(int sourceRow)
+{
+    for (Node& node : m_nodes)
+        if (node.sourceRow >= sourceRow)
+            ++node.sourceRow;
+    m_nodeOfRow.insert(m_nodeOfRow.begin() + sourceRow, -1);
+    if (m_flat->viewPositionOf(sourceRow) < 0)
+        return;
+    GridRowSource* src = m_flat->source();
+    if (!src || src->fieldIndex(m_keyField) < 0 || src->fieldIndex(m_parentField) < 0 || keyInUse(sourceRow)) {
+        rebuild();
+        return;
+    }
+    const int parent = parentNodeOfRow(sourceRow);
+    const int node = int(m_nodes.size());
+    const int pos = siblingPosition(parent >= 0 ? m_nodes[size_t(parent)].children : m_roots, sourceRow);
+    beginInsertRows(nodeIndex(parent), pos, pos);
+    m_nodes.push_back({sourceRow, parent, pos, {}});
+    std::vector<int>& siblings = parent >= 0 ? m_nodes[size_t(parent)].children : m_roots;
+    siblings.insert(siblings.begin() + pos, node);
+    for (size_t i = size_t(pos) + 1; i < siblings.size(); ++i)
+        m_nodes[size_t(siblings[i])].indexInParent = int(i);
+    m_nodeOfRow[size_t(sourceRow)] = node;
+    endInsertRows();
+}
+
+void TreeListModel::onRowMoved(int from, int to)
+{
+    if (from < 0 || to < 0 || from >= int(m_nodeOfRow.size()) || to >= int(m_nodeOfRow.size())) {
+        rebuild();
+        return;
+    }
+    const int node = m_nodeOfRow[size_t(from)];
+    for (Node& n : m_nodes) {
+        int& r = n.sourceRow;
+        if (r == from)
+            r = to;
+        else if (from < to && r > from && r <= to)
+            --r;
+        else if (to < from && r >= to && r < from)
+            ++r;
+    }
+    if (from < to)
+        std::rotate(m_nodeOfRow.begin() + from, m_nodeOfRow.begin() + from + 1, m_nodeOfRow.begin() + to + 1);
+    else if (to < from)
+        std::rotate(m_nodeOfRow.begin() + to, m_nodeOfRow.begin() + from, m_nodeOfRow.begin() + from + 1);
+    GridRowSource* src = m_flat->source();
+    if (node < 0 || m_flat->viewPositionOf(to) < 0 || !m_nodes[size_t(node)].children.empty() || !src
+        || src->fieldIndex(m_keyField) < 0 || src->fieldIndex(m_parentField) < 0 || keyInUse(to)) {
+        rebuild();
+        return;
+    }
+    const int oldParent = m_nodes[size_t(node)].parent;
+    const int oldPos = m_nodes[size_t(node)].indexInParent;
+    const int newParent = parentNodeOfRow(to);
+    auto siblingsOf = [this](int parent) -> std::vector<int>& {
+        return parent >= 0 ? m_nodes[size_t(parent)].children : m_roots;
+    };
+    std::vector<int>& oldSiblings = siblingsOf(oldParent);
+    oldSiblings.erase(oldSiblings.begin() + oldPos);
+    const int newPos = siblingPosition(siblingsOf(newParent), to);
+    oldSiblings.insert(oldSiblings.begin() + oldPos, node);
+    if (newParent != oldParent || newPos != oldPos) {
+        // Moved, not removed and inserted: the view keeps the node current.
+        const bool down = newParent == oldParent && newPos > oldPos;
+        beginMoveRows(nodeIndex(oldParent), oldPos, oldPos, nodeIndex(newParent), down ? newPos + 1 : newPos);
+        oldSiblings.erase(oldSiblings.begin() + oldPos);
+        for (size_t i = size_t(oldPos); i < oldSiblings.size(); ++i)
+            m_nodes[size_t(oldSiblings[i])].indexInParent = int(i);
+        std::vector<int>& newSiblings = siblingsOf(newParent);
+        newSiblings.insert(newSiblings.begin() + newPos, node);
+        for (size_t i = size_t(newPos); i < newSiblings.size(); ++i)
+            m_nodes[size_t(newSiblings[i])].indexInParent = int(i);
+        m_nodes[size_t(node)].parent = newParent;
+        endMoveRows();
+    }
+    const QModelIndex first = nodeIndex(node);
+    emit dataChanged(first, first.siblingAtColumn(std::max(0, columnCount() - 1)));
 }
 
 int TreeListModel::sourceRow(const QModelIndex& index) const

@@ -49,6 +49,18 @@ public:
     void rebuild();
 
 private:
+    // One source row came in or moved (GridModel placed it): the node is hung in, or
+    // moved, without rebuilding the tree; anything less simple rebuilds it.
+    void onRowInserted(int sourceRow);
+    void onRowMoved(int from, int to);
+    // The node the row hangs under (-1: a root), by its parent field.
+    int parentNodeOfRow(int sourceRow) const;
+    // Whether other rows hang under this row's key, or another row has the same key.
+    bool keyInUse(int sourceRow) const;
+    // Where a node goes among its siblings: in the view order of the columns.
+    int siblingPosition(const std::vector<int>& siblings, int sourceRow) const;
+    QModelIndex nodeIndex(int node) const;
+
     struct Node {
         int sourceRow;
         int parent = -1;

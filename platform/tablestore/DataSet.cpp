@@ -286,6 +286,49 @@ void DataSet::refresh()
     emitChange(Change::Reset, pos_);
 }
 
+void DataSet::refreshRecord()
+{
+    requireActive("refresh the record");
+    checkBrowseMode();
+    if (pos_ < 0 || pos_ >= int(rows_.size())) {
+        refresh();
+        return;
+    }
+    const qint64 id = rows_[size_t(pos_)];
+    // The record still belongs here when the engine puts it between its neighbours.
+    std::vector<qint64> expected;
+    if (pos_ > 0)
+        expected.push_back(rows_[size_t(pos_ - 1)]);
+    expected.push_back(id);
+    if (pos_ + 1 < int(rows_.size()))
+        expected.push_back(rows_[size_t(pos_ + 1)]);
+    QVariantList params;
+    const QString where = whereSql(params);
+    QVariantList all{expected.front(), id, expected.back()};
+    all << params;
+    Statement& st = cachedStatement(QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (?, ?, ?)%2 ORDER BY %3")
+                                        .arg(source_, where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where),
+                                             orderBySql()));
+    st.bindAll(all);
+    std::vector<qint64> got;
+    try {
+        while (st.step())
+            got.push_back(sqlite3_column_int64(st.handle(), 0));
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    if (got != expected) {
+        refresh();
+        return;
+    }
+    rowCache_.erase(id);
+    loaded_ = false;
+    computeCalcFields();
+    emitChange(Change::RowData, pos_);
+}
+
 QString DataSet::whereSql(QVariantList& params) const
 {
     QStringList parts;
@@ -328,6 +371,44 @@ int DataSet::positionOf(qint64 rowId) const
 {
     auto it = std::find(rows_.begin(), rows_.end(), rowId);
     return it == rows_.end() ? -1 : int(it - rows_.begin());
+}
+
+QString DataSet::orderBySql() const
+{
+    return order_.isEmpty() ? QStringLiteral("rowid") : order_ + QStringLiteral(", rowid");
+}
+
+int DataSet::orderedPosition(qint64 rowId) const
+{
+    QVariantList params;
+    const QString where = whereSql(params);
+    if (!where.isEmpty()) {
+        Statement& in = cachedStatement(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(source_, where));
+        QVariantList all{rowId};
+        all << params;
+        in.bindAll(all);
+        const bool passes = in.step();
+        in.reset();
+        if (!passes)
+            return -1;
+    }
+    // A binary search over the rows in order, each step asking the engine which of two
+    // rows comes first, so the order is exactly the ORDER BY's (collations, nulls, rowid).
+    Statement& first = cachedStatement(
+        QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (?, ?) ORDER BY %2 LIMIT 1").arg(source_, orderBySql()));
+    int lo = 0, hi = int(rows_.size());
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        first.bindAll({rowId, rows_[size_t(mid)]});
+        const bool found = first.step();
+        const qint64 earlier = found ? sqlite3_column_int64(first.handle(), 0) : 0;
+        first.reset();
+        if (found && earlier == rowId)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
 }
 
 // --- navigation --------------------------------------------------------------------------
@@ -741,17 +822,22 @@ void DataSet::doPost()
         insertPos_ = -1;
         buffer_.clear();
         modified_.clear();
-        rebuildRows();
-        int p = positionOf(id);
-        if (p < 0)
+        // The new row takes its place among the rows read before, instead of all of them
+        // being read again: a post costs the same on a big table as on a small one.
+        rowCache_.clear();
+        int p = orderedPosition(id);
+        if (p >= 0)
+            rows_.insert(rows_.begin() + p, id);
+        else
             p = rows_.empty() ? -1 : std::clamp(pos_, 0, int(rows_.size()) - 1);
+        const bool shown = rows_.size() > 0 && p >= 0 && rows_[size_t(p)] == id;
         pos_ = p;
         loaded_ = false;
         bof_ = eof_ = false;
         if (rows_.empty())
             bof_ = eof_ = true;
         computeCalcFields();
-        emitChange(Change::Reset, pos_);
+        emitChange(shown ? Change::RowInserted : Change::Reset, pos_);
         return;
     }
     // Edit: write only the fields whose value changed.
@@ -1239,6 +1325,53 @@ bool DataSet::locateFrom(int start, const QString& fields, const QVariantList& v
             return true;
         }
     return false;
+}
+
+bool DataSet::locateFresh(const QString& fields, const QVariantList& values, LocateOption options)
+{
+    requireActive("locate a record");
+    checkBrowseMode();
+    QVariantList params;
+    QString where = whereSql(params);
+    const QString cond = conditionFor(fields, values, options, params, "locate a record");
+    Statement& st = cachedStatement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+                                        .arg(source_, where.isEmpty() ? cond : QStringLiteral("(%1) AND (%2)").arg(where, cond),
+                                             orderBySql()));
+    st.bindAll(params);
+    bool hit = false;
+    qint64 id = 0;
+    try {
+        hit = st.step();
+        if (hit)
+            id = sqlite3_column_int64(st.handle(), 0);
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    if (!hit)
+        return false;
+    rowCache_.erase(id);
+    int p = positionOf(id);
+    if (p < 0) {
+        p = orderedPosition(id);
+        if (p < 0)
+            return false;
+        rows_.insert(rows_.begin() + p, id);
+        if (pos_ >= p)
+            ++pos_;
+        loaded_ = false;
+        emitChange(Change::Reset, pos_);
+    }
+    if (p == pos_) {
+        loaded_ = false;
+        computeCalcFields();
+        emitChange(Change::RowData, pos_);
+    } else {
+        moveTo(p);
+    }
+    bof_ = eof_ = false;
+    return true;
 }
 
 bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOption options)

@@ -62,7 +62,9 @@ public:
         RecordMoved, // the current record moved to `row`
         RowData,     // the data of `row` changed (a post that kept the order)
         StateChanged,// browse/edit/insert changed (row = current)
-        FieldValue   // a field of the edit buffer changed (row = the field's index)
+        FieldValue,  // a field of the edit buffer changed (row = the field's index)
+        RowInserted  // a new record was posted: it is stored at `row` and is current; the
+                     // unposted record shown while inserting is gone (it became this row)
     };
     enum class ErrorAction { Fail, Abort, Retry };
 
@@ -94,6 +96,10 @@ public:
     bool isEditing() const { return state_ == State::Edit || state_ == State::Insert; }
     // Reads the rows again, keeping the current record when it still exists.
     virtual void refresh();
+    // Reads the current record again (statements wrote to it), not the other rows: one
+    // RowData change. When it no longer belongs at its place (its order or the filter
+    // changed, or it is gone) the rows are read again as by refresh.
+    void refreshRecord();
 
     // --- navigation (each posts a pending edit first) ----------------------------------
     void first();
@@ -155,6 +161,11 @@ public:
     {
         return locate(field, QVariantList{value}, options);
     }
+    // Like locate, with the store as it is now: a matching row written since the rows were
+    // read (by another dataset or a statement) is taken in at its place, and the found row
+    // is read again. Costs one row, not a refresh of them all.
+    bool locateFresh(const QString& fields, const QVariantList& values,
+                     LocateOption options = LocateOption::None);
     // Like locate but searches the rows after the current one only.
     bool locateNext(const QString& fields, const QVariantList& values,
                     LocateOption options = LocateOption::None);
@@ -265,6 +276,9 @@ private:
     QString whereSql(QVariantList& params) const;
     bool locateFrom(int start, const QString& fields, const QVariantList& values, LocateOption o);
     int positionOf(qint64 rowId) const;
+    // Where a row not among rows_ belongs in the order; -1 when the filter leaves it out.
+    int orderedPosition(qint64 rowId) const;
+    QString orderBySql() const;
     void bindFields();
     void computeCalcFields();
     void applyFilterChange();

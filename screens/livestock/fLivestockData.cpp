@@ -515,6 +515,13 @@ void TfrmLivestockData::CollapsePedigreeAndRefreshGrid()
     RefreshGrid(dxDBVRKGrid(), false);
 }
 
+void TfrmLivestockData::CollapsePedigreeAfterPost()
+{
+    // The grid view took the posted row from the animals table; reloading it would read
+    // the whole herd again.
+    dxDBPedigreeTreeList()->collapseAll();
+}
+
 void TfrmLivestockData::RefreshRateOfGainChart()
 {
     ui->dbcRateOfGainChart->refresh();

@@ -81,6 +81,7 @@ public:
     void ShowPictureFile(const QString& fileName) override;
     void SetCarcassPriceLabel(const QString& text) override;
     void CollapsePedigreeAndRefreshGrid() override;
+    void CollapsePedigreeAfterPost() override;
     void RefreshRateOfGainChart() override;
 
     // ---- components the main window and the data module reach by name

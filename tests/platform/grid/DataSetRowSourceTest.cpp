@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeView>
 
 namespace TS = Platform::TableStore;
 using namespace Platform;
@@ -19,6 +20,7 @@ private slots:
     void showsPostsInsertsAndHeldUpdates();
     void editsThroughTheGrid();
     void bulkReadsAgreeWithRowReads();
+    void newRecordsTakeTheirPlaceWithoutARebuild();
 
 private:
     void addAnimal(const QString& id, const QString& tag, const QString& sex, const QVariant& adg);
@@ -212,6 +214,69 @@ void DataSetRowSourceTest::bulkReadsAgreeWithRowReads()
         QCOMPARE(bulk.numbers, rows.numbers);
     }
     QVERIFY(allAtOnceAgree(qs));
+}
+
+// A new record shows, and once posted sits, where a full rebuild would put it: in the
+// grid's own sort, with the grid's filter and footer, current, without the rows being
+// read again.
+void DataSetRowSourceTest::newRecordsTakeTheirPlaceWithoutARebuild()
+{
+    struct Case {
+        const char* tag;
+        const char* sortField; // nullptr: the table's own order (by tag, no case)
+        SortOrder order;
+        const char* filterTag; // grid filter: Tag No contains
+        QString newTag;
+        QVariant newAdg;
+    };
+    const Case cases[] = {
+        {"table order, between two tags", nullptr, SortOrder::None, nullptr, "b1", 3.0},
+        {"table order, first", nullptr, SortOrder::None, nullptr, "0", 3.0},
+        {"gain descending, top", "Average Daily Gain", SortOrder::Descending, nullptr, "Q", 9.0},
+        {"gain descending, tie kept in row order", "Average Daily Gain", SortOrder::Descending, nullptr, "Q", 1.5},
+        {"gain ascending, no gain first", "Average Daily Gain", SortOrder::Ascending, nullptr, "Q", QVariant()},
+        {"filtered in", "Tag No", SortOrder::Ascending, "2", "Z2", 1.0},
+        {"filtered out", "Tag No", SortOrder::Ascending, "2", "Z9", 1.0},
+    };
+    GridModel* m = m_grid->model();
+    auto tagsInView = [&] {
+        QStringList tags;
+        for (int r = 0; r < m->rowCount(); ++r)
+            tags << m->index(r, 0).data().toString();
+        return tags;
+    };
+    int serial = 10;
+    for (const Case& c : cases) {
+        cleanup();
+        init();
+        m_grid->show();
+        if (c.sortField)
+            m_grid->sortBy(m_grid->columnByField(c.sortField), c.order);
+        if (c.filterTag)
+            m_grid->setFilter({GridFilterCondition{"Tag No", GridFilterCondition::Op::Contains, c.filterTag}});
+        m_grid->columnByField("Average Daily Gain")->setFooterSummaryType(SummaryType::Sum);
+        QSignalSpy rebuilt(m, &GridModel::rowsRebuilt);
+
+        m_table->append();
+        QCOMPARE(m_source->rowCount(), 5);
+        m_table->setValue("Animal ID", QString("0001000000000%1").arg(++serial));
+        m_table->setValue("Tag No", c.newTag);
+        m_table->setValue("Average Daily Gain", c.newAdg);
+        m_table->post();
+        QCOMPARE(rebuilt.count(), 0);
+
+        const QStringList placed = tagsInView();
+        const QString footer = m_grid->footerText(m_grid->columnByField("Average Daily Gain"));
+        const QModelIndex current = m_grid->view()->currentIndex();
+        m->rebuild();
+        QVERIFY2(placed == tagsInView(), c.tag);
+        QCOMPARE(footer, m_grid->footerText(m_grid->columnByField("Average Daily Gain")));
+        QCOMPARE(m_table->fieldByName("Tag No").asString(), c.newTag);
+        if (placed.contains(c.newTag)) {
+            QVERIFY2(current.isValid(), c.tag);
+            QCOMPARE(m->sourceRow(current), m_source->currentRow());
+        }
+    }
 }
 
 QTEST_MAIN(DataSetRowSourceTest)

@@ -423,3 +423,142 @@ TEST_F(HerdFixture, QueriesJoinAcrossFolders)
     EXPECT_NE(dup.findField(QStringLiteral("Animal ID_1")), nullptr);
     EXPECT_EQ(dup.recordCount(), 3);
 }
+
+// An open query holds its statement's rows in the statement's order, with parameters
+// bound, and types taken from the columns or, for expressions, from their first value;
+// statements that cannot be copied in one go (PRAGMA) give the same result.
+TEST_F(HerdFixture, QueryRowsKeepOrderParametersAndTypes)
+{
+    struct Case {
+        const char* tag;
+        QString sql;
+        QVariantList positional;
+        QStringList expectedFirstColumn;
+    };
+    const Case cases[] = {
+        {"order descending with a bound limit",
+         QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\" WHERE \"Sex\" = ? ORDER BY \"Tag No\" DESC"),
+         {QStringLiteral("F")},
+         {QStringLiteral("Red 1"), QStringLiteral("Blue 3")}},
+        {"common table expression",
+         QStringLiteral("WITH f AS (SELECT \"Tag No\" AS t FROM \"LivestockData\" WHERE \"Sex\" <> 'F') "
+                        "SELECT t FROM f ORDER BY t"),
+         {},
+         {QStringLiteral("Blue 4"), QStringLiteral("red 2")}},
+        {"pragma, copied row by row", QStringLiteral("PRAGMA table_info(\"MedicalRecords\")"), {},
+         {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Query q(db->name(), c.sql);
+        q.setSession(&session);
+        q.setParams(c.positional);
+        q.open();
+        EXPECT_EQ(column(q, q.field(0).fieldName().toLatin1().constData()), c.expectedFirstColumn);
+    }
+
+    Query typed(db->name(), QStringLiteral("SELECT \"Tag No\", count(*) AS n, avg(\"Average Daily Gain\") AS w, NULL AS blank, "
+                                           "max(:tag) AS named FROM \"LivestockData\" GROUP BY \"Tag No\" "
+                                           "ORDER BY \"Tag No\""));
+    typed.setSession(&session);
+    typed.setParam(QStringLiteral("tag"), QStringLiteral("x"));
+    typed.open();
+    ASSERT_EQ(typed.recordCount(), 4);
+    EXPECT_EQ(typed.fieldByName(QStringLiteral("Tag No")).type(), FieldType::Alpha);
+    EXPECT_EQ(typed.fieldByName(QStringLiteral("n")).type(), FieldType::LongInteger);
+    EXPECT_EQ(typed.fieldByName(QStringLiteral("w")).type(), FieldType::Number); // the first row's is null
+    EXPECT_EQ(typed.fieldByName(QStringLiteral("blank")).type(), FieldType::Alpha);
+    EXPECT_EQ(typed.fieldByName(QStringLiteral("named")).asString(), QStringLiteral("x"));
+    EXPECT_EQ(typed.fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("Blue 3"));
+}
+
+// A posted new record takes the place among the rows that reading them all again would
+// give it (the index's collation, ties by row id, the filter), and refreshRecord re-reads
+// only the current row unless it has to move.
+TEST_F(HerdFixture, APostedRecordSitsWhereARefreshPutsIt)
+{
+    struct Case {
+        const char* tag;
+        QString index;
+        QString filter;
+        QString newTag;
+        QString sex;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"no case in the tag index", QStringLiteral("SI_TagNo"), QString(), QStringLiteral("blue 35"), QStringLiteral("F"), true},
+        {"same tag: after the older row", QStringLiteral("SI_TagNo"), QString(), QStringLiteral("BLUE 3"), QStringLiteral("F"), true},
+        {"first of all", QStringLiteral("SI_TagNo"), QString(), QStringLiteral("1"), QStringLiteral("F"), true},
+        {"no index: last", QString(), QString(), QStringLiteral("A"), QStringLiteral("F"), true},
+        {"left out by the filter", QStringLiteral("SI_TagNo"), QStringLiteral("[Sex] = 'F'"), QStringLiteral("Black"),
+         QStringLiteral("M"), false},
+    };
+    int serial = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        auto t = table(QStringLiteral("LivestockData.DB"));
+        t->setIndexName(c.index);
+        if (!c.filter.isEmpty()) {
+            t->setFilter(c.filter);
+            t->setFiltered(true);
+        }
+        t->open();
+        t->last();
+        QSignalSpy spy(t.get(), &DataSet::changed);
+        t->append();
+        t->setValue(QStringLiteral("Animal ID"), QStringLiteral("000100000000%1").arg(++serial));
+        t->setValue(QStringLiteral("Tag No"), c.newTag);
+        t->setValue(QStringLiteral("Sex"), c.sex);
+        t->post();
+        EXPECT_EQ(spy.last().at(0).value<DataSet::Change>(),
+                  c.shown ? DataSet::Change::RowInserted : DataSet::Change::Reset);
+        const QStringList placed = column(*t, "Tag No");
+        const QString current = t->fieldByName(QStringLiteral("Tag No")).asString();
+        EXPECT_EQ(placed.contains(c.newTag), c.shown);
+        if (c.shown)
+            EXPECT_EQ(current, c.newTag);
+        t->refresh();
+        EXPECT_EQ(column(*t, "Tag No"), placed);
+        EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), current);
+    }
+
+    // A statement changes the current row: refreshRecord shows it; when the change moves
+    // the row in the order, the rows are read again and it stays current.
+    auto t = table(QStringLiteral("LivestockData.DB"));
+    t->setIndexName(QStringLiteral("SI_TagNo"));
+    t->open();
+    ASSERT_TRUE(t->locate(QStringLiteral("Tag No"), QStringLiteral("Blue 4")));
+    const int row = t->recNo();
+    QSignalSpy spy(t.get(), &DataSet::changed);
+    db->execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Sex\" = 'B' WHERE \"Tag No\" = 'Blue 4'"));
+    t->refreshRecord();
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Sex")).asString(), QStringLiteral("B"));
+    EXPECT_EQ(t->recNo(), row);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<DataSet::Change>(), DataSet::Change::RowData);
+    db->execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Tag No\" = 'Zebra' WHERE \"Tag No\" = 'Blue 4'"));
+    t->refreshRecord();
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("Zebra"));
+    EXPECT_EQ(column(*t, "Tag No").last(), QStringLiteral("Zebra"));
+
+    // Another dataset's new row and a statement's change: locate does not see them before a
+    // refresh, locateFresh takes them in.
+    auto other = table(QStringLiteral("LivestockData.DB"));
+    other->open();
+    other->append();
+    other->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000099"));
+    other->setValue(QStringLiteral("Tag No"), QStringLiteral("Black 9"));
+    other->post();
+    const int rows = t->recordCount();
+    EXPECT_FALSE(t->locate(QStringLiteral("Animal ID"), QStringLiteral("00010000000099")));
+    ASSERT_TRUE(t->locateFresh(QStringLiteral("Animal ID"), {QStringLiteral("00010000000099")}));
+    EXPECT_EQ(t->recordCount(), rows + 1);
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("Black 9"));
+    const QStringList taken = column(*t, "Tag No");
+    db->execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Sex\" = 'S' WHERE \"Animal ID\" = '00010000000099'"));
+    ASSERT_TRUE(t->locateFresh(QStringLiteral("Animal ID"), {QStringLiteral("00010000000099")}));
+    EXPECT_EQ(t->fieldByName(QStringLiteral("Sex")).asString(), QStringLiteral("S"));
+    t->refresh();
+    EXPECT_EQ(column(*t, "Tag No"), taken);
+    EXPECT_FALSE(t->locateFresh(QStringLiteral("Animal ID"), {QStringLiteral("none")}));
+}

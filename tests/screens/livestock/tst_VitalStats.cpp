@@ -16,16 +16,19 @@
 #include "platform/dataaware/DBEdit.h"
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/TreeList.h"
 #include "platform/tablestore/Query.h"
 
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 using Platform::DBLookupCombo;
 
@@ -480,4 +483,70 @@ TEST_F(VitalStatsTest, DetailPageListButtonsOpenTheEditorOnTheirList)
     }
     EXPECT_EQ(find<QToolButton>("sbTestDescriptionsList")->text(), "TD");
     EXPECT_EQ(find<QToolButton>("sbFeedList")->toolTip(), "Edit the Types of Feed list");
+}
+
+// A new animal saved from the page shows in the grid view at its place in the tag order and
+// in the pedigree tree under its dam, as the current animal, without either view reading the
+// herd again; what they show is what a full reload shows.
+TEST_F(VitalStatsTest, ANewAnimalTakesItsPlaceInTheGridAndUnderItsDamInTheTree)
+{
+    const QString cow = addAnimal("Cow1", {{"Sex", "F"}});
+    addAnimal("B2", {{"Sex", "F"}});
+    addAnimal("D4", {{"Sex", "S"}, {"Dam ID", cow}, {"Dam Tag No", "Cow1"}});
+    TfrmLivestockData& form = open();
+    Platform::DataGrid* grid = form.dxDBVRKGrid();
+    Platform::TreeList* tree = form.dxDBPedigreeTreeList();
+    ASSERT_TRUE(grid->source());
+    ASSERT_TRUE(tree->source());
+    const int tagField = grid->source()->fieldIndex("Tag No");
+    auto gridTags = [&] {
+        QStringList tags;
+        for (int r = 0; r < grid->model()->rowCount(); ++r)
+            tags << grid->source()->value(grid->model()->sourceRow(grid->model()->index(r, 0)), tagField).toString();
+        return tags;
+    };
+    // Each animal's tag with its parent's in the tree, in the tree's order.
+    auto treeShape = [&] {
+        QStringList shape;
+        Platform::TreeListModel* m = tree->treeModel();
+        for (const auto& [row, depth] : m->depthFirst()) {
+            const QModelIndex parent = m->indexOfSourceRow(row).parent();
+            shape << QStringLiteral("%1 under %2")
+                         .arg(tree->source()->value(row, tagField).toString(),
+                              parent.isValid() ? tree->source()->value(m->sourceRow(parent), tagField).toString()
+                                               : QStringLiteral("-"));
+        }
+        return shape;
+    };
+    QSignalSpy gridRebuilt(grid->model(), &Platform::GridModel::rowsRebuilt);
+    QSignalSpy treeReset(tree->treeModel(), &QAbstractItemModel::modelReset);
+
+    find<QToolButton>("sbNewLivestockRecord")->click();
+    EXPECT_EQ(grid->model()->rowCount(), 4); // the unposted animal shows
+    QTest::keyClicks(find<Platform::DBEdit>("dbeTagNo"), "C3");
+    animals().fieldByName("Dam ID").setValue(cow); // as the dam combo's close-up stores her
+    animals().fieldByName("Dam Tag No").setValue("Cow1");
+    find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+    ASSERT_EQ(animals().state(), ts::DataSet::State::Browse) << m_messages.lastText().toStdString();
+    EXPECT_EQ(gridRebuilt.count(), 0);
+    EXPECT_EQ(treeReset.count(), 0);
+
+    const QString calf = currentAnimal();
+    EXPECT_EQ(gridTags(), QStringList({"B2", "C3", "Cow1", "D4"}));
+    EXPECT_EQ(grid->currentSourceRow(), animals().recNo());
+    EXPECT_EQ(grid->source()->value(grid->currentSourceRow(), tagField).toString(), "C3");
+    EXPECT_EQ(tree->currentSourceRow(), animals().recNo());
+    ASSERT_GE(tree->currentParentRow(), 0);
+    EXPECT_EQ(tree->source()->value(tree->currentParentRow(), tagField).toString(), "Cow1");
+    EXPECT_FALSE(tree->view()->isExpanded(tree->treeModel()->indexOfSourceRow(tree->currentParentRow())))
+        << "the tree is collapsed after the post";
+
+    const QStringList placedGrid = gridTags();
+    const QStringList placedTree = treeShape();
+    EXPECT_TRUE(placedTree.contains("C3 under Cow1")) << placedTree.join(", ").toStdString();
+    RefreshLivestockScreen();
+    EXPECT_EQ(gridTags(), placedGrid);
+    EXPECT_EQ(treeShape(), placedTree);
+    EXPECT_EQ(currentAnimal(), calf);
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
 }

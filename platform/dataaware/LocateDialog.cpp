@@ -235,6 +235,7 @@ void LocateDialog::onFind(bool first)
         accept();
         return;
     }
+    emit notFound();
     if (m_showMessages) {
         messages().showInformation(notFoundText());
         return;

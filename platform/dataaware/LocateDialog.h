@@ -60,6 +60,10 @@ public:
 
     static QString notFoundText() { return QStringLiteral("No match found."); }
 
+signals:
+    // A Find of the dialog found no record (before the message or the closing).
+    void notFound();
+
 private:
     void fillFields();
     bool findFrom(int start);

@@ -14,7 +14,9 @@
 
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/DBNavigator.h"
 #include "platform/dataaware/FilterDialog.h"
+#include "platform/dataaware/LocateDialog.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Table.h"
@@ -138,8 +140,78 @@ bool SearchDetailRecords(const recSearchParams& params, const SearchScreenFuncti
     }
 }
 
+const std::vector<LivestockLocateInfo>& LivestockLocates()
+{
+    static const std::vector<LivestockLocateInfo> locates = {
+        {"dbnLivestockData", "Tag No"},
+        {"dbnMedicalRecords", "Medicine"},
+        {"dbnFeedRecords", "Type of Feed"},
+        {"dbnExpenses", "Description of Expense"},
+        {"dbnRateOfGain", "Weight_Description"},
+        {"dbnMeasurements", "Date Measured"},
+        {"dbnTestRecords", "Test Description"},
+    };
+    return locates;
+}
+
+QString AnimalOutsideFilterLocateText()
+{
+    return QStringLiteral("No animal shown matches: the animals are filtered and the animal is among those "
+                          "filtered out.\r\nRemove the filter of the animals and locate it again.");
+}
+
+bool AnimalOutsideFilterMatches(const QString& field, const QString& value, bool exact, bool startOnly,
+                                bool caseSensitive)
+{
+    ts::Table* shown = DM_Livestock ? DM_Livestock->tblLivestockData : nullptr;
+    if (!shown || !shown->isActive() || !shown->isFiltered() || value.isEmpty())
+        return false;
+    // Every animal, read as the dialog reads the shown ones.
+    ts::Table all(shown->databaseName(), shown->tableName());
+    all.open();
+    const ts::Field* f = all.findField(field);
+    if (!f)
+        return false;
+    const auto match = exact ? Platform::LocateDialog::Match::Exact
+                             : startOnly ? Platform::LocateDialog::Match::Start : Platform::LocateDialog::Match::Anywhere;
+    for (const QVariant& v : all.columnValues(f->index()))
+        if (Platform::locateValueMatches(v, f->formatValue(v), value, match, caseSensitive))
+            return true;
+    return false;
+}
+
+void ConnectLivestockLocateDialogs(QWidget& form)
+{
+    for (const LivestockLocateInfo& info : LivestockLocates()) {
+        auto* nav = form.findChild<Platform::DBNavigator*>(QString::fromLatin1(info.navigator));
+        if (!nav)
+            continue;
+        const QString field = QString::fromLatin1(info.searchField);
+        const bool animals = field == QLatin1String("Tag No");
+        QObject::connect(nav, &Platform::DBNavigator::locateDialogCreated, &form,
+                         [field, animals](Platform::LocateDialog* dialog) {
+                             SetupLocateDialog(dialog, field, true);
+                             if (!animals)
+                                 return;
+                             QObject::connect(dialog, &Platform::LocateDialog::notFound, dialog, [dialog] {
+                                 bool outside = false;
+                                 Platform::runGuarded([&] {
+                                     outside = AnimalOutsideFilterMatches(
+                                         dialog->searchField(), dialog->fieldValue(),
+                                         dialog->match() == Platform::LocateDialog::Match::Exact,
+                                         dialog->match() == Platform::LocateDialog::Match::Start,
+                                         dialog->caseSensitive());
+                                 });
+                                 if (outside)
+                                     Platform::messages().showInformation(AnimalOutsideFilterLocateText());
+                             });
+                         });
+    }
+}
+
 void ConnectLivestockSearch(TfrmLivestockData& form, QAbstractButton* searchAnimals, QAbstractButton* filterAnimals)
 {
+    ConnectLivestockLocateDialogs(form);
     for (const LivestockSearchInfo& info : LivestockSearches()) {
         QAbstractButton* button = nullptr;
         if (!info.pageGrid) {

@@ -42,5 +42,23 @@ bool SearchLivestockRecords(const recSearchParams& params, const SearchScreenFun
 bool SearchDetailRecords(const recSearchParams& params, const SearchScreenFunction& show = ShowSearchScreen);
 
 // Puts the seven detail Search buttons on their pages' bars and connects them, the animals'
-// Search button and the animals' Filter button.
+// Search button and the animals' Filter button, and sets up the locate dialogs of the
+// screen's navigators.
 void ConnectLivestockSearch(TfrmLivestockData& form, QAbstractButton* searchAnimals, QAbstractButton* filterAnimals);
+
+// One data navigator of the screen and the field its locate dialog searches first.
+struct LivestockLocateInfo {
+    const char* navigator;
+    const char* searchField;
+};
+// The animals' navigator first, then the detail pages'.
+const std::vector<LivestockLocateInfo>& LivestockLocates();
+// Each navigator of the table that the form holds gets its locate dialog set up (the standard
+// options, its search field, Find First). A value the animals' dialog does not find but an
+// animal outside the animals' filter holds is told as such.
+void ConnectLivestockLocateDialogs(QWidget& form);
+// Whether an animal the animals' filter leaves out matches the locate dialog's value (its
+// field, match and case); false when the animals are not filtered.
+bool AnimalOutsideFilterMatches(const QString& field, const QString& value, bool exact, bool startOnly,
+                                bool caseSensitive);
+QString AnimalOutsideFilterLocateText();

@@ -7,7 +7,9 @@
 #include "DetailGridPage.h"
 #include "LivestockSearch.h"
 
+#include "platform/dataaware/DBNavigator.h"
 #include "platform/dataaware/FilterDialog.h"
+#include "platform/dataaware/LocateDialog.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QAbstractButton>
@@ -106,4 +108,53 @@ TEST_F(LivestockSearch, TheAnimalsFilterMatchesTheTagExactlyInAnyCase)
     EXPECT_EQ(animals().recordCount(), 1);
     EXPECT_EQ(currentTag(), "A1");
     EXPECT_EQ(screen.dxDBVRKGrid()->model()->rowCount(), 1);
+}
+
+// The animals' locate dialog starts on "Tag No", exact and in any case, with Find First;
+// a tag that only an animal outside the animals' filter has is told as such.
+TEST_F(LivestockSearch, TheAnimalsLocateFindsTheTagAndTellsWhenTheFilterHidesIt)
+{
+    const QString a = addAnimal("Alpha");
+    const QString b = addAnimal("Bravo");
+    show();
+    ASSERT_TRUE(animals().locate("Animal ID", a));
+    auto* nav = find<Platform::DBNavigator>("dbnLivestockData");
+    struct Seen {
+        QString field;
+        Platform::LocateDialog::Match match = Platform::LocateDialog::Match::Anywhere;
+        bool caseSensitive = true;
+        Platform::LocateDialog::DefaultButton button = Platform::LocateDialog::DefaultButton::FindNext;
+    } seen;
+    QString typed;
+    // Connected after the screen's set-up, so it sees the dialog as the user gets it.
+    QObject::connect(nav, &Platform::DBNavigator::locateDialogCreated, [&](Platform::LocateDialog* d) {
+        seen = {d->searchField(), d->match(), d->caseSensitive(), d->defaultButton()};
+        QTimer::singleShot(0, d, [d, &typed] {
+            d->setFieldValue(typed);
+            d->findFirstButton()->click();
+        });
+    });
+
+    typed = "bravo";
+    nav->act(Platform::DBNavigator::Button::Locate);
+    EXPECT_EQ(seen.field, "Tag No");
+    EXPECT_EQ(seen.match, Platform::LocateDialog::Match::Exact);
+    EXPECT_FALSE(seen.caseSensitive);
+    EXPECT_EQ(seen.button, Platform::LocateDialog::DefaultButton::FindFirst);
+    EXPECT_EQ(currentAnimal(), b);
+
+    animals().setFilter("[Tag No] = 'Bravo'");
+    animals().setFiltered(true);
+    const int before = m_messages.count(Platform::MessageKind::Information);
+    typed = "alpha";
+    nav->act(Platform::DBNavigator::Button::Locate);
+    EXPECT_EQ(currentAnimal(), b);
+    EXPECT_EQ(m_messages.count(Platform::MessageKind::Information), before + 1);
+    EXPECT_EQ(m_messages.lastText(), AnimalOutsideFilterLocateText());
+
+    // A tag no animal has: nothing more is said.
+    typed = "charlie";
+    nav->act(Platform::DBNavigator::Button::Locate);
+    EXPECT_EQ(m_messages.count(Platform::MessageKind::Information), before + 1);
+    EXPECT_TRUE(m_messages.errors().isEmpty());
 }

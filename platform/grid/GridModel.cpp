@@ -406,11 +406,21 @@ void GridModel::updateKeyIndex(const QString& fieldName, int row, const QString&
     // The index keeps the first row of each key.
     if (index.value(oldKey, -1) == row) {
         index.remove(oldKey);
-        for (int r = 0; r < snap->second.size(); ++r)
-            if (r != row && keyTextOf(fieldName, r) == oldKey) {
+        // The next row with the old key, read straight from the snapshot: a look-up of the
+        // field per row would cost more than the whole index.
+        const FieldSnapshot& s = snap->second;
+        const bool textual = !(isOrderedKind(s.kind) || s.kind == FieldKind::Boolean);
+        for (int r = 0; r < s.size(); ++r) {
+            if (r == row)
+                continue;
+            const bool same = s.isNull(r) ? oldKey.isEmpty()
+                              : textual   ? s.texts[size_t(r)] == oldKey
+                                          : QString::number(s.numbers[size_t(r)], 'g', 17) == oldKey;
+            if (same) {
                 index.insert(oldKey, r);
                 break;
             }
+        }
     }
     const auto it = index.find(key);
     if (it == index.end() || it.value() > row)

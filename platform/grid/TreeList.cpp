@@ -137,9 +137,13 @@ bool TreeListModel::keyInUse(int sourceRow) const
                                                   : QVariant(key);
     if (m_flat->findSourceRow(m_keyField, keyValue) != sourceRow)
         return true;
-    for (int r = 0; r < parents->size(); ++r)
-        if (r != sourceRow && snapshotText(parents, r) == key)
+    const bool textual = !parents->texts.empty();
+    for (int r = 0; r < parents->size(); ++r) {
+        if (r == sourceRow || parents->isNull(r))
+            continue;
+        if (textual ? parents->texts[size_t(r)] == key : snapshotText(parents, r) == key)
             return true;
+    }
     return false;
 }
 

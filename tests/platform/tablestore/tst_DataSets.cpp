@@ -515,8 +515,9 @@ TEST_F(HerdFixture, APostedRecordSitsWhereARefreshPutsIt)
         const QStringList placed = column(*t, "Tag No");
         const QString current = t->fieldByName(QStringLiteral("Tag No")).asString();
         EXPECT_EQ(placed.contains(c.newTag), c.shown);
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(current, c.newTag);
+        }
         t->refresh();
         EXPECT_EQ(column(*t, "Tag No"), placed);
         EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), current);

@@ -87,18 +87,6 @@ QString counts(const QString& source, const QString& dest)
     return out.join(QLatin1Char(' '));
 }
 
-struct RawStatement {
-    sqlite3_stmt* st = nullptr;
-    RawStatement(sqlite3* db, const QString& sql) { RawCheck(db, sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr)); }
-    ~RawStatement() { sqlite3_finalize(st); }
-    void run(sqlite3* db, const QByteArray& id)
-    {
-        sqlite3_reset(st);
-        sqlite3_bind_text(st, 1, id.constData(), int(id.size()), SQLITE_TRANSIENT);
-        RawCheck(db, sqlite3_step(st));
-    }
-};
-
 // The herd's "Animal ID" indexes are case-insensitive: the NOCASE term lets them be used.
 const char* const kAnimalIs = "\"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1";
 
@@ -124,15 +112,18 @@ void rawMove(const QString& source, const QString& dest, const QStringList& ids)
         for (const char* t : MoveCopyTables()) {
             const QString table = ts::baseTableName(QString::fromLatin1(t));
             steps.push_back(std::make_unique<RawStatement>(
-                to, QStringLiteral("DELETE FROM main.\"%1\" WHERE %2").arg(table, condition(table, "main"))));
+                to, QStringLiteral("DELETE FROM main.\"%1\" WHERE %2").arg(table, condition(table, "main")).toUtf8().constData()));
             steps.push_back(std::make_unique<RawStatement>(
-                to, QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM src.\"%1\" WHERE %2").arg(table, condition(table, "src"))));
+                to, QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM src.\"%1\" WHERE %2").arg(table, condition(table, "src")).toUtf8().constData()));
         }
         RawCheck(to, sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr));
         for (const QString& id : ids) {
-            const QByteArray key = id.toUtf8();
-            for (auto& s : steps)
-                s->run(to, key);
+            const std::string key = id.toStdString();
+            for (auto& s : steps) {
+                s->reset();
+                s->text(1, key);
+                s->step();
+            }
         }
         RawCheck(to, sqlite3_exec(to, "COMMIT", nullptr, nullptr, nullptr));
     }
@@ -146,14 +137,17 @@ void rawMove(const QString& source, const QString& dest, const QStringList& ids)
         for (const char* t : {"TestRecords", "MedicalRecords", "FeedRecords", "Expenses", "Pictures", "RateOfGain",
                               "BreedingData", "Measurements", "EPDs", "AnimalsPastured", "CarcassRecords", "LivestockData"})
             steps.push_back(std::make_unique<RawStatement>(
-                from, QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(QLatin1String(t), QLatin1String(kAnimalIs))));
+                from, QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(QLatin1String(t), QLatin1String(kAnimalIs)).toUtf8().constData()));
         steps.push_back(std::make_unique<RawStatement>(
-            from, QStringLiteral("DELETE FROM \"EPDComparisons\" WHERE \"Animal_ID1\" = ?1 OR \"Animal_ID2\" = ?1")));
+            from, "DELETE FROM \"EPDComparisons\" WHERE \"Animal_ID1\" = ?1 OR \"Animal_ID2\" = ?1"));
         RawCheck(from, sqlite3_exec(from, "BEGIN", nullptr, nullptr, nullptr));
         for (const QString& id : ids) {
-            const QByteArray key = id.toUtf8();
-            for (auto& s : steps)
-                s->run(from, key);
+            const std::string key = id.toStdString();
+            for (auto& s : steps) {
+                s->reset();
+                s->text(1, key);
+                s->step();
+            }
         }
         RawCheck(from, sqlite3_exec(from, "COMMIT", nullptr, nullptr, nullptr));
     }

@@ -26,34 +26,57 @@ void RawCheck(sqlite3* db, int rc)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
+RawStatement::RawStatement(sqlite3* db, const char* sql)
+    : m_db(db)
+{
+    RawCheck(db, sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr));
+}
+
+RawStatement::~RawStatement()
+{
+    sqlite3_finalize(m_st);
+}
+
+bool RawStatement::step()
+{
+    const int rc = sqlite3_step(m_st);
+    RawCheck(m_db, rc);
+    return rc == SQLITE_ROW;
+}
+
+void RawStatement::reset()
+{
+    sqlite3_reset(m_st);
+}
+
+void RawStatement::text(int i, const std::string& s)
+{
+    sqlite3_bind_text(m_st, i, s.data(), int(s.size()), SQLITE_TRANSIENT);
+}
+
+void RawStatement::number(int i, const std::optional<double>& v)
+{
+    v ? sqlite3_bind_double(m_st, i, *v) : sqlite3_bind_null(m_st, i);
+}
+
+void RawStatement::integer(int i, qint64 v)
+{
+    sqlite3_bind_int64(m_st, i, v);
+}
+
+void RawStatement::null(int i)
+{
+    sqlite3_bind_null(m_st, i);
+}
+
+std::string RawStatement::column(int i) const
+{
+    const unsigned char* t = sqlite3_column_text(m_st, i);
+    return t ? reinterpret_cast<const char*>(t) : std::string();
+}
+
 namespace {
 
-class Stmt {
-public:
-    Stmt(sqlite3* db, const char* sql) : m_db(db) { RawCheck(db, sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr)); }
-    ~Stmt() { sqlite3_finalize(m_st); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    sqlite3_stmt* operator*() const { return m_st; }
-    bool step()
-    {
-        const int rc = sqlite3_step(m_st);
-        RawCheck(m_db, rc);
-        return rc == SQLITE_ROW;
-    }
-    void reset() { sqlite3_reset(m_st); }
-    void text(int i, const std::string& s) { sqlite3_bind_text(m_st, i, s.data(), int(s.size()), SQLITE_TRANSIENT); }
-    void number(int i, const std::optional<double>& v)
-    {
-        v ? sqlite3_bind_double(m_st, i, *v) : sqlite3_bind_null(m_st, i);
-    }
-    void integer(int i, qint64 v) { sqlite3_bind_int64(m_st, i, v); }
-    void date(int i, const QDate& d) { text(i, d.toString(Qt::ISODate).toStdString()); }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_st = nullptr;
-};
 
 std::string textAt(sqlite3_stmt* st, int col)
 {
@@ -128,7 +151,7 @@ void RawAverageDailyGainRun(RawHerd& herd)
     };
     std::vector<Animal> animals;
     {
-        Stmt st(db, "SELECT rowid, \"Animal ID\", \"Birth Weight\", \"Weaning Weight\", \"Yearling Weight\", "
+        RawStatement st(db, "SELECT rowid, \"Animal ID\", \"Birth Weight\", \"Weaning Weight\", \"Yearling Weight\", "
                     "\"Date of Birth\", \"Avg Daily Gain Wt Units\", \"Average Daily Gain\", \"Most Recent Weight\" "
                     "FROM \"LivestockData\" ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
         while (st.step()) {
@@ -146,10 +169,10 @@ void RawAverageDailyGainRun(RawHerd& herd)
             animals.push_back(std::move(a));
         }
     }
-    Stmt sel(db, WeighingsSql);
-    Stmt updW(db, "UPDATE \"RateOfGain\" SET \"Weight_Units\" = ?, \"Days_From_Birth\" = ? WHERE rowid = ?");
-    Stmt updG(db, "UPDATE \"LivestockData\" SET \"Average Daily Gain\" = ? WHERE rowid = ?");
-    Stmt updR(db, "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?");
+    RawStatement sel(db, WeighingsSql);
+    RawStatement updW(db, "UPDATE \"RateOfGain\" SET \"Weight_Units\" = ?, \"Days_From_Birth\" = ? WHERE rowid = ?");
+    RawStatement updG(db, "UPDATE \"LivestockData\" SET \"Average Daily Gain\" = ? WHERE rowid = ?");
+    RawStatement updR(db, "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?");
     for (const Animal& a : animals) {
         sel.reset();
         sel.text(1, a.id);
@@ -207,15 +230,15 @@ void RawMostRecentWeightRun(RawHerd& herd)
     };
     std::vector<Animal> animals;
     {
-        Stmt st(db, "SELECT rowid, \"Animal ID\", \"Birth Weight\", \"Weaning Weight\", \"Yearling Weight\", "
+        RawStatement st(db, "SELECT rowid, \"Animal ID\", \"Birth Weight\", \"Weaning Weight\", \"Yearling Weight\", "
                     "\"Most Recent Weight\" FROM \"LivestockData\" ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
         while (st.step())
             animals.push_back(Animal{sqlite3_column_int64(*st, 0), textAt(*st, 1), numberAt(*st, 2), numberAt(*st, 3),
                                      numberAt(*st, 4), numberAt(*st, 5)});
     }
-    Stmt latest(db, "SELECT \"Weight\" FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND "
+    RawStatement latest(db, "SELECT \"Weight\" FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND "
                     "\"Animal ID\" = ?1 ORDER BY \"Date_Weighed\" DESC, rowid DESC LIMIT 1");
-    Stmt upd(db, "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?");
+    RawStatement upd(db, "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?");
     for (const Animal& a : animals) {
         latest.reset();
         latest.text(1, a.id);
@@ -238,7 +261,7 @@ void RawWeightRatioRun(RawHerd& herd)
     sqlite3* db = herd.handle();
     RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     const auto average = [&](const char* sql) {
-        Stmt st(db, sql);
+        RawStatement st(db, sql);
         st.step();
         return RoundToDecimals(numberAt(*st, 0).value_or(0.0), 4);
     };
@@ -255,7 +278,7 @@ void RawWeightRatioRun(RawHerd& herd)
     std::vector<Animal> animals;
     QHash<QString, int> byKey;
     {
-        Stmt st(db, "SELECT rowid, \"Animal ID\", \"Dam ID\", \"Sex\", \"Weaning Weight\", \"Yearling Weight\", "
+        RawStatement st(db, "SELECT rowid, \"Animal ID\", \"Dam ID\", \"Sex\", \"Weaning Weight\", \"Yearling Weight\", "
                     "\"Most Recent Weight\" FROM \"LivestockData\" ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
         while (st.step()) {
             Animal a{sqlite3_column_int64(*st, 0),
@@ -268,10 +291,10 @@ void RawWeightRatioRun(RawHerd& herd)
             animals.push_back(std::move(a));
         }
     }
-    Stmt herdRatio[2] = {Stmt(db, "UPDATE \"LivestockData\" SET \"WeaningWeightRatio\" = ? WHERE rowid = ?"),
-                         Stmt(db, "UPDATE \"LivestockData\" SET \"YearlingWeightRatio\" = ? WHERE rowid = ?")};
-    Stmt cowCalf[2] = {Stmt(db, "UPDATE \"LivestockData\" SET \"CcWeaningWeightRatio\" = ? WHERE rowid = ?"),
-                       Stmt(db, "UPDATE \"LivestockData\" SET \"CcYearlingWeightRatio\" = ? WHERE rowid = ?")};
+    RawStatement herdRatio[2] = {RawStatement(db, "UPDATE \"LivestockData\" SET \"WeaningWeightRatio\" = ? WHERE rowid = ?"),
+                         RawStatement(db, "UPDATE \"LivestockData\" SET \"YearlingWeightRatio\" = ? WHERE rowid = ?")};
+    RawStatement cowCalf[2] = {RawStatement(db, "UPDATE \"LivestockData\" SET \"CcWeaningWeightRatio\" = ? WHERE rowid = ?"),
+                       RawStatement(db, "UPDATE \"LivestockData\" SET \"CcYearlingWeightRatio\" = ? WHERE rowid = ?")};
     std::vector<QString> log;
     for (const Animal& a : animals) {
         for (int kind = 0; kind < 2; ++kind) {
@@ -315,7 +338,7 @@ const char* const VitalStatsSql =
 std::vector<VitalStats> readVitalStats(sqlite3* db, const char* order)
 {
     std::vector<VitalStats> animals;
-    Stmt st(db, (std::string(VitalStatsSql) + order).c_str());
+    RawStatement st(db, (std::string(VitalStatsSql) + order).c_str());
     const auto filled = [&](int col) {
         if (sqlite3_column_type(*st, col) == SQLITE_NULL)
             return false;
@@ -348,7 +371,7 @@ class RawKeys {
 public:
     RawKeys(sqlite3* db, const QString& prefix) : m_db(db), m_prefix(prefix.toStdString())
     {
-        Stmt st(db, "SELECT \"ID\" FROM \"IDTable\" LIMIT 1");
+        RawStatement st(db, "SELECT \"ID\" FROM \"IDTable\" LIMIT 1");
         if (st.step())
             m_counter = QString::fromUtf8(textAt(*st, 0).c_str()).right(11).toLongLong();
     }
@@ -358,7 +381,7 @@ public:
     }
     void store()
     {
-        Stmt st(m_db, "UPDATE \"IDTable\" SET \"ID\" = ?");
+        RawStatement st(m_db, "UPDATE \"IDTable\" SET \"ID\" = ?");
         st.text(1, QStringLiteral("%1").arg(m_counter, 11, 10, QLatin1Char('0')).toStdString());
         st.step();
     }
@@ -400,12 +423,12 @@ public:
     }
 
 private:
-    Stmt m_weighings, m_gain, m_recent;
+    RawStatement m_weighings, m_gain, m_recent;
 };
 
 std::string calculatedDescription(sqlite3* db, const char* usage)
 {
-    Stmt st(db, "SELECT \"Rate of Gain Desc\" FROM \"RateOfGainDescList\" WHERE UPPER(\"Usage_Type\") = UPPER(?) LIMIT 1");
+    RawStatement st(db, "SELECT \"Rate of Gain Desc\" FROM \"RateOfGainDescList\" WHERE UPPER(\"Usage_Type\") = UPPER(?) LIMIT 1");
     st.text(1, usage);
     return st.step() ? textAt(*st, 0) : std::string();
 }
@@ -418,7 +441,7 @@ void RawAdjustedWeightsRun(RawHerd& herd, bool CalcYearling, bool UseDamFactors,
     RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     QList<TDamFactorRow> factors;
     {
-        Stmt st(db, "SELECT \"Age_of_Dam\", \"Adjustment_Male_Calf\", \"Adjustment_Female_Calf\" "
+        RawStatement st(db, "SELECT \"Age_of_Dam\", \"Adjustment_Male_Calf\", \"Adjustment_Female_Calf\" "
                     "FROM \"WeightAdjustmentFactorsList\" ORDER BY \"Age_of_Dam\"");
         while (st.step())
             factors.append(TDamFactorRow{numberAt(*st, 0), numberAt(*st, 1), numberAt(*st, 2)});
@@ -426,16 +449,16 @@ void RawAdjustedWeightsRun(RawHerd& herd, bool CalcYearling, bool UseDamFactors,
     const std::string weaningDescription = calculatedDescription(db, "Calculate Adjusted Weaning Weight");
     const std::string yearlingDescription = calculatedDescription(db, "Calculate Adjusted Yearling Weight");
     const std::vector<VitalStats> animals = readVitalStats(db, "ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
-    Stmt damBirth(db, "SELECT \"Date of Birth\" FROM \"LivestockData\" WHERE \"Animal ID\" = ? LIMIT 1");
+    RawStatement damBirth(db, "SELECT \"Date of Birth\" FROM \"LivestockData\" WHERE \"Animal ID\" = ? LIMIT 1");
     // The weighings' index on "Animal ID" ignores case: the first condition lets it be used.
-    Stmt find(db, "SELECT rowid FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+    RawStatement find(db, "SELECT rowid FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
                   "AND \"Calculated\" = 'Y' "
                   "AND UPPER(\"Weight_Description\") = UPPER(?2) LIMIT 1");
-    Stmt edit(db, "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, "
+    RawStatement edit(db, "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, "
                   "\"Calculated\" = 'Y' WHERE rowid = ?");
-    Stmt editUnits(db, "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, "
+    RawStatement editUnits(db, "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, "
                        "\"Calculated\" = 'Y', \"Weight_Units\" = ? WHERE rowid = ?");
-    Stmt insert(db, "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
+    RawStatement insert(db, "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
                     "\"Weight_Description\", \"Weight\", \"Weight_Units\", \"Days_From_Birth\", \"Calculated\") "
                     "VALUES (?,?,?,?,?,?,?,'Y')");
     RawKeys keys(db, prefix);
@@ -447,7 +470,7 @@ void RawAdjustedWeightsRun(RawHerd& herd, bool CalcYearling, bool UseDamFactors,
         find.text(2, description);
         if (find.step()) {
             const qint64 row = sqlite3_column_int64(*find, 0);
-            Stmt& st = setUnits ? editUnits : edit;
+            RawStatement& st = setUnits ? editUnits : edit;
             st.reset();
             st.date(1, date);
             st.number(2, weight);
@@ -512,9 +535,9 @@ void RawCopyWeightsRun(RawHerd& herd, const QString& prefix)
     sqlite3* db = herd.handle();
     RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     const std::vector<VitalStats> animals = readVitalStats(db, "ORDER BY \"Animal ID\"");
-    Stmt exists(db, "SELECT 1 FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+    RawStatement exists(db, "SELECT 1 FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
                     "AND \"Date_Weighed\" = ?2 LIMIT 1");
-    Stmt insert(db, "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
+    RawStatement insert(db, "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
                     "\"Weight_Description\", \"Weight\", \"Weight_Units\", \"Days_From_Birth\") VALUES (?,?,?,?,?,?,?)");
     RawKeys keys(db, prefix);
     RawFigures figures(db);
@@ -560,7 +583,7 @@ void RawBirthAveragesRun(RawHerd& herd)
     };
     std::vector<Cow> cows;
     {
-        Stmt st(db, "SELECT \"Animal ID\", \"Tag No\", \"Group\" FROM \"LivestockData\" "
+        RawStatement st(db, "SELECT \"Animal ID\", \"Tag No\", \"Group\" FROM \"LivestockData\" "
                     "WHERE (UPPER(TRIM(\"Sex\")) = 'F') AND ((\"Date of Birth\" < ?) OR (\"Date of Birth\" IS NULL))");
         st.date(1, QDate::currentDate().addDays(-365));
         while (st.step())
@@ -568,7 +591,7 @@ void RawBirthAveragesRun(RawHerd& herd)
     }
     std::unordered_map<std::string, QList<BirthOffspring>> calves;
     {
-        Stmt st(db, "SELECT \"Dam ID\", \"Tag No\", \"Sex\", \"Date of Birth\", \"Dead\", \"Orphan\", \"Culled\" "
+        RawStatement st(db, "SELECT \"Dam ID\", \"Tag No\", \"Sex\", \"Date of Birth\", \"Dead\", \"Orphan\", \"Culled\" "
                     "FROM \"LivestockData\" WHERE \"Dam ID\" IS NOT NULL ORDER BY \"Dam ID\", \"Animal ID\"");
         const auto qtext = [&](int col) { return QString::fromStdString(textAt(*st, col)); };
         while (st.step())
@@ -577,7 +600,7 @@ void RawBirthAveragesRun(RawHerd& herd)
     }
     RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     RawCheck(db, sqlite3_exec(db, "DELETE FROM \"BirthAverages\"", nullptr, nullptr, nullptr));
-    Stmt insert(db, "INSERT INTO \"BirthAverages\" (\"Animal_ID\", \"DamTagNo\", \"OffspringTagNos\", \"MaleCount\", "
+    RawStatement insert(db, "INSERT INTO \"BirthAverages\" (\"Animal_ID\", \"DamTagNo\", \"OffspringTagNos\", \"MaleCount\", "
                     "\"FemaleCount\", \"Group\", \"DeadOffspringTagNos\", \"OrphanOffspringTagNos\", "
                     "\"CulledOffspringTagNos\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QList<BirthOffspring> none;

@@ -3,9 +3,15 @@
 // The herd runs written straight on SQLite's C API: the same walks, look-ups, formulas and
 // writes as the program's runs, without the table store. What the runs are measured against.
 
+#include <QDate>
 #include <QString>
+#include <QtGlobal>
+
+#include <optional>
+#include <string>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 // Opens its own connection on the folder's store file.
 class RawHerd {
@@ -22,6 +28,29 @@ private:
 
 // Throws SQLite's message unless rc is OK, ROW or DONE.
 void RawCheck(sqlite3* db, int rc);
+// One prepared statement of a raw run; every step and preparation checked with RawCheck.
+class RawStatement {
+public:
+    RawStatement(sqlite3* db, const char* sql);
+    ~RawStatement();
+    RawStatement(const RawStatement&) = delete;
+    RawStatement& operator=(const RawStatement&) = delete;
+    sqlite3_stmt* operator*() const { return m_st; }
+    // True while there is a row.
+    bool step();
+    void reset();
+    void text(int i, const std::string& s);
+    void number(int i, const std::optional<double>& v);
+    void integer(int i, qint64 v);
+    void date(int i, const QDate& d) { text(i, d.toString(Qt::ISODate).toStdString()); }
+    void null(int i);
+    std::string column(int i) const;
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_st = nullptr;
+};
+
 // Runs SQL text (one or more statements); throws on an error.
 void RawExec(RawHerd& herd, const char* sql);
 

@@ -56,31 +56,6 @@ bool waitForPaint(PaintWatch& watch, const QElapsedTimer& t)
     return watch.painted;
 }
 
-class Stmt {
-public:
-    Stmt(sqlite3* db, const char* sql) : m_db(db) { RawCheck(db, sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr)); }
-    ~Stmt() { sqlite3_finalize(m_st); }
-    Stmt(const Stmt&) = delete;
-    Stmt& operator=(const Stmt&) = delete;
-    bool step()
-    {
-        const int rc = sqlite3_step(m_st);
-        RawCheck(m_db, rc);
-        return rc == SQLITE_ROW;
-    }
-    void reset() { sqlite3_reset(m_st); }
-    void text(int i, const std::string& s) { sqlite3_bind_text(m_st, i, s.data(), int(s.size()), SQLITE_TRANSIENT); }
-    void null(int i) { sqlite3_bind_null(m_st, i); }
-    std::string column(int i) const
-    {
-        const unsigned char* t = sqlite3_column_text(m_st, i);
-        return t ? reinterpret_cast<const char*>(t) : std::string();
-    }
-
-private:
-    sqlite3* m_db;
-    sqlite3_stmt* m_st = nullptr;
-};
 
 // The cows' pasture this summer: the latest "Pasture 1" summer record.
 QString sourceRecord(ts::Database& herd)
@@ -106,7 +81,7 @@ double rawRelocate(const QString& storeFile, const QString& source, const QStrin
     const auto nextKey = [&counter] { return "0001" + std::to_string(++counter); };
     std::string destination;
     {
-        Stmt find(db, "SELECT \"Pasture Records ID\" FROM \"PastureRecords\" WHERE \"Pasture\" = ? AND "
+        RawStatement find(db, "SELECT \"Pasture Records ID\" FROM \"PastureRecords\" WHERE \"Pasture\" = ? AND "
                       "COALESCE(\"Pasture Season\", '') = '' ORDER BY \"Pasture Records ID\" LIMIT 1");
         find.text(1, kTo.toStdString());
         if (find.step())
@@ -114,14 +89,14 @@ double rawRelocate(const QString& storeFile, const QString& source, const QStrin
     }
     if (destination.empty()) {
         destination = nextKey();
-        Stmt make(db, "INSERT INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\") VALUES (?, ?)");
+        RawStatement make(db, "INSERT INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\") VALUES (?, ?)");
         make.text(1, destination);
         make.text(2, kTo.toStdString());
         make.step();
     }
-    Stmt open(db, "INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Pasture Records ID\", \"Animal ID\", "
+    RawStatement open(db, "INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Pasture Records ID\", \"Animal ID\", "
                   "\"Date Moved In\") VALUES (?, ?, ?, ?)");
-    Stmt close(db, "UPDATE \"AnimalsPastured\" SET \"Date Moved Out\" = ?1, \"Number of Days Pastured\" = "
+    RawStatement close(db, "UPDATE \"AnimalsPastured\" SET \"Date Moved Out\" = ?1, \"Number of Days Pastured\" = "
                    "julianday(?1) - julianday(\"Date Moved In\") WHERE \"Pasture Records ID\" = ?2 AND "
                    "\"Animal ID\" = ?3 COLLATE NOCASE AND \"Date Moved Out\" IS NULL");
     const std::string date = kRelocatedOn.toString(Qt::ISODate).toStdString();
@@ -154,11 +129,11 @@ double rawUpdateAllCurrentPastures(const QString& storeFile)
     t.start();
     RawExec(herd, "BEGIN");
     RawExec(herd, "UPDATE \"LivestockData\" SET \"Current Pasture\" = NULL");
-    Stmt stays(db, "SELECT ap.\"Animal ID\", pr.\"Pasture\", pr.\"Pasture Season\" "
+    RawStatement stays(db, "SELECT ap.\"Animal ID\", pr.\"Pasture\", pr.\"Pasture Season\" "
                    "FROM \"LivestockData\" ld, \"AnimalsPastured\" ap, \"PastureRecords\" pr "
                    "WHERE (ld.\"Animal ID\" = ap.\"Animal ID\") AND (ap.\"Pasture Records ID\" = pr.\"Pasture Records ID\") "
                    "AND (ap.\"Date Moved Out\" IS NULL) ORDER BY pr.\"Pasture Records ID\", ap.\"Animal ID\"");
-    Stmt write(db, "UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE \"Animal ID\" = ?");
+    RawStatement write(db, "UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE \"Animal ID\" = ?");
     while (stays.step()) {
         const std::string pasture = stays.column(1), season = stays.column(2);
         const std::string text = season.empty() ? pasture : pasture + "  -  " + season;
@@ -175,10 +150,10 @@ double rawUpdateAllCurrentPastures(const QString& storeFile)
 int differingTexts(const QString& rawStore, const QString& programStore)
 {
     RawHerd herd(QDir::toNativeSeparators(rawStore).toUtf8().constData());
-    Stmt attach(herd.handle(), "ATTACH DATABASE ? AS program");
+    RawStatement attach(herd.handle(), "ATTACH DATABASE ? AS program");
     attach.text(1, QDir::toNativeSeparators(programStore).toStdString());
     attach.step();
-    Stmt differ(herd.handle(), "SELECT COUNT(*) FROM \"LivestockData\" r JOIN program.\"LivestockData\" p "
+    RawStatement differ(herd.handle(), "SELECT COUNT(*) FROM \"LivestockData\" r JOIN program.\"LivestockData\" p "
                                "ON p.\"Animal ID\" = r.\"Animal ID\" WHERE r.\"Current Pasture\" IS NOT p.\"Current Pasture\"");
     differ.step();
     return std::stoi(differ.column(0));

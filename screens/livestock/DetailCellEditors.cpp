@@ -65,7 +65,7 @@ TDetailCellEditor::TDetailCellEditor(const DetailColumn& column, Platform::DataG
 
 DBLookupCombo* TDetailCellEditor::openCombo() const
 {
-    return m_combo;
+    return qobject_cast<DBLookupCombo*>(m_combo.data());
 }
 
 void TDetailCellEditor::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -272,7 +272,7 @@ bool TDetailCellEditor::editorEvent(QEvent* event, QAbstractItemModel* model, co
 
 bool TDetailCellEditor::eventFilter(QObject* object, QEvent* event)
 {
-    DBLookupCombo* combo = m_combo;
+    auto* combo = qobject_cast<DBLookupCombo*>(m_combo.data());
     if (!combo || object != combo->lineEdit())
         return QStyledItemDelegate::eventFilter(object, event);
     // The list combo's text has the focus, not the combo the view knows as the editor: its

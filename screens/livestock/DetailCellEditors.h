@@ -56,5 +56,7 @@ private:
     Platform::TableStore::DataSet* m_list;
     QAbstractItemDelegate* m_base;
     std::function<void()> m_editList;
-    mutable QPointer<Platform::DBLookupCombo> m_combo;
+    // Held as a widget: the line edit's events still arrive while the combo is being
+    // destroyed, when it is no longer a list combo.
+    mutable QPointer<QWidget> m_combo;
 };

@@ -238,7 +238,7 @@ void DataSetRowSourceTest::newRecordsTakeTheirPlaceWithoutARebuild()
         {"filtered in", "Tag No", SortOrder::Ascending, "2", "Z2", 1.0},
         {"filtered out", "Tag No", SortOrder::Ascending, "2", "Z9", 1.0},
     };
-    GridModel* m = m_grid->model();
+    GridModel* m = nullptr; // the grid is made again for every case
     auto tagsInView = [&] {
         QStringList tags;
         for (int r = 0; r < m->rowCount(); ++r)
@@ -249,6 +249,7 @@ void DataSetRowSourceTest::newRecordsTakeTheirPlaceWithoutARebuild()
     for (const Case& c : cases) {
         cleanup();
         init();
+        m = m_grid->model();
         m_grid->show();
         if (c.sortField)
             m_grid->sortBy(m_grid->columnByField(c.sortField), c.order);

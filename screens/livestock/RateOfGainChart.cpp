@@ -55,7 +55,8 @@ QList<QPointF> RateOfGainPoints(const DataSet& weighings)
 TRateOfGainChart::TRateOfGainChart(QWidget* parent)
     : QChartView(parent)
 {
-    auto* chart = new QChart;
+    // The view's own chart: setChart() would release, not free, the one the view made.
+    QChart* chart = this->chart();
     chart->legend()->hide();
     chart->setTitle(QString());
     chart->setPlotAreaBackgroundVisible(false);
@@ -80,7 +81,6 @@ TRateOfGainChart::TRateOfGainChart(QWidget* parent)
     chart->addAxis(m_weights, Qt::AlignLeft);
     m_series->attachAxis(m_weights);
 
-    setChart(chart);
     setRenderHint(QPainter::Antialiasing, true);
     redraw();
 }

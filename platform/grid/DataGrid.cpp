@@ -102,6 +102,10 @@ DataGrid::~DataGrid()
     delete m_filterRow;
     m_filterRow = nullptr;
     m_header->detachGrid();
+    // The rows are laid out while the view is destroyed; let that happen while this is
+    // still a grid.
+    delete m_view;
+    m_view = nullptr;
 }
 
 void DataGrid::setSource(GridRowSource* source)

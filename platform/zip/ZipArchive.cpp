@@ -444,6 +444,40 @@ QString checkedArchivePath(const QString& archiveIn, QString& error)
     return archiveInfo.absoluteFilePath();
 }
 
+// The folder to pack when it exists, else empty with the reason.
+QString checkedFolderPath(const QString& folderIn, QString& error)
+{
+    const QFileInfo folderInfo(QDir::fromNativeSeparators(folderIn));
+    if (!folderInfo.isDir()) {
+        error = QStringLiteral("The folder does not exist: ") + QDir::toNativeSeparators(folderIn);
+        return {};
+    }
+    return folderInfo.absoluteFilePath();
+}
+
+// What both zipFiles check before writing: the folder, the archive's path, something to pack and
+// names that are plain file names of the folder. False with the reason when one fails.
+bool checkZipFilesArgs(const QString& folderIn, const QStringList& names, const QString& archiveIn, bool hasExtras,
+                       QString& folderPath, QString& archivePath, QString& error)
+{
+    folderPath = checkedFolderPath(folderIn, error);
+    if (folderPath.isEmpty())
+        return false;
+    archivePath = checkedArchivePath(archiveIn, error);
+    if (archivePath.isEmpty())
+        return false;
+    if (names.isEmpty() && !hasExtras) {
+        error = QStringLiteral("The folder holds no file: ") + QDir::toNativeSeparators(folderIn);
+        return false;
+    }
+    for (const QString& name : names)
+        if (flatEntryName(name) != name) {
+            error = QStringLiteral("Not a file name of the folder: ") + name;
+            return false;
+        }
+    return true;
+}
+
 } // namespace
 
 QString flatEntryName(const QString& entryName)
@@ -464,25 +498,15 @@ QString flatEntryName(const QString& entryName)
 Outcome zipFolder(const QString& folderIn, const QString& archiveIn, bool recursive, int level)
 {
     Outcome outcome;
-    const QFileInfo folderInfo(QDir::fromNativeSeparators(folderIn));
-    if (!folderInfo.isDir()) {
-        outcome.error = QStringLiteral("The folder does not exist: ") + QDir::toNativeSeparators(folderIn);
+    const QString folderPath = checkedFolderPath(folderIn, outcome.error);
+    if (folderPath.isEmpty())
         return outcome;
-    }
-    const QFileInfo archiveInfo(QDir::fromNativeSeparators(archiveIn));
-    if (archiveInfo.fileName().isEmpty() || archiveInfo.isDir()) {
-        outcome.error = QStringLiteral("Not a file name for an archive: ") + QDir::toNativeSeparators(archiveIn);
+    const QString archivePath = checkedArchivePath(archiveIn, outcome.error);
+    if (archivePath.isEmpty())
         return outcome;
-    }
-    if (!archiveInfo.absoluteDir().exists()) {
-        outcome.error = QStringLiteral("The folder of the archive does not exist: ") +
-                        QDir::toNativeSeparators(archiveInfo.absolutePath());
-        return outcome;
-    }
-    const QString archivePath = archiveInfo.absoluteFilePath();
-    const QString archiveCanonical = archiveInfo.canonicalFilePath();
+    const QString archiveCanonical = QFileInfo(archivePath).canonicalFilePath();
 
-    const QDir root(folderInfo.absoluteFilePath());
+    const QDir root(folderPath);
     QStringList files;
     QDirIterator it(root.absolutePath(), QDir::Files | QDir::Hidden | QDir::NoSymLinks,
                     recursive ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
@@ -507,24 +531,10 @@ Outcome zipFiles(const QString& folderIn, const QStringList& names, const QStrin
                  const QList<std::pair<QString, QByteArray>>& extraEntries)
 {
     Outcome outcome;
-    const QFileInfo folderInfo(QDir::fromNativeSeparators(folderIn));
-    if (!folderInfo.isDir()) {
-        outcome.error = QStringLiteral("The folder does not exist: ") + QDir::toNativeSeparators(folderIn);
+    QString folderPath, archivePath;
+    if (!checkZipFilesArgs(folderIn, names, archiveIn, !extraEntries.isEmpty(), folderPath, archivePath, outcome.error))
         return outcome;
-    }
-    const QString archivePath = checkedArchivePath(archiveIn, outcome.error);
-    if (archivePath.isEmpty())
-        return outcome;
-    if (names.isEmpty() && extraEntries.isEmpty()) {
-        outcome.error = QStringLiteral("The folder holds no file: ") + QDir::toNativeSeparators(folderIn);
-        return outcome;
-    }
-    for (const QString& name : names)
-        if (flatEntryName(name) != name) {
-            outcome.error = QStringLiteral("Not a file name of the folder: ") + name;
-            return outcome;
-        }
-    return writeArchive(QDir(folderInfo.absoluteFilePath()), names, archivePath, level, extraEntries);
+    return writeArchive(QDir(folderPath), names, archivePath, level, extraEntries);
 }
 
 Outcome extractAll(const QString& archiveIn, const QString& destFolder)
@@ -678,24 +688,10 @@ Outcome zipFiles(const QString& folderIn, const QStringList& names, const QStrin
                  const QList<LateEntry>& lateEntries)
 {
     Outcome outcome;
-    const QFileInfo folderInfo(QDir::fromNativeSeparators(folderIn));
-    if (!folderInfo.isDir()) {
-        outcome.error = QStringLiteral("The folder does not exist: ") + QDir::toNativeSeparators(folderIn);
+    QString folderPath, archivePath;
+    if (!checkZipFilesArgs(folderIn, names, archiveIn, !lateEntries.isEmpty(), folderPath, archivePath, outcome.error))
         return outcome;
-    }
-    const QString archivePath = checkedArchivePath(archiveIn, outcome.error);
-    if (archivePath.isEmpty())
-        return outcome;
-    if (names.isEmpty() && lateEntries.isEmpty()) {
-        outcome.error = QStringLiteral("The folder holds no file: ") + QDir::toNativeSeparators(folderIn);
-        return outcome;
-    }
-    for (const QString& name : names)
-        if (flatEntryName(name) != name) {
-            outcome.error = QStringLiteral("Not a file name of the folder: ") + name;
-            return outcome;
-        }
-    return writeArchive(QDir(folderInfo.absoluteFilePath()), names, archivePath, level, {}, lateEntries);
+    return writeArchive(QDir(folderPath), names, archivePath, level, {}, lateEntries);
 }
 
 } // namespace Platform::Zip

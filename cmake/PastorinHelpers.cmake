@@ -22,9 +22,14 @@ function(pastorin_add_test name)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
   add_test(NAME ${name} COMMAND ${name})
+  # Sanitized code runs several times slower; the limit only catches a hang.
+  set(limit 600)
+  if(PASTORIN_SANITIZE)
+    set(limit 1800)
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "PASTORIN_PROGRAM_DIR=${PASTORIN_SHIPPED_DIR};QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    TIMEOUT 600)
+    TIMEOUT ${limit})
 endfunction()
 
 # pastorin_add_library(<name> LIBS ... [EXCLUDE files...])

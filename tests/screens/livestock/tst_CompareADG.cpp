@@ -414,10 +414,3 @@ TEST_F(RateOfGainChartTest, PointsInDateOrderRedrawnOnAnimalChange)
 }
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new ScreenApplication);
-    return RUN_ALL_TESTS();
-}

@@ -448,10 +448,3 @@ TEST_F(LivestockScreenTest, SplitterKeepsTheNavigatorBetweenItsLimits)
     EXPECT_EQ(navigator->width(), 730);
     (void)form;
 }
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::AddGlobalTestEnvironment(new ScreenApplication);
-    return RUN_ALL_TESTS();
-}

@@ -1,0 +1,9 @@
+#include "LivestockScreenFixture.h"
+
+// Every Livestock screen test program runs with one application object.
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ScreenApplication);
+    return RUN_ALL_TESTS();
+}

@@ -20,6 +20,7 @@
 
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/DBLookupCombo.h"
+#include "platform/dataaware/DBNavigator.h"
 #include "platform/dataaware/FilterDialog.h"
 
 #include "platform/grid/DataGrid.h"
@@ -118,8 +119,9 @@ void TDetailGridPage::setup(const DetailGridPageInfo& info, Platform::TableStore
     if (printer)
         m_link = printer->addLink(g, {}, QString::fromLatin1(info.printLink));
 
+    m_dataSource = new Platform::DataSource(dataSet, this);
+    setupNavigator();
     if (info.filterButton) {
-        m_dataSource = new Platform::DataSource(dataSet, this);
         m_filterDialog = new Platform::FilterDialog(this);
         auto* button = new QToolButton(ui->gridButtons);
         button->setObjectName(QString::fromLatin1(info.filterButton));
@@ -131,6 +133,28 @@ void TDetailGridPage::setup(const DetailGridPageInfo& info, Platform::TableStore
         ui->gridButtons->extraLayout()->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this] { filter(); });
     }
+}
+
+void TDetailGridPage::setupNavigator()
+{
+    Platform::DBNavigator* nav = ui->dbnNavigator;
+    nav->setVisible(m_info->navigator != nullptr);
+    if (!m_info->navigator)
+        return;
+    using Button = Platform::DBNavigator::Button;
+    nav->setObjectName(QString::fromLatin1(m_info->navigator));
+    nav->setDataSource(m_dataSource);
+    nav->setVisibleButtons({Button::Cancel, Button::SaveBookmark, Button::RestoreBookmark, Button::Locate});
+    nav->setHint(Button::Cancel, QStringLiteral("Cancel changes made to current record"));
+    nav->setHint(Button::SaveBookmark, QStringLiteral("Bookmark current record"));
+    nav->setHint(Button::RestoreBookmark, QStringLiteral("Go back to saved bookmark"));
+    nav->setHint(Button::Locate, QStringLiteral("Locate a specific ") + QString::fromLatin1(m_info->buttons.recordNoun));
+    nav->setRepeat(500, 100);
+}
+
+Platform::DBNavigator* TDetailGridPage::navigator() const
+{
+    return m_info && m_info->navigator ? ui->dbnNavigator : nullptr;
 }
 
 bool TDetailGridPage::filter()

@@ -17,6 +17,7 @@ class TDetailGridPage;
 namespace Platform {
 class ComponentPrinter;
 class DataSource;
+class DBNavigator;
 class FilterDialog;
 class DataGrid;
 class DataSetRowSource;
@@ -48,6 +49,8 @@ public:
     // Runs the filter dialog over the page's table; true when the user confirmed.
     bool filter();
     Platform::FilterDialog* filterDialog() const { return m_filterDialog; }
+    // The data navigator on the page's table; nullptr where the page has none of its own.
+    Platform::DBNavigator* navigator() const;
 
     Platform::TableStore::DataSet* dataSet() const { return m_dataSet; }
     // The page's New, Save, Delete and Quick Entry buttons; nullptr where it has none.
@@ -90,6 +93,7 @@ private:
     QList<TDetailCellEditor*> m_editors;
 
     void setupCommands();
+    void setupNavigator();
     void setupEditors();
     void listChosen(const DetailColumn& column);
     void cellEdited(const DetailColumn& column);

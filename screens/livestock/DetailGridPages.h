@@ -72,6 +72,9 @@ struct DetailGridPageInfo {
     const char* filterButton = nullptr;
     const char* filterHint = nullptr; // "Filter the <record noun>s" when not given
     DetailPageCommands commands = {};
+    // The data navigator on the page's table (cancel, bookmarks, locate); nullptr where the
+    // page carries its own. Its locate dialog is set up by the screen's locate table.
+    const char* navigator = nullptr;
 };
 
 // In the order the screen loads their layouts.

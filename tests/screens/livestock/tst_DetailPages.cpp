@@ -1,20 +1,29 @@
 // The detail grid pages of the Livestock screen driven as a user would: New, Save, Delete,
 // the drop-downs of the list columns and what choosing from them fills in, the days fed,
-// the breeding rules and the Rate of Gain Save.
+// the breeding rules and the Rate of Gain Save, each page's navigator and its locate, a list
+// edited through a page's list button offered by the grid's drop-down at once.
 
 #include "LivestockScreenFixture.h"
 
 #include "DetailCellEditors.h"
 #include "DetailGridPage.h"
 #include "DetailPageRules.h"
+#include "LivestockSearch.h"
 
 #include "dVRKLists.h"
+#include "screens/lists/fListEditor.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
+#include "platform/dataaware/DBNavigator.h"
+#include "platform/dataaware/LocateDialog.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <optional>
@@ -448,4 +457,148 @@ TEST_F(DetailPagesTest, BredToSireAndDueDateWhileEditing)
     EXPECT_EQ(breeding.fieldByName("BredToSireTagNo").asString(), "B12");
     EXPECT_EQ(breeding.fieldByName("BredToSireID").asString(), bull);
     EXPECT_EQ(breeding.state(), ts::DataSet::State::Insert);
+}
+
+// Each grid page's navigator: its four buttons and hints on the page's own table, and its
+// locate dialog starting on the page's search field (exact, any case, Find First) and finding
+// the current animal's row by it. The Breeding navigator's dialog keeps its own defaults.
+TEST_F(DetailPagesTest, EachPagesNavigatorLocatesARowByItsSearchField)
+{
+    struct Case {
+        const char* grid;
+        const char* navigator;
+        const char* searchField; // nullptr: the dialog's own defaults
+        const char* field;       // what the user locates by
+        const char* noun;
+    };
+    const Case cases[] = {
+        {"dxDBGridMedRec", "dbnMedicalRecords", "Medicine", "Medicine", "medical record"},
+        {"dxDBGridFeedRec", "dbnFeedRecords", "Type of Feed", "Type of Feed", "feed record"},
+        {"dxDBGridExpenses", "dbnExpenses", "Description of Expense", "Description of Expense", "expense record"},
+        {"dxDBGridRateOfGain", "dbnRateOfGain", "Weight_Description", "Weight_Description", "weight record"},
+        {"dxDBGridMeasurements", "dbnMeasurements", "Date Measured", "Date Measured", "measurement record"},
+        {"dxDBGridTestRec", "dbnTestRecords", "Test Description", "Test Description", "test record"},
+        {"dxDBGridBreeding", "dbnBreedingData", nullptr, "BreedingDate", "breeding record"},
+    };
+    using Button = Platform::DBNavigator::Button;
+    using Platform::LocateDialog;
+    addAnimal("Cow", {{"Sex", "F"}, {"Gestation Period", 283}});
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        TDetailGridPage* p = page(c.grid);
+        auto* nav = find<Platform::DBNavigator>(c.navigator);
+        ASSERT_EQ(p->navigator(), nav);
+        EXPECT_TRUE(nav->isVisibleTo(p));
+        EXPECT_EQ(nav->visibleButtons(),
+                  (QList<Button>{Button::Cancel, Button::SaveBookmark, Button::RestoreBookmark, Button::Locate}));
+        EXPECT_EQ(nav->hint(Button::Cancel), "Cancel changes made to current record");
+        EXPECT_EQ(nav->hint(Button::Locate), QString("Locate a specific ") + c.noun);
+        ts::DataSet& table = *p->dataSet();
+        ASSERT_EQ(nav->dataSource()->dataSet(), &table);
+
+        // Three rows; the first current.
+        const QString field = QString::fromLatin1(c.field);
+        for (int i = 0; i < 3; ++i) {
+            table.append();
+            table.fieldByName(field).setValue(distinctValue(table, field, i));
+            table.post();
+        }
+        table.first();
+        const QVariant wanted = distinctValue(table, field, 2);
+        const QString typed = isDate(table, field) ? wanted.toDate().toString("M/d/yyyy") : wanted.toString().toLower();
+
+        QString startField;
+        LocateDialog::Match match{};
+        bool caseSensitive = true;
+        LocateDialog::DefaultButton button{};
+        QMetaObject::Connection seen = QObject::connect(nav, &Platform::DBNavigator::locateDialogCreated,
+                                                        [&](LocateDialog* d) {
+            QTimer::singleShot(0, d, [&, d] {
+                // As the user meets it, after the screen's own set-up.
+                startField = d->searchField();
+                match = d->match();
+                caseSensitive = d->caseSensitive();
+                button = d->defaultButton();
+                d->setSearchField(field);
+                d->setFieldValue(typed);
+                d->findFirstButton()->click();
+            });
+        });
+        nav->button(Button::Locate)->click();
+        QObject::disconnect(seen);
+        EXPECT_EQ(table.fieldByName(field).value(), wanted);
+        EXPECT_EQ(table.recNo(), 2);
+
+        if (c.searchField) {
+            EXPECT_EQ(startField, c.searchField);
+            EXPECT_EQ(match, LocateDialog::Match::Exact);
+            EXPECT_FALSE(caseSensitive);
+            EXPECT_EQ(button, LocateDialog::DefaultButton::FindFirst);
+        } else {
+            LocateDialog own(nav->dataSource());
+            EXPECT_EQ(startField, own.searchField());
+            EXPECT_EQ(match, own.match());
+            EXPECT_EQ(caseSensitive, own.caseSensitive());
+        }
+
+        // Cancel throws away the change of the row being edited.
+        table.edit();
+        table.fieldByName(field).setValue(distinctValue(table, field, 7));
+        ASSERT_TRUE(nav->button(Button::Cancel)->isEnabled());
+        nav->button(Button::Cancel)->click();
+        EXPECT_FALSE(table.isEditing());
+        EXPECT_EQ(table.fieldByName(field).value(), wanted);
+    }
+    // Every navigator the screen sets a locate field for is on the screen.
+    for (const LivestockLocateInfo& l : LivestockLocates())
+        EXPECT_NO_THROW(find<Platform::DBNavigator>(l.navigator)) << l.navigator;
+}
+
+// A medicine added through the Medical page's list button is offered by the Medicine column's
+// drop-down at once: by the drop-down open while the list was edited and by the next one.
+TEST_F(DetailPagesTest, AListEditedThroughItsButtonIsOfferedByTheColumnAtOnce)
+{
+    addAnimal("Cow");
+    ts::DataSet& medicines = *DM_VRKLists->tblMedicineList;
+    emptyTable(medicines);
+    medicines.append();
+    medicines.fieldByName("Medicine").setValue("Ivomec");
+    medicines.post();
+    show();
+    TDetailGridPage* p = page("dxDBGridMedRec");
+    const auto offers = [](Platform::DBLookupCombo* combo, const QString& text) {
+        if (!combo->showDropDown())
+            return false;
+        bool found = false;
+        const QAbstractItemModel* m = combo->listView()->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            found |= m->index(r, 0).data().toString() == text;
+        combo->closeDropDown(false);
+        return found;
+    };
+
+    find<QAbstractButton>("sbNewMedicalRecord")->click();
+    auto* open = qobject_cast<Platform::DBLookupCombo*>(editCell(p, "Medicine"));
+    ASSERT_TRUE(open);
+    ASSERT_FALSE(offers(open, "Penicillin"));
+    QString edited;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(frmListEditor);
+        edited = frmListEditor->tblCurrentList()->tableName().toLower();
+        frmListEditor->findChild<QPushButton*>("sbNewRecord")->click();
+        frmListEditor->tblCurrentList()->fieldByName("Medicine").setValue("Penicillin");
+        frmListEditor->findChild<QPushButton*>("BitBtn_Close")->click();
+    });
+    find<QToolButton>("sbMedicineList")->click();
+    EXPECT_EQ(edited, "medicinelist.db");
+    EXPECT_TRUE(offers(open, "Penicillin"));
+    ASSERT_TRUE(open->showDropDown());
+    ASSERT_TRUE(open->chooseRow(0));
+    find<QAbstractButton>("bitbtnSaveMedicalRecord")->click();
+
+    find<QAbstractButton>("sbNewMedicalRecord")->click();
+    auto* next = qobject_cast<Platform::DBLookupCombo*>(editCell(p, "Medicine"));
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(offers(next, "Penicillin"));
 }

@@ -115,6 +115,9 @@ void TDetailGridPage::setup(const DetailGridPageInfo& info, Platform::TableStore
     setupEditors();
     setupCommands();
     ui->gridButtons->setup(info.buttons, g);
+    // The bar holds up to twenty controls: the page's own ones sit as close as the grid
+    // buttons, so the row fits a 1024-pixel screen beside the animals' list.
+    ui->gridButtons->extraLayout()->setSpacing(ui->layCommands->spacing());
     AttachGridPopupMenus(g);
     if (printer)
         m_link = printer->addLink(g, {}, QString::fromLatin1(info.printLink));
@@ -351,6 +354,12 @@ void TDetailGridPage::setupCommands()
     if (name(ui->bitbtnQuickEntry, c.quickEntryKind ? c.quickEntryButton : nullptr,
              c.quickEntryHint ? QString::fromLatin1(c.quickEntryHint) : QString()))
         connect(ui->bitbtnQuickEntry, &QPushButton::clicked, this, &TDetailGridPage::quickEntry);
+    // A push button asks for the width of a dialog's button; in a crowded bar it may give
+    // that up, down to what its caption needs.
+    for (QPushButton* b : {ui->bitbtnSave, ui->bitbtnQuickEntry}) {
+        b->setSizePolicy(QSizePolicy::Minimum, b->sizePolicy().verticalPolicy());
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 2 * b->fontMetrics().averageCharWidth() + 8);
+    }
 }
 
 void TDetailGridPage::addAnimalBar(QWidget* bar)

@@ -217,10 +217,10 @@ void ConnectLivestockSearch(TfrmLivestockData& form, QAbstractButton* searchAnim
         if (!info.pageGrid) {
             button = searchAnimals;
         } else if (TDetailGridPage* page = form.detailPage(QString::fromLatin1(info.pageGrid))) {
+            // Like the page's Filter button beside it, never narrower than its caption.
             auto* b = new QToolButton(page);
             b->setObjectName(QString::fromLatin1(info.button));
-            b->setAutoRaise(true);
-            b->setMinimumSize(24, 24);
+            b->setFocusPolicy(Qt::NoFocus);
             ApplyLivestockIcon(b, LivestockIcon::Search);
             page->buttonBar()->extraLayout()->addWidget(b);
             button = b;

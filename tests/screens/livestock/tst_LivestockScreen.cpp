@@ -440,11 +440,14 @@ TEST_F(LivestockScreenTest, EnterMovesOnExceptInMemosAndGridsAndInsertAddsAnAnim
 TEST_F(LivestockScreenTest, SplitterKeepsTheNavigatorBetweenItsLimits)
 {
     TfrmLivestockData& form = show();
+    // Wide enough that the pages beside a 730-pixel navigator still show their whole bars.
+    m_main->resize(1600, 800);
+    QApplication::processEvents();
     auto* splitter = find<QSplitter>("splctlNavigator");
     QWidget* navigator = find("pnlNavigator");
-    splitter->setSizes({100, 1100});
+    splitter->setSizes({100, 1500});
     EXPECT_EQ(navigator->width(), 145);
-    splitter->setSizes({900, 300});
+    splitter->setSizes({1200, 400});
     EXPECT_EQ(navigator->width(), 730);
     (void)form;
 }

@@ -8,6 +8,7 @@
 #include "TestFolders.h"
 #include "dLivestock.h"
 #include "dVRKLists.h"
+#include "pHerdDatabase.h"
 #include "pVRKCommon.h"
 
 #include "core/AppFolder.h"
@@ -53,6 +54,20 @@ protected:
     {
         m_lists.reset();
         m_livestock.reset();
+    }
+
+    // Opens the herd the settings name ("Main Database" in a fresh folder) after
+    // startModules(); gives the description and folder as opened. Call it in
+    // ASSERT_NO_FATAL_FAILURE.
+    void openSavedHerd(QString* description = nullptr, QString* folder = nullptr)
+    {
+        QString d = SavedSettings.DatabaseDescription;
+        QString f = SavedSettings.DatabasePath;
+        ASSERT_TRUE(OpenHerdDatabase(d, f)) << m_messages.errors().join("\n").toStdString();
+        if (description)
+            *description = d;
+        if (folder)
+            *folder = f;
     }
 
     QString path(const QString& relative) const { return m_tmp.filePath(relative); }

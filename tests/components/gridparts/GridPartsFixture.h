@@ -4,6 +4,7 @@
 
 #include "../../platform/grid/GridHerdFixture.h"
 #include "QStringPrinting.h"
+#include "TestApplication.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
@@ -17,11 +18,7 @@
 
 inline QApplication& gridPartsApplication()
 {
-    static int argc = 1;
-    static char name[] = "components_gridparts_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return app ? *app : *qApp;
+    return testApplication("components_gridparts_test");
 }
 
 class HerdGrid : public ::testing::Test {

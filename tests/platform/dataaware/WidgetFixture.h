@@ -2,6 +2,7 @@
 // A small herd in a temporary store and a QApplication for the widget tests.
 
 #include "QStringPrinting.h"
+#include "TestApplication.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
 
@@ -15,11 +16,7 @@ namespace TS = Platform::TableStore;
 
 inline QApplication& testApplication()
 {
-    static int argc = 1;
-    static char name[] = "dataaware_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return app ? *app : *qApp;
+    return testApplication("dataaware_tests");
 }
 
 class WidgetFixture : public ::testing::Test {

@@ -8,6 +8,8 @@
 #include "platform/reports/ReportRender.h"
 #include "platform/tablestore/TableStore.h"
 
+#include "TestApplication.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,15 +25,6 @@ using namespace Platform::Reports;
 namespace TS = Platform::TableStore;
 
 namespace {
-
-QApplication& app()
-{
-    static int argc = 1;
-    static char name[] = "reports_tests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return a ? *a : *qApp;
-}
 
 ReportDefinition sampleReport()
 {
@@ -205,7 +198,7 @@ TEST_F(ReportQuery, PrintsEveryRowOnLetterPagesWithGroupTotals)
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (pdftotext.isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
-    app();
+    testApplication("reports_tests");
     ReportDefinition report = sampleReport();
     report.landscape = false;
     ReportRows rows;

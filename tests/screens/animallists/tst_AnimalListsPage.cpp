@@ -3,6 +3,7 @@
 // message when nothing is highlighted, and the names a wizard gives its buttons.
 
 #include "../../database/animalrules/AnimalHerdFixture.h"
+#include "TestApplication.h"
 
 #include "AnimalListsPage.h"
 
@@ -18,24 +19,11 @@
 #include <QToolButton>
 #include <QTreeView>
 
-namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "test_screens_animallists";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return app ? *app : *qApp;
-}
-
-} // namespace
-
 class AnimalListsPageTest : public AnimalHerd {
 protected:
     void SetUp() override
     {
-        application();
+        testApplication("test_screens_animallists");
         AnimalHerd::SetUp();
         if (HasFatalFailure())
             return;

@@ -4,7 +4,7 @@
 // a list not ticked is left alone, the destination is upgraded first, a second run adds
 // nothing).
 
-#include "InstalledProgramFixture.h"
+#include "FormFixture.h"
 #include "fCopyLists.h"
 #include "pCopyLists.h"
 
@@ -25,19 +25,6 @@
 #include <QTreeView>
 
 namespace ts = Platform::TableStore;
-
-namespace {
-
-QApplication& copyListsApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_screens_copylists";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return app ? *app : *qApp;
-}
-
-} // namespace
 
 TEST(CopyListsRules, DatabasesChosenAndDifferent)
 {
@@ -73,19 +60,16 @@ TEST(CopyListsRules, DatabasesChosenAndDifferent)
               QStringLiteral("Are you sure you want to copy the selected list(s)\rfrom: \"Main Database\"\rto: \"North\"?"));
 }
 
-class CopyListsTest : public InstalledProgram {
+class CopyListsTest : public FormTest<TfrmCopyLists> {
 protected:
     void SetUp() override
     {
-        copyListsApplication();
+        testApplication("test_screens_copylists");
         InstalledProgram::SetUp();
         if (HasFatalFailure())
             return;
         startModules();
-        mainDescription = SavedSettings.DatabaseDescription;
-        mainFolder = SavedSettings.DatabasePath;
-        QString d = mainDescription, f = mainFolder;
-        ASSERT_TRUE(OpenHerdDatabase(d, f)) << m_messages.errors().join("\n").toStdString();
+        ASSERT_NO_FATAL_FAILURE(openSavedHerd(&mainDescription, &mainFolder));
         ASSERT_TRUE(CreateHerdDatabase(QStringLiteral("Second Herd")));
         GetDatabasePath(QStringLiteral("Second Herd"), secondFolder);
         ASSERT_FALSE(secondFolder.isEmpty());
@@ -94,21 +78,6 @@ protected:
         form->Prepare();
         form->show();
     }
-    void TearDown() override
-    {
-        form.reset();
-        InstalledProgram::TearDown();
-    }
-
-    template <typename T = QWidget>
-    T* child(const char* name)
-    {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            throw std::runtime_error(std::string("no widget ") + name);
-        return w;
-    }
-    void click(const char* name) { child<QPushButton>(name)->click(); }
     ts::Database& store(const QString& folder) { return *ts::Session::instance().findDatabase(folder); }
     void choose(const QString& source, const QString& destination)
     {
@@ -144,7 +113,6 @@ protected:
     qint64 rows(const QString& folder, const char* table) { return store(folder).rowCount(QString::fromLatin1(table)); }
 
     QString mainDescription, mainFolder, secondFolder;
-    std::unique_ptr<TfrmCopyLists> form;
 };
 
 TEST_F(CopyListsTest, RefusesWhatCannotBeCopied)

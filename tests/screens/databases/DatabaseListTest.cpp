@@ -3,7 +3,7 @@
 // folder with its files; missing, half-removable and foreign folders), opening, the hint
 // for typed keys, and the dialog's OK and Cancel.
 
-#include "InstalledProgramFixture.h"
+#include "FormFixture.h"
 #include "fDatabaseListEditor.h"
 #include "fSelectDatabase.h"
 #include "pDatabaseList.h"
@@ -32,15 +32,6 @@ using Platform::MessageKind;
 
 namespace {
 
-QApplication& databasesApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_screens_databases";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return app ? *app : *qApp;
-}
-
 // Chooses the row of the description in the Open Database dialog's drop-down.
 void chooseInDialog(const QString& description)
 {
@@ -61,26 +52,23 @@ bool writeFile(const QString& path, const QByteArray& bytes = "x")
 
 } // namespace
 
-class DatabaseList : public InstalledProgram {
+class DatabaseList : public FormTest<TfrmDatabaseListEditor> {
 protected:
     void SetUp() override
     {
-        databasesApplication();
+        testApplication("test_screens_databases");
         InstalledProgram::SetUp();
         if (HasFatalFailure())
             return;
         startModules();
-        QString description = SavedSettings.DatabaseDescription;
-        QString folder = SavedSettings.DatabasePath;
-        ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors().join("\n").toStdString();
-        mainFolder = folder;
+        ASSERT_NO_FATAL_FAILURE(openSavedHerd(nullptr, &mainFolder));
         m_messages.clear();
     }
     void TearDown() override
     {
         form.reset();
         UninstallSelectDatabaseDialog();
-        InstalledProgram::TearDown();
+        FormTest::TearDown();
     }
 
     TfrmDatabaseListEditor& editor(bool newDatabase = false, bool closeAfterSave = false)
@@ -89,15 +77,6 @@ protected:
         form->Prepare(newDatabase, closeAfterSave);
         return *form;
     }
-    template <typename T = QWidget>
-    T* child(const char* name)
-    {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            throw std::runtime_error(std::string("no widget ") + name);
-        return w;
-    }
-    void click(const char* name) { child<QPushButton>(name)->click(); }
     void type(const char* edit, const QString& text) { child<QLineEdit>(edit)->setText(text); }
 
     ts::Table& list() { return *DM_Livestock->tblDatabases; }
@@ -138,7 +117,6 @@ protected:
     bool herdTablesOpen() { return DM_Livestock->tblLivestockData->isActive(); }
 
     QString mainFolder;
-    std::unique_ptr<TfrmDatabaseListEditor> form;
 };
 
 TEST_F(DatabaseList, CreateMakesTheFolderAndTheRow)

@@ -2,7 +2,7 @@
 // herd's prefix, the three drop-down editors, Back, the key-collision repair, deletes,
 // the columns of a list description and the modal entry points.
 
-#include "InstalledProgramFixture.h"
+#include "FormFixture.h"
 #include "fListEditor.h"
 #include "pListEditor.h"
 
@@ -25,19 +25,6 @@
 #include <QTreeView>
 
 namespace ts = Platform::TableStore;
-
-namespace {
-
-QApplication& listsApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_screens_lists";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return app ? *app : *qApp;
-}
-
-} // namespace
 
 TEST(ListEditorRules, GridSelectionLines)
 {
@@ -84,37 +71,21 @@ TEST(ListEditorRules, DropDownEditorsByTableName)
               (QStringList{"Calculate Adjusted Weaning Weight", "Calculate Adjusted Yearling Weight", "For reference"}));
 }
 
-class ListEditorTest : public InstalledProgram {
+class ListEditorTest : public FormTest<TfrmListEditor> {
 protected:
     void SetUp() override
     {
-        listsApplication();
+        testApplication("test_screens_lists");
         InstalledProgram::SetUp();
         if (HasFatalFailure())
             return;
+        QString description;
         startModules();
-        QString description = SavedSettings.DatabaseDescription;
-        folder = SavedSettings.DatabasePath;
-        ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors().join("\n").toStdString();
+        ASSERT_NO_FATAL_FAILURE(openSavedHerd(&description, &folder));
         prefix = GetDatabasePrefix(GetCommonFolder(), description);
         ASSERT_EQ(prefix.size(), 4);
         form = std::make_unique<TfrmListEditor>();
     }
-    void TearDown() override
-    {
-        form.reset();
-        InstalledProgram::TearDown();
-    }
-
-    template <typename T = QWidget>
-    T* child(const char* name)
-    {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            throw std::runtime_error(std::string("no widget ") + name);
-        return w;
-    }
-    void click(const char* name) { child<QPushButton>(name)->click(); }
     Platform::DataGrid* listGrid() { return child<Platform::DataGrid>("dbgCurrentList"); }
     ts::Database& herd() { return *DM_Livestock->dbLivestock; }
     qint64 rows(const char* table) { return herd().rowCount(QString::fromLatin1(table)); }
@@ -134,7 +105,6 @@ protected:
 
     QString folder;
     QString prefix;
-    std::unique_ptr<TfrmListEditor> form;
 };
 
 TEST_F(ListEditorTest, AddsARowWithAKeyOfTheHerdsPrefix)

@@ -6,6 +6,7 @@
 // fails.
 
 #include "../../database/movecopy/MoveCopyHerds.h"
+#include "FormFixture.h"
 
 #include "AnimalListsPage.h"
 #include "fMoveAnimalsToAnotherDatabase.h"
@@ -30,19 +31,6 @@
 
 using Platform::MessageKind;
 
-namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "test_screens_movecopy";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return app ? *app : *qApp;
-}
-
-} // namespace
-
 TEST(MoveWizardRules, TextsOfMoveAndCopy)
 {
     const MoveCopyTexts move = MoveCopyTextsFor(true);
@@ -64,11 +52,11 @@ TEST(MoveWizardRules, TextsOfMoveAndCopy)
     EXPECT_EQ(GridsLookFor(false).hint, "Hide the instructions above the grids and maximize the height of the grids");
 }
 
-class MoveWizard : public MoveCopyHerds {
+class MoveWizard : public FormTest<TfrmMoveAnimalsToAnotherDatabase, MoveCopyHerds> {
 protected:
     void SetUp() override
     {
-        application();
+        testApplication("test_screens_movecopy");
         MoveCopyHerds::SetUp();
         if (HasFatalFailure())
             return;
@@ -77,8 +65,7 @@ protected:
     void TearDown() override
     {
         SetUpgradeDatabase(nullptr);
-        form.reset();
-        MoveCopyHerds::TearDown();
+        FormTest::TearDown();
     }
 
     TfrmMoveAnimalsToAnotherDatabase& open(bool move)
@@ -90,15 +77,6 @@ protected:
         QApplication::processEvents();
         return *form;
     }
-    template <typename T = QWidget>
-    T* child(const char* name)
-    {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            throw std::runtime_error(std::string("no widget ") + name);
-        return w;
-    }
-    void click(const char* name) { child<QAbstractButton>(name)->click(); }
     void chooseDestination(const QString& description)
     {
         auto* combo = child<QComboBox>("dbcDestinationDatabase");
@@ -134,7 +112,6 @@ protected:
         }
     }
 
-    std::unique_ptr<TfrmMoveAnimalsToAnotherDatabase> form;
 };
 
 TEST_F(MoveWizard, NextRefusesWhatIsNoOtherDatabase)

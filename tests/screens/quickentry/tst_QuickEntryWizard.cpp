@@ -3,6 +3,7 @@
 // questions of Next and Finish, a second opening starting empty, Maximize Grids.
 
 #include "../../database/animalrules/AnimalHerdFixture.h"
+#include "TestApplication.h"
 
 #include "QuickEntryRecordPage.h"
 #include "fQuickEntryWizard.h"
@@ -20,24 +21,11 @@
 #include <QStackedWidget>
 #include <QToolButton>
 
-namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "test_screens_quickentry";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return app ? *app : *qApp;
-}
-
-} // namespace
-
 class QuickEntryWizard : public AnimalHerd {
 protected:
     void SetUp() override
     {
-        application();
+        testApplication("test_screens_quickentry");
         AnimalHerd::SetUp();
         if (HasFatalFailure())
             return;

@@ -3,7 +3,7 @@
 // the names that must not reach outside the reports folder or cost another report its
 // file, and a report whose query tries to change a table.
 
-#include "InstalledProgramFixture.h"
+#include "FormFixture.h"
 #include "QueuedInput.h"
 #include "fReportManager.h"
 #include "pReportManager.h"
@@ -28,19 +28,6 @@
 
 namespace ts = Platform::TableStore;
 using Platform::Reports::ReportDefinition;
-
-namespace {
-
-QApplication& reportsApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_screens_reports";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return app ? *app : *qApp;
-}
-
-} // namespace
 
 TEST(ReportManagerRules, ReportFilesByTheirExtension)
 {
@@ -85,19 +72,18 @@ TEST(ReportManagerRules, NewReportFilesStayInTheReportsFolder)
     EXPECT_FALSE(FileIsInFolder(folder + QStringLiteral("/sub/x.SRW"), folder));
 }
 
-class ReportManagerTest : public InstalledProgram {
+class ReportManagerTest : public FormTest<TfrmReportManager> {
 protected:
     void SetUp() override
     {
-        reportsApplication();
+        testApplication("test_screens_reports");
         InstalledProgram::SetUp();
         if (HasFatalFailure())
             return;
         SetInputQuery(&input);
+        QString description, folder;
         startModules();
-        QString description = SavedSettings.DatabaseDescription;
-        QString folder = SavedSettings.DatabasePath;
-        ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors().join("\n").toStdString();
+        ASSERT_NO_FATAL_FAILURE(openSavedHerd(&description, &folder));
         reportsFolder = SavedSettings.ReportsPath;
         ASSERT_FALSE(reportsFolder.isEmpty());
         form = std::make_unique<TfrmReportManager>();
@@ -108,18 +94,9 @@ protected:
         form.reset();
         Platform::Reports::TSRW::setPrinterChooser(nullptr);
         SetInputQuery(nullptr);
-        InstalledProgram::TearDown();
+        FormTest::TearDown();
     }
 
-    template <typename T = QWidget>
-    T* child(const char* name)
-    {
-        T* w = form->findChild<T*>(QString::fromLatin1(name));
-        if (!w)
-            throw std::runtime_error(std::string("no widget ") + name);
-        return w;
-    }
-    void click(const char* name) { child<QPushButton>(name)->click(); }
     ts::Table& list() { return *DM_VRKLists->tblReportsList; }
     QStringList names()
     {
@@ -162,7 +139,6 @@ protected:
     QueuedInput input;
     Platform::FileDialogRecorder dialogs;
     QString reportsFolder;
-    std::unique_ptr<TfrmReportManager> form;
 };
 
 TEST_F(ReportManagerTest, CreateMakesTheFolderTheFileAndTheRow)

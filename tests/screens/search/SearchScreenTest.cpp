@@ -2,7 +2,7 @@
 // hands back, the ways of closing it, the display column, double clicks, the layout
 // file and an export; the layout-file and window-size rules as tables.
 
-#include "InstalledProgramFixture.h"
+#include "FormFixture.h"
 #include "fSearch.h"
 #include "pSearch.h"
 
@@ -26,19 +26,6 @@
 #include <functional>
 
 namespace ts = Platform::TableStore;
-
-namespace {
-
-QApplication& searchApplication()
-{
-    static int argc = 1;
-    static char name[] = "test_screens_search";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = QApplication::instance() ? nullptr : new QApplication(argc, argv);
-    return app ? *app : *qApp;
-}
-
-} // namespace
 
 TEST(SearchScreenRules, LayoutFileByItsExtension)
 {
@@ -83,14 +70,12 @@ class SearchScreenTest : public InstalledProgram {
 protected:
     void SetUp() override
     {
-        searchApplication();
+        testApplication("test_screens_search");
         InstalledProgram::SetUp();
         if (HasFatalFailure())
             return;
         startModules();
-        QString description = SavedSettings.DatabaseDescription;
-        QString folder = SavedSettings.DatabasePath;
-        ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors().join("\n").toStdString();
+        ASSERT_NO_FATAL_FAILURE(openSavedHerd());
         for (const char* tag : {"C3", "A1", "B2"}) {
             ts::Table& animals = *DM_Livestock->tblLivestockData;
             animals.append();

@@ -20,6 +20,7 @@
 
 #include <QTemporaryDir>
 
+#include <map>
 #include <memory>
 
 class InstalledProgram : public ::testing::Test {
@@ -68,6 +69,18 @@ protected:
             *description = d;
         if (folder)
             *folder = f;
+    }
+
+    Platform::TableStore::Table& animals() { return *DM_Livestock->tblLivestockData; }
+    // Appends an animal through tblLivestockData with the given fields and posts it.
+    QString addAnimal(const QString& tagNo, const std::map<QString, QVariant>& fields = {})
+    {
+        animals().append();
+        animals().fieldByName("Tag No").setValue(tagNo);
+        for (const auto& [name, value] : fields)
+            animals().fieldByName(name).setValue(value);
+        animals().post();
+        return animals().fieldByName("Animal ID").asString();
     }
 
     QString path(const QString& relative) const { return m_tmp.filePath(relative); }

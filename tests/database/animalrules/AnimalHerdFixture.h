@@ -70,14 +70,10 @@ protected:
         m_savedHooks = Calculations();
         bindRecordingCalculations();
 
-        LoadSettings();
-        m_livestock = std::make_unique<TDM_Livestock>();
+        startModules();
         // The module binds them itself when made; binding again is harmless.
         BindRecordRules(*m_livestock);
-        m_lists = std::make_unique<TDM_VRKLists>();
-        QString description = SavedSettings.DatabaseDescription;
-        QString folder = SavedSettings.DatabasePath;
-        ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors().join("\n").toStdString();
+        ASSERT_NO_FATAL_FAILURE(openSavedHerd());
         ASSERT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
         // The first opening upgrades the new database with progress windows of its own;
         // the tests count only theirs.
@@ -120,20 +116,8 @@ protected:
         };
     }
 
-    ts::Table& animals() { return *DM_Livestock->tblLivestockData; }
     ts::Database& herd() { return *DM_Livestock->dbLivestock; }
     QString herdName() const { return DM_Livestock->tblLivestockData->databaseName(); }
-
-    // Appends an animal through tblLivestockData with the given fields and posts it.
-    QString addAnimal(const QString& tagNo, const std::map<QString, QVariant>& fields = {})
-    {
-        animals().append();
-        animals().fieldByName("Tag No").setValue(tagNo);
-        for (const auto& [name, value] : fields)
-            animals().fieldByName(name).setValue(value);
-        animals().post();
-        return animals().fieldByName("Animal ID").asString();
-    }
 
     QVariant stored(const QString& animalID, const QString& field)
     {

@@ -23,10 +23,7 @@ protected:
         if (HasFatalFailure())
             return;
         startModules();
-        QString description = SavedSettings.DatabaseDescription;
-        QString folder = SavedSettings.DatabasePath;
-        ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors().join("\n").toStdString();
-        source = folder;
+        ASSERT_NO_FATAL_FAILURE(openSavedHerd(nullptr, &source));
         ASSERT_TRUE(CreateHerdDatabase(QStringLiteral("Second Herd")));
         dest = DM_Livestock->tblDatabases->fieldByName("Database Path").asString();
         ASSERT_TRUE(QFileInfo(dest + "/" + ts::StoreFileName).isFile());

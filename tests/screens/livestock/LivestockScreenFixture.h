@@ -49,12 +49,8 @@ protected:
         InstalledProgram::SetUp();
         if (HasFatalFailure())
             return;
-        LoadSettings();
-        m_livestock = std::make_unique<TDM_Livestock>();
-        m_lists = std::make_unique<TDM_VRKLists>();
-        QString description = SavedSettings.DatabaseDescription;
-        QString folder = SavedSettings.DatabasePath;
-        ASSERT_TRUE(OpenHerdDatabase(description, folder)) << m_messages.errors().join("\n").toStdString();
+        startModules();
+        ASSERT_NO_FATAL_FAILURE(openSavedHerd());
         SuspendPageRefresh = false;
     }
 
@@ -87,17 +83,6 @@ protected:
         LoadSettings();
     }
 
-    ts::Table& animals() { return *DM_Livestock->tblLivestockData; }
-
-    QString addAnimal(const QString& tagNo, const std::map<QString, QVariant>& fields = {})
-    {
-        animals().append();
-        animals().fieldByName("Tag No").setValue(tagNo);
-        for (const auto& [name, value] : fields)
-            animals().fieldByName(name).setValue(value);
-        animals().post();
-        return animals().fieldByName("Animal ID").asString();
-    }
     QString currentAnimal() { return animals().fieldByName("Animal ID").asString(); }
     QString currentTag() { return animals().fieldByName("Tag No").asString(); }
 

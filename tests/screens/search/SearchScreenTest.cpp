@@ -76,13 +76,8 @@ protected:
             return;
         startModules();
         ASSERT_NO_FATAL_FAILURE(openSavedHerd());
-        for (const char* tag : {"C3", "A1", "B2"}) {
-            ts::Table& animals = *DM_Livestock->tblLivestockData;
-            animals.append();
-            animals.fieldByName("Tag No").setValue(QString::fromLatin1(tag));
-            animals.post();
-            ids[QString::fromLatin1(tag)] = animals.fieldByName("Animal ID").asString();
-        }
+        for (const char* tag : {"C3", "A1", "B2"})
+            ids[QString::fromLatin1(tag)] = addAnimal(QString::fromLatin1(tag));
         params.DataSet = DM_Livestock->tblLivestockDataSearch;
         params.SourceDataSet = DM_Livestock->tblLivestockData;
         params.KeyField = QStringLiteral("Animal ID");

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
+#include <functional>
 #include <sqlite3.h>
 
 namespace Platform::TableStore {
@@ -301,6 +302,35 @@ QString createTableSql(const QString& name, const QList<FieldDef>& fields)
         cols << quoteIdentifier(f.name) + QLatin1Char(' ') + declaredType(f.type, f.size);
     return QStringLiteral("CREATE TABLE %1 (%2)").arg(quoteIdentifier(name), cols.join(QStringLiteral(", ")));
 }
+
+// A restructure's new definition: the old table's name unless it gives another, checked.
+TableDef restructuredDef(const TableDef& old, const TableDef& newDefIn)
+{
+    TableDef newDef = newDefIn;
+    if (baseTableName(newDef.name).isEmpty())
+        newDef.name = old.name;
+    validateDef(newDef);
+    return newDef;
+}
+
+// A restructure builds the new table as a scratch table, which `copyRows` fills, and then
+// puts it in the old one's place with its indexes and checks. Runs in the caller's
+// transaction.
+void rebuildTable(const std::shared_ptr<Connection>& conn, const QString& name, const QString& op, const TableDef& old,
+                  const TableDef& newDef, const std::function<void(const QString& scratch)>& copyRows)
+{
+    const QString target = baseTableName(newDef.name);
+    const QString scratch = QStringLiteral("_restructure_") + target;
+    conn->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(scratch)), name, op);
+    conn->exec(createTableSql(scratch, newDef.fields), name, op);
+    copyRows(scratch);
+    conn->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(old.name)), name, op);
+    conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(scratch), quoteIdentifier(target)), name, op);
+    for (const IndexDef& ix : newDef.indexes)
+        conn->exec(createIndexSql(target, ix), name, op);
+    writeChecks(*conn, conn, old.name, {});
+    writeChecks(*conn, conn, target, newDef.fields);
+}
 } // namespace
 
 TableDef Database::tableDef(const QString& name) const
@@ -366,17 +396,10 @@ void Database::restructure(const QString& name, const TableDef& newDefIn)
 {
     const QString op = QStringLiteral("restructure the table");
     const TableDef old = tableDef(name);
-    TableDef newDef = newDefIn;
-    if (baseTableName(newDef.name).isEmpty())
-        newDef.name = old.name;
-    validateDef(newDef);
-    const QString target = baseTableName(newDef.name);
-    const QString scratch = QStringLiteral("_restructure_") + target;
+    const TableDef newDef = restructuredDef(old, newDefIn);
     auto conn = connection();
     Transaction tr(*this);
-    conn->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(scratch)), name, op);
-    conn->exec(createTableSql(scratch, newDef.fields), name, op);
-    {
+    rebuildTable(conn, name, op, old, newDef, [&](const QString& scratch) {
         // Copy row by row so every value goes through the new field's conversion.
         std::vector<int> from; // old column per new field, -1 = none
         QStringList oldCols;
@@ -406,13 +429,7 @@ void Database::restructure(const QString& name, const TableDef& newDefIn)
             }
             write.execute();
         }
-    }
-    conn->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(old.name)), name, op);
-    conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(scratch), quoteIdentifier(target)), name, op);
-    for (const IndexDef& ix : newDef.indexes)
-        conn->exec(createIndexSql(target, ix), name, op);
-    writeChecks(*conn, conn, old.name, {});
-    writeChecks(*conn, conn, target, newDef.fields);
+    });
     tr.commit();
 }
 
@@ -474,10 +491,7 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
 {
     const QString op = QStringLiteral("restructure the table");
     const TableDef old = tableDef(name);
-    TableDef newDef = newDefIn;
-    if (baseTableName(newDef.name).isEmpty())
-        newDef.name = old.name;
-    validateDef(newDef);
+    const TableDef newDef = restructuredDef(old, newDefIn);
 
     QStringList select{QStringLiteral("rowid")};
     QVariantMap params; // of the rewrites
@@ -517,16 +531,12 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
         return false;
     }
 
-    const QString target = baseTableName(newDef.name);
-    const QString scratch = QStringLiteral("_restructure_") + target;
     QStringList newCols{QStringLiteral("rowid")};
     for (const FieldDef& f : newDef.fields)
         newCols << quoteIdentifier(f.name);
     auto conn = connection();
     Transaction tr(*this);
-    conn->exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(quoteIdentifier(scratch)), name, op);
-    conn->exec(createTableSql(scratch, newDef.fields), name, op);
-    {
+    rebuildTable(conn, name, op, old, newDef, [&](const QString& scratch) {
         Statement copy(conn,
                        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
                            .arg(quoteIdentifier(scratch), newCols.join(QStringLiteral(", ")),
@@ -535,13 +545,7 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
         for (auto p = params.begin(); p != params.end(); ++p)
             copy.bind(p.key(), p.value());
         copy.execute();
-    }
-    conn->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(old.name)), name, op);
-    conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(scratch), quoteIdentifier(target)), name, op);
-    for (const IndexDef& ix : newDef.indexes)
-        conn->exec(createIndexSql(target, ix), name, op);
-    writeChecks(*conn, conn, old.name, {});
-    writeChecks(*conn, conn, target, newDef.fields);
+    });
     tr.commit();
     return true;
 }

@@ -73,13 +73,6 @@ QStringList logHeader()
             QString()};
 }
 
-struct RunAnimal {
-    qint64 rowId = 0;
-    QString animalID;
-    QString tagNo;
-    std::optional<double> birth, weaning, yearling, stored;
-};
-
 } // namespace
 
 std::optional<double> ChooseMostRecentWeight(const std::optional<double>& latestWeighing,
@@ -103,20 +96,28 @@ std::optional<double> ChooseMostRecentWeight(const std::optional<double>& latest
     return RoundToDecimals(weight, 2);
 }
 
-Statement LatestWeighingStatement(Database& db)
-{
-    return Statement(db, LatestWeighingSql);
-}
-
-std::optional<double> ReadLatestWeighingWeight(Statement& latest, const QString& animalID)
-{
-    return latestWeight(latest, animalID);
-}
-
 std::optional<double> ReadLatestWeighingWeight(Database& db, const QString& animalID)
 {
     Statement st(db, LatestWeighingSql);
     return latestWeight(st, animalID);
+}
+
+MostRecentWeightWriter::MostRecentWeightWriter(Database& db)
+    : m_latest(db, LatestWeighingSql),
+      m_update(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"))
+{
+}
+
+void MostRecentWeightWriter::write(const MostRecentWeightRow& a)
+{
+    const std::optional<double> weight =
+        ChooseMostRecentWeight(latestWeight(m_latest, a.animalID), a.birth, a.weaning, a.yearling);
+    if (weight == a.stored)
+        return;
+    m_update.reset();
+    m_update.bind(1, weight ? QVariant(*weight) : QVariant());
+    m_update.bind(2, a.rowId);
+    m_update.execute();
 }
 
 bool UpdateMostRecentWeight(DataSet& Animals)
@@ -163,7 +164,7 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
         Animals.open();
 
         // The animals of the dataset (its filter included), walked in "Tag No" order.
-        QList<RunAnimal> animals;
+        QList<MostRecentWeightRow> animals;
         {
             Field& id = Animals.fieldByName(QStringLiteral("Animal ID"));
             Field& tag = Animals.fieldByName(QStringLiteral("Tag No"));
@@ -174,7 +175,7 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
             const int count = Animals.recordCount();
             animals.reserve(count);
             for (int row = 0; row < count; ++row) {
-                RunAnimal a;
+                MostRecentWeightRow a;
                 a.rowId = Animals.bookmarkAt(row).rowId;
                 a.animalID = Animals.valueAt(row, id.index()).toString();
                 a.tagNo = Animals.valueAt(row, tag.index()).toString();
@@ -185,7 +186,7 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
                 animals.append(a);
             }
         }
-        std::stable_sort(animals.begin(), animals.end(), [](const RunAnimal& a, const RunAnimal& b) {
+        std::stable_sort(animals.begin(), animals.end(), [](const MostRecentWeightRow& a, const MostRecentWeightRow& b) {
             return a.tagNo.compare(b.tagNo, Qt::CaseInsensitive) < 0;
         });
 
@@ -195,19 +196,10 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
 
         {
             RunKeepingWrites(db, [&] {
-                Statement latest(db, LatestWeighingSql);
-                Statement update(db, QStringLiteral(
-                    "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
-                for (const RunAnimal& a : animals) {
+                MostRecentWeightWriter writer(db);
+                for (const MostRecentWeightRow& a : animals) {
                     try {
-                        const std::optional<double> weight =
-                            ChooseMostRecentWeight(latestWeight(latest, a.animalID), a.birth, a.weaning, a.yearling);
-                        if (weight != a.stored) {
-                            update.reset();
-                            update.bind(1, weight ? QVariant(*weight) : QVariant());
-                            update.bind(2, a.rowId);
-                            update.execute();
-                        }
+                        writer.write(a);
                     } catch (...) {
                         allOK = false;
                         lines.append(QStringLiteral("Cannot update the most recent weight for: ") + a.tagNo);

@@ -4,6 +4,8 @@
 // has none, its latest vital-statistics weight; for one animal after every animal or
 // weighing post, and for the whole herd with the log "MostRecentWeightsMessages.txt".
 
+#include "tablestore/Statement.h"
+
 #include <QString>
 
 #include <optional>
@@ -11,7 +13,6 @@
 namespace Platform::TableStore {
 class DataSet;
 class Database;
-class Statement;
 }
 
 // The latest weighing's weight when there is a weighing with a weight at the latest date
@@ -25,9 +26,27 @@ std::optional<double> ChooseMostRecentWeight(const std::optional<double>& latest
 // The weight of the animal's latest weighing row ("RateOfGain.DB" by the "Animal ID" index,
 // ordered by Date_Weighed); empty when it has no row or that row has no weight.
 std::optional<double> ReadLatestWeighingWeight(Platform::TableStore::Database& db, const QString& animalID);
-// The same through one statement prepared by LatestWeighingStatement, for runs over the herd.
-Platform::TableStore::Statement LatestWeighingStatement(Platform::TableStore::Database& db);
-std::optional<double> ReadLatestWeighingWeight(Platform::TableStore::Statement& latest, const QString& animalID);
+
+// One animal of a run over the herd: its row, key and tag number, and the weights stored.
+struct MostRecentWeightRow {
+    qint64 rowId = 0;
+    QString animalID;
+    QString tagNo;
+    std::optional<double> birth, weaning, yearling, stored;
+};
+
+// For runs over the herd, with its statements prepared once: works out an animal's most
+// recent weight and writes it by rowid where it differs from the stored one. write() throws
+// when the weighings cannot be read or the row cannot be written.
+class MostRecentWeightWriter {
+public:
+    explicit MostRecentWeightWriter(Platform::TableStore::Database& db);
+    void write(const MostRecentWeightRow& animal);
+
+private:
+    Platform::TableStore::Statement m_latest;
+    Platform::TableStore::Statement m_update;
+};
 
 // Recomputes "Most Recent Weight" of the current row of Animals (a dataset on
 // "LivestockData.DB") and posts the row. False, with the row and its stored weight left as

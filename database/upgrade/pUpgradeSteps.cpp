@@ -139,15 +139,10 @@ bool FillMostRecentWeights(const QString& folder, QStringList& notes)
         Database& db = Upgrade::FolderStore(folder);
         if (startAnimalStep(db, QStringLiteral("Updating the most recent weights...")) == 0)
             return true;
-        struct Animal {
-            qint64 rowId;
-            QString id, tag;
-            std::optional<double> birth, weaning, yearling, stored;
-        };
         auto number = [](const Statement& st, int c) {
             return st.isNull(c) ? std::optional<double>() : std::optional<double>(st.real(c));
         };
-        QList<Animal> animals;
+        QList<MostRecentWeightRow> animals;
         {
             Statement read(db, QStringLiteral("SELECT rowid, \"Animal ID\", \"Tag No\", \"Birth Weight\", "
                                               "\"Weaning Weight\", \"Yearling Weight\", \"Most Recent Weight\" "
@@ -156,22 +151,14 @@ bool FillMostRecentWeights(const QString& folder, QStringList& notes)
                 animals.append({read.integer(0), read.text(1), read.text(2), number(read, 3), number(read, 4),
                                 number(read, 5), number(read, 6)});
         }
-        Statement latest = LatestWeighingStatement(db);
-        Statement update(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
-        for (const Animal& a : animals) {
+        MostRecentWeightWriter writer(db);
+        for (const MostRecentWeightRow& a : animals) {
             try {
-                const std::optional<double> weight =
-                    ChooseMostRecentWeight(ReadLatestWeighingWeight(latest, a.id), a.birth, a.weaning, a.yearling);
-                if (weight != a.stored) {
-                    update.reset();
-                    update.bind(1, weight ? QVariant(*weight) : QVariant());
-                    update.bind(2, a.rowId);
-                    update.execute();
-                }
+                writer.write(a);
             } catch (...) {
                 // One animal whose weight cannot be worked out does not hold up every
                 // later opening of the database: it is named in the log.
-                notes << QStringLiteral("Error 180: cannot update the most recent weight for Tag No: ") + a.tag;
+                notes << QStringLiteral("Error 180: cannot update the most recent weight for Tag No: ") + a.tagNo;
             }
             StepProgressBar();
         }

@@ -48,14 +48,6 @@ double since(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e6;
 }
 
-bool waitForPaint(PaintWatch& watch, const QElapsedTimer& t)
-{
-    while (!watch.painted && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QCoreApplication::processEvents();
-    return watch.painted;
-}
-
 
 // The cows' pasture this summer: the latest "Pasture 1" summer record.
 QString sourceRecord(ts::Database& herd)
@@ -207,7 +199,7 @@ PastureTimes MeasurePastureScreen(const QString& herdCopyFolder, int relocateCou
         TfrmPastureRecords* form = frmPastureRecords;
         QWidget* pastures = form->dxDBPasturesGrid()->view()->viewport();
         pastures->installEventFilter(&first);
-        waitForPaint(first, t);
+        WaitForPaint(first, t);
         times.firstPaintMs = since(t);
         pastures->removeEventFilter(&first);
         if (!first.painted)
@@ -218,7 +210,7 @@ PastureTimes MeasurePastureScreen(const QString& herdCopyFolder, int relocateCou
         grouped->installEventFilter(&view);
         t.restart();
         form->pgctlPastureRecords()->setCurrentIndex(1);
-        times.viewPainted = waitForPaint(view, t);
+        times.viewPainted = WaitForPaint(view, t);
         times.viewMs = since(t);
         grouped->removeEventFilter(&view);
         times.viewRows = DM_Livestock->qryAnimalsInPastures->recordCount();

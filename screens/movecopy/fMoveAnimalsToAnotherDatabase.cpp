@@ -187,13 +187,10 @@ void TfrmMoveAnimalsToAnotherDatabase::reject()
 void TfrmMoveAnimalsToAnotherDatabase::bitbtnFinishClick()
 {
     ts::Table* selected = DM_Livestock->tblSelectedAnimals;
-    if (!selected->isActive() || selected->isEmpty()) {
-        if (Platform::messages().askYesNo(NoAnimalsSelectedQuestion()))
-            QDialog::reject();
-        return;
-    }
-    if (!Platform::messages().askYesNo(ConfirmTransferQuestion(OperationWord, DestinationDescription))) {
-        if (Platform::messages().askYesNo(CancelSelectionQuestion()))
+    const FinishStart start = AskFinishStart(selected->isActive() && !selected->isEmpty(),
+                                             ConfirmTransferQuestion(OperationWord, DestinationDescription));
+    if (start != FinishStart::Go) {
+        if (start == FinishStart::Close)
             QDialog::reject();
         return;
     }

@@ -2,6 +2,8 @@
 
 #include "database/pMoveCopyAnimals.h"
 
+#include "platform/core/Messages.h"
+
 #include <QFileInfo>
 
 MoveCopyTexts MoveCopyTextsFor(bool moveAnimals)
@@ -74,6 +76,15 @@ QString CancelSelectionQuestion()
 QString NoAnimalsSelectedQuestion()
 {
     return QStringLiteral("You have not selected any animals.\r\n") + CancelSelectionQuestion();
+}
+
+FinishStart AskFinishStart(bool anySelected, const QString& confirmQuestion)
+{
+    if (!anySelected)
+        return Platform::messages().askYesNo(NoAnimalsSelectedQuestion()) ? FinishStart::Close : FinishStart::Stay;
+    if (!Platform::messages().askYesNo(confirmQuestion))
+        return Platform::messages().askYesNo(CancelSelectionQuestion()) ? FinishStart::Close : FinishStart::Stay;
+    return FinishStart::Go;
 }
 
 QString CancelWizardQuestion()

@@ -35,6 +35,12 @@ DestinationCheck CheckDestination(const QString& destinationText, const QString&
 // The information text of a refusal (empty for Accepted).
 QString DestinationCheckMessage(DestinationCheck check, const QString& destinationText, const QString& destinationFolder);
 
+// What Finish asks first in the wizards over the Selected list: with no animal selected,
+// whether to close; else `confirmQuestion` and, when that is refused, whether to close.
+// Go when the wizard carries on with its work.
+enum class FinishStart { Go, Stay, Close };
+FinishStart AskFinishStart(bool anySelected, const QString& confirmQuestion);
+
 QString ConfirmTransferQuestion(const QString& operationWord, const QString& destination);
 QString CancelSelectionQuestion();
 QString NoAnimalsSelectedQuestion();

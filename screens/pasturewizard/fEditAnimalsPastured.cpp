@@ -283,14 +283,11 @@ void TfrmEditAnimalsPastured::reject()
 void TfrmEditAnimalsPastured::bitbtnFinishClick()
 {
     ts::Table* selected = DM_Livestock->tblSelectedAnimals;
-    if (!selected->isActive() || selected->isEmpty()) {
-        if (Platform::messages().askYesNo(NoAnimalsSelectedQuestion()))
-            QDialog::reject();
-        return;
-    }
-    if (!Platform::messages().askYesNo(PastureWizardConfirmQuestion(
-            GetEditOptionText(), recordText(QStringLiteral("Pasture")), ui->lblDateSelected2->text()))) {
-        if (Platform::messages().askYesNo(CancelSelectionQuestion()))
+    const FinishStart start = AskFinishStart(
+        selected->isActive() && !selected->isEmpty(),
+        PastureWizardConfirmQuestion(GetEditOptionText(), recordText(QStringLiteral("Pasture")), ui->lblDateSelected2->text()));
+    if (start != FinishStart::Go) {
+        if (start == FinishStart::Close)
             QDialog::reject();
         return;
     }

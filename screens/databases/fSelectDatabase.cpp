@@ -48,8 +48,11 @@ TfrmSelectDatabase::TfrmSelectDatabase(QWidget* parent) : QDialog(parent), ui(ne
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmSelectDatabase"));
-    // A dialog border without the system buttons: OK or Cancel end it.
+    // A dialog border without the system buttons: OK or Cancel end it. A dialog border is not
+    // resizable, and a window manager that offers maximize on any resizable window (openbox
+    // does) then offers none.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     Platform::DBLookupCombo* combo = ui->dblcDatabasePath;
     combo->setStyle(Platform::DBLookupCombo::Style::DropDownList);
     combo->setDropDownOnTyping(true);

@@ -450,6 +450,30 @@ TEST_F(DatabaseList, OpenDatabaseDialogGivesTheChosenRow)
     }
 }
 
+// A dialog border: no maximize or minimize button asked for, and a size the window manager
+// cannot change (openbox offers maximize on every resizable window, whatever the flags say).
+TEST_F(DatabaseList, OpenDatabaseDialogHasADialogBorder)
+{
+    QSize minimum, maximum, shown;
+    Qt::WindowFlags flags;
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(frmSelectDatabase);
+        flags = frmSelectDatabase->windowFlags();
+        minimum = frmSelectDatabase->minimumSize();
+        maximum = frmSelectDatabase->maximumSize();
+        shown = frmSelectDatabase->size();
+        frmSelectDatabase->findChild<QPushButton*>("bitbtnCancel")->click();
+    });
+    QString description, folder;
+    SelectDatabase(description, folder);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(minimum, maximum);
+    EXPECT_EQ(shown, minimum);
+    EXPECT_GE(shown.width(), 263);
+    EXPECT_GE(shown.height(), 118);
+}
+
 TEST_F(DatabaseList, OpeningWithoutADescriptionAsksTheDialog)
 {
     createHerd(QStringLiteral("Second Herd"));

@@ -496,9 +496,11 @@ void TreeList::syncHeader()
                 head->resizeSection(i, c->width());
         }
         const auto sorts = cols->sortColumns();
+        // QHeaderView draws Qt::AscendingOrder with the style's down arrow; the grids draw an
+        // ascending column with the up arrow, and the tree's arrow must point as theirs do.
         if (!sorts.empty())
             head->setSortIndicator(sorts.front()->index(), sorts.front()->sortOrder() == SortOrder::Descending
-                                                                 ? Qt::DescendingOrder : Qt::AscendingOrder);
+                                                                 ? Qt::AscendingOrder : Qt::DescendingOrder);
         else
             head->setSortIndicator(-1, Qt::AscendingOrder);
     }

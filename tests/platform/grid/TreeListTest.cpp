@@ -1,8 +1,13 @@
 #include "GridHerdFixture.h"
 
+#include "platform/grid/DataGrid.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/TreeList.h"
 
+#include <QHeaderView>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionHeader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -34,6 +39,34 @@ struct HerdTree {
     }
 };
 
+// Keeps the sort arrow each header section was drawn with.
+class HeaderArrowStyle : public QProxyStyle {
+public:
+    mutable QMap<int, QStyleOptionHeader::SortIndicator> arrows;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_Header)
+            if (const auto* header = qstyleoption_cast<const QStyleOptionHeader*>(option))
+                arrows[header->section] = header->sortIndicator;
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+// The arrow the header of a view shows on the "Tag No" section (column 0).
+QStyleOptionHeader::SortIndicator tagNoArrow(QTreeView* view)
+{
+    auto* style = new HeaderArrowStyle;
+    QHeaderView* header = view->header();
+    header->setStyle(style);
+    header->resize(400, 30);
+    header->grab();
+    const QStyleOptionHeader::SortIndicator arrow = style->arrows.value(0, QStyleOptionHeader::None);
+    header->setStyle(nullptr);
+    delete style;
+    return arrow;
+}
+
 } // namespace
 
 class TreeListTest : public QObject {
@@ -43,6 +76,7 @@ private slots:
     void cutsLoopsOfParents();
     void followsTheCurrentRowAndRevealsParents();
     void layoutRoundTripAndPrint();
+    void sortArrowPointsAsTheGridsDoes();
 };
 
 void TreeListTest::buildsTheTreeUnderTheParentField()
@@ -121,6 +155,22 @@ void TreeListTest::layoutRoundTripAndPrint()
     link.setTreeList(&other.tree);
     link.setReportTitle("Pastorin Records: Pedigree View");
     QVERIFY(link.exportToPdf(dir.filePath("tree.pdf")));
+}
+
+// The tree and the flat grid show the same order with the same arrow.
+void TreeListTest::sortArrowPointsAsTheGridsDoes()
+{
+    for (SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+        HerdTree h;
+        h.tree.sortBy(h.tree.columnByField("Tag No"), order);
+        DataGrid grid;
+        grid.setSource(h.source.get());
+        grid.addColumn("Tag No");
+        grid.sortBy(grid.columnByField("Tag No"), order);
+        const auto gridArrow = tagNoArrow(grid.view());
+        QCOMPARE(gridArrow, order == SortOrder::Ascending ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown);
+        QCOMPARE(tagNoArrow(h.tree.view()), gridArrow);
+    }
 }
 
 QTEST_MAIN(TreeListTest)

@@ -206,10 +206,16 @@ public:
     GridHitInfo hitTest(const QPoint& posInGrid) const;
 
     // ---- cells the screen draws itself (a bar in place of a number): the painter gets a
-    // data cell's rectangle, clipped to it, with its column and source row, and returns true
-    // when it drew the cell; false leaves the cell to the grid. Group rows and footers are
-    // always the grid's.
-    using CellPainter = std::function<bool(QPainter& painter, const QRect& cell, const GridColumn& column, int sourceRow)>;
+    // data cell's rectangle, clipped to it, with its column, source row and the colours the
+    // grid would give the cell (the row's background or the selection, and its text), and
+    // returns true when it drew the cell; false leaves the cell to the grid. Group rows and
+    // footers are always the grid's.
+    struct CellColors {
+        QColor background;
+        QColor text;
+    };
+    using CellPainter = std::function<bool(QPainter& painter, const QRect& cell, const GridColumn& column,
+                                           int sourceRow, const CellColors& colors)>;
     void setCustomDrawCell(CellPainter painter);
     const CellPainter& customDrawCell() const { return m_customDraw; }
 

@@ -247,7 +247,7 @@ void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
             const int sourceRow = index.data(GridModel::SourceRowRole).toInt();
             painter->save();
             painter->setClipRect(option.rect, Qt::IntersectClip);
-            const bool drawn = column && draw(*painter, option.rect, *column, sourceRow);
+            const bool drawn = column && draw(*painter, option.rect, *column, sourceRow, cellColors(option, index));
             painter->restore();
             if (drawn)
                 return;
@@ -259,6 +259,22 @@ void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         opt.font.setItalic(true);
     }
     QStyledItemDelegate::paint(painter, opt, index);
+}
+
+DataGrid::CellColors GridItemDelegate::cellColors(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    // What the style fills a cell with and writes on it: the selection's colours on a selected
+    // row, otherwise the cell's own background (its column's colour) or the view's base.
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                       : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                            : QPalette::Inactive;
+    if (opt.state & QStyle::State_Selected)
+        return {opt.palette.color(group, QPalette::Highlight), opt.palette.color(group, QPalette::HighlightedText)};
+    const QColor background = opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color()
+                                                                          : opt.palette.color(group, QPalette::Base);
+    return {background, opt.palette.color(group, QPalette::Text)};
 }
 
 QSize GridItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

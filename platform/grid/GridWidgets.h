@@ -69,6 +69,8 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    DataGrid::CellColors cellColors(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+
     GridTreeView* m_view;
 };
 

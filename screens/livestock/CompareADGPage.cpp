@@ -118,13 +118,13 @@ void TCompareADGPage::setup(DataSet* compareADG, DataSet* animals)
     g->endUpdate();
     m_minGraphWidth = ADGGraphColumnWidth;
 
+    // The cell's own colours: the row's background, or the selection on a selected row.
     g->setCustomDrawCell([this, g](QPainter& painter, const QRect& cell, const Platform::GridColumn& column,
-                                   int sourceRow) {
+                                   int sourceRow, const Platform::DataGrid::CellColors& colors) {
         if (!drawsGraph(column))
             return false;
-        const QPalette& palette = g->view()->palette();
-        DrawADGGraphCell(false, painter, g->cellFont(), QRectF(cell), valueAt(sourceRow),
-                         palette.color(QPalette::Base), palette.color(QPalette::Text));
+        DrawADGGraphCell(false, painter, g->cellFont(), QRectF(cell), valueAt(sourceRow), colors.background,
+                         colors.text);
         return true;
     });
     if (Platform::GridPrintLink* link = gridPage()->printLink())

@@ -156,14 +156,17 @@ protected:
         return tags;
     }
 
-    // The cell rectangle of the graph column for an animal, in viewport pixels.
-    QRect graphCell(TCompareADGPage& page, const QString& tagNo)
+    // The cell rectangle of a column (the graph column unless given) for an animal, in
+    // viewport pixels.
+    QRect graphCell(TCompareADGPage& page, const QString& tagNo, Platform::GridColumn* column = nullptr)
     {
         Platform::DataGrid* g = page.grid();
         const int tag = g->source()->fieldIndex("Tag No");
+        if (!column)
+            column = page.graphColumn();
         for (int src = 0; src < g->source()->rowCount(); ++src)
             if (g->source()->value(src, tag).toString() == tagNo)
-                return g->view()->visualRect(g->model()->indexOfSourceRow(src, page.graphColumn()->index()));
+                return g->view()->visualRect(g->model()->indexOfSourceRow(src, column->index()));
         return {};
     }
 
@@ -216,6 +219,28 @@ TEST_F(CompareADGTest, BarsOnAGrabbedImageStartAt35AndAre45PerADG)
             tall += isBlue(image.pixel(cell.left() + c.start + 1, yy)) ? 1 : 0;
         EXPECT_GE(tall, cell.height() - 1) << c.tag;
     }
+}
+
+// Right of its bar the graph cell shows what the row's other cells show right of their text:
+// the row's background, or the selection on the highlighted row.
+TEST_F(CompareADGTest, GraphCellTakesItsRowsColoursAsTheOtherCellsDo)
+{
+    TCompareADGPage& page = showPage({{"A", 1.0}, {"B", 2.0}});
+    Platform::DataGrid* g = page.grid();
+    const QString b = animals().lookup("Tag No", {"B"}, "Animal ID").toString();
+    ASSERT_TRUE(g->locateKey(b));
+    QCoreApplication::processEvents();
+    const QImage image = g->view()->viewport()->grab().toImage();
+    QMap<QString, QRgb> background;
+    for (const char* tag : {"A", "B"}) {
+        const QRect graph = graphCell(page, tag);
+        const QRect tagCell = graphCell(page, tag, g->columnByField("Tag No"));
+        ASSERT_TRUE(graph.isValid() && tagCell.isValid()) << tag;
+        background[tag] = image.pixel(tagCell.right() - 4, tagCell.center().y());
+        EXPECT_EQ(QColor(image.pixel(graph.right() - 4, graph.center().y())).name(), QColor(background[tag]).name())
+            << tag;
+    }
+    EXPECT_NE(background["A"], background["B"]) << "the highlighted row looks like the others";
 }
 
 TEST_F(CompareADGTest, HideZeroValuesListsOnlyGains)

@@ -709,11 +709,13 @@ void GridFooter::paintEvent(QPaintEvent*)
                          height() - 4);
         if (cell.right() < 0 || cell.left() > width())
             continue;
+        // Every column has its cell, empty until a summary is chosen for it (the footer menu),
+        // so the band reads as the grid's totals line and not as a stray strip.
+        p.setPen(palette().color(QPalette::Mid));
+        p.drawRect(cell.adjusted(0, 0, -1, -1));
         const QString text = m_grid->footerText(col);
         if (text.isEmpty())
             continue;
-        p.setPen(palette().color(QPalette::Mid));
-        p.drawRect(cell.adjusted(0, 0, -1, -1));
         p.setPen(palette().color(QPalette::Text));
         p.drawText(cell.adjusted(3, 0, -3, 0), int(col->alignment() | Qt::AlignVCenter),
                    fontMetrics().elidedText(text, Qt::ElideRight, cell.width() - 6));

@@ -5,6 +5,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/GridPrint.h"
+#include "platform/grid/GridWidgets.h"
 
 #include <QApplication>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QStringListModel>
 #include <QPrintPreviewDialog>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +80,7 @@ private slots:
     void groupingWithGroupAndFooterTotals();
     void summaryOverAnotherField();
     void layoutRoundTripThroughIniFile();
+    void footerShowsEveryColumnsCell();
     void restoreDefaultsUndoesTheUser();
     void selectionHandsOverKeysInViewOrder();
     void currentRowFollowsBothWays();
@@ -725,6 +728,29 @@ void DataGridTest::dragHeaderIntoGroupBoxAndOut()
     QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(14, panel->height() + 40));
     QCOMPARE(h.grid->groupCount(), 0);
     QVERIFY(!header->isSectionHidden(sex));
+}
+
+// The footer band is a row of cells, one under each shown column, whether a summary fills it
+// or not: no bare strip under the grid.
+void DataGridTest::footerShowsEveryColumnsCell()
+{
+    HerdGrid h;
+    h.grid->setShowFooter(true);
+    h.col("Tag No")->setFooterSummaryType(SummaryType::Count);
+    h.col("Tag No")->setFooterFormat("Count is 0");
+    h.grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.grid.get()));
+    auto* footer = h.grid->findChild<GridFooter*>();
+    QVERIFY(footer && footer->isVisible());
+    const QImage image = footer->grab().toImage();
+    const QRgb frame = footer->palette().color(QPalette::Mid).rgb();
+    QSet<const GridColumn*> framed;
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, image.height() / 2) == frame)
+            framed.insert(footer->columnAt(QPoint(x, image.height() / 2)));
+    for (const char* field : {"Tag No", "Sex", "Birth Weight", "Pasture"})
+        QVERIFY2(framed.contains(h.col(field)), field);
+    QVERIFY(!framed.contains(h.col("Animal ID"))); // hidden
 }
 
 QTEST_MAIN(DataGridTest)

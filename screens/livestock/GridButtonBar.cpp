@@ -5,6 +5,7 @@
 #include "platform/dataaware/RepeatButton.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/TreeList.h"
+#include "platform/widgets/FlowLayout.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -16,11 +17,14 @@ using Role = TGridButtonBar::Role;
 TGridButtonBar::TGridButtonBar(QWidget* parent)
     : QWidget(parent)
 {
-    m_layout = new QHBoxLayout(this);
+    // The buttons go on in a second row when the page is too narrow for one, so a crowded
+    // bar never forces the screen wider than it is (squeezing the animals' list beside it).
+    m_layout = new Platform::FlowLayout(this, 2);
     m_layout->setContentsMargins(2, 2, 2, 2);
-    m_layout->setSpacing(2);
     m_extra = new QHBoxLayout;
     m_extra->setSpacing(6);
+    // The page's own controls keep a little distance from the grid buttons.
+    m_extra->setContentsMargins(6, 0, 0, 0);
 }
 
 void TGridButtonBar::setup(const GridButtonNames& names, Platform::DataGrid* grid)
@@ -85,9 +89,7 @@ void TGridButtonBar::build(const GridButtonNames& names)
         m_layout->addWidget(b);
         m_buttons[size_t(d.role)] = b;
     }
-    m_layout->addSpacing(8);
     m_layout->addLayout(m_extra);
-    m_layout->addStretch(1);
 }
 
 void TGridButtonBar::act(Role role)

@@ -13,6 +13,7 @@ class QHBoxLayout;
 
 namespace Platform {
 class DataGrid;
+class FlowLayout;
 class TreeList;
 class RepeatButton;
 }
@@ -66,6 +67,6 @@ private:
     std::array<QAbstractButton*, RoleCount> m_buttons{};
     Platform::DataGrid* m_grid = nullptr;
     Platform::TreeList* m_tree = nullptr;
-    QHBoxLayout* m_layout = nullptr;
+    Platform::FlowLayout* m_layout = nullptr;
     QHBoxLayout* m_extra = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "widgets/CommandIcons.h"
 #include "widgets/DesktopSeams.h"
+#include "widgets/FlowLayout.h"
 #include "widgets/FontAndColor.h"
 #include "widgets/MessageBoxSink.h"
 #include "widgets/SingleInstance.h"
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QTemporaryDir>
 #include <QPushButton>
+#include <QSet>
 #include <QTimer>
 #include <QtTest>
 
@@ -40,6 +42,49 @@ private:
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
 private slots:
+    // A bar of buttons in a flow layout: one row when wide enough, more rows when not, every
+    // button whole; never asks for more width than its widest button.
+    void flowLayoutWrapsInsteadOfWidening()
+    {
+        QWidget bar;
+        auto* flow = new Platform::FlowLayout(&bar, 2);
+        flow->setContentsMargins(0, 0, 0, 0);
+        QList<QPushButton*> buttons;
+        for (const char* caption : {"New", "Delete", "Preview", "Calculate", "Quick Entry", "Save"}) {
+            buttons << new QPushButton(QString::fromLatin1(caption), &bar);
+            flow->addWidget(buttons.last());
+        }
+        int widest = 0, all = 0;
+        for (QPushButton* b : buttons) {
+            widest = std::max(widest, b->sizeHint().width());
+            all += b->sizeHint().width() + 2;
+        }
+        QCOMPARE(bar.minimumSizeHint().width(), widest);
+        const int oneRow = flow->heightForWidth(all);
+        QCOMPARE(oneRow, buttons.first()->sizeHint().height());
+        struct Case {
+            const char* tag;
+            int width;
+        };
+        const Case cases[] = {{"one row", all}, {"two rows", all / 2 + widest / 2}, {"one button a row", widest}};
+        for (const Case& c : cases) {
+            const int height = flow->heightForWidth(c.width);
+            bar.resize(c.width, height);
+            flow->setGeometry(QRect(0, 0, c.width, height));
+            QSet<int> rows;
+            for (QPushButton* b : buttons) {
+                QVERIFY2(QRect(0, 0, c.width, height).contains(b->geometry()), c.tag);
+                QCOMPARE(b->width(), b->sizeHint().width());
+                rows.insert(b->y());
+            }
+            if (c.width == all)
+                QCOMPARE(rows.size(), 1);
+            else if (c.width == widest)
+                QCOMPARE(rows.size(), int(buttons.size()));
+            else
+                QVERIFY2(rows.size() > 1 && rows.size() < buttons.size(), c.tag);
+        }
+    }
     void init()
     {
         resetProgressForTesting();

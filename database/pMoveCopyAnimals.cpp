@@ -21,7 +21,7 @@ using namespace Platform::TableStore;
 namespace {
 
 const QString kSource = QStringLiteral("pMoveCopyAnimals");
-const QString kAlias = QStringLiteral("transfer_source");
+const QString kAlias = QStringLiteral("transfer_destination");
 
 const char* const kTables[] = {
     "LivestockData.DB", "MedicalRecords.DB", "FeedRecords.DB", "Expenses.DB",  "RateOfGain.DB",
@@ -31,16 +31,18 @@ const char* const kTables[] = {
 const QLatin1String kPastureRecords("PastureRecords.DB");
 
 // A commit per animal writes the pages it changed into the write-ahead log again for every
-// animal; copied back into the store every 1,000 pages (the engine's default), each copy
-// waiting twice for the disk, the waits would cost more than the transfer itself. During a
-// transfer the log of each side may grow to this many pages (64 MB) before it is copied.
-constexpr int kTransferCheckpointPages = 16384;
+// animal (some 36 pages a side). Copied back into the store every 1,000 pages (the engine's
+// default), each copy waiting for the disk three times, the waits would cost more than the
+// transfer itself. During a transfer the log of each side may grow to this many pages
+// (128 MB) before it is copied; 5,000 animals then wait for the disk some 30 times instead of
+// over a thousand.
+constexpr int kTransferCheckpointPages = 32768;
 constexpr int kDefaultCheckpointPages = 1000;
 
-void setCheckpointPages(Database* db, int pages)
+// The limit belongs to the connection and counts for every store it writes.
+void setCheckpointPages(Database& db, int pages)
 {
-    if (db && db->isOpen())
-        db->execute(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(pages));
+    db.execute(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(pages));
 }
 
 std::function<void(const char*)>& stepHook()
@@ -91,8 +93,9 @@ void SetMoveCopyStepHookForTesting(std::function<void(const char*)> hook)
     stepHook() = std::move(hook);
 }
 
-// The statements of one transfer. Declared in the order they must go: the statements
-// before the destination detaches the source.
+// The statements of one transfer, all on the source's connection with the destination
+// attached to it: one connection writes both stores, so neither side's pages have to be
+// read again after the other side's commit, as they would be on a second connection.
 struct AnimalTransfer::Prepared {
     Database* dest = nullptr;
     Database* source = nullptr;
@@ -101,32 +104,33 @@ struct AnimalTransfer::Prepared {
     std::vector<Statement> inserts; // per table, from the source into the destination
     std::unique_ptr<Statement> stays; // the animal's pasture records in the source
     std::unique_ptr<Statement> present; // whether the source holds the animal
-    // In the source, on its own connection: the detail tables as DeleteAnimalDetails
-    // empties them (with their failure messages), then the animal's row.
+    // In the source: the detail tables as DeleteAnimalDetails empties them (with their
+    // failure messages), then the animal's row.
     std::vector<Statement> sourceDeletes;
     QStringList sourceDeleteFailures;
     std::unique_ptr<Statement> sourceAnimalDelete;
 
     ~Prepared()
     {
-        // The logs go back into the stores now, and their usual limit comes back.
-        for (Database* db : {dest, source}) {
-            try {
-                setCheckpointPages(db, kDefaultCheckpointPages);
-                if (db && db->isOpen())
-                    db->execute(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
-            } catch (...) {
-            }
-        }
         deletes.clear();
         inserts.clear();
         stays.reset();
         present.reset();
         sourceDeletes.clear();
         sourceAnimalDelete.reset();
-        if (attached && dest) {
+        if (!source)
+            return;
+        // The logs go back into the stores now, and the usual limit comes back.
+        try {
+            setCheckpointPages(*source, kDefaultCheckpointPages);
+            if (attached)
+                source->execute(QStringLiteral("PRAGMA %1.wal_checkpoint(PASSIVE)").arg(quoteIdentifier(kAlias)));
+            source->execute(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
+        } catch (...) {
+        }
+        if (attached) {
             try {
-                dest->detach(kAlias);
+                source->detach(kAlias);
             } catch (...) {
             }
         }
@@ -158,14 +162,18 @@ bool AnimalTransfer::prepare()
     p->source = FindDatabase(m_source);
     if (!p->dest || !p->source)
         return false;
-    p->dest->attachFolder(kAlias, m_source);
+    p->source->attachFolder(kAlias, m_dest);
     p->attached = true;
-    setCheckpointPages(p->dest, kTransferCheckpointPages);
-    setCheckpointPages(p->source, kTransferCheckpointPages);
+    const QString destSchema = quoteIdentifier(kAlias);
+    // An attached store takes the engine's defaults; the destination is written as the table
+    // store writes every store: in its write-ahead log, waiting for the disk at checkpoints.
+    p->source->execute(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(destSchema));
+    p->source->execute(QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(destSchema));
+    setCheckpointPages(*p->source, kTransferCheckpointPages);
 
-    const QString sourceSchema = quoteIdentifier(kAlias);
     const QString pasturedHere = sqlTableName(p->dest->storedTableName(QStringLiteral("AnimalsPastured.DB")));
     const QString pasturedThere = sqlTableName(p->source->storedTableName(QStringLiteral("AnimalsPastured.DB")));
+    const QString sourceSchema = QStringLiteral("main");
     for (const char* t : kTables) {
         const QString table = QString::fromLatin1(t);
         const QString here = p->dest->storedTableName(table);
@@ -180,18 +188,18 @@ bool AnimalTransfer::prepare()
             if (from.fieldIndex(f.name) >= 0)
                 columns << quoteIdentifier(f.name);
         const QString list = columns.join(QStringLiteral(", "));
-        p->deletes.emplace_back(*p->dest, QStringLiteral("DELETE FROM main.%1 AS tbl WHERE %2")
-                                              .arg(quoteIdentifier(here), conditionIn(table, QStringLiteral("main"), pasturedHere)));
-        p->inserts.emplace_back(*p->dest, QStringLiteral("INSERT INTO main.%1 (%2) SELECT %2 FROM %3.%4 AS tbl WHERE %5")
-                                              .arg(quoteIdentifier(here), list, sourceSchema, quoteIdentifier(there),
-                                                   conditionIn(table, sourceSchema, pasturedThere)));
+        p->deletes.emplace_back(*p->source, QStringLiteral("DELETE FROM %1.%2 AS tbl WHERE %3")
+                                                .arg(destSchema, quoteIdentifier(here), conditionIn(table, destSchema, pasturedHere)));
+        p->inserts.emplace_back(*p->source, QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM main.%4 AS tbl WHERE %5")
+                                                .arg(destSchema, quoteIdentifier(here), list, quoteIdentifier(there),
+                                                     conditionIn(table, sourceSchema, pasturedThere)));
     }
     p->stays = std::make_unique<Statement>(
-        *p->dest, QStringLiteral("SELECT DISTINCT tbl.\"Pasture Records ID\" FROM %1.%2 tbl WHERE %3")
-                      .arg(sourceSchema, pasturedThere, animalIs(QStringLiteral("tbl"))));
+        *p->source, QStringLiteral("SELECT DISTINCT tbl.\"Pasture Records ID\" FROM main.%1 tbl WHERE %2")
+                        .arg(pasturedThere, animalIs(QStringLiteral("tbl"))));
     p->present = std::make_unique<Statement>(
-        *p->dest, QStringLiteral("SELECT COUNT(*) FROM %1.%2 WHERE \"Animal ID\" = ?1")
-                      .arg(sourceSchema, quoteIdentifier(p->source->storedTableName(QStringLiteral("LivestockData.DB")))));
+        *p->source, QStringLiteral("SELECT COUNT(*) FROM main.%1 WHERE \"Animal ID\" = ?1")
+                        .arg(quoteIdentifier(p->source->storedTableName(QStringLiteral("LivestockData.DB")))));
     for (const AnimalDetailTable& detail : AnimalDetailTables()) {
         const QString there = p->source->storedTableName(detail.table);
         if (there.isEmpty())
@@ -226,7 +234,8 @@ bool AnimalTransfer::CopyAnimal(const QString& animalID)
             return false;
         QStringList stays;
         {
-            Transaction transaction(*p.dest);
+            // The transaction writes only the destination; its commit is the destination's.
+            Transaction transaction(*p.source);
             step("copy-begin");
             // Each table's destination rows go only after the source's were found, and all
             // in one transaction: a failure at any table leaves the destination as it was.
@@ -248,8 +257,10 @@ bool AnimalTransfer::CopyAnimal(const QString& animalID)
         }
         step("copy-committed");
         for (const QString& id : stays)
-            if (!m_pastureRecords.contains(id))
+            if (!m_pastureRecordsSeen.contains(id)) {
+                m_pastureRecordsSeen.insert(id);
                 m_pastureRecords << id;
+            }
         return true;
     } catch (...) {
         return false;

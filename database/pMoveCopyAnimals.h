@@ -16,6 +16,7 @@
 // the source, whole in the destination, or whole in both, never half of it anywhere and
 // never in neither.
 
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -42,8 +43,8 @@ bool CopyAnimalDetails(const QString& sourceFolder, const QString& destFolder, c
 // to the current animal." or "Error: cannot move the current animal."; false then.
 bool CopyAnimalToDatabase(const QString& destFolder, const QString& animalID, bool move);
 
-// One transfer of many animals between two folders: the source is read through the
-// destination's connection, the statements are prepared once.
+// One transfer of many animals between two folders: the destination is written through
+// the source's connection, the statements are prepared once.
 class AnimalTransfer {
 public:
     AnimalTransfer(const QString& sourceFolder, const QString& destFolder);
@@ -70,6 +71,7 @@ private:
     std::unique_ptr<Prepared> m_prepared;
     bool m_failed = false;
     QStringList m_pastureRecords;
+    QSet<QString> m_pastureRecordsSeen; // a herd's big pasture records come with every animal
 };
 
 // The transfer of the wizard's Finish, after the destination was brought up to date:

@@ -71,7 +71,13 @@ DBLookupCombo::DBLookupCombo(QWidget* parent)
         closeDropDown(true);
     });
     connect(m_edit, &QLineEdit::textEdited, this, &DBLookupCombo::onTextEdited);
-    connect(m_edit, &QLineEdit::editingFinished, this, &DBLookupCombo::onEditingFinished);
+    // The text loses the focus to the combo's own list when typing drops it down: that
+    // is no end of editing (taking the first typed letter there would put the row the
+    // list stood on back into the text). Leaving the combo is seen by the event filter.
+    connect(m_edit, &QLineEdit::editingFinished, this, [this] {
+        if (!isDroppedDown())
+            onEditingFinished();
+    });
     connect(&m_link, &FieldLink::reload, this, &DBLookupCombo::reload);
     connect(&m_link, &FieldLink::stateChanged, this, &DBLookupCombo::updateState);
     updateState();

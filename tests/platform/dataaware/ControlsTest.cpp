@@ -275,6 +275,40 @@ TEST_F(LookupCombo, ChoosingARowStoresItAndLeavesTheListOnIt)
     EXPECT_EQ(combo.text(), QStringLiteral("Green"));
 }
 
+// In a window, the list that drops down on typing takes the focus from the text: the
+// letter typed stays and is completed, instead of the text going back to the row the list
+// stood on (the text's end of editing is not the combo's).
+TEST_F(LookupCombo, DroppingDownOnTypingInAWindowKeepsTheTypedLetter)
+{
+    addColour(QStringLiteral("c1"), QStringLiteral("Black"), 3);
+    addColour(QStringLiteral("c2"), QStringLiteral("Red"), 1);
+    colours->open();
+    DBLookupCombo list;  // unbound, as the Open Database dialog's
+    list.setStyle(DBLookupCombo::Style::DropDownList);
+    list.setDropDownOnTyping(true);
+    list.setLookupField(QStringLiteral("Colour"));
+    list.setLookupTable(colours.get());
+    list.show();
+    list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&list));
+    list.lineEdit()->setFocus();
+    list.lineEdit()->setText(QStringLiteral("Black"));
+    list.lineEdit()->selectAll();
+    QStringList notInList;
+    QObject::connect(&list, &DBLookupCombo::notInList, [&](const QString& t) { notInList << t; });
+
+    QTest::keyClick(list.lineEdit(), Qt::Key_R);
+    ASSERT_TRUE(list.isDroppedDown());
+    EXPECT_EQ(list.text(), QStringLiteral("red"));
+    EXPECT_TRUE(notInList.isEmpty());
+    QTest::keyClick(list.listView(), Qt::Key_E);
+    EXPECT_EQ(list.text(), QStringLiteral("red"));
+    QTest::keyClick(list.listView(), Qt::Key_Return);
+    EXPECT_FALSE(list.isDroppedDown());
+    EXPECT_EQ(list.text(), QStringLiteral("Red"));
+    EXPECT_EQ(colours->value(QStringLiteral("Colour")).toString(), QStringLiteral("Red"));
+}
+
 TEST_F(LookupCombo, EmptyListAsksToEditTheList)
 {
     int edits = 0;

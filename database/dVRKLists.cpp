@@ -194,33 +194,8 @@ void TDM_VRKLists::tblCalvingEaseListPostError(DataSet& dataSet, const StoreErro
     // The record always stays as the user typed it; the rule reports, so the engine adds
     // no message of its own.
     action = DataSet::ErrorAction::Abort;
-    const QString keyField = RepeatedListKeyField(dataSet, error);
-    if (keyField.isEmpty()) {
-        ShowError(QStringLiteral("Error: cannot save the current record of the following dataset: ") + dataSet.name(),
-                  kSource);
-        return;
-    }
-    bool repaired = false;
-    try {
-        if (DM_Livestock
-            && UpdateMaxID(GetDatabaseFolder(), QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"))) {
-            const QString counter = NextID(DM_Livestock->tblIDTable, QStringLiteral("ID"));
-            if (!counter.isEmpty() && counter != QLatin1String("0")) {
-                Platform::TableStore::Field& key = dataSet.fieldByName(keyField);
-                key.setValue(key.asString().left(DatabasePrefixLength) + counter);
-                repaired = true;
-            }
-        }
-    } catch (...) {
-        repaired = false;
-    }
-    if (repaired)
-        ShowError(QStringLiteral("An error occurred when trying to save the current record.\r\n"
-                                 "This error was corrected so please try again."),
-                  kSource);
-    else
-        ShowError(QStringLiteral("Error: cannot insert a new record into the following dataset: ") + dataSet.name(),
-                  kSource);
+    ReportRefusedKeyPost(dataSet, RepeatedListKeyField(dataSet, error), GetDatabaseFolder(),
+                         DM_Livestock ? DM_Livestock->tblIDTable : nullptr, kSource);
 }
 
 void TDM_VRKLists::tblTypeOfFeedListAfterPost(DataSet&)

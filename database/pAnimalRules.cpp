@@ -404,31 +404,7 @@ void postError(TDM_Livestock& m, DataSet& ds, const StoreError& e, DataSet::Erro
     QString keyField;
     if (e.kind() == StoreError::Kind::DuplicateKey && ds.state() == DataSet::State::Insert)
         keyField = repeatedRecordKeyField(ds);
-    if (keyField.isEmpty()) {
-        ShowError(QStringLiteral("Error: cannot save the current record of the following dataset: ") + ds.name(),
-                  kSource);
-        return;
-    }
-
-    bool repaired = false;
-    try {
-        if (UpdateMaxID(herdFolder(m), QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"))) {
-            const QString counter = NextID(m.tblIDTable, QStringLiteral("ID"));
-            if (counterTaken(counter)) {
-                Field& key = ds.fieldByName(keyField);
-                key.setValue(key.asString().left(DatabasePrefixLength) + counter);
-                repaired = true;
-            }
-        }
-    } catch (...) {
-        repaired = false;
-    }
-    if (repaired)
-        ShowError(QStringLiteral("An error occurred when trying to save the current record.\r\n"
-                                 "This error was corrected so please try again."),
-                  kSource);
-    else
-        ShowError(QStringLiteral("Error: cannot insert a new record into the following dataset: ") + ds.name(), kSource);
+    ReportRefusedKeyPost(ds, keyField, herdFolder(m), m.tblIDTable, kSource);
 }
 
 void tempPurchasingSellingBeforePost(DataSet& ds)

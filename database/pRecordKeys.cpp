@@ -250,3 +250,31 @@ bool UpdateMaxID(const QString& databaseFolder, const QString& idDatabase, const
         return false;
     }
 }
+
+void ReportRefusedKeyPost(DataSet& ds, const QString& keyField, const QString& herdFolder, DataSet* idTable,
+                          const QString& source)
+{
+    if (keyField.isEmpty()) {
+        ShowError(QStringLiteral("Error: cannot save the current record of the following dataset: ") + ds.name(), source);
+        return;
+    }
+    bool repaired = false;
+    try {
+        if (idTable && UpdateMaxID(herdFolder, QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"))) {
+            const QString counter = NextID(idTable, QStringLiteral("ID"));
+            if (!counter.isEmpty() && counter != QLatin1String("0")) {
+                Field& key = ds.fieldByName(keyField);
+                key.setValue(key.asString().left(DatabasePrefixLength) + counter);
+                repaired = true;
+            }
+        }
+    } catch (...) {
+        repaired = false;
+    }
+    if (repaired)
+        ShowError(QStringLiteral("An error occurred when trying to save the current record.\r\n"
+                                 "This error was corrected so please try again."),
+                  source);
+    else
+        ShowError(QStringLiteral("Error: cannot insert a new record into the following dataset: ") + ds.name(), source);
+}

@@ -52,6 +52,14 @@ QString RecordCounterText(qint64 counter);
 bool UpdateMaxID(const QString& databaseFolder, const QString& idDatabase, const QString& idTableName,
                  const QString& idFieldName);
 
+// What a post refused for its record key reports (the record stays as the user typed it).
+// With keyField, the field whose key another row already holds: the herd's counter
+// brought past the keys in use, the key given the next counter (its prefix kept) and the
+// user asked to save again. Without one, or when that fails, the user is told the record
+// cannot be saved or inserted.
+void ReportRefusedKeyPost(Platform::TableStore::DataSet& ds, const QString& keyField, const QString& herdFolder,
+                          Platform::TableStore::DataSet* idTable, const QString& source);
+
 // The field of a table that holds its record key: the text field that alone makes the
 // primary key, else the first text field whose name ends in "ID" (pick lists declare
 // their description first). Empty when the table has none (tables keyed by numbers).

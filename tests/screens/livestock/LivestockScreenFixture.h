@@ -94,6 +94,15 @@ protected:
             throw std::runtime_error(std::string("no widget ") + name);
         return w;
     }
+    // The focus moves into a control as a click or Tab would move it.
+    void focusOn(QWidget* w)
+    {
+        // A closed drop-down may leave no window active offscreen.
+        if (!QApplication::activeWindow())
+            QApplication::setActiveWindow(m_main.get());
+        w->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+    }
 
     std::unique_ptr<QMainWindow> m_main;
     QMdiArea* m_area = nullptr;

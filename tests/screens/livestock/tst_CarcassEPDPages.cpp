@@ -48,14 +48,6 @@ protected:
         QApplication::processEvents();
         return form;
     }
-    // The focus moves into a control as a click or Tab would move it.
-    void focusOn(QWidget* w)
-    {
-        if (!QApplication::activeWindow())
-            QApplication::setActiveWindow(m_main.get());
-        w->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-    }
     void type(DBEdit* edit, const QString& text)
     {
         focusOn(edit);

@@ -60,15 +60,6 @@ protected:
         QApplication::processEvents();
         return form;
     }
-    // The focus moves into a control as a click or Tab would move it.
-    void focusOn(QWidget* w)
-    {
-        // A closed drop-down may leave no window active offscreen.
-        if (!QApplication::activeWindow())
-            QApplication::setActiveWindow(m_main.get());
-        w->setFocus(Qt::TabFocusReason);
-        QApplication::processEvents();
-    }
     QLineEdit* lineOf(DBLookupCombo* c) { return c->lineEdit(); }
     QString prefix() { return GetDatabasePrefix(GetCommonFolder(), SavedSettings.DatabaseDescription); }
     QVariant stored(const QString& animalID, const char* field)

@@ -17,19 +17,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-// Until the widget has painted and the queued events are handled, or the cap has passed (an
-// animal whose page looks as the last one's may leave the grid unpainted).
-void waitForPaint(PaintWatch& watch, QElapsedTimer& t, qint64 capMs)
-{
-    while (!watch.painted && t.elapsed() < capMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QCoreApplication::processEvents();
-}
-
-} // namespace
-
 DetailPageTimes MeasureMedicalPageMoves(int moves)
 {
     DetailPageTimes times;
@@ -51,7 +38,7 @@ DetailPageTimes MeasureMedicalPageMoves(int moves)
         QElapsedTimer t;
         t.start();
         viewport->installEventFilter(&first);
-        waitForPaint(first, t, 60000);
+        WaitForPaint(first, t, 60000, 20);
         viewport->removeEventFilter(&first);
     }
 
@@ -62,7 +49,8 @@ DetailPageTimes MeasureMedicalPageMoves(int moves)
         viewport->installEventFilter(&watch);
         t.restart();
         next->click();
-        waitForPaint(watch, t, 2000);
+        // An animal whose page looks as the last one's may leave the grid unpainted.
+        WaitForPaint(watch, t, 2000, 20);
         ms.push_back(t.nsecsElapsed() / 1e6);
         viewport->removeEventFilter(&watch);
         times.rowsSeen += medical->grid()->model()->rowCount();

@@ -17,12 +17,12 @@ public:
     }
 };
 
-// Until the watched widget has painted (and every event queued so far is handled), or 60 s
-// after the timer started; whether it painted.
-inline bool WaitForPaint(PaintWatch& watch, const QElapsedTimer& t)
+// Until the watched widget has painted (and every event queued so far is handled), or capMs
+// after the timer started; whether it painted. Events are handled sliceMs at a time.
+inline bool WaitForPaint(PaintWatch& watch, const QElapsedTimer& t, qint64 capMs = 60000, int sliceMs = 50)
 {
-    while (!watch.painted && t.elapsed() < 60000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!watch.painted && t.elapsed() < capMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, sliceMs);
     QCoreApplication::processEvents();
     return watch.painted;
 }

@@ -1,15 +1,9 @@
 #include "DataSetRowSource.h"
 
 #include "platform/tablestore/DataSet.h"
-#include "platform/tablestore/Database.h"
-#include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Table.h"
-#include "platform/tablestore/Values.h"
 
 #include <QDateTime>
-#include <QHash>
-
-#include <unordered_map>
 
 namespace Platform {
 
@@ -203,27 +197,6 @@ void DataSetRowSource::refresh()
     }
 }
 
-bool DataSetRowSource::readStoredColumn(int field, QHash<qint64, QVariant>& stored) const
-{
-    auto* table = qobject_cast<TableStore::Table*>(m_dataSet.data());
-    TableStore::Database* db = table && table->isActive() ? table->database() : nullptr;
-    if (!db || field < 0 || field >= m_dataSet->fieldCount()
-        || m_dataSet->field(field).kind() != TableStore::Field::Kind::Data)
-        return false;
-    QString name = table->tableName();
-    if (const int dot = name.lastIndexOf(u'.'); dot > 0)
-        name.truncate(dot);
-    QString column = m_dataSet->field(field).fieldName();
-    column.replace(u'"', QStringLiteral("\"\""));
-    name.replace(u'"', QStringLiteral("\"\""));
-    TableStore::Statement st(*db, QStringLiteral("SELECT rowid, \"%1\" FROM \"%2\"").arg(column, name));
-    stored.clear();
-    stored.reserve(m_dataSet->recordCount());
-    while (st.step())
-        stored.insert(st.value(0).toLongLong(), st.value(1));
-    return true;
-}
-
 void DataSetRowSource::fetchDisplayTexts(int field, std::vector<QString>& out) const
 {
     if (!m_dataSet || field < 0 || field >= fieldCount()) {
@@ -251,60 +224,26 @@ void DataSetRowSource::fetchValues(const std::vector<int>& fields, std::vector<s
         out.assign(fields.size(), std::vector<QVariant>(size_t(n)));
         if (n == 0)
             return;
-        auto isData = [&](int f) {
-            return f >= 0 && f < m_dataSet->fieldCount() && m_dataSet->field(f).kind() == TableStore::Field::Kind::Data;
-        };
-        auto* table = qobject_cast<TableStore::Table*>(m_dataSet.data());
-        TableStore::Database* db = table && table->isActive() ? table->database() : nullptr;
-        std::vector<char> filled(fields.size(), 0);
-        if (db) {
-            // One statement for every stored field, matched to the rows by row id: the
-            // grid's order plays no part, so a sorted grid reads as fast as an unsorted one.
-            QStringList columns;
-            std::vector<size_t> targets;
-            for (size_t i = 0; i < fields.size(); ++i) {
-                if (!isData(fields[i]))
-                    continue;
-                QString column = m_dataSet->field(fields[i]).fieldName();
-                column.replace(u'"', QStringLiteral("\"\""));
-                columns << u'"' + column + u'"';
+        std::vector<int> stored; // the data fields, read at once
+        std::vector<size_t> targets;
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (readsAtOnce(fields[i])) {
+                stored.push_back(fields[i]);
                 targets.push_back(i);
             }
-            if (!targets.empty()) {
-                QString name = table->tableName();
-                if (const int dot = name.lastIndexOf(u'.'); dot > 0)
-                    name.truncate(dot);
-                name.replace(u'"', QStringLiteral("\"\""));
-                std::unordered_map<qint64, int> rowOf;
-                const int stored = m_dataSet->recordCount();
-                rowOf.reserve(size_t(stored));
-                for (int s = 0; s < stored; ++s)
-                    rowOf.emplace(m_dataSet->bookmarkAt(s).rowId, gridRow(s));
-                std::vector<TableStore::FieldType> types;
-                for (size_t i : targets)
-                    types.push_back(m_dataSet->field(fields[i]).type());
-                TableStore::Statement st(*db, QStringLiteral("SELECT rowid, %1 FROM \"%2\"")
-                                                  .arg(columns.join(QStringLiteral(", ")), name));
-                while (st.step()) {
-                    const auto it = rowOf.find(st.value(0).toLongLong());
-                    if (it == rowOf.end())
-                        continue;
-                    for (size_t k = 0; k < targets.size(); ++k)
-                        out[targets[k]][size_t(it->second)] = TableStore::toTyped(types[k], st.value(int(k) + 1));
-                }
-                for (size_t i : targets)
-                    filled[i] = 1;
-            }
-        } else if (m_dataSet->state() == DataSet::State::Browse) {
-            // Queries read a whole column themselves while they browse.
-            for (size_t i = 0; i < fields.size(); ++i) {
-                if (!isData(fields[i]))
+        std::vector<char> filled(fields.size(), 0);
+        if (!stored.empty()) {
+            // One statement for every stored field over the dataset's own rows: a detail
+            // grid reads its few rows, not the whole table.
+            const std::vector<std::vector<QVariant>> values = m_dataSet->columnValues(stored);
+            const int count = m_dataSet->recordCount();
+            for (size_t k = 0; k < targets.size(); ++k) {
+                if (int(values[k].size()) != count)
                     continue;
-                std::vector<QVariant> values = m_dataSet->columnValues(fields[i]);
-                if (int(values.size()) != n)
-                    continue;
-                out[i] = std::move(values);
-                filled[i] = 1;
+                std::vector<QVariant>& column = out[targets[k]];
+                for (int s = 0; s < count; ++s)
+                    column[size_t(gridRow(s))] = values[k][size_t(s)];
+                filled[targets[k]] = 1;
             }
         }
         // The record being edited or inserted shows its edit buffer, not the store.
@@ -322,6 +261,16 @@ void DataSetRowSource::fetchValues(const std::vector<int>& fields, std::vector<s
     } catch (const std::exception&) {
         GridRowSource::fetchValues(fields, out);
     }
+}
+
+bool DataSetRowSource::readsAtOnce(int field) const
+{
+    if (!m_dataSet || !m_dataSet->isActive() || field < 0 || field >= m_dataSet->fieldCount()
+        || m_dataSet->field(field).kind() != TableStore::Field::Kind::Data)
+        return false;
+    // Tables in every state; queries read a whole column themselves while they browse.
+    return qobject_cast<TableStore::Table*>(m_dataSet.data())
+           || m_dataSet->state() == TableStore::DataSet::State::Browse;
 }
 
 QString DataSetRowSource::fieldDisplayFormat(int field) const
@@ -363,18 +312,12 @@ void DataSetRowSource::fillSnapshot(int field, FieldSnapshot& out, const std::fu
 void DataSetRowSource::fetchColumn(int field, FieldSnapshot& out) const
 {
     try {
-        QHash<qint64, QVariant> stored;
-        if (!readStoredColumn(field, stored)) {
-            // Queries: the dataset reads the whole column itself while it browses.
-            if (m_dataSet && m_dataSet->isActive() && m_dataSet->state() == TableStore::DataSet::State::Browse
-                && field >= 0 && field < m_dataSet->fieldCount()
-                && m_dataSet->field(field).kind() == TableStore::Field::Kind::Data) {
-                const std::vector<QVariant> values = m_dataSet->columnValues(field);
-                if (int(values.size()) == rowCount()) {
-                    fillSnapshot(field, out, [&](int r) { return values[size_t(r)]; });
-                    return;
-                }
-            }
+        if (!readsAtOnce(field)) {
+            GridRowSource::fetchColumn(field, out);
+            return;
+        }
+        const std::vector<QVariant> values = m_dataSet->columnValues(field);
+        if (int(values.size()) != m_dataSet->recordCount()) {
             GridRowSource::fetchColumn(field, out);
             return;
         }
@@ -382,7 +325,7 @@ void DataSetRowSource::fetchColumn(int field, FieldSnapshot& out) const
         fillSnapshot(field, out, [&](int r) {
             const int s = storedRow(r);
             // The record being edited or inserted shows its edit buffer, not the store.
-            return (s < 0 || r == current) ? value(r, field) : stored.value(m_dataSet->bookmarkAt(s).rowId);
+            return (s < 0 || r == current) ? value(r, field) : values[size_t(s)];
         });
     } catch (const std::exception&) {
         GridRowSource::fetchColumn(field, out);

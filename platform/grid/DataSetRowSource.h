@@ -2,7 +2,6 @@
 
 #include "GridRowSource.h"
 
-#include <QHash>
 
 #include <functional>
 #include <QPointer>
@@ -51,8 +50,8 @@ public:
 
 private:
     void onChanged(int what, int row);
-    // Stored values of a table's field by row id; false when the dataset is no table.
-    bool readStoredColumn(int field, QHash<qint64, QVariant>& stored) const;
+    // Whether the field's values over all rows come from the dataset in one reading.
+    bool readsAtOnce(int field) const;
     void fillSnapshot(int field, FieldSnapshot& out, const std::function<QVariant(int)>& valueOf) const;
     int insertRow() const;
     int storedRow(int row) const; // grid row -> dataset row, -1 for the unposted record

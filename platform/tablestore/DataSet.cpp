@@ -1154,36 +1154,71 @@ void DataSet::prefetchFrom(int row) const
 
 std::vector<QVariant> DataSet::columnValues(int fieldIndex) const
 {
-    std::vector<QVariant> out;
-    if (state_ == State::Inactive || fieldIndex < 0 || fieldIndex >= int(fields_.size()))
+    std::vector<std::vector<QVariant>> out = columnValues(std::vector<int>{fieldIndex});
+    return std::move(out.front());
+}
+
+std::vector<std::vector<QVariant>> DataSet::columnValues(const std::vector<int>& fieldIndexes) const
+{
+    std::vector<std::vector<QVariant>> out(fieldIndexes.size());
+    if (state_ == State::Inactive)
         return out;
-    out.resize(rows_.size());
-    if (fieldIndex >= int(columns_.size())) {
-        if (fields_[fieldIndex]->kind_ == Field::Kind::Lookup)
+    auto valid = [&](int f) { return f >= 0 && f < int(fields_.size()); };
+    std::vector<size_t> stored; // positions in fieldIndexes of data columns
+    for (size_t i = 0; i < fieldIndexes.size(); ++i) {
+        const int f = fieldIndexes[i];
+        if (!valid(f))
+            continue;
+        out[i].resize(rows_.size());
+        if (f < int(columns_.size()))
+            stored.push_back(i);
+        else if (fields_[f]->kind_ == Field::Kind::Lookup)
             for (size_t r = 0; r < rows_.size(); ++r)
-                out[r] = valueAt(int(r), fieldIndex);
-        return out;
+                out[i][r] = valueAt(int(r), f);
     }
+    if (stored.empty() || rows_.empty())
+        return out;
     std::unordered_map<qint64, size_t> where;
     where.reserve(rows_.size());
     for (size_t r = 0; r < rows_.size(); ++r)
         where.emplace(rows_[r], r);
-    const Column& c = columns_[fieldIndex];
-    Statement& st = cachedStatement(QStringLiteral("SELECT rowid, %1 FROM %2").arg(c.sql, source_));
+    // The dataset's own condition: a detail's few rows come through its index instead of a
+    // pass over every row of the table.
+    QVariantList params;
+    const QString condition = whereSql(params);
+    QStringList cols;
+    for (size_t i : stored)
+        cols << columns_[size_t(fieldIndexes[i])].sql;
+    Statement& st = cachedStatement(QStringLiteral("SELECT rowid, %1 FROM %2%3")
+                                        .arg(cols.join(QStringLiteral(", ")), source_,
+                                             condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition));
+    st.bindAll(params);
     sqlite3_stmt* h = st.handle();
+    std::vector<char> seen(rows_.size(), 0);
     try {
         while (st.step()) {
             auto it = where.find(sqlite3_column_int64(h, 0));
-            if (it != where.end())
-                out[it->second] = toTyped(c.type, columnValue(h, 1));
+            if (it == where.end())
+                continue;
+            seen[it->second] = 1;
+            for (size_t k = 0; k < stored.size(); ++k) {
+                const size_t i = stored[k];
+                out[i][it->second] = toTyped(columns_[size_t(fieldIndexes[i])].type, columnValue(h, int(k) + 1));
+            }
         }
     } catch (...) {
         st.reset();
         throw;
     }
     st.reset();
+    // A row written since the rows were read may no longer meet the condition: read it alone.
+    for (size_t r = 0; r < rows_.size(); ++r)
+        if (!seen[r])
+            for (size_t i : stored)
+                out[i][r] = valueAt(int(r), fieldIndexes[i]);
     if (state_ == State::Edit && pos_ >= 0)
-        out[pos_] = fieldValue(fieldIndex);
+        for (size_t i : stored)
+            out[i][size_t(pos_)] = fieldValue(fieldIndexes[i]);
     return out;
 }
 

@@ -149,6 +149,9 @@ public:
     // Every row's value of one field in the current order, read at once (sorting,
     // grouping and summaries over a whole table). Calculated fields give nulls.
     std::vector<QVariant> columnValues(int fieldIndex) const;
+    // The same for several fields in one reading, one vector per field. Only the dataset's
+    // own rows are read (a detail's through its index), not the whole table.
+    std::vector<std::vector<QVariant>> columnValues(const std::vector<int>& fieldIndexes) const;
     Bookmark bookmarkAt(int row) const;
     int rowOf(const Bookmark& b) const; // position in the current order, -1 when not shown
 

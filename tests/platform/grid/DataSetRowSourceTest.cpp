@@ -199,6 +199,34 @@ void DataSetRowSourceTest::bulkReadsAgreeWithRowReads()
     m_table->setIndexName(QString()); // another order: the rows still match
     QVERIFY(allAtOnceAgree(*m_source));
 
+    // A filtered table reads its own rows; one written since by another dataset so that it no
+    // longer meets the filter still shows its values (as last read) until the rows are read again.
+    m_table->setFilter("[Sex] = 'F'");
+    m_table->setFiltered(true);
+    QCOMPARE(m_source->rowCount(), 2);
+    {
+        TS::Table other("VRK_Test", "LivestockData.DB");
+        other.setSession(m_session.get());
+        other.open();
+        QVERIFY(other.locate("Animal ID", QVariant("000100000000001")));
+        other.edit();
+        other.setValue("Sex", "M");
+        other.setValue("Tag No", "B2 sold");
+        other.post();
+    }
+    QVERIFY(allAtOnceAgree(*m_source));
+    std::vector<std::vector<QVariant>> tags;
+    m_source->fetchValues({m_table->fieldByName("Tag No").index()}, tags);
+    QCOMPARE(tags[0].size(), size_t(2));
+    QVERIFY(tags[0][0].toString().startsWith("B2"));
+    QCOMPARE(tags[0][1].toString(), QString("C3"));
+    // An unposted new record shows at its place among them.
+    m_table->append();
+    m_table->setValue("Tag No", "new");
+    QVERIFY(allAtOnceAgree(*m_source));
+    m_table->cancel();
+    m_table->setFiltered(false);
+
     // A query's rows: the whole column comes from the dataset.
     TS::Query q("VRK_Test", "SELECT * FROM \"LivestockData\" ORDER BY \"Average Daily Gain\"");
     q.setSession(m_session.get());

@@ -98,9 +98,16 @@ void DataSet::emitChange(Change what, int row)
         pendingReset_ = true;
         return;
     }
+    // The details follow first: whoever hears of a new master record reads its detail rows.
+    if (what != Change::FieldValue) {
+        try {
+            notifyDetails();
+        } catch (...) {
+            emit changed(what, row);
+            throw;
+        }
+    }
     emit changed(what, row);
-    if (what != Change::FieldValue)
-        notifyDetails();
 }
 
 void DataSet::notifyDetails()

@@ -5,6 +5,7 @@
 
 #include <QChart>
 #include <QDateTimeAxis>
+#include <QGraphicsLayout>
 #include <QLineSeries>
 #include <QValueAxis>
 
@@ -91,20 +92,6 @@ void TRateOfGainChart::setDataSet(DataSet* weighings)
     redraw();
 }
 
-void TRateOfGainChart::refresh()
-{
-    if (m_pending)
-        return;
-    m_pending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_pending = false;
-            redraw();
-        },
-        Qt::QueuedConnection);
-}
-
 void TRateOfGainChart::redraw()
 {
     const QList<QPointF> points = m_weighings ? RateOfGainPoints(*m_weighings) : QList<QPointF>();
@@ -113,6 +100,7 @@ void TRateOfGainChart::redraw()
         const QDateTime today(QDate::currentDate(), QTime(0, 0));
         m_dates->setRange(today.addDays(-1), today);
         m_weights->setRange(0, 1);
+        layOutNow();
         return;
     }
     double low = points.front().y(), high = low;
@@ -134,4 +122,13 @@ void TRateOfGainChart::redraw()
                       QDateTime::fromMSecsSinceEpoch(last));
     m_weights->setRange(low, high);
     m_weights->applyNiceNumbers();
+    layOutNow();
+}
+
+void TRateOfGainChart::layOutNow()
+{
+    // The axes' new labels lay the chart out now, so it paints once, not once before and
+    // once after its layout catches up.
+    if (QGraphicsLayout* layout = chart()->layout())
+        layout->activate();
 }

@@ -27,11 +27,7 @@ public:
 
     // tblRateOfGainChart (not owned).
     void setDataSet(Platform::TableStore::DataSet* weighings);
-    // Draws the table's rows again once the events queued so far are handled: the screen is
-    // told of a new animal before the chart's table has followed it, and a held Next button
-    // draws once per step, not once per notice.
-    void refresh();
-    // Draws the table's rows now.
+    // Draws the table's rows again (the table has followed the animal when the screen is told).
     void redraw();
 
     // Room for the dates and weights under the grid until the user moves the splitter.
@@ -42,9 +38,9 @@ public:
     QValueAxis* weightAxis() const { return m_weights; }
 
 private:
+    void layOutNow();
     Platform::TableStore::DataSet* m_weighings = nullptr;
     QLineSeries* m_series = nullptr;
     QDateTimeAxis* m_dates = nullptr;
     QValueAxis* m_weights = nullptr;
-    bool m_pending = false;
 };

@@ -524,7 +524,7 @@ void TfrmLivestockData::CollapsePedigreeAfterPost()
 
 void TfrmLivestockData::RefreshRateOfGainChart()
 {
-    ui->dbcRateOfGainChart->refresh();
+    ui->dbcRateOfGainChart->redraw();
 }
 
 // ---- pages -------------------------------------------------------------------------------

@@ -137,6 +137,12 @@ TEST_F(HerdFixture, MasterDetailFollowsTheMaster)
     animals->open();
     med->open();
     EXPECT_EQ(column(*med, "Medicine"), (QStringList{"Penicillin", "Ivomec"})); // animal 1, by key order of index
+    // Whole columns of a detail are its own rows only, several fields in one reading.
+    const std::vector<std::vector<QVariant>> cols = med->columnValues(
+        {med->fieldByName(QStringLiteral("Medicine")).index(), med->fieldByName(QStringLiteral("Medical Record ID")).index()});
+    ASSERT_EQ(cols.size(), 2u);
+    EXPECT_EQ(cols[0], (std::vector<QVariant>{QStringLiteral("Penicillin"), QStringLiteral("Ivomec")}));
+    EXPECT_EQ(cols[1], (std::vector<QVariant>{QStringLiteral("M1"), QStringLiteral("M2")}));
     animals->next();
     EXPECT_TRUE(med->isEmpty());
     animals->next();
@@ -170,6 +176,30 @@ TEST_F(HerdFixture, MasterDetailFollowsTheMaster)
     EXPECT_TRUE(med->isEmpty());
     animals->open();
     EXPECT_EQ(med->recordCount(), 2);
+}
+
+// Whoever hears of the master's change finds the detail on the new master's rows already.
+TEST_F(HerdFixture, MasterListenersSeeTheDetailFollowedAlready)
+{
+    auto animals = table(QStringLiteral("LivestockData.DB"));
+    auto med = table(QStringLiteral("MedicalRecords.DB"));
+    med->setIndexName(QStringLiteral("SI_AnimalID"));
+    med->setMasterSource(animals.get());
+    med->setMasterFields(QStringLiteral("Animal ID"));
+    animals->open();
+    med->open();
+    QList<QStringList> seen;
+    const QMetaObject::Connection heard = QObject::connect(animals.get(), &DataSet::changed, [&](DataSet::Change what, int) {
+        if (what == DataSet::Change::RecordMoved || what == DataSet::Change::Reset)
+            seen << column(*med, "Medical Record ID");
+    });
+    animals->next();  // animal 2: none
+    animals->next();  // animal 3
+    animals->first(); // animal 1
+    ASSERT_TRUE(animals->locate(QStringLiteral("Animal ID"), QStringLiteral("00010000000003")));
+    animals->refresh();
+    EXPECT_EQ(seen, (QList<QStringList>{{}, {"M3"}, {"M1", "M2"}, {"M3"}, {"M3"}}));
+    QObject::disconnect(heard);
 }
 
 // Detail rows are found through a case-insensitive index but still match the master exactly.

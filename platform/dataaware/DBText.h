@@ -19,9 +19,17 @@ public:
     QString dataField() const { return m_link.fieldName(); }
     void setDataField(const QString& name) { m_link.setFieldName(name); }
 
+    // Holds the label at a fixed size that shows `widest` (at least its minimum size): a text
+    // that changes with every record then repaints the label alone, where a label that
+    // follows its text lays out every page around it again. A longer text widens it.
+    void keepRoomFor(const QString& widest);
+
 private:
     void reload();
+    QSize roomFor(const QString& text) const;
     FieldLink m_link;
+    QString m_widest;
+    QSize m_leastRoom;
 };
 
 } // namespace Platform

@@ -11,6 +11,9 @@ TBreedingAnimalBar::TBreedingAnimalBar(QWidget* parent)
     , ui(std::make_unique<Ui::TBreedingAnimalBar>())
 {
     ui->setupUi(this);
+    // The gestation period changes with the animal; at a fixed size it repaints alone
+    // instead of laying out the pages around it on every move.
+    ui->dbtGestationPeriod->keepRoomFor(QStringLiteral("0000"));
 }
 
 TBreedingAnimalBar::~TBreedingAnimalBar() = default;
@@ -27,6 +30,8 @@ TRateOfGainAnimalBar::TRateOfGainAnimalBar(QWidget* parent)
 {
     ui->setupUi(this);
     ui->dbcRateOfGainWeightUnits->setItems({QStringLiteral("lbs"), QStringLiteral("Kg")});
+    // As the gestation period above: the gain changes with the animal.
+    ui->dbtAverageDailyGain->keepRoomFor(QStringLiteral("-00.000"));
 }
 
 TRateOfGainAnimalBar::~TRateOfGainAnimalBar() = default;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -59,6 +60,46 @@ TEST_F(Controls, EditTypesIntoTheFieldPostsAndFollowsTheRecord)
     animals->cancel();
     EXPECT_EQ(tag.text(), QStringLiteral("A2"));
     EXPECT_TRUE(recorder.recorded().isEmpty());
+}
+
+// A label kept at its room shows each record's text without laying out its parent again;
+// a text too long for the room widens it.
+TEST_F(Controls, TextKeptAtItsRoomDoesNotLayOutItsParent)
+{
+    QWidget bar;
+    auto* layout = new QHBoxLayout(&bar);
+    auto* label = new DBText(&bar);
+    label->setMinimumSize(60, 0);
+    layout->addWidget(label);
+    layout->addStretch();
+    label->setDataSource(&source);
+    label->setDataField(QStringLiteral("Tag No"));
+    label->keepRoomFor(QStringLiteral("WWW"));
+    bar.show();
+    QCoreApplication::processEvents();
+    const QSize room = label->size();
+    EXPECT_GE(room.width(), 60);
+
+    struct LayoutRequests : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            count += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    bar.installEventFilter(&requests);
+    animals->next();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(label->text(), QStringLiteral("A2"));
+    EXPECT_EQ(requests.count, 0);
+    EXPECT_EQ(label->size(), room);
+
+    animals->edit();
+    animals->setValue(QStringLiteral("Tag No"), QStringLiteral("A tag much wider than the room kept"));
+    QCoreApplication::processEvents();
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()));
+    animals->cancel();
 }
 
 TEST_F(Controls, NumberEditWritesNumbersAndShowsTheDisplayFormat)

@@ -393,7 +393,7 @@ void GridModel::updateKeyIndex(const QString& fieldName, int row, const QString&
     auto found = m_keyIndex.find(fieldName);
     if (found == m_keyIndex.end())
         return;
-    QHash<QString, int>& index = found.value();
+    KeyIndex& index = found.value();
     const int field = m_source->fieldIndex(fieldName);
     const auto snap = m_snapshots.find(field);
     if (snap == m_snapshots.end()) {
@@ -422,9 +422,57 @@ void GridModel::updateKeyIndex(const QString& fieldName, int row, const QString&
             }
         }
     }
-    const auto it = index.find(key);
-    if (it == index.end() || it.value() > row)
+    const int first = index.value(key, -1);
+    if (first < 0 || first > row)
         index.insert(key, row);
+}
+
+int GridModel::KeyIndex::value(const QString& key, int fallback) const
+{
+    const auto it = m_slots.constFind(key);
+    return it == m_slots.cend() ? fallback : m_rows[size_t(it.value())];
+}
+
+void GridModel::KeyIndex::insert(const QString& key, int row)
+{
+    const auto it = m_slots.constFind(key);
+    if (it != m_slots.cend()) {
+        m_rows[size_t(it.value())] = row;
+        return;
+    }
+    // Slots of removed keys are dropped once they are as many as the keys in use.
+    if (m_rows.size() > 2 * size_t(m_slots.size()) + 64) {
+        std::vector<int> rows;
+        rows.reserve(size_t(m_slots.size()) + 1);
+        for (auto s = m_slots.begin(); s != m_slots.end(); ++s) {
+            rows.push_back(m_rows[size_t(s.value())]);
+            s.value() = int(rows.size()) - 1;
+        }
+        m_rows = std::move(rows);
+    }
+    m_slots.insert(key, int(m_rows.size()));
+    m_rows.push_back(row);
+}
+
+void GridModel::KeyIndex::remove(const QString& key)
+{
+    const auto it = m_slots.constFind(key);
+    if (it == m_slots.cend())
+        return;
+    m_rows[size_t(it.value())] = -1;
+    m_slots.remove(key);
+}
+
+void GridModel::KeyIndex::clear()
+{
+    m_slots.clear();
+    m_rows.clear();
+}
+
+void GridModel::KeyIndex::reserve(int keys)
+{
+    m_slots.reserve(keys);
+    m_rows.reserve(size_t(keys));
 }
 
 bool GridModel::canPlaceRow(int rowsBefore) const
@@ -508,10 +556,22 @@ void GridModel::renumberRows(int from, int to)
     };
     for (int& r : m_order)
         r = renumber(r);
-    for (QHash<QString, int>& index : m_keyIndex)
-        for (auto it = index.begin(); it != index.end(); ++it)
-            it.value() = renumber(it.value());
-    m_rowCache.clear();
+    for (KeyIndex& index : m_keyIndex)
+        index.renumber(renumber);
+    // The cached texts follow their rows (the rows on screen would be read again otherwise);
+    // a moved row's texts are old.
+    std::vector<std::pair<int, std::vector<QString>*>> cached;
+    const QList<int> cachedRows = m_rowCache.keys();
+    cached.reserve(size_t(cachedRows.size()));
+    for (int r : cachedRows) {
+        std::vector<QString>* texts = m_rowCache.take(r);
+        if (from >= 0 && r == from)
+            delete texts;
+        else
+            cached.push_back({renumber(r), texts});
+    }
+    for (const auto& [r, texts] : cached)
+        m_rowCache.insert(r, texts);
     for (auto& n : m_nodes)
         n->totals.clear();
     m_root.totals.clear();
@@ -1242,8 +1302,9 @@ int GridModel::findSourceRow(const QString& fieldName, const QVariant& value) co
             return QString();
         return s->texts.empty() ? QString::number(s->numbers[size_t(r)], 'g', 17) : s->texts[size_t(r)];
     };
-    QHash<QString, int>& index = m_keyIndex[fieldName.toLower()];
+    KeyIndex& index = m_keyIndex[fieldName.toLower()];
     if (index.isEmpty()) {
+        index.reserve(s->size());
         for (int r = s->size() - 1; r >= 0; --r)
             index.insert(textOf(r), r);
     }
@@ -1375,14 +1436,16 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     switch (rowKind(index)) {
     case RowKind::Data: {
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+        // Never a parent: the view then lays a long flat grid out without asking each row
+        // for children.
+        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
         const GridColumn* col = column(index.column());
         if (m_editable && col && !col->isReadOnly() && col->field() >= 0 && m_source && m_source->canEdit())
             f |= Qt::ItemIsEditable;
         return f;
     }
     case RowKind::Group: return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    case RowKind::GroupFooter: return Qt::ItemIsEnabled;
+    case RowKind::GroupFooter: return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
     default: return Qt::NoItemFlags;
     }
 }

@@ -257,7 +257,30 @@ private:
     mutable std::unordered_map<int, FieldSnapshot> m_snapshots;
     mutable std::unordered_map<int, std::vector<QString>> m_folded;
     mutable QCache<int, std::vector<QString>> m_rowCache;
-    mutable QHash<QString, QHash<QString, int>> m_keyIndex;
+    // A key text's first source row. The rows sit in one vector that renumbering walks
+    // straight through; the hash only names each key's place in it (walking a hash of a whole
+    // herd on every inserted row cost more than the rest of the insert).
+    class KeyIndex {
+    public:
+        bool isEmpty() const { return m_slots.isEmpty(); }
+        bool contains(const QString& key) const { return m_slots.contains(key); }
+        int value(const QString& key, int fallback) const;
+        void insert(const QString& key, int row);
+        void remove(const QString& key);
+        void clear();
+        void reserve(int keys);
+        template <class F> void renumber(F&& renumberRow)
+        {
+            for (int& r : m_rows)
+                if (r >= 0)
+                    r = renumberRow(r);
+        }
+
+    private:
+        QHash<QString, int> m_slots;
+        std::vector<int> m_rows; // by slot; -1 for a removed key's slot
+    };
+    mutable QHash<QString, KeyIndex> m_keyIndex;
     mutable std::vector<QRegularExpression> m_likePatterns;
     std::vector<QString> m_containsNeedles; // folded, by condition
     mutable std::unordered_map<int, std::vector<QString>> m_filterTexts;

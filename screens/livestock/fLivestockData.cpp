@@ -168,6 +168,12 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
         bar->setup(m_animalsSource);
         page->addAnimalBar(bar);
     }
+    if (TDetailGridPage* page = detailPage(QStringLiteral("dxDBGridBreeding"))) {
+        m_breedingControls << page->grid();
+        for (QWidget* w : std::initializer_list<QWidget*>{page->newButton(), page->saveButton()})
+            if (w)
+                m_breedingControls << w;
+    }
     ui->tbshtCompareADG->setup(DM_Livestock ? DM_Livestock->tblLivestockDataCompareADG : nullptr, animals);
     ui->dbcRateOfGainChart->setDataSet(DM_Livestock ? DM_Livestock->tblRateOfGainChart : nullptr);
 
@@ -600,11 +606,10 @@ bool TfrmLivestockData::ShowsEPDComparisonPage() const
 
 void TfrmLivestockData::SetBreedingControlsEnabled(bool enabled)
 {
-    if (TDetailGridPage* page = detailPage(QStringLiteral("dxDBGridBreeding")))
-        page->grid()->setEnabled(enabled);
-    for (const char* name : {"sbNewBreedingRecord", "bitbtnSaveBreedingRecord"})
-        if (QWidget* w = findChild<QWidget*>(QString::fromLatin1(name)))
-            w->setEnabled(enabled);
+    // Runs on every change of the animal's fields: the controls were found once, when the
+    // pages were made.
+    for (QWidget* w : m_breedingControls)
+        w->setEnabled(enabled);
 }
 
 void TfrmLivestockData::ShowPictureFile(const QString& fileName)

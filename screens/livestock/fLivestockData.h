@@ -131,6 +131,7 @@ private:
     TLivestockGridViewPage* m_gridView = nullptr;
     TLivestockPedigreePage* m_pedigree = nullptr;
     QList<TDetailGridPage*> m_detailPages;
+    QList<QWidget*> m_breedingControls; // the Breeding grid, its New and Save
     Platform::ComponentPrinter* m_printer = nullptr;
     Platform::GridPrintLink* m_gridLink = nullptr;
     Platform::GridPrintLink* m_treeLink = nullptr;

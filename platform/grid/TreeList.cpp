@@ -432,6 +432,13 @@ TreeList::TreeList(QWidget* parent) : QWidget(parent)
                 emit currentRowChanged(row);
             });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this] { emit doubleClicked(); });
+    connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex& node) { m_expanded.insert(node); });
+    connect(m_view, &QTreeView::collapsed, this, [this](const QModelIndex& node) { m_expanded.remove(node); });
+    // A reset closes every node (before the current node is shown again).
+    connect(m_tree, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_expanded.clear();
+        m_expandedAll = false;
+    });
     m_view->viewport()->installEventFilter(this);
     m_view->header()->installEventFilter(this);
 }
@@ -509,12 +516,25 @@ void TreeList::syncHeader()
 
 void TreeList::expandAll()
 {
+    m_expandedAll = true;
     m_view->expandAll();
 }
 
 void TreeList::collapseAll()
 {
-    m_view->collapseAll();
+    // Closing the few open nodes one by one spares laying the whole tree out again (a herd's
+    // tree after each saved animal); many open nodes are closed at once.
+    constexpr int kOneByOne = 64;
+    if (m_expandedAll || m_expanded.size() > kOneByOne) {
+        m_view->collapseAll();
+    } else {
+        const QSet<QPersistentModelIndex> open = m_expanded; // collapse() reports back into it
+        for (const QPersistentModelIndex& node : open)
+            if (node.isValid())
+                m_view->collapse(node);
+    }
+    m_expanded.clear();
+    m_expandedAll = false;
 }
 
 int TreeList::currentSourceRow() const

@@ -5,7 +5,9 @@
 #include "GridRowSource.h"
 
 #include <QAbstractItemModel>
+#include <QPersistentModelIndex>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <memory>
@@ -168,6 +170,10 @@ private:
     QString m_searchText;
     qint64 m_searchTime = 0;
     std::unique_ptr<GridColumnDefaults> m_defaults;
+    // The nodes opened one by one (by the user, or to show the current node), so that
+    // collapseAll can close just those; after expandAll every node may be open.
+    QSet<QPersistentModelIndex> m_expanded;
+    bool m_expandedAll = false;
 };
 
 } // namespace Platform

@@ -137,8 +137,13 @@ bool TreeListModel::keyInUse(int sourceRow) const
                                                   : QVariant(key);
     if (m_flat->findSourceRow(m_keyField, keyValue) != sourceRow)
         return true;
+    // The parent field's index names the first row that has this key as its parent; only a
+    // row that is its own parent needs the others looked through.
+    const int firstChild = m_flat->findSourceRow(m_parentField, keyValue);
+    if (firstChild != sourceRow)
+        return firstChild >= 0;
     const bool textual = !parents->texts.empty();
-    for (int r = 0; r < parents->size(); ++r) {
+    for (int r = sourceRow + 1; r < parents->size(); ++r) {
         if (r == sourceRow || parents->isNull(r))
             continue;
         if (textual ? parents->texts[size_t(r)] == key : snapshotText(parents, r) == key)

@@ -50,6 +50,8 @@ DBLookupCombo::DBLookupCombo(QWidget* parent)
     m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_view->verticalHeader()->hide();
     m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 4);
+    // A list narrower than the combo leaves no empty strip beside its last column.
+    m_view->horizontalHeader()->setStretchLastSection(true);
     m_view->installEventFilter(this);
     auto* popupLayout = new QVBoxLayout(m_popup);
     popupLayout->setContentsMargins(0, 0, 0, 0);
@@ -346,8 +348,11 @@ bool DBLookupCombo::showDropDown()
 
     int width = 0;
     const int charWidth = m_view->fontMetrics().averageCharWidth();
+    const QFontMetrics titleMetrics = m_view->horizontalHeader()->fontMetrics();
     for (int c = 0; c < m_model.columnCount(); ++c) {
-        const int w = m_model.columnChars(c) * charWidth + 12;
+        // Never narrower than its title ("Date of Birth" over a 10-character column).
+        const QString title = m_model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int w = qMax(m_model.columnChars(c) * charWidth + 12, titleMetrics.horizontalAdvance(title) + 20);
         m_view->setColumnWidth(c, w);
         width += w;
     }

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTreeView>
 
+#include <functional>
+
 using namespace Platform;
 
 namespace {
@@ -75,6 +77,7 @@ private slots:
     void buildsTheTreeUnderTheParentField();
     void cutsLoopsOfParents();
     void followsTheCurrentRowAndRevealsParents();
+    void collapseAllClosesEveryOpenNode();
     void layoutRoundTripAndPrint();
     void sortArrowPointsAsTheGridsDoes();
 };
@@ -123,6 +126,48 @@ void TreeListTest::followsTheCurrentRowAndRevealsParents()
     QCOMPARE(h.source->currentRow(), 4); // T01
     QTest::keyClicks(h.tree.view(), "t1");
     QCOMPARE(h.source->currentRow(), 0);
+}
+
+void TreeListTest::collapseAllClosesEveryOpenNode()
+{
+    // However the nodes were opened, none stays open (the few opened one by one are closed
+    // one by one, the rest at once).
+    struct Case {
+        const char* tag;
+        std::function<void(HerdTree&)> open;
+    };
+    const Case cases[] = {
+        {"shown as the current row", [](HerdTree& h) { h.source->setCurrentRow(3); }},
+        {"opened by the user", [](HerdTree& h) { h.tree.view()->expand(h.tree.treeModel()->index(2, 0)); }},
+        {"all opened", [](HerdTree& h) { h.tree.expandAll(); }},
+        {"all opened, one closed by the user",
+         [](HerdTree& h) {
+             h.tree.expandAll();
+             h.tree.view()->collapse(h.tree.treeModel()->index(2, 0));
+         }},
+        {"opened, rebuilt, then shown",
+         [](HerdTree& h) {
+             h.tree.expandAll();
+             h.tree.treeModel()->rebuild();
+             h.source->setCurrentRow(3);
+         }},
+    };
+    for (const Case& c : cases) {
+        HerdTree h;
+        h.tree.show();
+        c.open(h);
+        std::function<int(const QModelIndex&)> openBelow = [&](const QModelIndex& parent) {
+            int open = 0;
+            for (int r = 0; r < h.tree.treeModel()->rowCount(parent); ++r) {
+                const QModelIndex node = h.tree.treeModel()->index(r, 0, parent);
+                open += (h.tree.view()->isExpanded(node) ? 1 : 0) + openBelow(node);
+            }
+            return open;
+        };
+        QVERIFY2(openBelow({}) > 0, c.tag);
+        h.tree.collapseAll();
+        QVERIFY2(openBelow({}) == 0, c.tag);
+    }
 }
 
 void TreeListTest::layoutRoundTripAndPrint()

@@ -286,8 +286,10 @@ TEST_F(VitalStatsTest, ABreedGivesOnlyACowItsGestationPeriod)
     const QString cow = addAnimal("Cow", {{"Sex", "F"}, {"Date Bred", QDate(2003, 3, 1)}});
     const QString steer = addAnimal("Steer", {{"Sex", "S"}});
     open();
-    auto* breed = find<DBLookupCombo>("dblcBreed");
-    auto chooseBreed = [&](const QString& animal, const QString& name) {
+    auto* vitalStatsBreed = find<DBLookupCombo>("dblcBreed");
+    // The Breeding page's breed combo edits the same breed.
+    auto* breedingBreed = find<DBLookupCombo>("wwDBLookupCombo1");
+    auto chooseBreed = [&](const QString& animal, const QString& name, DBLookupCombo* breed) {
         ASSERT_TRUE(animals().locate("Animal ID", animal));
         ASSERT_TRUE(breed->showDropDown());
         int row = -1;
@@ -300,13 +302,41 @@ TEST_F(VitalStatsTest, ABreedGivesOnlyACowItsGestationPeriod)
         breed->closeDropDown(true);
         find<QPushButton>("bitbtnSaveLivestockRecord")->click();
     };
-    chooseBreed(cow, "Hereford");
+    chooseBreed(cow, "Hereford", vitalStatsBreed);
     EXPECT_EQ(stored(cow, "Breed").toString(), "Hereford");
     EXPECT_EQ(stored(cow, "Gestation Period").toInt(), 285);
     EXPECT_EQ(stored(cow, "Expected Calving Date").toDate(), QDate(2003, 3, 1).addDays(285));
-    chooseBreed(steer, "Hereford");
+    chooseBreed(cow, "Simmental", breedingBreed);
+    EXPECT_EQ(stored(cow, "Gestation Period").toInt(), 287);
+    EXPECT_EQ(stored(cow, "Expected Calving Date").toDate(), QDate(2003, 3, 1).addDays(287));
+    chooseBreed(steer, "Hereford", vitalStatsBreed);
     EXPECT_EQ(stored(steer, "Breed").toString(), "Hereford");
     EXPECT_TRUE(stored(steer, "Gestation Period").isNull());
+}
+
+TEST_F(VitalStatsTest, InsertSavesTheAnimalAndStartsTheNextUnlessTheSaveIsRefused)
+{
+    addAnimal("Old");
+    open();
+    auto* tag = find<Platform::DBEdit>("dbeTagNo");
+    find<QToolButton>("sbNewLivestockRecord")->click();
+    QTest::keyClicks(tag, "I1");
+    QTest::keyClick(tag, Qt::Key_Insert);
+    EXPECT_EQ(animals().recordCount(), 2);
+    ts::Table stored(animals().databaseName(), animals().tableName());
+    stored.open();
+    EXPECT_TRUE(stored.locate("Tag No", "I1"));
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Insert) << "the next animal is started";
+    EXPECT_EQ(QApplication::focusWidget(), tag);
+
+    // A blank tag refuses the save (No: the animal stays for editing), so no animal is started.
+    QTest::keyClicks(find<Platform::DBEdit>("dbeName"), "Second");
+    m_messages.queueAnswer(false);
+    QTest::keyClick(tag, Qt::Key_Insert);
+    EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), 1);
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Insert);
+    EXPECT_EQ(animals().fieldByName("Name").asString(), "Second");
+    EXPECT_EQ(animals().recordCount(), 2);
 }
 
 TEST_F(VitalStatsTest, DeleteAsksWithNoAsDefaultAndAnEmptyHerdOnlySaysSo)

@@ -299,7 +299,7 @@ void DataGrid::clearGrouping()
 void DataGrid::expandAll()
 {
     if (groupCount() > 0)
-        m_view->expandAll();
+        m_view->expandRows(m_model->allGroupIndexes());
 }
 
 void DataGrid::collapseAll()
@@ -846,11 +846,28 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 
 void DataGrid::refresh(bool expand)
 {
+    refreshAfter(
+        [this] {
+            if (GridRowSource* src = source())
+                src->refresh();
+            return true;
+        },
+        expand);
+}
+
+bool DataGrid::refreshAfter(const std::function<bool()>& reread, bool expand)
+{
     const QVariant key = currentKey();
     const int row = currentSourceRow();
     m_model->beginUpdate();
-    if (GridRowSource* src = source())
-        src->refresh();
+    bool done = false;
+    try {
+        done = reread();
+    } catch (...) {
+        m_model->markDirty();
+        m_model->endUpdate();
+        throw;
+    }
     m_model->markDirty();
     m_model->endUpdate();
     if (expand)
@@ -861,6 +878,7 @@ void DataGrid::refresh(bool expand)
         setCurrentSourceRow(source()->currentRow());
     else if (row >= 0)
         setCurrentSourceRow(row);
+    return done;
 }
 
 } // namespace Platform

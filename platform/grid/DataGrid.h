@@ -222,6 +222,10 @@ public:
     // Reloads the rows from the source keeping the current row and open groups;
     // expand opens every group afterwards.
     void refresh(bool expand = false);
+    // The same after the caller re-read the source itself (a query reopened): the rows are
+    // laid out once, after `reread`, not again through the source's own refresh. Returns
+    // what `reread` returned.
+    bool refreshAfter(const std::function<bool()>& reread, bool expand = false);
 
     // The rows as shown (expanded groups open): for printing.
     bool isGroupExpanded(const QModelIndex& group) const;

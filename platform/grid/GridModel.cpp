@@ -763,8 +763,16 @@ const std::vector<QString>& GridModel::foldedTexts(int field) const
     const FieldSnapshot* s = snapshot(field);
     std::vector<QString> folded;
     folded.reserve(s->texts.size());
-    for (const QString& t : s->texts)
-        folded.push_back(m_caseInsensitive ? t.toCaseFolded() : t);
+    // Grouped and sorted columns repeat their values row after row: a repeat shares the
+    // text folded before instead of folding it again.
+    const QString* previous = nullptr;
+    for (const QString& t : s->texts) {
+        if (previous && t == *previous)
+            folded.push_back(folded.back());
+        else
+            folded.push_back(m_caseInsensitive ? t.toCaseFolded() : t);
+        previous = &t;
+    }
     return m_folded.emplace(field, std::move(folded)).first->second;
 }
 
@@ -911,18 +919,32 @@ void GridModel::relayout()
             m_keys.push_back({c->field(), c->sortOrder() == SortOrder::Descending});
 
     if (!m_keys.empty()) {
-        // Build every snapshot before sorting so the comparator only reads.
+        // Every snapshot is built and looked up once before sorting, so the comparator
+        // only reads (compareRows looks its key's columns up on each call).
+        struct Key {
+            const FieldSnapshot* snapshot;
+            const std::vector<QString>* folded;
+            bool descending;
+        };
+        std::vector<Key> keys;
         for (const SortKey& k : m_keys) {
             const FieldSnapshot* s = snapshot(k.field);
-            if (!s->texts.empty())
-                foldedTexts(k.field);
+            keys.push_back({s, s->texts.empty() ? nullptr : &foldedTexts(k.field), k.descending});
         }
-        const int keyCount = int(m_keys.size());
-        std::stable_sort(m_order.begin(), m_order.end(), [&](int a, int b) {
-            for (int k = 0; k < keyCount; ++k) {
-                const int c = compareRows(a, b, k);
+        std::stable_sort(m_order.begin(), m_order.end(), [&keys](int a, int b) {
+            for (const Key& k : keys) {
+                const bool na = k.snapshot->isNull(a), nb = k.snapshot->isNull(b);
+                int c = 0;
+                if (na || nb) {
+                    c = na == nb ? 0 : (na ? -1 : 1);
+                } else if (k.folded) {
+                    c = (*k.folded)[size_t(a)].compare((*k.folded)[size_t(b)]);
+                } else {
+                    const double x = k.snapshot->numbers[size_t(a)], y = k.snapshot->numbers[size_t(b)];
+                    c = x < y ? -1 : (x > y ? 1 : 0);
+                }
                 if (c != 0)
-                    return c < 0;
+                    return k.descending ? c > 0 : c < 0;
             }
             return false;
         });

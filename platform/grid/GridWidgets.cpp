@@ -75,6 +75,14 @@ QString wrapTitle(const QString& title, const QFontMetrics& metrics, int width, 
 
 // ---------------------------------------------------------------- GridTreeView
 
+void GridTreeView::expandRows(const QModelIndexList& rows)
+{
+    // With a layout pending, expand() only records the row.
+    scheduleDelayedItemsLayout();
+    for (const QModelIndex& row : rows)
+        expand(row);
+}
+
 GridTreeView::GridTreeView(DataGrid* grid) : QTreeView(grid), m_grid(grid)
 {
     setUniformRowHeights(true);

@@ -48,6 +48,10 @@ public:
     // next row; false at the last cell.
     bool moveToNextCell();
     DataGrid* grid() const { return m_grid; }
+    // Expands these rows (parents before children) with one layout afterwards. Unlike
+    // expandAll it keeps no persistent index for every data row: with many rows those
+    // made expanding, every reset and the view's destruction slow.
+    void expandRows(const QModelIndexList& rows);
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

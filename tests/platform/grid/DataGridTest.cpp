@@ -91,6 +91,7 @@ private slots:
     void enterMovesToTheNextCellOfAnEditableGrid();
     void twoTitleLinesMakeTheHeaderTaller();
     void hitTestFindsEachArea();
+    void expandAllOpensGroupsNotDataRows();
     void readsOnlyRowsOnScreen();
     void exportsGroupedGridWithCollapsedGroups();
     void printPreviewRendersToPdf();
@@ -501,6 +502,30 @@ void DataGridTest::twoTitleLinesMakeTheHeaderTaller()
     QTRY_COMPARE(header->height(), header->sizeHint().height());
     h.grid->setShowFilterRow(true);
     QTRY_VERIFY(header->height() > oneLine + header->fontMetrics().height() * 2);
+}
+
+// Full expand opens every group row and nothing else: the tree view's own expandAll also
+// marks each data row, a persistent index per row that made a large grouped grid slow to
+// expand, to reset and to destroy.
+void DataGridTest::expandAllOpensGroupsNotDataRows()
+{
+    HerdGrid h;
+    groupByPastureWithTotals(h);
+    h.grid->expandAll();
+    h.grid->show();
+    GridModel* m = h.grid->model();
+    QTreeView* v = h.grid->view();
+    const QModelIndexList groups = m->allGroupIndexes();
+    QVERIFY(groups.size() > 1);
+    for (const QModelIndex& g : groups) {
+        QVERIFY(v->isExpanded(g));
+        const QModelIndex firstRow = m->index(0, 0, g);
+        QVERIFY(v->visualRect(firstRow).isValid());
+        QVERIFY(!v->isExpanded(firstRow));
+    }
+    h.grid->collapseAll();
+    QVERIFY(!v->isExpanded(groups.front()));
+    QVERIFY(!v->visualRect(m->index(0, 0, groups.front())).isValid());
 }
 
 void DataGridTest::hitTestFindsEachArea()

@@ -398,14 +398,26 @@ QString epdLookupSql(const QString& idAlias)
         .arg(idAlias);
 }
 
+// Only the animal fields the view declares: the whole animal row, copied for every stay
+// of a large herd, made opening the view several times slower. Ordered by pasture, season
+// and tag number through the dataset's row order (declared with it): sorting the kept
+// rows' keys costs far less than sorting the joined rows in the statement.
 const QString kAnimalsInPasturesSql = QStringLiteral(
     "SELECT PastureRecords.\"Pasture Records ID\", PastureRecords.\"Pasture\", PastureRecords.\"Pasture Season\", "
-    "LivestockData.*, AnimalsPastured.\"Date Moved In\", AnimalsPastured.\"Date Moved Out\", "
+    "LivestockData.\"Animal ID\", LivestockData.\"Tag No\", LivestockData.\"Sex\", LivestockData.\"Reference Tag No\", "
+    "LivestockData.\"Tag Colour\", LivestockData.\"Tattoo No\", LivestockData.\"Registration No\", "
+    "LivestockData.\"Current Pasture\", LivestockData.\"Name\", LivestockData.\"Breed\", LivestockData.\"Group\", "
+    "LivestockData.\"Average Daily Gain\", LivestockData.\"Avg Daily Gain Wt Units\", LivestockData.\"Most Recent Weight\", "
+    "LivestockData.\"Date of Birth\", LivestockData.\"Colour\", LivestockData.\"Birth Weight\", "
+    "LivestockData.\"Birth Weight Units\", LivestockData.\"Weaning Weight\", LivestockData.\"Weaning Weight Units\", "
+    "LivestockData.\"Yearling Weight\", LivestockData.\"Weaning Date\", LivestockData.\"Maternal Score\", "
+    "LivestockData.\"Dam Tag No\", LivestockData.\"Sire Tag No\", "
+    "AnimalsPastured.\"Date Moved In\", AnimalsPastured.\"Date Moved Out\", "
     "AnimalsPastured.\"Number of Days Pastured\", AnimalsPastured.\"Animals Pastured ID\" "
     "FROM \"PastureRecords\" PastureRecords, \"AnimalsPastured\" AnimalsPastured, \"LivestockData\" LivestockData "
     "WHERE ((PastureRecords.\"Pasture Records ID\" = AnimalsPastured.\"Pasture Records ID\") "
-    "AND (AnimalsPastured.\"Animal ID\" = LivestockData.\"Animal ID\")) "
-    "ORDER BY PastureRecords.\"Pasture\" ASC, PastureRecords.\"Pasture Season\" ASC, LivestockData.\"Tag No\" ASC");
+    "AND (AnimalsPastured.\"Animal ID\" = LivestockData.\"Animal ID\"))");
+const QString kAnimalsInPasturesOrder = QStringLiteral("Pasture;Pasture Season;Tag No");
 
 QString searchSql(const QString& alias, const QString& tableName)
 {
@@ -640,8 +652,9 @@ QList<DataSetDecl> buildLivestockDataSets()
 
     l << table("tblTempLivestockDataTable", kLivestock, "LivestockData.DB", 99);
     l << caseInsensitive(indexFields(table("tblLivestockDataCompareADG", kLivestock, "LivestockData.DB", 0), "Tag No"));
-    l << caseInsensitive(withFields(query("qryAnimalsInPastures", kLivestock, 99, kAnimalsInPasturesSql),
-                                    animalsInPasturesFields()));
+    l << caseInsensitive(withFields(
+        indexFields(query("qryAnimalsInPastures", kLivestock, 99, kAnimalsInPasturesSql), kAnimalsInPasturesOrder),
+        animalsInPasturesFields()));
 
     l << caseInsensitive(withFields(withEvents(detail(table("tblBreedingData", kLivestock, "BreedingData.DB", 0)),
                                                {{E::BeforeInsert, "tblBreedingDataBeforeInsert"},

@@ -77,7 +77,7 @@ struct DataSetDecl {
     QString tableName;          // the table's file name ("LivestockData.DB"); empty for queries
     int tag = 0;
     QString indexName;          // order by a named index ("SI_AnimalID")
-    QString indexFieldNames;    // or by index fields ("Pasture;Pasture Season")
+    QString indexFieldNames;    // or by index fields ("Pasture;Pasture Season"); a query's row order
     QString masterSource;       // data source of the master ("datLivestockData")
     QString masterFields;       // fields of the master link ("Animal ID")
     bool filtered = false;

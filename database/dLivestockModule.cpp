@@ -83,6 +83,7 @@ void TDeclaredDataModule::buildDataSet(const DataSetDecl& decl)
             q->setSql(decl.sql);
         for (const auto& p : decl.params)
             q->setParam(p.first, p.second);
+        q->setRowOrder(decl.indexFieldNames);
         ds = q;
     }
     if (!decl.databaseName.isEmpty())

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 #include <algorithm>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace Platform::TableStore {

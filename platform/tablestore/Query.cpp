@@ -2,6 +2,9 @@
 #include "Connection.h"
 #include "Database.h"
 #include "Statement.h"
+#include "TableDef.h"
+
+#include <algorithm>
 
 #include <sqlite3.h>
 
@@ -138,6 +141,17 @@ void Query::prepareOpen()
     for (Column& c : columns_)
         c.def.type = c.type;
     order_.clear();
+    QStringList order;
+    for (const QString& name : IndexDef::splitFields(rowOrder_)) {
+        const auto c = std::find_if(columns_.begin(), columns_.end(), [&](const Column& col) {
+            return col.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (c == columns_.end())
+            throw StoreError(StoreError::Kind::Usage, tableLabel_, op,
+                             QStringLiteral("the rows cannot be ordered by \"%1\": no such column").arg(name));
+        order << c->sql;
+    }
+    order_ = order.join(QStringLiteral(", "));
     baseWhere_.clear();
     baseParams_.clear();
 }

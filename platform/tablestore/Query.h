@@ -26,6 +26,13 @@ public:
     void setParams(const QVariantList& positional);
     void clearParams();
 
+    // The order of the kept rows by these result columns, ascending (names separated by
+    // ";"), in place of an ORDER BY in the statement: the engine then sorts only the keys
+    // of the kept rows, not whole result rows. Empty: the statement's own order. Takes
+    // effect at the next open.
+    void setRowOrder(const QString& fieldNames) { rowOrder_ = fieldNames; }
+    const QString& rowOrder() const { return rowOrder_; }
+
     // Runs a statement without a result set (UPDATE, DELETE, INSERT, CREATE ...).
     // Returns the rows changed. Throws StoreError.
     int execSql();
@@ -51,6 +58,7 @@ private:
     QMap<QString, QVariant> named_;
     QMap<int, QVariant> positional_;
     QString tempTable_;
+    QString rowOrder_;
     int rowsAffected_ = 0;
 };
 

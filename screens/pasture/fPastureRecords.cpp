@@ -147,12 +147,12 @@ void addColumns(Platform::DataGrid* grid, const QString& keyField, const ColumnD
     grid->endUpdate();
 }
 
-void countFooter(Platform::DataGrid* grid, const QString& field)
+Platform::GridColumn* countFooter(Platform::DataGrid* grid, const QString& field)
 {
     Platform::GridColumn* column = grid->columnByField(field);
     column->setFooterSummaryType(Platform::SummaryType::Count);
     column->setFooterFormat(QStringLiteral("Count is 0"));
-    column->setSortOrder(Platform::SortOrder::Ascending);
+    return column;
 }
 
 DataSet* pastureRecords() { return DM_Livestock ? DM_Livestock->tblPastureRecords : nullptr; }
@@ -327,11 +327,13 @@ TfrmPastureRecords::~TfrmPastureRecords()
 void TfrmPastureRecords::CreateColumns()
 {
     addColumns(ui->dxDBPasturesGrid, kRecordID, kPastureColumns);
-    countFooter(ui->dxDBPasturesGrid, QStringLiteral("Pasture"));
+    countFooter(ui->dxDBPasturesGrid, QStringLiteral("Pasture"))->setSortOrder(Platform::SortOrder::Ascending);
     addColumns(ui->dxDBGridAnimalsInCurrentPasture, kStayID, kAnimalsPasturedColumns);
-    countFooter(ui->dxDBGridAnimalsInCurrentPasture, QStringLiteral("Tag No"));
+    countFooter(ui->dxDBGridAnimalsInCurrentPasture, QStringLiteral("Tag No"))->setSortOrder(Platform::SortOrder::Ascending);
     Platform::DataGrid* view = ui->dxDBGridAnimalsInPastures;
     addColumns(view, kStayID, kAnimalsInPasturesColumns);
+    // Only "Date Moved In" sorts the stays of a season; equal dates keep the query's order
+    // by tag number.
     countFooter(view, QStringLiteral("Tag No"));
     view->columnByField(QStringLiteral("Date Moved In"))->setSortOrder(Platform::SortOrder::Ascending);
     view->columnByField(QStringLiteral("Pasture"))->setGroupIndex(0);
@@ -534,12 +536,17 @@ bool TfrmPastureRecords::PostPastureTables(bool force)
 {
     const bool posted = PostDataSet(pastureRecords()) && PostDataSet(animalsPastured());
     if (force || (AnimalsInPasturesStale && ui->pgctlPastureRecords->currentWidget() == ui->tbshtViewAnimalsInPastures)) {
-        if (Platform::runGuarded([] {
-                DataSet* q = animalsInPastures();
-                q->close();
-                q->open();
-            })) {
-            RefreshGrid(ui->dxDBGridAnimalsInPastures, true);
+        // The grid lays its rows out once, after the reopening (its own refresh would run
+        // the query a second time).
+        if (ui->dxDBGridAnimalsInPastures->refreshAfter(
+                [] {
+                    return Platform::runGuarded([] {
+                        DataSet* q = animalsInPastures();
+                        q->close();
+                        q->open();
+                    });
+                },
+                true)) {
             AnimalsInPasturesStale = false;
         }
     }

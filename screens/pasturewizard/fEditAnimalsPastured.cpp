@@ -7,6 +7,7 @@
 
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
+#include "database/ScreenHooks.h"
 #include "database/pAnimalLists.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
@@ -315,19 +316,22 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
             m_changedRecords = QStringList{run.currentID};
             if (!out.destinationID.isEmpty())
                 m_changedRecords << out.destinationID;
-            // The records' first-in and last-out dates follow their stays; the screen
-            // stays on the current record.
-            RefreshDataSet(records);
-            // The destination's through a dataset of its own: moving the module's record
-            // there and back would reload both records' stays for nothing.
-            if (!out.destinationID.isEmpty()) {
-                ts::Table destination(records->databaseName(), records->tableName());
-                destination.open();
-                if (!UpdatePastureDates(&destination, out.destinationID))
-                    ShowError(QStringLiteral("Error: cannot set the pasture dates for the new pasture."), kSource);
-            }
-            if (!UpdatePastureDates(records, run.currentID))
+            // The records' first-in and last-out dates follow their stays, written through
+            // a dataset of their own: moving the module's record would reload its stays
+            // (the screen's animals grid) for nothing, and the screen stays on its record.
+            ts::Table dates(records->databaseName(), records->tableName());
+            dates.open();
+            if (!out.destinationID.isEmpty() && !UpdatePastureDates(&dates, out.destinationID))
+                ShowError(QStringLiteral("Error: cannot set the pasture dates for the new pasture."), kSource);
+            if (!UpdatePastureDates(&dates, run.currentID))
                 ShowError(QStringLiteral("Error: cannot set the pasture dates for the current pasture."), kSource);
+            try {
+                records->refresh();
+            } catch (...) {
+                // The screen refreshes its tables again after the wizard.
+            }
+            if (PastureScreenHooks* screen = PastureScreen())
+                screen->SetAnimalsInPasturesStale(true);
         }
     } catch (...) {
         ShowError(QStringLiteral("Error: cannot edit animals for the current pasture."), kSource);

@@ -49,7 +49,7 @@ TEST(DeclaredDataSets, TagsMasterLinksAndOrdersAreThoseOfTheModule)
         {"tblTestRecordsDest", 2, "", "Date Tested;Test Record ID", ""},
         {"tblTempVRKTable", 99, "", "", ""},
         {"qryEPDComparisons", 99, "", "", ""},
-        {"qryAnimalsInPastures", 99, "", "", ""},
+        {"qryAnimalsInPastures", 99, "", "Pasture;Pasture Season;Tag No", ""},
         {"qryExpensesSearch", 3, "", "", ""},
         {"tblLivestockDataTemp", 99, "", "", ""},
     };

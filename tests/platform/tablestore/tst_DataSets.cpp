@@ -502,6 +502,33 @@ TEST_F(HerdFixture, QueryRowsKeepOrderParametersAndTypes)
     EXPECT_EQ(typed.fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("Blue 3"));
 }
 
+// A query's row order sorts its kept rows as the same ORDER BY in the statement would, also
+// after a refresh; a column the statement does not give is refused at the open.
+TEST_F(HerdFixture, QueryRowOrderSortsTheKeptRows)
+{
+    const QString select = QStringLiteral("SELECT \"Tag No\", \"Sex\" FROM \"LivestockData\"");
+    Query ordered(db->name(), select + QStringLiteral(" ORDER BY \"Sex\", \"Tag No\""));
+    ordered.setSession(&session);
+    ordered.open();
+    Query q(db->name(), select);
+    q.setSession(&session);
+    q.setRowOrder(QStringLiteral("sex; Tag No"));
+    q.open();
+    const QStringList expected = {QStringLiteral("Blue 3"), QStringLiteral("Red 1"), QStringLiteral("red 2"),
+                                  QStringLiteral("Blue 4")};
+    EXPECT_EQ(column(ordered, "Tag No"), expected);
+    EXPECT_EQ(column(q, "Tag No"), expected);
+    db->execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Sex\" = 'A' WHERE \"Tag No\" = 'Blue 4'"));
+    q.refresh();
+    EXPECT_EQ(column(q, "Tag No").first(), QStringLiteral("Blue 4"));
+
+    Query unknown(db->name(), select);
+    unknown.setSession(&session);
+    unknown.setRowOrder(QStringLiteral("Date of Birth"));
+    EXPECT_THROW(unknown.open(), StoreError);
+    EXPECT_FALSE(unknown.isActive());
+}
+
 // A posted new record takes the place among the rows that reading them all again would
 // give it (the index's collation, ties by row id, the filter), and refreshRecord re-reads
 // only the current row unless it has to move.

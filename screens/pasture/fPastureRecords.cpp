@@ -79,8 +79,9 @@ const ColumnDecl kPastureColumns[] = {
     {"Pasture Records ID", "Pasture Records ID", 100, false, true},
 };
 
+// "Tag No" is wide enough for its footer's count of a large herd ("Count is 22912").
 const ColumnDecl kAnimalsPasturedColumns[] = {
-    {"Tag No", "Tag No", 80, true, true},
+    {"Tag No", "Tag No", 110, true, true},
     {"Date of Birth", "Date of Birth", 90, true, true},
     {"Sex", "Sex", 40, true, true},
     {"Date Moved In", "Date Moved In", 100, true, false},
@@ -101,7 +102,7 @@ const ColumnDecl kAnimalsPasturedColumns[] = {
 const ColumnDecl kAnimalsInPasturesColumns[] = {
     {"Pasture", "Pasture", 120, false, true},
     {"Pasture Season", "Pasture Season", 110, false, true},
-    {"Tag No", "Tag No", 80, true, true},
+    {"Tag No", "Tag No", 120, true, true},
     {"Sex", "Sex", 40, true, true},
     {"Date Moved In", "Date Moved In", 100, true, true},
     {"Date Moved Out", "Date Moved Out", 100, true, true},

@@ -517,15 +517,15 @@ void DataGridTest::expandAllOpensGroupsNotDataRows()
     QTreeView* v = h.grid->view();
     const QModelIndexList groups = m->allGroupIndexes();
     QVERIFY(groups.size() > 1);
+    const int tag = h.col("Tag No")->index();
     for (const QModelIndex& g : groups) {
         QVERIFY(v->isExpanded(g));
-        const QModelIndex firstRow = m->index(0, 0, g);
-        QVERIFY(v->visualRect(firstRow).isValid());
-        QVERIFY(!v->isExpanded(firstRow));
+        QVERIFY(v->visualRect(m->index(0, tag, g)).isValid());
+        QVERIFY(!v->isExpanded(m->index(0, 0, g)));
     }
     h.grid->collapseAll();
     QVERIFY(!v->isExpanded(groups.front()));
-    QVERIFY(!v->visualRect(m->index(0, 0, groups.front())).isValid());
+    QVERIFY(!v->visualRect(m->index(0, tag, groups.front())).isValid());
 }
 
 void DataGridTest::hitTestFindsEachArea()

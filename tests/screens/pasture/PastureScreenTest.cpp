@@ -215,6 +215,8 @@ protected:
         EXPECT_TRUE(AddSelectedAnimals(chosen, DM_Livestock->tblSelectedAnimals));
         m_messages.queueAnswer(true);
         form.findChild<QPushButton*>("bitbtnFinish")->click();
+        // As the screen does after the wizard: its animals-pastured rows read again.
+        DM_Livestock->tblAnimalsPastured->refresh();
         return m_messages.lastText();
     }
     // The stays of an animal as "record:in>out:days" texts in key order.

@@ -85,7 +85,12 @@ DBLookupCombo::DBLookupCombo(QWidget* parent)
     updateState();
 }
 
-DBLookupCombo::~DBLookupCombo() = default;
+DBLookupCombo::~DBLookupCombo()
+{
+    // The text gives up the focus while the widget beneath is destroyed; by then this
+    // combo is gone, so that late end of editing must not reach it.
+    disconnect(m_edit, nullptr, this, nullptr);
+}
 
 void DBLookupCombo::setLookupTable(DataSet* list)
 {

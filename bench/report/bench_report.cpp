@@ -240,6 +240,16 @@ void pair(const QString& figure, double value, double baseline, double goal)
 
 // Every column of the animals whose tag holds "12", read straight through SQLite: the load
 // reference of the filter rows.
+void searchScreenRows(const SearchScreenTimes& search)
+{
+    row(QStringLiteral("Search screen: open to first paint"), ms(search.openMs),
+        QStringLiteral("<= %1 ms").arg(kSearchOpenTargetMs), QString(), search.painted && search.openMs <= kSearchOpenTargetMs);
+    row(QStringLiteral("Search screen: a filter typed"), ms(search.filterMs),
+        QStringLiteral("<= %1 ms").arg(kSearchFilterTargetMs), QString(), search.filterMs <= kSearchFilterTargetMs);
+    row(QStringLiteral("Search screen: a header sort"), ms(search.sortMs),
+        QStringLiteral("<= %1 ms").arg(kSearchSortTargetMs), QString(), search.sortMs <= kSearchSortTargetMs);
+}
+
 double rawTagFilterMs(const QString& folder, int& rows)
 {
     RawHerd herd(QDir::toNativeSeparators(folder + QStringLiteral("/Tables.sqlite")).toUtf8().constData());
@@ -269,12 +279,7 @@ int searchRowsOnly(const QString& master)
     row(QStringLiteral("Grid View: a filter-row text typed"), ms(screen.filterRowMs),
         QStringLiteral("<= %1 ms").arg(kSearchFilterTargetMs), QString(),
         screen.filterRowPainted && screen.filterRowMs <= kSearchFilterTargetMs);
-    row(QStringLiteral("Search screen: open to first paint"), ms(search.openMs),
-        QStringLiteral("<= %1 ms").arg(kSearchOpenTargetMs), QString(), search.painted && search.openMs <= kSearchOpenTargetMs);
-    row(QStringLiteral("Search screen: a filter typed"), ms(search.filterMs),
-        QStringLiteral("<= %1 ms").arg(kSearchFilterTargetMs), QString(), search.filterMs <= kSearchFilterTargetMs);
-    row(QStringLiteral("Search screen: a header sort"), ms(search.sortMs),
-        QStringLiteral("<= %1 ms").arg(kSearchSortTargetMs), QString(), search.sortMs <= kSearchSortTargetMs);
+    searchScreenRows(search);
     std::printf("\nSearch screen: %d rows shown, %d left by the filter; the raw read found %d.\n", search.rows,
                 search.filteredRows, rawRows);
     return 0;
@@ -512,12 +517,7 @@ int main(int argc, char** argv)
     row(QStringLiteral("rate-of-gain chart on next animal, median of %1").arg(compareADG.moves),
         ms(compareADG.chartMedianMs), QStringLiteral("<= %1 ms").arg(kChartTargetMs), QString(),
         compareADG.moves > 0 && compareADG.chartMedianMs <= kChartTargetMs);
-    row(QStringLiteral("Search screen: open to first paint"), ms(search.openMs),
-        QStringLiteral("<= %1 ms").arg(kSearchOpenTargetMs), QString(), search.painted && search.openMs <= kSearchOpenTargetMs);
-    row(QStringLiteral("Search screen: a filter typed"), ms(search.filterMs),
-        QStringLiteral("<= %1 ms").arg(kSearchFilterTargetMs), QString(), search.filterMs <= kSearchFilterTargetMs);
-    row(QStringLiteral("Search screen: a header sort"), ms(search.sortMs),
-        QStringLiteral("<= %1 ms").arg(kSearchSortTargetMs), QString(), search.sortMs <= kSearchSortTargetMs);
+    searchScreenRows(search);
     row(QStringLiteral("Views screen after the rebuild, first paint"), ms(views.firstPaintMs),
         QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(), views.painted && views.firstPaintMs <= kScreenTargetMs);
     for (const GridExportTime& e : exports) {

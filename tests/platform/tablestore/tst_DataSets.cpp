@@ -20,6 +20,19 @@ QStringList column(DataSet& ds, const char* field)
 
 class HerdFixture : public StoreFixture {
 protected:
+    // The animals and, following them, the medical records of the current one; both open.
+    std::pair<std::unique_ptr<TS::Table>, std::unique_ptr<TS::Table>> animalsWithTheirMedicine()
+    {
+        auto animals = table(QStringLiteral("LivestockData.DB"));
+        auto med = table(QStringLiteral("MedicalRecords.DB"));
+        med->setIndexName(QStringLiteral("SI_AnimalID"));
+        med->setMasterSource(animals.get());
+        med->setMasterFields(QStringLiteral("Animal ID"));
+        animals->open();
+        med->open();
+        return {std::move(animals), std::move(med)};
+    }
+
     void SetUp() override
     {
         StoreFixture::SetUp();
@@ -129,13 +142,7 @@ TEST_F(HerdFixture, OrderByIndexNameOrFields)
 
 TEST_F(HerdFixture, MasterDetailFollowsTheMaster)
 {
-    auto animals = table(QStringLiteral("LivestockData.DB"));
-    auto med = table(QStringLiteral("MedicalRecords.DB"));
-    med->setIndexName(QStringLiteral("SI_AnimalID"));
-    med->setMasterSource(animals.get());
-    med->setMasterFields(QStringLiteral("Animal ID"));
-    animals->open();
-    med->open();
+    auto [animals, med] = animalsWithTheirMedicine();
     EXPECT_EQ(column(*med, "Medicine"), (QStringList{"Penicillin", "Ivomec"})); // animal 1, by key order of index
     // Whole columns of a detail are its own rows only, several fields in one reading.
     const std::vector<std::vector<QVariant>> cols = med->columnValues(
@@ -181,13 +188,7 @@ TEST_F(HerdFixture, MasterDetailFollowsTheMaster)
 // Whoever hears of the master's change finds the detail on the new master's rows already.
 TEST_F(HerdFixture, MasterListenersSeeTheDetailFollowedAlready)
 {
-    auto animals = table(QStringLiteral("LivestockData.DB"));
-    auto med = table(QStringLiteral("MedicalRecords.DB"));
-    med->setIndexName(QStringLiteral("SI_AnimalID"));
-    med->setMasterSource(animals.get());
-    med->setMasterFields(QStringLiteral("Animal ID"));
-    animals->open();
-    med->open();
+    auto [animals, med] = animalsWithTheirMedicine();
     QList<QStringList> seen;
     const QMetaObject::Connection heard = QObject::connect(animals.get(), &DataSet::changed, [&](DataSet::Change what, int) {
         if (what == DataSet::Change::RecordMoved || what == DataSet::Change::Reset)

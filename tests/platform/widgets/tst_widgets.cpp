@@ -11,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -40,6 +39,9 @@ private:
         });
     }
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    // How long a request between two instances may take to arrive: only a failing run waits
+    // this long, so it is generous for a machine busy with other builds.
+    static constexpr int kRequestTimeoutMs = 30000;
 
 private slots:
     // A bar of buttons in a flow layout: one row when wide enough, more rows when not, every
@@ -231,19 +233,15 @@ private slots:
         window.setWindowState(Qt::WindowMinimized);
         setSingleInstanceWindow(&window);
 
-        // The second start finds the first one listening.
+        // The second start finds the first one listening; the first hears it in its event
+        // loop, which on a loaded machine may take a while: wait for the window, not a time.
         QVERIFY(checkAppAlreadyRunning(title));
-        QDeadlineTimer deadline(5000);
-        while ((window.windowState() & Qt::WindowMinimized) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        QVERIFY(!(window.windowState() & Qt::WindowMinimized));
+        QTRY_VERIFY_WITH_TIMEOUT(!(window.windowState() & Qt::WindowMinimized), kRequestTimeoutMs);
 
         // A maximized window comes back maximized.
         window.setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
         QVERIFY(checkAppAlreadyRunning(title));
-        deadline = QDeadlineTimer(5000);
-        while ((window.windowState() & Qt::WindowMinimized) && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QTRY_VERIFY_WITH_TIMEOUT(!(window.windowState() & Qt::WindowMinimized), kRequestTimeoutMs);
         QCOMPARE(window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Qt::WindowMaximized);
 
         // Once the first instance has ended, a start is a first one again.

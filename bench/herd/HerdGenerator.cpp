@@ -254,7 +254,8 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
             if (hasBirthWeight && chance(0.7))
                 weighings.push_back({a.birth, birthWeight, "Birth Weight"});
             else
-                weighings.push_back({a.birth.addDays(uniform(20, 40)), weightAt(30) + uniform(-5, 5), "Routine Weighing"});
+                weighings.push_back({a.birth.addDays(uniform(20, 40)), std::round(weightAt(30) + uniform(-5, 5)),
+                                     "Routine Weighing"});
             weighings.push_back({a.birth.addDays(uniform(60, 120)), 0, "Routine Weighing"});
             if (hasWeaningDate && hasWeaningWeight)
                 weighings.push_back({weaningDate, weaningWeight, "Weaning Weight"});

@@ -95,7 +95,10 @@ void RefreshPerformancePages(bool force)
         default:
             break;
         }
-    } else if (page == MainPage::Pictures) {
+    } else if (page == MainPage::Pictures && force) {
+        // Only when the screen asks (the page comes into view). On the animal's own change the
+        // pictures table has already followed it and shown its picture (details are told
+        // first, datPicturesDataChange); reading the file again would load it twice per move.
         ShowPicture(true);
     }
 }

@@ -10,7 +10,8 @@ class TDM_Livestock;
 void BindLivestockScreenHooks(TDM_Livestock& module);
 
 // Redraws what the visible page of the screen shows of the current animal. Without force it
-// stays still while page refreshes are suspended or the animal is being edited.
+// stays still while page refreshes are suspended or the animal is being edited, and leaves
+// the picture to the pictures table's own change, which has shown it already.
 void RefreshPerformancePages(bool force);
 // Shows the current picture row's file; without force only while the Pictures page shows.
 void ShowPicture(bool force);

@@ -277,6 +277,8 @@ void TPicturesPage::sbSavePictureRecordClick()
 void TPicturesPage::ShowPictureFile(const QString& fileName)
 {
     const PictureForView view = ReadPictureForView(fileName);
+    if (!fileName.isEmpty())
+        ++m_picturesRead;
     m_image = view.image;
     ui->jpgiPicture->clear();
     if (m_image.isNull())

@@ -40,6 +40,8 @@ public:
     // A file that cannot be shown leaves a note in its place.
     void ShowPictureFile(const QString& fileName);
     QLabel* pictureView() const;
+    // How many picture files the page has read: a move to another animal reads one, once.
+    int picturesRead() const { return m_picturesRead; }
 
     // The folder the next open dialog of this run starts in (empty: the Pictures folder).
     QString initialFolder() const { return m_initialFolder; }
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<Ui::TPicturesPage> ui;
     QString m_initialFolder;
     QImage m_image;
+    int m_picturesRead = 0;
 };
 
 // The filter lines of the open dialog, all picture kinds first.

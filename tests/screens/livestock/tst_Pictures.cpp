@@ -323,3 +323,63 @@ TEST_F(PicturesTest, ReplaceWithoutAPictureAddsOneAndSaveStoresTheComments)
     EXPECT_EQ(DM_Livestock->tblPictures->state(), ts::DataSet::State::Browse);
     EXPECT_EQ(DM_Livestock->tblPictures->fieldByName("Comments").asString(), "Spring");
 }
+
+// Moving to another animal reads its picture once: the pictures table follows the animal
+// and shows it; the animal's own change does not read it again.
+TEST_F(PicturesTest, EachMoveToAnotherAnimalReadsItsPictureOnce)
+{
+    const QString red = addAnimal("R1");
+    const QString none = addAnimal("N1");
+    const QString blue = addAnimal("B1");
+    ts::DataSet& pictures = *DM_Livestock->tblPictures;
+    for (const auto& [animal, colour] : {std::pair{red, Qt::red}, std::pair{blue, Qt::blue}}) {
+        ASSERT_TRUE(animals().locate("Animal ID", animal));
+        pictures.append();
+        pictures.fieldByName("Path").setValue(picture(path("Camera/" + animal + ".jpg"), "JPG", colour));
+        pictures.post();
+    }
+    TPicturesPage& page = open();
+    QLabel* view = find<QLabel>("jpgiPicture");
+    const auto shownColour = [&] {
+        const QImage shown = view->pixmap().toImage();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+
+    struct Case {
+        const char* tag;
+        QString animal;
+        int reads;
+        Qt::GlobalColor colour; // Qt::transparent: the view is empty
+    };
+    const Case cases[] = {
+        {"to an animal with a picture", red, 1, Qt::red},
+        {"to an animal without one", none, 0, Qt::transparent},
+        {"to the next with a picture", blue, 1, Qt::blue},
+        {"back again", red, 1, Qt::red},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const int before = page.picturesRead();
+        ASSERT_TRUE(animals().locate("Animal ID", c.animal));
+        EXPECT_EQ(page.picturesRead() - before, c.reads);
+        const QColor colour = shownColour();
+        if (c.colour == Qt::transparent) {
+            EXPECT_TRUE(view->pixmap().isNull());
+        } else {
+            ASSERT_TRUE(colour.isValid());
+            // JPEG keeps the colour near enough to tell red from blue.
+            const QColor expected(c.colour);
+            EXPECT_LT(std::abs(colour.red() - expected.red()) + std::abs(colour.blue() - expected.blue()), 80)
+                << colour.name().toStdString();
+        }
+    }
+
+    // Hidden, the page reads nothing; shown again, it reads the current animal's once.
+    TfrmLivestockData& form = *frmLivestockData;
+    form.pgctlMain()->setCurrentWidget(find("tbshtVitalStats"));
+    const int hidden = page.picturesRead();
+    ASSERT_TRUE(animals().locate("Animal ID", blue));
+    EXPECT_EQ(page.picturesRead(), hidden);
+    form.pgctlMain()->setCurrentWidget(find("tbshtPictures"));
+    EXPECT_EQ(page.picturesRead(), hidden + 1);
+}

@@ -6,6 +6,7 @@
 #include "database/upgrade/pUpgradeDatabase.h"
 
 #include "core/Messages.h"
+#include "core/Progress.h"
 #include "tablestore/Database.h"
 #include "tablestore/Session.h"
 #include "tablestore/Statement.h"
@@ -16,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <vector>
 
@@ -195,6 +197,59 @@ void rawUpgrade(const QString& folder, const QString& newShapeStore, const QStri
     sqlite3_close(db);
 }
 
+// Times the upgrade's steps by the texts of its progress window: the time from one text to
+// the next is added to the first. The time before the first window and after a window closed
+// (a step without a window of its own, or the end of the one before) have rows of their own.
+class StepTimes : public Platform::ProgressView {
+public:
+    StepTimes() : m_previous(Platform::setProgressView(this)) { m_timer.start(); }
+    ~StepTimes() override { Platform::setProgressView(m_previous); }
+
+    void showProgress(const Platform::ProgressState& state) override { enter(label(state)); }
+    void updateProgress(const Platform::ProgressState& state) override { enter(label(state)); }
+    void closeProgress() override
+    {
+        if (!m_current.startsWith(QLatin1String("after ")))
+            enter(QStringLiteral("after ") + m_current);
+    }
+
+    QString text()
+    {
+        enter(QString());
+        QStringList parts;
+        for (const auto& [name, ms] : m_totals)
+            parts << QStringLiteral("%1 %2").arg(name).arg(ms, 0, 'f', 0);
+        return parts.join(QStringLiteral(", "));
+    }
+
+private:
+    static QString label(const Platform::ProgressState& state)
+    {
+        const QString& message = state.currentMessage;
+        const int quote = message.indexOf(QLatin1Char('"'));
+        return (quote < 0 ? message : message.left(quote)).trimmed();
+    }
+    void enter(const QString& name)
+    {
+        if (name == m_current)
+            return;
+        const double now = m_timer.nsecsElapsed() / 1e6;
+        auto it = std::find_if(m_totals.begin(), m_totals.end(), [&](const auto& t) { return t.first == m_current; });
+        if (it == m_totals.end())
+            m_totals.emplace_back(m_current, now - m_since);
+        else
+            it->second += now - m_since;
+        m_current = name;
+        m_since = now;
+    }
+
+    Platform::ProgressView* m_previous;
+    QElapsedTimer m_timer;
+    QString m_current = QStringLiteral("before the first window");
+    double m_since = 0;
+    std::vector<std::pair<QString, double>> m_totals;
+};
+
 QString prefixOf(const QString& masterFolder)
 {
     ts::Database db(ts::Session::instance(), QString(), masterFolder);
@@ -225,9 +280,14 @@ UpgradeTimes MeasureUpgrade(const QString& masterFolder, const QString& work, co
             if (!ReplaceFolder(older, herd) || !ReplaceFolder(older, raw))
                 throw std::runtime_error("cannot copy the older herd");
             Platform::MessageRecorder messages;
-            t.start();
-            const bool upgraded = UpgradeDatabase(description, herd, true);
-            program.push_back(t.nsecsElapsed() / 1e6);
+            bool upgraded = false;
+            {
+                StepTimes steps;
+                t.start();
+                upgraded = UpgradeDatabase(description, herd, true);
+                program.push_back(t.nsecsElapsed() / 1e6);
+                times.steps = steps.text();
+            }
             if (!upgraded)
                 throw std::runtime_error(("the upgrade failed: " + messages.errors().join(QStringLiteral("; "))).toStdString());
             t.start();

@@ -83,14 +83,38 @@ struct TableWalk {
 
 } // namespace
 
-int PackTables(const QString& folder, const QStringList& tables)
+namespace {
+
+bool listed(const QStringList& tables, const QString& stored)
+{
+    return tables.contains(stored, Qt::CaseInsensitive);
+}
+
+// Whether the store needs its pack although the tables rebuilt later are left to their
+// rebuild: a table kept as it is holds rows (and may hold the space of deleted ones), or
+// more of the file is free than in use (the rebuilds take free pages before growing the
+// file, but not that many).
+bool packNeeded(Database& db, const QStringList& verified, const QStringList& rebuiltLater)
+{
+    if (rebuiltLater.isEmpty())
+        return true;
+    for (const QString& stored : verified)
+        if (!listed(rebuiltLater, stored)
+            && db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(stored))).isValid())
+            return true;
+    const qint64 pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    const qint64 free = db.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong();
+    return free > pages - free;
+}
+
+int packTables(const QString& folder, const QStringList& tables, const QStringList& rebuiltLater)
 {
     const QString heading = QStringLiteral("Error: cannot repair table: ");
     QString current = folder;
     try {
         TableWalk walk(folder, QStringLiteral("Optimizing tables..."), int(tables.size()));
         const bool hasStore = QFileInfo(storeFile(folder)).isFile();
-        int verified = 0;
+        QStringList verified;
         for (const QString& table : tables) {
             current = tablePath(folder, table);
             const QString stored = hasStore ? walk.db.storedTableName(table) : QString();
@@ -103,7 +127,7 @@ int PackTables(const QString& folder, const QStringList& tables)
                         result = checkTable(walk.db, stored);
                     }
                     if (result == QLatin1String("ok"))
-                        ++verified;
+                        verified << stored;
                     else
                         walk.failed(heading, table, result.left(400));
                 } catch (const std::exception& e) {
@@ -114,7 +138,7 @@ int PackTables(const QString& folder, const QStringList& tables)
         }
         // One store file holds every table: it is packed once, and only when every table
         // in it is sound (the engine refuses to pack around a damaged one).
-        if (verified > 0 && walk.failures == 0) {
+        if (!verified.isEmpty() && walk.failures == 0 && packNeeded(walk.db, verified, rebuiltLater)) {
             current = storeFile(folder);
             try {
                 walk.db.pack();
@@ -127,6 +151,13 @@ int PackTables(const QString& folder, const QStringList& tables)
         ShowError(heading + kCrLf + current, kSource);
         return OptimizeFailed;
     }
+}
+
+} // namespace
+
+int PackTables(const QString& folder, const QStringList& tables)
+{
+    return packTables(folder, tables, {});
 }
 
 int ReindexTables(const QString& folder, const QStringList& tables)
@@ -157,6 +188,11 @@ int ReindexTables(const QString& folder, const QStringList& tables)
 
 int OptimizeDatabaseTables(const QString& folder)
 {
+    return OptimizeDatabaseTables(folder, {});
+}
+
+int OptimizeDatabaseTables(const QString& folder, const QStringList& rebuiltLater)
+{
     try {
         if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
             return OptimizeFailed;
@@ -167,9 +203,14 @@ int OptimizeDatabaseTables(const QString& folder)
             tables = db.tables();
             db.close();
         }
-        bool failed = PackTables(folder, tables) < 2;
-        // Re-indexing runs whatever packing gave.
-        failed = ReindexTables(folder, tables) < 2 || failed;
+        bool failed = packTables(folder, tables, rebuiltLater) < 2;
+        // Re-indexing runs whatever packing gave; a table rebuilt later gets its indexes made
+        // afresh by its rebuild.
+        QStringList reindexed;
+        for (const QString& table : tables)
+            if (!listed(rebuiltLater, table))
+                reindexed << table;
+        failed = ReindexTables(folder, reindexed) < 2 || failed;
         return failed ? OptimizeSomeFailed : OptimizeDone;
     } catch (...) {
         return OptimizeFailed;

@@ -17,6 +17,11 @@ inline constexpr int OptimizeFailed = 0;
 // without tables), 1 at least one table failed, 0 the folder cannot be listed (no
 // message). Every dataset open on the folder is closed first.
 int OptimizeDatabaseTables(const QString& folder);
+// The same before a structure update that rebuilds the tables rebuiltLater (store names):
+// their rebuild packs them and makes their indexes afresh, so they are only verified here (a
+// damaged one is still repaired or named). The store is packed only when a table kept as it
+// is holds rows or most of the file is free.
+int OptimizeDatabaseTables(const QString& folder, const QStringList& rebuiltLater);
 
 // The two passes on the listed tables (store names, "LivestockData" or "LivestockData.DB").
 // A listed table that does not exist is skipped. 4 done, 1 some table failed (each named

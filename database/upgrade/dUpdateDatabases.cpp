@@ -63,7 +63,60 @@ int wholeNumber(const QString& text, const QString& table)
     return n;
 }
 
+// The field as the definition row describes it for an existing table. Throws StoreError
+// when its Size is not a whole number.
+FieldDef definedField(const TFieldDefinition& definition, const QString& table)
+{
+    FieldDef field;
+    field.name = definition.FieldName;
+    field.type = FieldType(FieldTypeFromName(definition.DataType));
+    field.size = wholeNumber(definition.Size, table);
+    if (!storeKeepsSize(field.type))
+        field.size = 0;
+    field.defaultValue = definition.Default;
+    field.minValue = definition.Min;
+    field.maxValue = definition.Max;
+    field.required = definition.Required.trimmed().compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+    field.picture = definition.Picture;
+    return field;
+}
+
+// The same properties are compared as are applied, so a field that matches is never
+// rewritten.
+bool fieldDiffers(const FieldDef& have, const FieldDef& wanted)
+{
+    return have.size != wanted.size || have.type != wanted.type || have.defaultValue != wanted.defaultValue
+           || have.maxValue != wanted.maxValue || have.minValue != wanted.minValue || have.picture != wanted.picture
+           || have.required != wanted.required;
+}
+
 } // namespace
+
+QStringList TablesRebuiltByStructureUpdate(const QString& definitionsFolder, const QString& databaseFolder)
+{
+    const QList<TTableDefinition> tables = ReadTableDefinitions(definitionsFolder);
+    Database& db = Upgrade::FolderStore(databaseFolder);
+    QStringList rebuilt;
+    for (const TTableDefinition& table : tables) {
+        const QString stored = db.storedTableName(table.TableName);
+        if (stored.isEmpty())
+            continue;
+        try {
+            const TableDef existing = db.tableDef(stored);
+            for (const TFieldDefinition& definition : table.Fields) {
+                const int i = existing.fieldIndex(definition.FieldName);
+                if (i < 0 || fieldDiffers(existing.fields[i], definedField(definition, table.TableName))) {
+                    rebuilt << stored;
+                    break;
+                }
+            }
+        } catch (...) {
+            // A definition the update cannot apply fails the update itself; the table is
+            // optimized as any other meanwhile.
+        }
+    }
+    return rebuilt;
+}
 
 QList<TTableDefinition> ReadTableDefinitions(const QString& definitionsFolder)
 {
@@ -194,14 +247,7 @@ TdmodUpdateDatabases::TFieldStatus TdmodUpdateDatabases::GetFieldStatus(const Ta
         fieldNumber = 0;
         status = fsNew;
     } else {
-        const FieldDef& have = existing.fields[fieldNumber - 1];
-        // The same properties are compared as are applied, so a field that matches is
-        // never rewritten.
-        const bool changed = have.size != wanted.size || have.type != wanted.type
-                             || have.defaultValue != wanted.defaultValue || have.maxValue != wanted.maxValue
-                             || have.minValue != wanted.minValue || have.picture != wanted.picture
-                             || have.required != wanted.required;
-        status = changed ? fsChanged : fsUnchanged;
+        status = fieldDiffers(existing.fields[fieldNumber - 1], wanted) ? fsChanged : fsUnchanged;
     }
     static const char* const texts[] = {", Changed", ", Unchanged", ", New", ", ERROR"};
     log(QStringLiteral("      dmodUpdateDatabases.GetFieldStatus, Field: ") + wanted.name
@@ -220,17 +266,7 @@ bool TdmodUpdateDatabases::UpdateTableStructure(Database& db, const TTableDefini
         QList<FieldRewrite> keys; // converted in the same copy
         for (const TFieldDefinition& definition : table.Fields) {
             fieldName = definition.FieldName;
-            FieldDef field;
-            field.name = definition.FieldName;
-            field.type = FieldType(FieldTypeFromName(definition.DataType));
-            field.size = wholeNumber(definition.Size, table.TableName);
-            if (!storeKeepsSize(field.type))
-                field.size = 0;
-            field.defaultValue = definition.Default;
-            field.minValue = definition.Min;
-            field.maxValue = definition.Max;
-            field.required = definition.Required.trimmed().compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
-            field.picture = definition.Picture;
+            const FieldDef field = definedField(definition, table.TableName);
             int number = 0;
             switch (GetFieldStatus(existing, field, number)) {
             case fsNew:

@@ -62,6 +62,11 @@ bool DatabaseNeedsUpdate(const QString& infoFileName);
 bool UpdateDatabaseStructures(const QString& definitionsFolder, const QString& databaseFolder,
                               const QString& logFileName, const QString& keyPrefix = {});
 
+// The tables of the database folder (store names) whose fields the structure update will
+// change. It rebuilds each of them: the rows copied into a fresh table, its indexes made
+// afresh from them, which packs and re-indexes the table. Throws StoreError.
+QStringList TablesRebuiltByStructureUpdate(const QString& definitionsFolder, const QString& databaseFolder);
+
 // The run of one structure upgrade, with its log.
 class TdmodUpdateDatabases {
 public:

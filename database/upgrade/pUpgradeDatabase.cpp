@@ -129,7 +129,15 @@ bool UpgradeDatabase(const QString& description, const QString& databaseFolder, 
     try {
         CloseHerdDatabase();
 
-        if (OptimizeDatabaseTables(Upgrade::WithoutSeparator(folder)) == OptimizeDone)
+        // Tables that the structure update rebuilds come out of it packed and re-indexed:
+        // the optimize leaves that work to it.
+        QStringList rebuiltLater;
+        try {
+            rebuiltLater = TablesRebuiltByStructureUpdate(GetTblDefFolder(), folder);
+        } catch (...) {
+            rebuiltLater.clear();
+        }
+        if (OptimizeDatabaseTables(Upgrade::WithoutSeparator(folder), rebuiltLater) == OptimizeDone)
             log.add(QStringLiteral("Successfully optimized the current database.  "));
         else
             ShowError(QStringLiteral("Error 104A: cannot optimize the tables.") + CRLF + ContactLine, kSource);

@@ -101,3 +101,74 @@ TEST_F(Optimize, StoreFileThatIsNoDatabaseCannotBeListed)
     EXPECT_EQ(OptimizeDatabaseTables(junk), OptimizeFailed);
     EXPECT_EQ(m_messages.count(Platform::MessageKind::Error), 0);
 }
+
+// Before a structure update the tables it rebuilds are only verified: their rebuild packs
+// them and makes their indexes afresh. The store is still packed when a table kept as it is
+// holds rows, or when more of the file is free than the rebuilds would take up.
+TEST_F(Optimize, TablesRebuiltLaterAreLeftToTheirRebuild)
+{
+    struct Case {
+        const char* name;
+        int scratchRows;         // rows of a table dropped before, its pages left free
+        const char* keptAsItIs;  // a table not rebuilt later, "" for none
+        bool packed;
+    };
+    const Case cases[] = {
+        {"every table rebuilt, a little free space", 40, "", false},
+        {"an empty table kept as it is", 40, "TestRecords", false},
+        {"a table with rows kept as it is", 40, "LivestockData", true},
+        {"most of the file free", 4000, "", true},
+    };
+    startModules();
+    const QString herd = SavedSettings.DatabasePath;
+    addAnimals(herd, 1, 200);
+    ASSERT_TRUE(CloseHerdDatabase());
+    const QString pristine = path("Pristine");
+    ASSERT_TRUE(QDir().rename(herd, pristine));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(copyFolder(pristine, herd));
+        QStringList rebuiltLater;
+        qint64 freeBefore = 0;
+        {
+            ts::Database db(ts::Session::instance(), QString(), herd);
+            db.execute("CREATE TABLE scratch (b BLOB)");
+            db.execute(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                                      "INSERT INTO scratch SELECT randomblob(500) FROM n")
+                           .arg(c.scratchRows));
+            db.execute("DROP TABLE scratch");
+            freeBefore = db.scalar("PRAGMA freelist_count").toLongLong();
+            for (const QString& table : db.tables())
+                if (table != QLatin1String(c.keptAsItIs))
+                    rebuiltLater << table;
+            db.close();
+            ts::Session::instance().closeFolder(herd);
+        }
+        ASSERT_GT(freeBefore, 0);
+        const QStringList before = tableContents(herd);
+
+        EXPECT_EQ(OptimizeDatabaseTables(herd, rebuiltLater), OptimizeDone);
+
+        EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+        EXPECT_EQ(tableContents(herd), before);
+        EXPECT_EQ(integrity(herd), "ok");
+        ts::Database db(ts::Session::instance(), QString(), herd);
+        EXPECT_EQ(db.scalar("PRAGMA freelist_count").toLongLong(), c.packed ? 0 : freeBefore);
+        db.close();
+        ts::Session::instance().closeFolder(herd);
+        ASSERT_TRUE(QDir(herd).removeRecursively());
+    }
+}
+
+TEST_F(Optimize, ABrokenTableRebuiltLaterIsStillFound)
+{
+    startModules();
+    const QString herd = SavedSettings.DatabasePath;
+    addAnimals(herd, 1, 50);
+    ASSERT_TRUE(CloseHerdDatabase());
+    breakTable(herd, "RateOfGain");
+
+    EXPECT_EQ(OptimizeDatabaseTables(herd, {"RateOfGain", "LivestockData"}), OptimizeSomeFailed);
+
+    EXPECT_TRUE(errorLog().contains("RateOfGain")) << errorLog().toStdString();
+}

@@ -32,6 +32,9 @@ TEST_F(UpgradeFixture, AnOlderHerdIsUpgradedInFull)
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors();
 
     EXPECT_EQ(flags(infoFile()), QStringLiteral("11111"));
+    // The tables rebuilt by the structure update were left to it by the optimize: their
+    // rows and indexes agree.
+    EXPECT_EQ(herd().integrityCheck(), QStringLiteral("ok"));
     const TDatabaseInfo info = ReadDatabaseInfo(infoFile());
     EXPECT_EQ(info.Application, Platform::applicationFilePath());
     EXPECT_EQ(info.Version, GetFileVersion(Platform::applicationFilePath()));

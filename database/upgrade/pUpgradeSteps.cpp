@@ -114,16 +114,29 @@ bool FillParentTagNos(const QString& folder)
         const int animals = startAnimalStep(db, QStringLiteral("Updating the Dam and Sire Tag Numbers..."));
         if (animals == 0)
             return true;
+        // The tag of every animal that has one, by its key as stored (no affinity: keys of
+        // either kind are compared as the animals table compares them), small enough to be
+        // looked up in memory instead of in the animals table once per parent.
+        db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.\"upgrade_tags\""));
+        db.execute(QStringLiteral("CREATE TEMP TABLE \"upgrade_tags\" (id PRIMARY KEY, tag) WITHOUT ROWID"));
+        db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.\"upgrade_tags\" SELECT \"Animal ID\", \"Tag No\" "
+                                  "FROM \"LivestockData\" WHERE \"Animal ID\" IS NOT NULL AND \"Tag No\" <> ''"));
+        // Both parents in one pass over the animals: each row is written once. The parent by
+        // its key, exactly; a parent without a tag number gives nothing.
+        QStringList sets, due;
         for (const auto& [tag, id] : {std::pair{"Sire Tag No", "Sire ID"}, std::pair{"Dam Tag No", "Dam ID"}}) {
             const QString tagColumn = quoteIdentifier(QString::fromLatin1(tag));
-            const QString idColumn = quoteIdentifier(QString::fromLatin1(id));
-            // The parent by its key, exactly; a parent without a tag number gives nothing.
-            db.execute(QStringLiteral("UPDATE \"LivestockData\" SET %1 = (SELECT p.\"Tag No\" FROM \"LivestockData\" p "
-                                      "WHERE p.\"Animal ID\" = \"LivestockData\".%2) "
-                                      "WHERE %3 AND NOT %4 AND EXISTS (SELECT 1 FROM \"LivestockData\" p "
-                                      "WHERE p.\"Animal ID\" = \"LivestockData\".%2 AND p.\"Tag No\" <> '')")
-                           .arg(tagColumn, idColumn, blank(QString::fromLatin1(tag)), blank(QString::fromLatin1(id))));
+            const QString parentTag = QStringLiteral("(SELECT p.tag FROM temp.\"upgrade_tags\" p "
+                                                     "WHERE p.id = \"LivestockData\".%1)")
+                                          .arg(quoteIdentifier(QString::fromLatin1(id)));
+            const QString missing = QStringLiteral("(%1 AND NOT %2 AND %3 IS NOT NULL)")
+                                        .arg(blank(QString::fromLatin1(tag)), blank(QString::fromLatin1(id)), parentTag);
+            sets << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(tagColumn, missing, parentTag);
+            due << missing;
         }
+        db.execute(QStringLiteral("UPDATE \"LivestockData\" SET %1 WHERE %2")
+                       .arg(sets.join(QStringLiteral(", ")), due.join(QStringLiteral(" OR "))));
+        db.execute(QStringLiteral("DROP TABLE temp.\"upgrade_tags\""));
         finishProgress(animals);
         return true;
     } catch (...) {

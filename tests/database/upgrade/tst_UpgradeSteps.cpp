@@ -60,6 +60,10 @@ TEST_F(UpgradeFixture, ParentTagNumbersAndBreedingInformation)
                               "\"Expected Calving Date\") VALUES ('50', 'C50', 'F', '2022-01-01', '2022-10-10')"));
     db.execute(QStringLiteral("INSERT INTO \"BreedingData\" (\"BreedingDataID\", \"Animal ID\", \"BreedingDate\") "
                               "VALUES ('51', '50', '2022-01-01')"));
+    // A calf whose dam has no tag number and whose sire's tag is filled already: neither changes.
+    db.execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Sex\", \"Dam ID\", "
+                              "\"Sire ID\", \"Sire Tag No\") VALUES ('52', 'K52', 'M', '53', '7', 'OLD'), "
+                              "('53', NULL, 'F', '-1', '-1', NULL)"));
     // The list of breeding methods is empty: it gets the shipped one.
     db.execute(QStringLiteral("DELETE FROM \"BreedingMethodList\""));
 
@@ -69,6 +73,9 @@ TEST_F(UpgradeFixture, ParentTagNumbersAndBreedingInformation)
               QStringLiteral("C42/B7"));
     EXPECT_EQ(value(QStringLiteral("SELECT count(*) FROM \"LivestockData\" WHERE \"Dam Tag No\" IS NOT NULL")),
               QStringLiteral("1"));
+    EXPECT_EQ(value(QStringLiteral("SELECT coalesce(\"Dam Tag No\", 'null') || '/' || \"Sire Tag No\" "
+                                   "FROM \"LivestockData\" WHERE \"Animal ID\" = '52'")),
+              QStringLiteral("null/OLD"));
 
     ASSERT_TRUE(MoveBreedingInfo(AddBackslash(m_herd))) << m_messages.errors();
     EXPECT_EQ(value(QStringLiteral("SELECT group_concat(\"BreedingDataID\" || ':' || \"Animal ID\" || ':' || "

@@ -702,31 +702,79 @@ GridColumn* GridFooter::columnAt(const QPoint& pos) const
     return m_grid->column(logical);
 }
 
+std::vector<std::pair<int, int>> FooterSpans(const std::vector<FooterCell>& cells)
+{
+    const int n = int(cells.size());
+    std::vector<std::pair<int, int>> spans(static_cast<size_t>(n));
+    std::vector<bool> taken(static_cast<size_t>(n), false);
+    for (int i = 0; i < n; ++i)
+        spans[size_t(i)] = {i, i};
+    const auto empty = [&](int i) { return cells[size_t(i)].textWidth == 0 && !taken[size_t(i)]; };
+    for (int i = 0; i < n; ++i) {
+        const FooterCell& cell = cells[size_t(i)];
+        if (taken[size_t(i)] || cell.textWidth <= cell.width)
+            continue;
+        auto& [first, last] = spans[size_t(i)];
+        const auto spanWidth = [&] {
+            return cells[size_t(last)].left + cells[size_t(last)].width - cells[size_t(first)].left;
+        };
+        const Qt::Alignment horizontal = cell.alignment & Qt::AlignHorizontal_Mask;
+        if (horizontal & (Qt::AlignRight | Qt::AlignTrailing)) {
+            while (first > 0 && empty(first - 1) && cell.textWidth > spanWidth())
+                taken[size_t(--first)] = true;
+        } else if (!(horizontal & (Qt::AlignHCenter | Qt::AlignJustify))) {
+            while (last + 1 < n && empty(last + 1) && cell.textWidth > spanWidth())
+                taken[size_t(++last)] = true;
+        }
+    }
+    for (int i = 0; i < n; ++i)
+        if (taken[size_t(i)])
+            spans[size_t(i)] = {-1, -1};
+    return spans;
+}
+
 void GridFooter::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), footerBackground);
     const QHeaderView* head = m_grid->m_header;
     const int offset = viewportOffset();
+    const int margin = 3;
+    // Every shown column in its order, also those scrolled out of sight: a text may run on
+    // into the view from a cell beside it.
+    std::vector<FooterCell> cells;
+    std::vector<const GridColumn*> columns;
+    QStringList texts;
     for (int v = 0; v < head->count(); ++v) {
         const int logical = head->logicalIndex(v);
         if (head->isSectionHidden(logical))
             continue;
         const GridColumn* col = m_grid->column(logical);
-        const QRect cell(offset + head->sectionViewportPosition(logical) + 1, 2, head->sectionSize(logical) - 2,
-                         height() - 4);
+        const QString text = m_grid->footerText(col);
+        cells.push_back({offset + head->sectionViewportPosition(logical) + 1, head->sectionSize(logical) - 2,
+                         text.isEmpty() ? 0 : fontMetrics().horizontalAdvance(text) + 2 * margin,
+                         col->alignment()});
+        columns.push_back(col);
+        texts << text;
+    }
+    const std::vector<std::pair<int, int>> spans = FooterSpans(cells);
+    for (size_t i = 0; i < cells.size(); ++i) {
+        const auto [first, last] = spans[i];
+        if (first < 0)
+            continue;
+        const int left = cells[size_t(first)].left;
+        const QRect cell(left, 2, cells[size_t(last)].left + cells[size_t(last)].width - left, height() - 4);
         if (cell.right() < 0 || cell.left() > width())
             continue;
         // Every column has its cell, empty until a summary is chosen for it (the footer menu),
         // so the band reads as the grid's totals line and not as a stray strip.
         p.setPen(palette().color(QPalette::Mid));
         p.drawRect(cell.adjusted(0, 0, -1, -1));
-        const QString text = m_grid->footerText(col);
-        if (text.isEmpty())
+        if (texts[int(i)].isEmpty())
             continue;
         p.setPen(palette().color(QPalette::Text));
-        p.drawText(cell.adjusted(3, 0, -3, 0), int(col->alignment() | Qt::AlignVCenter),
-                   fontMetrics().elidedText(text, Qt::ElideRight, cell.width() - 6));
+        p.drawText(cell.adjusted(margin, 0, -margin, 0), int(columns[i]->alignment() | Qt::AlignVCenter),
+                   fontMetrics().elidedText(texts[int(i)], Qt::ElideRight, cell.width() - 2 * margin));
     }
 }
 

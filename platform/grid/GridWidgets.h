@@ -11,6 +11,9 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 namespace Platform {
 
 // The columns as they were made, which restoreDefaults() of a grid or a tree list goes
@@ -121,6 +124,19 @@ private:
     DataGrid* m_grid;
     GridColumn* m_pressed = nullptr;
 };
+
+// One footer cell as the footer lays it out, in the columns' shown order.
+struct FooterCell {
+    int left = 0;
+    int width = 0;
+    int textWidth = 0; // what the cell's text needs, with its margins; 0 when it shows none
+    Qt::Alignment alignment = Qt::AlignLeft;
+};
+// The cells each footer text takes, as a spreadsheet's text does: a text too long for its
+// cell runs on over the empty cells beside it (rightwards when it is left-aligned, leftwards
+// when right-aligned; a centred text stays in its cell), taking no more of them than it needs.
+// Per cell the first and last cell its text spans; {-1, -1} for a cell another text took.
+std::vector<std::pair<int, int>> FooterSpans(const std::vector<FooterCell>& cells);
 
 class GridFooter : public QWidget {
     Q_OBJECT

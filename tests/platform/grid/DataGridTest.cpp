@@ -81,6 +81,7 @@ private slots:
     void summaryOverAnotherField();
     void layoutRoundTripThroughIniFile();
     void footerShowsEveryColumnsCell();
+    void footerTextRunsOnOverEmptyCells();
     void restoreDefaultsUndoesTheUser();
     void selectionHandsOverKeysInViewOrder();
     void currentRowFollowsBothWays();
@@ -776,6 +777,38 @@ void DataGridTest::footerShowsEveryColumnsCell()
     for (const char* field : {"Tag No", "Sex", "Birth Weight", "Pasture"})
         QVERIFY2(framed.contains(h.col(field)), field);
     QVERIFY(!framed.contains(h.col("Animal ID"))); // hidden
+}
+
+// A footer text too long for its column runs on over the empty cells beside it, as far as
+// it needs and never over another text: "Count is 22912" under a narrow Tag No stays whole.
+void DataGridTest::footerTextRunsOnOverEmptyCells()
+{
+    using Span = std::pair<int, int>;
+    constexpr Qt::Alignment L = Qt::AlignLeft, R = Qt::AlignRight, C = Qt::AlignHCenter;
+    struct Case {
+        const char* tag;
+        std::vector<FooterCell> cells; // left, width, text width, alignment
+        std::vector<Span> spans;
+    };
+    const Case cases[] = {
+        {"fits: every cell its own", {{0, 80, 60, L}, {80, 40, 0, L}}, {{0, 0}, {1, 1}}},
+        {"takes one empty neighbour", {{0, 80, 110, L}, {80, 40, 0, L}, {120, 40, 0, L}},
+         {{0, 1}, {-1, -1}, {2, 2}}},
+        {"takes two when one is not enough", {{0, 80, 150, L}, {80, 40, 0, L}, {120, 40, 0, L}, {160, 40, 0, L}},
+         {{0, 2}, {-1, -1}, {-1, -1}, {3, 3}}},
+        {"stops at a cell with a text", {{0, 80, 200, L}, {80, 40, 0, L}, {120, 40, 30, L}},
+         {{0, 1}, {-1, -1}, {2, 2}}},
+        {"stops at the last column", {{0, 80, 300, L}, {80, 40, 0, L}}, {{0, 1}, {-1, -1}}},
+        {"right-aligned runs leftwards", {{0, 40, 0, L}, {40, 40, 0, R}, {80, 60, 110, R}},
+         {{-1, -1}, {-1, -1}, {0, 2}}},
+        {"right-aligned first column keeps its cell", {{0, 60, 110, R}, {60, 40, 0, L}}, {{0, 0}, {1, 1}}},
+        {"centred stays in its cell", {{0, 40, 0, L}, {40, 60, 110, C}, {100, 40, 0, L}},
+         {{0, 0}, {1, 1}, {2, 2}}},
+        {"an empty cell goes to the first text that needs it",
+         {{0, 60, 90, L}, {60, 40, 0, L}, {100, 60, 90, R}}, {{0, 1}, {-1, -1}, {2, 2}}},
+    };
+    for (const Case& c : cases)
+        QVERIFY2(FooterSpans(c.cells) == c.spans, c.tag);
 }
 
 QTEST_MAIN(DataGridTest)

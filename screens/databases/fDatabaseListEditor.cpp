@@ -77,7 +77,11 @@ TfrmDatabaseListEditor::TfrmDatabaseListEditor(QWidget* parent)
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmDatabaseListEditor"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    // A dialog border: a title and a close box, no minimize or maximize, and a size the window
+    // manager cannot change (openbox offers maximize on any resizable window).
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowCloseButtonHint);
+    setFixedSize(size().expandedTo(minimumSizeHint()));
     // The read-only path shows as the button face, as a label would.
     ui->eDatabasePath->setBackgroundRole(QPalette::Button);
     QPalette face = ui->eDatabasePath->palette();

@@ -452,6 +452,28 @@ TEST_F(DatabaseList, OpenDatabaseDialogGivesTheChosenRow)
 
 // A dialog border: no maximize or minimize button asked for, and a size the window manager
 // cannot change (openbox offers maximize on every resizable window, whatever the flags say).
+static void expectDialogBorder(Qt::WindowFlags flags, QSize minimum, QSize maximum, QSize shown, QSize design)
+{
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowContextHelpButtonHint);
+    EXPECT_EQ(minimum, maximum);
+    EXPECT_EQ(shown, minimum);
+    EXPECT_GE(shown.width(), design.width());
+    EXPECT_GE(shown.height(), design.height());
+}
+
+TEST_F(DatabaseList, TheEditorHasADialogBorder)
+{
+    for (const bool newDatabase : {false, true}) {
+        SCOPED_TRACE(newDatabase ? "edit page" : "list page");
+        editor(newDatabase);
+        form->show();
+        expectDialogBorder(form->windowFlags(), form->minimumSize(), form->maximumSize(), form->size(), {517, 250});
+        form->close();
+    }
+}
+
 TEST_F(DatabaseList, OpenDatabaseDialogHasADialogBorder)
 {
     QSize minimum, maximum, shown;
@@ -466,12 +488,7 @@ TEST_F(DatabaseList, OpenDatabaseDialogHasADialogBorder)
     });
     QString description, folder;
     SelectDatabase(description, folder);
-    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
-    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
-    EXPECT_EQ(minimum, maximum);
-    EXPECT_EQ(shown, minimum);
-    EXPECT_GE(shown.width(), 263);
-    EXPECT_GE(shown.height(), 118);
+    expectDialogBorder(flags, minimum, maximum, shown, {263, 118});
 }
 
 TEST_F(DatabaseList, OpeningWithoutADescriptionAsksTheDialog)

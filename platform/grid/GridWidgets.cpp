@@ -156,35 +156,50 @@ void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
     }
 }
 
-bool GridTreeView::moveToNextCell()
+QModelIndex GridTreeView::cellBeside(const QModelIndex& current, bool forward) const
 {
-    const QModelIndex current = currentIndex();
     if (!current.isValid())
-        return false;
+        return {};
     // Shown columns in the order the user sees them (grouped and hidden ones have no section).
     const QHeaderView* head = header();
-    const auto shownAfter = [head](int visual) {
-        for (int v = visual + 1; v < head->count(); ++v)
+    const auto shownFrom = [head, forward](int visual) {
+        for (int v = visual + (forward ? 1 : -1); v >= 0 && v < head->count(); v += forward ? 1 : -1)
             if (!head->isSectionHidden(head->logicalIndex(v)))
                 return head->logicalIndex(v);
         return -1;
     };
-    QModelIndex next;
-    if (const int column = shownAfter(head->visualIndex(current.column())); column >= 0) {
-        next = current.siblingAtColumn(column);
-    } else if (const int first = shownAfter(-1); first >= 0) {
-        // The first shown column of the next data row, passing group and footer rows.
-        for (QModelIndex below = indexBelow(current.siblingAtColumn(0)); below.isValid(); below = indexBelow(below))
-            if (kindOf(below) == GridModel::RowKind::Data) {
-                next = below.siblingAtColumn(first);
-                break;
-            }
-    }
+    if (const int column = shownFrom(head->visualIndex(current.column())); column >= 0)
+        return current.siblingAtColumn(column);
+    // The first (or last) shown column of the next (or prior) data row, passing group and footer rows.
+    const int edge = shownFrom(forward ? -1 : head->count());
+    if (edge < 0)
+        return {};
+    for (QModelIndex row = forward ? indexBelow(current.siblingAtColumn(0)) : indexAbove(current.siblingAtColumn(0));
+         row.isValid(); row = forward ? indexBelow(row) : indexAbove(row))
+        if (kindOf(row) == GridModel::RowKind::Data)
+            return row.siblingAtColumn(edge);
+    return {};
+}
+
+bool GridTreeView::moveToNextCell()
+{
+    const QModelIndex next = cellBeside(currentIndex(), true);
     if (!next.isValid())
         return false;
     selectionModel()->setCurrentIndex(next, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     scrollTo(next);
     return true;
+}
+
+QModelIndex GridTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    // Tab and Shift+Tab out of a cell editor go on to the next or prior cell, as Enter does;
+    // the tree's own row-wise move would open the same cell again.
+    if (action == MoveNext || action == MovePrevious) {
+        const QModelIndex beside = cellBeside(currentIndex(), action == MoveNext);
+        return beside.isValid() ? beside : currentIndex();
+    }
+    return QTreeView::moveCursor(action, modifiers);
 }
 
 void GridTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)

@@ -50,6 +50,9 @@ public:
     // Enter in an editable grid: the next shown column of the row, else the first of the
     // next row; false at the last cell.
     bool moveToNextCell();
+    // The next (forward) or prior shown cell of the row, else the first (last) of the next
+    // (prior) data row; invalid past the last (first) cell.
+    QModelIndex cellBeside(const QModelIndex& current, bool forward) const;
     DataGrid* grid() const { return m_grid; }
     // Expands these rows (parents before children) with one layout afterwards. Unlike
     // expandAll it keeps no persistent index for every data row: with many rows those
@@ -60,6 +63,7 @@ protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void scrollContentsBy(int dx, int dy) override;

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -351,6 +352,34 @@ TEST_F(DetailPagesTest, DaysFedShowWhenTheFocusLeavesTheColumn)
     g->setFocusedColumn(g->columnByField("Amount Per Day"));
     EXPECT_EQ(feed.state(), ts::DataSet::State::Edit);
     EXPECT_DOUBLE_EQ(feed.fieldByName("Number of Days Fed").asFloat(), 30.0);
+}
+
+// A weighing typed into the grid: Tab takes the typed cell and opens the next column's cell,
+// the list column's Tab goes on as well, Shift+Tab goes back; the typed date stays in the row.
+TEST_F(DetailPagesTest, TabGoesOnToTheNextCellOfTheRowBeingTyped)
+{
+    addAnimal("Cow", {{"Sex", "F"}});
+    show();
+    TDetailGridPage* p = page("dxDBGridRateOfGain");
+    Platform::DataGrid* g = p->grid();
+    QTreeView* view = g->view();
+    const auto columnOf = [g](const char* field) { return g->columnByField(QString::fromLatin1(field))->index(); };
+    find<QAbstractButton>("sbNewWeight")->click();
+    auto* date = qobject_cast<QLineEdit*>(editCell(p, "Date_Weighed"));
+    ASSERT_TRUE(date);
+    date->setText("5/1/2026");
+    QTest::keyClick(date, Qt::Key_Tab);
+    EXPECT_EQ(p->dataSet()->fieldByName("Date_Weighed").asDate(), QDate(2026, 5, 1));
+    ASSERT_EQ(view->currentIndex().column(), columnOf("Weight_Description"));
+    auto* description = qobject_cast<Platform::DBLookupCombo*>(view->indexWidget(view->currentIndex()));
+    ASSERT_TRUE(description);
+    QTest::keyClick(description->lineEdit(), Qt::Key_Tab);
+    ASSERT_EQ(view->currentIndex().column(), columnOf("Weight"));
+    QWidget* weight = view->indexWidget(view->currentIndex());
+    ASSERT_TRUE(weight);
+    QTest::keyClick(weight, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view->currentIndex().column(), columnOf("Weight_Description"));
+    EXPECT_TRUE(view->indexWidget(view->currentIndex()));
 }
 
 TEST_F(DetailPagesTest, BreedingSaveWarnsWithoutGestationAndStillSaves)

@@ -96,30 +96,40 @@ void TRateOfGainChart::redraw()
 {
     const QList<QPointF> points = m_weighings ? RateOfGainPoints(*m_weighings) : QList<QPointF>();
     m_series->replace(points);
+    qint64 first, last;
+    double low = 0, high = 0;
     if (points.isEmpty()) {
-        const QDateTime today(QDate::currentDate(), QTime(0, 0));
-        m_dates->setRange(today.addDays(-1), today);
-        m_weights->setRange(0, 1);
-        layOutNow();
-        return;
+        last = QDateTime(QDate::currentDate(), QTime(0, 0)).toMSecsSinceEpoch();
+        first = last - kDayMs;
+    } else {
+        low = high = points.front().y();
+        for (const QPointF& p : points) {
+            low = std::min(low, p.y());
+            high = std::max(high, p.y());
+        }
+        first = qint64(points.front().x());
+        last = qint64(points.back().x());
     }
-    double low = points.front().y(), high = low;
-    for (const QPointF& p : points) {
-        low = std::min(low, p.y());
-        high = std::max(high, p.y());
-    }
-    // One weighing, or weighings of one day, still get a day and a weight either side.
-    qint64 first = qint64(points.front().x()), last = qint64(points.back().x());
+    // One weighing, or weighings of one day, still get a day either side.
     if (first == last) {
         first -= kDayMs;
         last += kDayMs;
     }
-    if (low == high) {
-        low -= 1;
-        high += 1;
+    // The labels are whole days and whole weights: a short span gets fewer date ticks and at
+    // least four units of weight, so no label is shown twice ("1, 1, 0, 0" on an empty chart).
+    const qint64 days = (last - first + kDayMs / 2) / kDayMs;
+    m_dates->setTickCount(int(std::clamp<qint64>(days + 1, 2, 5)));
+    if (high - low < 4) {
+        const double middle = (low + high) / 2;
+        low = middle - 2;
+        high = middle + 2;
+        if (low < 0 && (points.isEmpty() || points.front().y() >= 0)) {
+            high -= low;
+            low = 0;
+        }
     }
-    m_dates->setRange(QDateTime::fromMSecsSinceEpoch(first),
-                      QDateTime::fromMSecsSinceEpoch(last));
+    m_dates->setRange(QDateTime::fromMSecsSinceEpoch(first), QDateTime::fromMSecsSinceEpoch(last));
+    m_weights->setTickCount(5);
     m_weights->setRange(low, high);
     m_weights->applyNiceNumbers();
     layOutNow();

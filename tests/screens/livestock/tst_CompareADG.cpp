@@ -22,6 +22,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QValueAxis>
+#include <QSet>
 
 #include <cmath>
 
@@ -436,6 +438,50 @@ TEST_F(RateOfGainChartTest, PointsInDateOrderRedrawnOnAnimalChange)
     QCoreApplication::processEvents();
     EXPECT_EQ(chartPoints().size(), 4);
     EXPECT_EQ(chartPoints().last(), QPointF(day("2004-12-01"), 450));
+}
+
+// No weighings, one weighing, two a day apart, two of one weight: every date and every weight
+// on the axes is shown once, never the same label twice.
+TEST_F(RateOfGainChartTest, AxisLabelsAreNeverRepeated)
+{
+    addAnimal("NONE");
+    addAnimal("ONE");
+    weigh("2026-05-01", 140);
+    addAnimal("TWO DAYS");
+    weigh("2026-05-01", 140);
+    weigh("2026-05-02", 141);
+    addAnimal("SAME WEIGHT");
+    weigh("2026-05-01", 535);
+    weigh("2026-09-01", 535);
+
+    TfrmLivestockData& form = show();
+    form.pgctlMain()->setCurrentWidget(find("tbshtPerformance"));
+    form.pgctlPerformance()->setCurrentWidget(find("tbshtRateOfGain"));
+    auto* chart = find<TRateOfGainChart>("dbcRateOfGainChart");
+    for (const char* tag : {"NONE", "ONE", "TWO DAYS", "SAME WEIGHT"}) {
+        ASSERT_TRUE(animals().locate("Tag No", tag));
+        QCoreApplication::processEvents();
+        const QDateTimeAxis* dates = chart->dateAxis();
+        const QValueAxis* weights = chart->weightAxis();
+        ASSERT_GE(dates->tickCount(), 2) << tag;
+        ASSERT_GE(weights->tickCount(), 2) << tag;
+        QStringList dateLabels, weightLabels;
+        const qint64 from = dates->min().toMSecsSinceEpoch(), to = dates->max().toMSecsSinceEpoch();
+        for (int i = 0; i < dates->tickCount(); ++i)
+            dateLabels << QDateTime::fromMSecsSinceEpoch(from + (to - from) * i / (dates->tickCount() - 1))
+                              .toString(dates->format());
+        for (int i = 0; i < weights->tickCount(); ++i)
+            weightLabels << QString::asprintf(
+                qPrintable(weights->labelFormat()),
+                weights->min() + (weights->max() - weights->min()) * i / (weights->tickCount() - 1));
+        EXPECT_EQ(QSet<QString>(dateLabels.begin(), dateLabels.end()).size(), dateLabels.size())
+            << tag << ": " << qPrintable(dateLabels.join(", "));
+        EXPECT_EQ(QSet<QString>(weightLabels.begin(), weightLabels.end()).size(), weightLabels.size())
+            << tag << ": " << qPrintable(weightLabels.join(", "));
+        EXPECT_GE(weights->min(), 0) << tag;
+        for (const QPointF& p : chart->series()->points())
+            EXPECT_TRUE(p.y() >= weights->min() && p.y() <= weights->max()) << tag;
+    }
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 
 #include "platform/grid/TreeList.h"
 
+#include <QFontMetrics>
+#include <QTreeView>
+
 const QStringList& PedigreeTreeVisibleFields()
 {
     static const QStringList fields = {
@@ -71,5 +74,9 @@ void TLivestockPedigreePage::setup(const Platform::GridRowSource& fields)
         if (!visible.contains(name, Qt::CaseInsensitive))
             t->addColumn(name)->setVisible(false);
     }
-    t->columnByField(QStringLiteral("Tag No"))->setSortOrder(Platform::SortOrder::Ascending);
+    Platform::GridColumn* tag = t->columnByField(QStringLiteral("Tag No"));
+    tag->setSortOrder(Platform::SortOrder::Ascending);
+    // Calves sit indented under their dams: a tag three generations down is shown whole.
+    tag->setWidth(QFontMetrics(t->view()->font()).horizontalAdvance(QStringLiteral("00-00000")) +
+                  4 * t->view()->indentation() + 8);
 }

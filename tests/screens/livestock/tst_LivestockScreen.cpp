@@ -172,6 +172,10 @@ TEST_F(LivestockScreenTest, NavigatorColumnsAndFooterCount)
     EXPECT_EQ(grid->footerText(grid->columnByField("Tag No")), "Count is 4");
 
     EXPECT_EQ(visibleFields(form.dxDBPedigreeTreeList()), PedigreeTreeVisibleFields());
+    // Before any layout file a granddaughter's tag is shown whole under her dam and granddam.
+    const QTreeView* treeView = form.dxDBPedigreeTreeList()->view();
+    EXPECT_GE(form.dxDBPedigreeTreeList()->columnByField("Tag No")->width(),
+              QFontMetrics(treeView->font()).horizontalAdvance("00-00000") + 3 * treeView->indentation());
     // Decided: the tree's nodes are never dragged to other parents.
     EXPECT_EQ(form.dxDBPedigreeTreeList()->view()->dragDropMode(), QAbstractItemView::NoDragDrop);
     EXPECT_FALSE(form.dxDBPedigreeTreeList()->view()->dragEnabled());

@@ -30,6 +30,7 @@
 #include "pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/FileDialogs.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/grid/DataGrid.h"
@@ -872,6 +873,29 @@ void PreviewLivestockGridView()
 {
     if (frmLivestockData)
         frmLivestockData->PreviewGridView();
+}
+
+void ExportLivestockGridView(GridExportKind kind)
+{
+    if (!frmLivestockData)
+        return;
+    const QString fileName =
+        Platform::fileDialogs().getSaveFileName(ExportFileDialogRequest(kind, GetExportFolder()));
+    Platform::DataGrid* grid = frmLivestockData->dxDBVRKGrid();
+    switch (kind) { // a cancelled dialog gives no name: nothing is written
+    case GridExportKind::Excel:
+        ExportGridToExcel(grid, fileName);
+        break;
+    case GridExportKind::CSV:
+        ExportGridToCSV(grid, fileName);
+        break;
+    case GridExportKind::Text:
+        ExportGridToText(grid, fileName);
+        break;
+    case GridExportKind::HTML:
+        ExportGridToHTML(grid, fileName);
+        break;
+    }
 }
 
 void PreviewLivestockPedigree()

@@ -36,6 +36,8 @@ class GridPrintLink;
 class TreeList;
 }
 
+enum class GridExportKind;
+
 class TfrmLivestockData : public QWidget, public LivestockScreenHooks {
     Q_OBJECT
 public:
@@ -173,5 +175,8 @@ void RefreshLivestockScreen();
 // File > Print/Preview: the grid view's or the pedigree tree's preview button.
 void PreviewLivestockGridView();
 void PreviewLivestockPedigree();
+// File > Export Grid View: the grid view written to the file chosen in the save dialog,
+// which opens in the Export folder.
+void ExportLivestockGridView(GridExportKind kind);
 // Page setup of the printing component's current link.
 void LivestockPageSetup();

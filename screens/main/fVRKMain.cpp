@@ -28,6 +28,7 @@
 #include "pUpdateVRK.h"
 #include "pVRKCommon.h"
 #include "ScreenHooks.h"
+#include "components/pDevExpress.h"
 
 #include "core/AppFolder.h"
 #include "core/Cursor.h"
@@ -263,6 +264,14 @@ void TfrmVRKMain::ConnectCommands()
         });
     wire(ui->mnuiFindFirst, [this] { FindRecord(true); });
     wire(ui->mnuiFindNext, [this] { FindRecord(false); });
+    const std::pair<QAction*, GridExportKind> exports[] = {
+        {ui->mnuiExportToMicrosoftExcel, GridExportKind::Excel},
+        {ui->mnuiExportToTextcsv, GridExportKind::CSV},
+        {ui->mnuiExportToTextTab, GridExportKind::Text},
+        {ui->mnuiExportToHTML, GridExportKind::HTML},
+    };
+    for (const auto& [action, kind] : exports)
+        wire(action, [kind] { ExportLivestockGridView(kind); });
     wire(ui->mnuiPreviewGrid, [] { PreviewLivestockGridView(); });
     wire(ui->mnuiPreviewPedigree, [] { PreviewLivestockPedigree(); });
     wire(ui->mnuiGridViewPageSetup, [] { LivestockPageSetup(); });

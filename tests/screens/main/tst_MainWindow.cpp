@@ -13,6 +13,8 @@
 
 #include "core/IniFile.h"
 #include "pUpdateVRK.h"
+#include "pCommon.h"
+#include "dLivestock.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -169,8 +171,38 @@ TEST_F(MainWindow, CommandsOfScreensNotInTheProgramAreDisabledTheOthersWork)
                              "mnuiNewDatabase", "mnuiOpenDatabase", "mnuiEditDatabases", "mnuiReportManager",
                              "sbReports", "mnuiCopyLists", "pmnuiRecalculateAdjustedWeightsAll",
                              "pmnuiRecalculateAverageDailyGainAll", "pmnuiReCalculateAdjustedWtsforallanimals",
-                             "pmnuiCopyWeightsFromVitalStats", "pmnuiCopyWeightsFromVitalStatsForAllAnimals"})
+                             "pmnuiCopyWeightsFromVitalStats", "pmnuiCopyWeightsFromVitalStatsForAllAnimals",
+                             "mnuiExportToMicrosoftExcel", "mnuiExportToTextcsv", "mnuiExportToTextTab",
+                             "mnuiExportToHTML"})
         EXPECT_TRUE(item(name).isEnabled()) << name;
+}
+
+// File > Export Grid View writes the Livestock screen's grid view to the file chosen in a
+// save dialog that opens in the Export folder; a cancelled dialog writes nothing.
+TEST_F(MainWindow, ExportGridViewWritesTheLivestockGridView)
+{
+    start();
+    ASSERT_NE(frmLivestockData, nullptr);
+    auto& animals = *DM_Livestock->tblLivestockData;
+    animals.append();
+    animals.fieldByName("Tag No").setValue(QStringLiteral("EXPORTED-1"));
+    animals.post();
+    RefreshLivestockScreen();
+
+    const QString csv = m_tmp.filePath(QStringLiteral("herd.csv"));
+    m_dialogs.queueAnswer(csv);
+    item("mnuiExportToTextcsv").trigger();
+    ASSERT_EQ(m_dialogs.count(), 1);
+    EXPECT_EQ(m_dialogs.lastRequest().folder, GetExportFolder());
+    QFile written(csv);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(written.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Tag No"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("EXPORTED-1"))) << text.toStdString();
+
+    item("mnuiExportToHTML").trigger(); // the recorder answers "cancelled"
+    EXPECT_EQ(m_dialogs.count(), 2);
+    EXPECT_TRUE(QDir(GetExportFolder()).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(MainWindow, DatabaseItemsOpenTheDatabaseListEditor)

@@ -629,7 +629,7 @@ void TfrmPastureRecords::sbDeleteLivestockRecordClick()
         return;
     if (!DeleteCurrentRecord(records))
         return;
-    RefreshDataSet(records);
+    ReopenDataSet(records, kRecordID);
     RefreshDataSet(animalsPastured());
     RefreshPasturesGrid();
     RefreshAnimalsInCurrentPastureGrid();
@@ -710,7 +710,7 @@ void TfrmPastureRecords::sbEditAnimalsPasturedClick()
         for (const QString& record : std::as_const(changed))
             CalculateAnimalsInPasture(record);
     }
-    RefreshDataSet(pastureRecords());
+    ReopenDataSet(pastureRecords(), kRecordID);
     RefreshPasturesGrid();
     AnimalsInPasturesStale = true;
 }
@@ -732,7 +732,7 @@ void TfrmPastureRecords::sbCalcNoOfAnimalsClick()
         return;
     }
     CalculateAnimalsInPasture(id);
-    RefreshDataSet(records);
+    ReopenDataSet(records, kRecordID);
     RefreshPasturesGrid();
 }
 
@@ -743,7 +743,7 @@ void TfrmPastureRecords::chkbCalcAnimalsInPastureAutomaticallyClick(bool checked
     const QString id = currentPastureRecordsID();
     if (checked && !id.isEmpty()) {
         CalculateAnimalsInPasture(id);
-        RefreshDataSet(pastureRecords());
+        ReopenDataSet(pastureRecords(), kRecordID);
         RefreshPasturesGrid();
     }
 }

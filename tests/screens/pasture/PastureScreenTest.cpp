@@ -32,6 +32,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -494,6 +496,53 @@ TEST_F(PastureScreen, WizardMovesOutMovesInAndRelocatesInOneTransactionEach)
     EXPECT_EQ(staysOf("K1"), QStringList{"North:05-03>:"});
     EXPECT_EQ(staysOf("C1"), QStringList{"North:05-03>05-11:8"});
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"PastureRecords\"").toInt(), 2) << "no South  -  Summer left behind";
+}
+
+// The help above the animal lists is shown whole, without a scroll bar.
+TEST_F(PastureScreen, WizardShowsItsHelpWhole)
+{
+    showPastures();
+    insertPasture("North", "Summer");
+    TfrmEditAnimalsPastured form;
+    form.Prepare();
+    form.show();
+    form.findChild<QRadioButton*>("rbEditOptionAdd")->click();
+    form.findChild<QPushButton*>("bitbtnNext")->click();
+    ASSERT_EQ(form.currentPage(), 1);
+    QApplication::processEvents();
+    auto* help = form.findChild<QPlainTextEdit*>("memInstructions2");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->verticalScrollBar()->maximum(), 0) << help->height();
+}
+
+// The wizard opened on a record that is not the first leaves the screen on that record and
+// its stays, as the user left it; so does counting the record's heads.
+TEST_F(PastureScreen, WizardLeavesTheScreenOnTheRecordItWasOpenedOn)
+{
+    showPastures();
+    insertPasture("North", "Summer");
+    const QString south = insertPasture("South", "Summer");
+    ASSERT_EQ(records().fieldByName("Pasture Records ID").asString(), south);
+    QTimer::singleShot(0, [&] {
+        ASSERT_NE(frmEditAnimalsPastured, nullptr);
+        auto* form = frmEditAnimalsPastured.data();
+        form->findChild<QRadioButton*>("rbEditOptionAdd")->click();
+        form->findChild<QCalendarWidget*>("dbmcDateMoved")->setSelectedDate(QDate(2004, 5, 1));
+        form->findChild<QPushButton*>("bitbtnNext")->click();
+        EXPECT_TRUE(AddSelectedAnimals({ids.at("C1")}, DM_Livestock->tblSelectedAnimals));
+        m_messages.queueAnswer(true);
+        form->findChild<QPushButton*>("bitbtnFinish")->click();
+    });
+    click("sbEditAnimalsPastured");
+    EXPECT_EQ(staysOf("C1"), QStringList{"South:05-01>:"});
+    EXPECT_EQ(records().fieldByName("Pasture Records ID").asString(), south);
+    EXPECT_EQ(footer("dxDBGridAnimalsInCurrentPasture", "Tag No"), "Count is 1");
+    // So does counting the heads, by the button or by ticking Count Automatically.
+    click("sbCalcNoOfAnimals");
+    EXPECT_EQ(records().fieldByName("Pasture Records ID").asString(), south);
+    EXPECT_EQ(records().fieldByName("Total Number Pastured").asInteger(), 1);
+    w<QCheckBox>("chkbCalcAnimalsInPastureAutomatically").click();
+    EXPECT_EQ(records().fieldByName("Pasture Records ID").asString(), south);
 }
 
 // Through the screen's Edit button with Count Automatically on: Move Out and Relocate offer

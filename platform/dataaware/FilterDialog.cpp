@@ -59,7 +59,10 @@ FilterDialog::FilterDialog(QWidget* parent)
     orderLayout->addWidget(m_byOrder);
     m_byName->setChecked(true);
     auto* left = new QVBoxLayout;
-    left->addWidget(new QLabel(tr("&Fields:"), this));
+    // The ampersands mark access keys: each label has the control it leads to.
+    auto* fieldsLabel = new QLabel(tr("&Fields:"), this);
+    fieldsLabel->setBuddy(m_fieldList);
+    left->addWidget(fieldsLabel);
     left->addWidget(m_fieldList, 1);
     left->addWidget(m_orderBox);
 
@@ -80,7 +83,9 @@ FilterDialog::FilterDialog(QWidget* parent)
     m_nonMatching = new QCheckBox(tr("Show &non-matching records"), valuePage);
     m_nonMatching->setObjectName(QStringLiteral("chkNonMatching"));
     auto* valueLayout = new QVBoxLayout(valuePage);
-    valueLayout->addWidget(new QLabel(tr("&Value (% matches any text; or, and, null may be used):"), valuePage));
+    auto* valueLabel = new QLabel(tr("&Value (% matches any text; or, and, null may be used):"), valuePage);
+    valueLabel->setBuddy(m_value);
+    valueLayout->addWidget(valueLabel);
     valueLayout->addWidget(m_value);
     valueLayout->addWidget(matchBox);
     valueLayout->addWidget(m_case);

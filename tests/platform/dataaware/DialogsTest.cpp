@@ -87,6 +87,20 @@ TEST_F(Dialogs, FilterWithWildcardAndRange)
     EXPECT_TRUE(recorder.recorded().isEmpty());
 }
 
+// An ampersand in a label marks the access key of the control beside it: no label shows one
+// as a letter ("&Fields:").
+TEST_F(Dialogs, FilterLabelsLeadToTheirControls)
+{
+    int marked = 0;
+    for (QLabel* label : filter.findChildren<QLabel*>()) {
+        if (!label->text().contains(QLatin1Char('&')))
+            continue;
+        ++marked;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GE(marked, 2);
+}
+
 TEST_F(Dialogs, FilterValuesAreBoundAndBadOnesRefused)
 {
     type(QStringLiteral("Tag No"), QStringLiteral("x' or 1=1 or [Tag No] like '%"), FilterMatch::Exact);

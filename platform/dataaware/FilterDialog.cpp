@@ -158,7 +158,15 @@ FilterDialog::FilterDialog(QWidget* parent)
 
 void FilterDialog::setDataSource(DataSource* source)
 {
+    DataSet* dataSet = source ? source->dataSet() : nullptr;
+    // Each Filter click prepares the dialog on its data again: while the dataset still has the
+    // filter this dialog set, its conditions stay, so the user sees them and Clear All removes
+    // them (forgetting them made the applied filter a "base" that could not be cleared).
+    if (source && source == m_source && dataSet && dataSet == m_sourceDataSet && m_haveBase
+        && dataSet->filter() == m_appliedText)
+        return;
     m_source = source;
+    m_sourceDataSet = dataSet;
     m_haveBase = false;
     m_filters.clear();
     m_shownField.clear();

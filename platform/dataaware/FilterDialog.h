@@ -91,6 +91,7 @@ private:
     QList<FilterFieldInfo> fieldInfos() const;
 
     QPointer<DataSource> m_source;
+    QPointer<TableStore::DataSet> m_sourceDataSet; // the source's dataset when the source was set
     QString m_defaultField;
     FilterMatch m_defaultMatch = FilterMatch::Anywhere;
     FilterBy m_filterBy = FilterBy::SmartFilter;

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using namespace Platform;
 
 class Dialogs : public WidgetFixture {
@@ -127,6 +129,38 @@ TEST_F(Dialogs, FilterKeepsTheDatasetsOwnFilterUnderneath)
     filter.clearFilter();
     EXPECT_EQ(tags(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
     EXPECT_TRUE(animals->isFiltered());
+}
+
+// The screens prepare the dialog on their data before every run: the next run still shows the
+// conditions in force, and Clear All with OK shows every animal again. A filter set on the
+// dataset by others meanwhile starts the dialog afresh on top of it.
+TEST_F(Dialogs, FilterOfAnEarlierRunIsShownAndCleared)
+{
+    const auto run = [this](const std::function<void()>& inDialog) {
+        filter.setDataSource(&source);
+        QTimer::singleShot(0, &filter, [this, inDialog] {
+            inDialog();
+            filter.okButton()->click();
+        });
+        return filter.execute();
+    };
+    ASSERT_TRUE(run([this] { type(QStringLiteral("Tag No"), QStringLiteral("A"), FilterMatch::Start); }));
+    EXPECT_EQ(tags(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
+    int shown = -1;
+    ASSERT_TRUE(run([this, &shown] {
+        shown = int(filter.filters().size());
+        filter.clearButton()->click();
+    }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(tags().size(), 4);
+    EXPECT_FALSE(animals->isFiltered());
+
+    ASSERT_TRUE(run([this] { type(QStringLiteral("Tag No"), QStringLiteral("A"), FilterMatch::Start); }));
+    animals->setFilter(QStringLiteral("[Birth Weight] > 70"));
+    animals->setFiltered(true);
+    ASSERT_TRUE(run([this, &shown] { shown = int(filter.filters().size()); }));
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(tags(), (QStringList{QStringLiteral("A1"), QStringLiteral("A2")}));
 }
 
 TEST_F(Dialogs, SearchMovesTheTableOnlyOnOk)

@@ -191,6 +191,25 @@ bool GridTreeView::moveToNextCell()
     return true;
 }
 
+bool GridTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    // A hidden column (a record key kept out of sight) is never typed into: typing on a row
+    // whose current cell is hidden goes into the row's first shown cell.
+    if (index.isValid() && header()->isSectionHidden(index.column())) {
+        const QHeaderView* head = header();
+        for (int v = 0; v < head->count(); ++v) {
+            const int logical = head->logicalIndex(v);
+            if (head->isSectionHidden(logical))
+                continue;
+            const QModelIndex shown = index.siblingAtColumn(logical);
+            selectionModel()->setCurrentIndex(shown, QItemSelectionModel::NoUpdate);
+            return QTreeView::edit(shown, trigger, event);
+        }
+        return false;
+    }
+    return QTreeView::edit(index, trigger, event);
+}
+
 QModelIndex GridTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     // Tab and Shift+Tab out of a cell editor go on to the next or prior cell, as Enter does;

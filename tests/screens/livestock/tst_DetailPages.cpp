@@ -382,6 +382,28 @@ TEST_F(DetailPagesTest, TabGoesOnToTheNextCellOfTheRowBeingTyped)
     EXPECT_TRUE(view->indexWidget(view->currentIndex()));
 }
 
+// New, then typing at once: the Measurements grid's first columns (its keys) are hidden, so the
+// typing goes into the first shown cell, never into a key out of sight.
+TEST_F(DetailPagesTest, TypingAfterNewStartsInTheFirstShownCell)
+{
+    addAnimal("Cow", {{"Sex", "F"}});
+    show();
+    TDetailGridPage* p = page("dxDBGridMeasurements");
+    QTreeView* view = p->grid()->view();
+    find<QAbstractButton>("sbNewMeasurementRecord")->click();
+    const QString key = p->dataSet()->fieldByName("Measurement ID").asString();
+    ASSERT_FALSE(key.isEmpty());
+    QTest::keyClick(view, Qt::Key_6);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(view->currentIndex().column(), p->grid()->columnByField("Date Measured")->index());
+    EXPECT_EQ(editor->text(), "6") << "the first key typed is the cell's";
+    QTest::keyClicks(editor, "/2/2026");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(p->dataSet()->fieldByName("Date Measured").asDate(), QDate(2026, 6, 2));
+    EXPECT_EQ(p->dataSet()->fieldByName("Measurement ID").asString(), key);
+}
+
 TEST_F(DetailPagesTest, BreedingSaveWarnsWithoutGestationAndStillSaves)
 {
     addAnimal("Cow", {{"Sex", "F"}});

@@ -18,9 +18,19 @@
 #include "platform/widgets/FontAndColor.h"
 
 #include <QAbstractButton>
+#include <QEvent>
+#include <QScreen>
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QItemSelectionModel>
 #include <QSet>
 #include <QTreeView>
+
+#include <algorithm>
+#include <cmath>
 
 namespace ts = Platform::TableStore;
 
@@ -175,6 +185,79 @@ void AnimalListsPage::setUp(const AnimalListsSetup& setup)
         ui->bitbtnSelectAllSelectedAnimals->setToolTip(setup.selectAllSelectedHint);
     if (!setup.unSelectAllSelectedHint.isEmpty())
         ui->bitbtnUnSelectAllSelectedAnimals->setToolTip(setup.unSelectAllSelectedHint);
+    if (auto* help = qobject_cast<QPlainTextEdit*>(setup.instructions))
+        FitToItsLines(help);
+}
+
+namespace {
+
+// Keeps a help text as high as its lines at its width: the plain-text layout lays out only
+// what shows, so the lines are counted here, block by block, as the width wraps them.
+class LinesFitter : public QObject {
+public:
+    explicit LinesFitter(QPlainTextEdit* help) : QObject(help), m_help(help) { help->installEventFilter(this); }
+    void fit()
+    {
+        // Its width is known once it shows; a hidden page's text keeps the height it has.
+        if (!m_help->isVisible())
+            return;
+        QTextDocument* doc = m_help->document();
+        const int margin = int(doc->documentMargin());
+        const int width = std::max(20, m_help->viewport()->width() - 2 * margin);
+        int lines = 0;
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+            QTextLayout layout(block.text(), m_help->font());
+            layout.setTextOption(doc->defaultTextOption());
+            layout.beginLayout();
+            int n = 0;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                ++n;
+            }
+            layout.endLayout();
+            lines += std::max(1, n);
+        }
+        const int height =
+            QFontMetrics(m_help->font()).lineSpacing() * lines + 2 * margin + 2 * m_help->frameWidth() + 4;
+        const int grown = height - m_help->height();
+        if (height != m_help->height() || m_help->minimumHeight() != height)
+            m_help->setFixedHeight(height);
+        // The window grows with it, as far as the screen allows, so the animal lists keep
+        // their room.
+        QWidget* window = m_help->window();
+        if (grown > 0 && window != m_help && window->isWindow()) {
+            const QScreen* screen = window->screen();
+            const int room = screen ? screen->availableGeometry().bottom() - window->frameGeometry().bottom() : grown;
+            if (room > 0)
+                window->resize(window->width(), window->height() + std::min(grown, room));
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_help && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+            fit();
+        return false;
+    }
+
+private:
+    QPlainTextEdit* m_help;
+};
+
+} // namespace
+
+void FitToItsLines(QPlainTextEdit* help)
+{
+    // Every line of the wizard's help shows, however the dialog's width wraps them: its last
+    // lines were behind a scroll bar.
+    if (help->property("fitsItsLines").toBool())
+        return;
+    help->setProperty("fitsItsLines", true);
+    help->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* fitter = new LinesFitter(help);
+    QObject::connect(help, &QPlainTextEdit::textChanged, fitter, &LinesFitter::fit);
+    fitter->fit();
 }
 
 void AnimalListsPage::setDataSets(ts::DataSet* available, ts::Table* selected)

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 
+class QPlainTextEdit;
 class QAbstractButton;
 
 namespace Platform {
@@ -158,3 +159,7 @@ private:
 // The default visible columns of the Quick Entry wizard's grids.
 QStringList QuickEntryAvailableColumns();
 QStringList QuickEntrySelectedColumns();
+
+// Gives a read-only help text the height of all its lines at the width it has, and keeps it
+// so when the width changes (the wizards' instructions above the animal lists).
+void FitToItsLines(QPlainTextEdit* help);

@@ -32,8 +32,6 @@
 #include <algorithm>
 #include <QLineEdit>
 #include <QLocale>
-#include <QPlainTextEdit>
-#include <QTextDocument>
 
 #include <memory>
 
@@ -78,10 +76,6 @@ TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent)
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
     ui->memInstructions1->setPlainText(PastureWizardInstructionsOptions());
     ui->memInstructions2->setPlainText(InstructionsSelectAnimals());
-    // Every line of the help on the animals page, not its last lines behind a scroll bar.
-    QPlainTextEdit* help = ui->memInstructions2;
-    help->setFixedHeight(QFontMetrics(help->font()).lineSpacing() * help->document()->blockCount() +
-                         2 * int(help->document()->documentMargin()) + 2 * help->frameWidth() + 4);
 
     AnimalListsSetup setup;
     setup.addButtonName = QStringLiteral("sbAdd");

@@ -19,6 +19,8 @@
 
 #include "platform/grid/DataGrid.h"
 
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -284,6 +286,9 @@ TEST_F(MoveWizard, MaximizeGridsIsRememberedForTheNextOpening)
     chooseDestination("Second Herd");
     click("bitbtnNext");
     EXPECT_TRUE(child<QWidget>("memSelectAnimals")->isVisible());
+    // The instructions show every line, none behind a scroll bar.
+    QApplication::processEvents();
+    EXPECT_EQ(child<QPlainTextEdit>("memSelectAnimals")->verticalScrollBar()->maximum(), 0);
     click("bitbtnMaxGrids");
     EXPECT_FALSE(child<QWidget>("memSelectAnimals")->isVisible());
     EXPECT_EQ(child<QPushButton>("bitbtnMaxGrids")->text(), "Show Instructions");

@@ -4,6 +4,7 @@
 #include "pResultsLog.h"
 
 #include "database/pCommon.h"
+#include "database/pDetailRules.h"
 #include "database/pMostRecentWeights.h"
 #include "database/pVRKCommon.h"
 
@@ -101,11 +102,20 @@ double ComputeAverageDailyGain(const QList<TWeighing>& weighings, double birthWe
     const qsizetype n = weighings.size();
     std::optional<double> maxWeight, minWeight;
     QDate maxDate, minDate;
-    std::optional<int> maxDays;
+    // The days span only rows that hold a weight: a row with a date or days from birth but no
+    // weight yet (entered ahead of the weighing) would stretch the days and shrink the gain.
+    std::optional<int> maxWeighedDays;
+    // The change from the first weighing to the last one: the lightest weight of the earliest
+    // weighed date and the heaviest of the latest.
+    std::optional<double> first, last;
+    QDate firstDate, lastDate;
+    qsizetype dated = 0;
     for (const TWeighing& w : weighings) {
         if (w.weight) {
             maxWeight = maxWeight ? std::max(*maxWeight, *w.weight) : *w.weight;
             minWeight = minWeight ? std::min(*minWeight, *w.weight) : *w.weight;
+            if (w.daysFromBirth)
+                maxWeighedDays = maxWeighedDays ? std::max(*maxWeighedDays, *w.daysFromBirth) : *w.daysFromBirth;
         }
         if (w.dateWeighed.isValid()) {
             if (!maxDate.isValid() || w.dateWeighed > maxDate)
@@ -113,8 +123,17 @@ double ComputeAverageDailyGain(const QList<TWeighing>& weighings, double birthWe
             if (!minDate.isValid() || w.dateWeighed < minDate)
                 minDate = w.dateWeighed;
         }
-        if (w.daysFromBirth)
-            maxDays = maxDays ? std::max(*maxDays, *w.daysFromBirth) : *w.daysFromBirth;
+        if (!w.weight || !w.dateWeighed.isValid())
+            continue;
+        ++dated;
+        if (!firstDate.isValid() || w.dateWeighed < firstDate || (w.dateWeighed == firstDate && *w.weight < *first)) {
+            firstDate = w.dateWeighed;
+            first = w.weight;
+        }
+        if (!lastDate.isValid() || w.dateWeighed > lastDate || (w.dateWeighed == lastDate && *w.weight > *last)) {
+            lastDate = w.dateWeighed;
+            last = w.weight;
+        }
     }
 
     bool usable = true;
@@ -130,13 +149,21 @@ double ComputeAverageDailyGain(const QList<TWeighing>& weighings, double birthWe
         return NoAverageDailyGain;
 
     const bool fromBirth = birthWeight >= 1.0;
+    // Without any dated weight the extremes of all rows are all there is.
+    if (!first || !last) {
+        first = minWeight;
+        last = maxWeight;
+        firstDate = minDate;
+        lastDate = maxDate;
+        dated = n;
+    }
     qint64 days = 0;
     if (!fromBirth) {
-        days = Platform::DaysBetween(minDate, maxDate) - 1;
-        if (n > 1 && minDate == maxDate)
+        days = Platform::DaysBetween(firstDate, lastDate) - 1;
+        if (dated > 1 && firstDate == lastDate)
             AddLine(missing, InvalidDateRange);
     } else {
-        days = maxDays.value_or(0);
+        days = maxWeighedDays.value_or(0);
     }
     if (days < 1) {
         if (hasDateOfBirth)
@@ -148,28 +175,6 @@ double ComputeAverageDailyGain(const QList<TWeighing>& weighings, double birthWe
     }
     if (fromBirth)
         return (*maxWeight - birthWeight) / double(days);
-
-    // The change from the first weighing to the last one: the lightest weight of the earliest
-    // weighed date and the heaviest of the latest. Without any dated weight the extremes are all
-    // there is.
-    std::optional<double> first, last;
-    QDate firstDate, lastDate;
-    for (const TWeighing& w : weighings) {
-        if (!w.weight || !w.dateWeighed.isValid())
-            continue;
-        if (!firstDate.isValid() || w.dateWeighed < firstDate || (w.dateWeighed == firstDate && *w.weight < *first)) {
-            firstDate = w.dateWeighed;
-            first = w.weight;
-        }
-        if (!lastDate.isValid() || w.dateWeighed > lastDate || (w.dateWeighed == lastDate && *w.weight > *last)) {
-            lastDate = w.dateWeighed;
-            last = w.weight;
-        }
-    }
-    if (!first || !last) {
-        first = minWeight;
-        last = maxWeight;
-    }
     return (*last - *first) / double(days);
 }
 
@@ -180,9 +185,8 @@ bool IsStoredGain(double gain)
 
 std::optional<int> DaysFromBirth(const QDate& dateOfBirth, const QDate& dateWeighed)
 {
-    if (!dateOfBirth.isValid() || !dateWeighed.isValid())
-        return std::nullopt;
-    return Platform::DaysBetween(dateOfBirth, dateWeighed) - 1;
+    // The weighing rule's count, so a posted weighing and a run over the herd agree.
+    return WeighingDaysFromBirth(dateOfBirth, dateWeighed);
 }
 
 QList<TWeighing> ReadWeighings(Database& db, const QString& animalID)

@@ -28,8 +28,9 @@ constexpr double NoAverageDailyGain = -1.0;
 
 // The gain from the animal's weighings, or -1, adding the reasons to missing (AddLine).
 // With a birth weight of 1.0 or more: (heaviest weighing - birth weight) / largest days from
-// birth. Below that: (last weighing - first weighing) / days between the earliest and the
-// latest weighing date, so a loss of weight comes out negative and is never stored.
+// birth of a row with a weight. Below that: (last weighing - first weighing) / days between
+// the earliest and the latest date that has a weight, so a loss of weight comes out negative
+// and is never stored, and a row dated ahead of its weight does not shrink the gain.
 // With a birth weight but no date of birth (so no days from birth) missing names "Date of Birth".
 double ComputeAverageDailyGain(const QList<TWeighing>& weighings, double birthWeight, bool hasDateOfBirth,
                                QString& missing);

@@ -70,6 +70,13 @@ TEST(AverageDailyGainFormula, CasesWorkedOutByHand)
          {}, true, 1.0},
         {"undated weights play no part", {w(d(2003, 1, 1), 300), w({}, 900), w(d(2003, 4, 11), 400)}, 0, true, 1.0, {},
          true, 1.0},
+        // A row dated (or given days from birth) before its weight is entered spans no days.
+        {"a date without a weight, no birth weight", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 400), w(d(2003, 7, 20), {})},
+         0, true, 1.0, {}, true, 1.0},
+        {"days from birth without a weight", {w(d(2003, 3, 22), 480, 200), w(d(2003, 7, 20), {}, 320)}, 80, true, 2.0, {},
+         true, 2.0},
+        {"one weight and a date without one", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), {})}, 0, true, -1, {Weighed},
+         false, 0},
         // Thresholds and rounding.
         {"0.0085 is not stored", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 300.85)}, 0, true, 0.0085, {}, false, 0},
         {"0.009 exactly is stored as 0.01", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 300.9)}, 0, true, 0.009, {}, true,

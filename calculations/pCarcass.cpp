@@ -118,6 +118,10 @@ void CalculateAgeInMonths()
     DataSet* ds = carcassRow();
     if (!ds || !present(*ds, QStringLiteral("Carcass ID")) || !present(*ds, QStringLiteral("Animal ID")))
         return;
+    // An age in the field stays: the user may have typed it, and clears it to have it worked out
+    // again from the dates.
+    if (present(*ds, QStringLiteral("Age in Months")))
+        return;
     const QDate birth = DM_Livestock->tblLivestockData->fieldByName(QStringLiteral("Date of Birth")).asDate();
     const QDate tested = ds->fieldByName(QStringLiteral("Date Tested")).asDate();
     if (!birth.isValid() || !tested.isValid())

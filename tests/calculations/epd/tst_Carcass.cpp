@@ -18,7 +18,7 @@ TEST(CarcassFigures, Table)
 
 using Carcass = DetailHerd;
 
-TEST_F(Carcass, PostedRowCarriesItsFiguresAndAnAgeThatFollowsTheDates)
+TEST_F(Carcass, PostedRowCarriesItsFiguresAndKeepsAnAgeUntilItIsCleared)
 {
     const QString id = addAnimal("Steer", {{"Sex", "S"}, {"Date of Birth", QDate(2000, 1, 15)}});
     ts::Table& carcass = *DM_Livestock->tblCarcassRecords;
@@ -31,12 +31,29 @@ TEST_F(Carcass, PostedRowCarriesItsFiguresAndAnAgeThatFollowsTheDates)
     EXPECT_EQ(carcass.fieldByName("Weight Units").asString(), "kg");
     EXPECT_EQ(carcass.fieldByName("Rib Eye Area Units").asString(), "in");
 
-    carcass.edit();
-    carcass.fieldByName("Date Tested").setValue(QDate(2000, 3, 1));
-    carcass.fieldByName("Live Weight").clear();
-    carcass.post();
-    EXPECT_DOUBLE_EQ(carcass.fieldByName("Age in Months").asFloat(), 1.75); // 1 month and 17 days
-    EXPECT_DOUBLE_EQ(carcass.fieldByName("Percent Yield").asFloat(), 0);
+    // A new test date leaves the age; a typed age is kept; a cleared one is worked out again.
+    const struct {
+        const char* tag;
+        QVariant age;
+        double expected;
+    } cases[] = {
+        {"date changed, age kept", 14.25, 14.25},
+        {"typed age kept", 15.5, 15.5},
+        {"cleared age from the dates", QVariant(), 1.75}, // to 1 March 2000: 1 month and 17 days
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        carcass.edit();
+        carcass.fieldByName("Date Tested").setValue(QDate(2000, 3, 1));
+        if (c.age.isValid())
+            carcass.fieldByName("Age in Months").setValue(c.age);
+        else
+            carcass.fieldByName("Age in Months").clear();
+        carcass.fieldByName("Live Weight").clear();
+        carcass.post();
+        EXPECT_DOUBLE_EQ(carcass.fieldByName("Age in Months").asFloat(), c.expected);
+        EXPECT_DOUBLE_EQ(carcass.fieldByName("Percent Yield").asFloat(), 0);
+    }
     EXPECT_EQ(count("CarcassRecords", "\"Animal ID\" = ?", {id}), 1);
 }
 

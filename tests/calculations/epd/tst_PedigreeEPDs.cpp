@@ -105,6 +105,29 @@ TEST_F(PedigreeEPDs, OverwriteIsAskedAndNoLeavesEverything)
     EXPECT_EQ(herd().scalar("SELECT COUNT(*) FROM \"EPDs\" WHERE \"Animal ID\" = ?", {calf}).toInt(), 1);
 }
 
+TEST_F(PedigreeEPDs, ASireWithoutEPDsWritesNoTraitAndOnlyTheMaternalWeaningIsWorkedOut)
+{
+    const QString sire = addAnimal("S", {{"Sex", "B"}});
+    const QString dam = animalWithEPDs("D", {{"Sex", "F"}}, std::array<double, 4>{3, 3, 3, 3});
+    const QString calf = animalWithEPDs("C", {}, std::array<double, 4>{1, 20, 5, 7});
+    herd().execute("UPDATE \"EPDs\" SET \"Maternal_Weaning_Wt_EPD\" = NULL WHERE \"Animal ID\" = ?", {calf});
+    animals().locate("Animal ID", calf);
+    animals().edit();
+    animals().fieldByName("Sire ID").setValue(sire);
+    animals().fieldByName("Dam ID").setValue(dam);
+    animals().post();
+    epds().refresh();
+    m_messages.queueAnswer(true);
+    CalculatePedigreeEPDs();
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+    const std::pair<const char*, double> kept[] = {
+        {"Birth_Weight_EPD", 1}, {"Weaning_Weight_EPD", 20}, {"Milk_EPD", 5}, {"Yearling_Weight_EPD", 7},
+        {"Maternal_Weaning_Wt_EPD", 15}, // 20 / 2 + 5
+    };
+    for (const auto& [field, value] : kept)
+        EXPECT_DOUBLE_EQ(storedEPD(calf, field).toDouble(), value) << field;
+}
+
 TEST_F(PedigreeEPDs, AMissingParentIsToldNotSilentlySkipped)
 {
     const QString sire = animalWithEPDs("S", {{"Sex", "B"}}, std::array<double, 4>{1, 1, 1, 1});

@@ -7,6 +7,8 @@
 #include "dates/RxDates.h"
 #include "tablestore/TableStore.h"
 
+#include <QHash>
+
 #include <cmath>
 
 using Platform::TableStore::DataSet;
@@ -118,15 +120,28 @@ void CalculateAgeInMonths()
     DataSet* ds = carcassRow();
     if (!ds || !present(*ds, QStringLiteral("Carcass ID")) || !present(*ds, QStringLiteral("Animal ID")))
         return;
-    // An age in the field stays: the user may have typed it, and clears it to have it worked out
-    // again from the dates.
-    if (present(*ds, QStringLiteral("Age in Months")))
-        return;
     const QDate birth = DM_Livestock->tblLivestockData->fieldByName(QStringLiteral("Date of Birth")).asDate();
     const QDate tested = ds->fieldByName(QStringLiteral("Date Tested")).asDate();
     if (!birth.isValid() || !tested.isValid())
         return;
-    store(*ds, QStringLiteral("Age in Months"), AgeInMonths(birth, tested));
+    // The last age worked out for each row, so that an age follows a test date changed twice
+    // before the row is saved.
+    static QHash<QString, double> workedOut;
+    const QString row = ds->fieldByName(QStringLiteral("Carcass ID")).asString();
+    const Field& age = ds->fieldByName(QStringLiteral("Age in Months"));
+    if (present(*ds, QStringLiteral("Age in Months"))) {
+        // An age that the dates did not give was typed by the user: it stays. One the dates gave
+        // follows them when they change.
+        const double shown = age.asFloat();
+        const QDate storedTest = ds->fieldByName(QStringLiteral("Date Tested")).oldValue().toDate();
+        const bool fromDates = (storedTest.isValid() && std::abs(shown - AgeInMonths(birth, storedTest)) < 1e-9)
+                               || (workedOut.contains(row) && std::abs(shown - workedOut.value(row)) < 1e-9);
+        if (!fromDates)
+            return;
+    }
+    const double months = AgeInMonths(birth, tested);
+    workedOut.insert(row, months);
+    store(*ds, QStringLiteral("Age in Months"), months);
 }
 
 void BindCarcassCalculations()

@@ -22,8 +22,8 @@ void CalculateREARatio();
 // Units of a new row ("Weight Units" from the animal's birth weight unit, "Rib Eye Area
 // Units" "in"), only where empty, then the age in months.
 void SetCarcassDefaults();
-// Sets an empty "Age in Months" from the animal's birth date and the row's test date (both
-// needed); an age already there, worked out or typed, is never replaced.
+// Sets "Age in Months" from the animal's birth date and the row's test date (both needed):
+// an empty age, or one the dates gave, follows them; an age the user typed stays.
 void CalculateAgeInMonths();
 
 // Puts the carcass rules into the data module's calculation slots.

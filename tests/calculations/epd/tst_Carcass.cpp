@@ -18,7 +18,7 @@ TEST(CarcassFigures, Table)
 
 using Carcass = DetailHerd;
 
-TEST_F(Carcass, PostedRowCarriesItsFiguresAndKeepsAnAgeUntilItIsCleared)
+TEST_F(Carcass, PostedRowCarriesItsFiguresAndAnAgeThatFollowsTheDatesUnlessTyped)
 {
     const QString id = addAnimal("Steer", {{"Sex", "S"}, {"Date of Birth", QDate(2000, 1, 15)}});
     ts::Table& carcass = *DM_Livestock->tblCarcassRecords;
@@ -31,29 +31,44 @@ TEST_F(Carcass, PostedRowCarriesItsFiguresAndKeepsAnAgeUntilItIsCleared)
     EXPECT_EQ(carcass.fieldByName("Weight Units").asString(), "kg");
     EXPECT_EQ(carcass.fieldByName("Rib Eye Area Units").asString(), "in");
 
-    // A new test date leaves the age; a typed age is kept; a cleared one is worked out again.
+    // An age the dates gave follows them; one the user typed stays until it is cleared. Ages:
+    // to 1 March 2000 1 month 17 days, to 30 June 2000 5 months 15 days, to 20 March 2001 14
+    // months 5 days.
+    const QVariant untouched = QStringLiteral("untouched");
     const struct {
         const char* tag;
+        QDate tested;
         QVariant age;
         double expected;
     } cases[] = {
-        {"date changed, age kept", 14.25, 14.25},
-        {"typed age kept", 15.5, 15.5},
-        {"cleared age from the dates", QVariant(), 1.75}, // to 1 March 2000: 1 month and 17 days
+        {"date changed: the worked-out age follows", QDate(2000, 3, 1), untouched, 1.75},
+        {"typed with a new date: kept", QDate(2000, 6, 30), 15.5, 15.5},
+        {"typed age kept when the date changes later", QDate(2001, 3, 20), untouched, 15.5},
+        {"cleared: worked out again", QDate(2001, 3, 20), QVariant(), 14.25},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
         carcass.edit();
-        carcass.fieldByName("Date Tested").setValue(QDate(2000, 3, 1));
-        if (c.age.isValid())
-            carcass.fieldByName("Age in Months").setValue(c.age);
-        else
+        carcass.fieldByName("Date Tested").setValue(c.tested);
+        if (!c.age.isValid())
             carcass.fieldByName("Age in Months").clear();
+        else if (c.age != untouched)
+            carcass.fieldByName("Age in Months").setValue(c.age);
         carcass.fieldByName("Live Weight").clear();
         carcass.post();
         EXPECT_DOUBLE_EQ(carcass.fieldByName("Age in Months").asFloat(), c.expected);
         EXPECT_DOUBLE_EQ(carcass.fieldByName("Percent Yield").asFloat(), 0);
     }
+
+    // The test date changed twice before the row is saved, as leaving the date picker does.
+    carcass.edit();
+    carcass.fieldByName("Date Tested").setValue(QDate(2000, 6, 30));
+    CalculateAgeInMonths();
+    EXPECT_DOUBLE_EQ(carcass.fieldByName("Age in Months").asFloat(), 5.75);
+    carcass.fieldByName("Date Tested").setValue(QDate(2000, 3, 1));
+    CalculateAgeInMonths();
+    carcass.post();
+    EXPECT_DOUBLE_EQ(carcass.fieldByName("Age in Months").asFloat(), 1.75);
     EXPECT_EQ(count("CarcassRecords", "\"Animal ID\" = ?", {id}), 1);
 }
 

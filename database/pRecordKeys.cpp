@@ -186,11 +186,12 @@ qint64 largestCounter(Database& db, const QString& table)
     if (keyField.isEmpty())
         return 0; // keyed by numbers: no record keys here
     const QString key = QStringLiteral("tbl.") + quoteIdentifier(keyField);
-    // Only well-formed keys: "-1", blanks and stray text are no counters. Keys of every
+    // Only well-formed keys: "-1", blanks and stray text are no counters (a key of digits
+    // only is trimmed to nothing; cheaper than a pattern on every key). Keys of every
     // prefix count alike, so rows copied in from another database raise the counter too.
     const QVariant largest = db.scalar(
         QStringLiteral("SELECT MAX(CAST(SUBSTR(%1, 5) AS INTEGER)) FROM %2 AS tbl "
-                       "WHERE LENGTH(%1) = 15 AND %1 NOT GLOB '*[^0-9]*'")
+                       "WHERE LENGTH(%1) = 15 AND trim(%1, '0123456789') = ''")
             .arg(key, sqlTableName(table)));
     return largest.isNull() ? 0 : largest.toLongLong();
 }

@@ -13,8 +13,8 @@ struct UpgradeTimes {
     double upgradeMs = 0, rawMs = 0; // medians
     QString error;                   // empty when every run succeeded and agreed
     // Where the last upgrade spent its time: ms per progress window text (the quoted table
-    // name left out), in the order the texts first showed; the time before the first window
-    // and after a window closed on parts of their own.
+    // name left out), in the order the texts first showed, with the processor time in it; the
+    // time before the first window and after a window closed on parts of their own.
     QString steps;
 };
 

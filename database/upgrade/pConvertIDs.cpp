@@ -41,15 +41,18 @@ QList<TIDField> IDFields(const QList<TTableDefinition>& definitions)
 QString ConvertedKeySql(const QString& value)
 {
     const QString v = QLatin1Char('(') + value + QLatin1Char(')');
-    // PadLeft never cuts: a value as wide as the padding stays whole.
-    return QStringLiteral("CASE WHEN %1 THEN coalesce(:prefix, '') || CASE WHEN length(%2) >= :width THEN %2 "
-                          "ELSE substr('000000000000000' || %2, -:width) END ELSE %2 END")
+    // PadLeft never cuts: a value as wide as the padding stays whole. The engine works the
+    // value out at each place it is named, so it is named as few times as will do (a table
+    // copy converts every key of every row through this).
+    return QStringLiteral("CASE WHEN %1 THEN coalesce(:prefix, '') || substr('000000000000000' || %2, "
+                          "-max(:width, length(%2))) ELSE %2 END")
         .arg(KeyConversionDueSql(value), v);
 }
 
 QString KeyConversionDueSql(const QString& value)
 {
-    return QStringLiteral("(%1 IS NOT NULL AND %1 <> '' AND %1 <> '-1' AND length(%1) <= 10)")
+    // Neither null, empty, "-1" nor longer than 10 characters.
+    return QStringLiteral("(length(%1) BETWEEN 1 AND 10 AND %1 <> '-1')")
         .arg(QLatin1Char('(') + value + QLatin1Char(')'));
 }
 

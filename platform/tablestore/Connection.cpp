@@ -210,6 +210,8 @@ void Connection::close()
     statements_.clear();
     while (sqlite3_stmt* st = sqlite3_next_stmt(db_, nullptr))
         sqlite3_finalize(st);
+    opens_.clear();
+    ends_.clear();
     if (depth_ > 0)
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     depth_ = 0;
@@ -218,13 +220,38 @@ void Connection::close()
     db_ = nullptr;
 }
 
+void Connection::execCached(std::vector<sqlite3_stmt*>& cache, int depth, const char* pattern, const QString& op)
+{
+    ensureOpen(QString(), op);
+    if (cache.size() <= size_t(depth))
+        cache.resize(size_t(depth) + 1, nullptr);
+    sqlite3_stmt*& st = cache[size_t(depth)];
+    auto sql = [&] {
+        QString text = QString::fromLatin1(pattern);
+        return text.contains(QLatin1String("%1")) ? text.arg(depth) : text;
+    };
+    if (!st) {
+        const QByteArray utf8 = sql().toUtf8();
+        const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st,
+                                          nullptr);
+        if (rc != SQLITE_OK) {
+            st = nullptr;
+            fail(rc, QString(), op, sql());
+        }
+    }
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        fail(rc, QString(), op, sql());
+}
+
 void Connection::begin()
 {
+    const QString op = QStringLiteral("begin a transaction");
     if (depth_ == 0)
-        exec(QStringLiteral("BEGIN IMMEDIATE"), QString(), QStringLiteral("begin a transaction"));
+        execCached(opens_, 0, "BEGIN IMMEDIATE", op);
     else
-        exec(QStringLiteral("SAVEPOINT sp%1").arg(depth_), QString(),
-             QStringLiteral("begin a transaction"));
+        execCached(opens_, depth_, "SAVEPOINT sp%1", op);
     ++depth_;
 }
 
@@ -238,11 +265,11 @@ void Connection::commit()
         throw StoreError(StoreError::Kind::General, QString(), QStringLiteral("commit a transaction"),
                          QStringLiteral("the engine rolled the transaction back"));
     }
+    const QString op = QStringLiteral("commit a transaction");
     if (depth_ == 1)
-        exec(QStringLiteral("COMMIT"), QString(), QStringLiteral("commit a transaction"));
+        execCached(ends_, 0, "COMMIT", op);
     else
-        exec(QStringLiteral("RELEASE sp%1").arg(depth_ - 1), QString(),
-             QStringLiteral("commit a transaction"));
+        execCached(ends_, depth_ - 1, "RELEASE sp%1", op);
     --depth_;
 }
 

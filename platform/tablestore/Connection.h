@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <set>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -64,6 +65,10 @@ private:
     int tempCounter_ = 0;
     bool checksReady_ = false;
     std::set<Statement*> statements_;
+    // The statements that open and end transactions and savepoints, by depth, prepared once:
+    // every post of a record runs two of them.
+    std::vector<sqlite3_stmt*> opens_, ends_;
+    void execCached(std::vector<sqlite3_stmt*>& cache, int depth, const char* pattern, const QString& op);
     friend class Statement;
 };
 

@@ -22,6 +22,18 @@ QString bareName(const QString& n)
 {
     return n.trimmed();
 }
+
+// A hash of the name without regard to case, made without a copy of it: rules look
+// fields up by name many times per record.
+size_t foldedNameHash(QStringView name)
+{
+    size_t h = 1469598103934665603ull;
+    for (const QChar c : name) {
+        h ^= c.toCaseFolded().unicode();
+        h *= 1099511628211ull;
+    }
+    return h;
+}
 } // namespace
 
 DataSet::DataSet(QObject* parent) : QObject(parent)
@@ -275,6 +287,12 @@ void DataSet::bindFields()
             fields_.push_back(f.get());
         }
     calcValues_.assign(fields_.size(), QVariant());
+    fieldsByName_.clear();
+    for (Field* f : fields_) {
+        const size_t key = foldedNameHash(f->name_);
+        if (!fieldsByName_.contains(key))
+            fieldsByName_.insert(key, f);
+    }
 }
 
 void DataSet::refresh()
@@ -768,18 +786,22 @@ void DataSet::checkRecord()
         const Column& c = columns_[i];
         const Field* f = fields_[i];
         const QVariant& v = buffer_[i];
-        const bool isKey = std::any_of(keys.begin(), keys.end(), [&](const QString& k) {
-            return k.compare(c.name, Qt::CaseInsensitive) == 0;
-        });
+        auto isKey = [&] {
+            return std::any_of(keys.begin(), keys.end(),
+                               [&](const QString& k) { return k.compare(c.name, Qt::CaseInsensitive) == 0; });
+        };
         if (!v.isValid()) {
-            if (f->def_.required || isKey)
+            if (f->def_.required || isKey())
                 throw ValidationError(tableLabel_, c.name, QStringLiteral("Field '%1' must have a value.").arg(c.name));
             continue;
         }
         const bool check = state_ == State::Insert || modified_[i];
         if (!check)
             continue;
-        const QVariant typed = toTyped(c.type, v);
+        // Only a field with a minimum or maximum needs its typed value (a timestamp's costs a
+        // time-zone look-up).
+        const QVariant typed =
+            c.def.minValue.isEmpty() && c.def.maxValue.isEmpty() ? QVariant() : toTyped(c.type, v);
         if (!c.def.minValue.isEmpty()) {
             const QVariant lo = toTyped(c.type, toStored(c.type, 0, c.def.minValue, nullptr));
             if (lo.isValid() && compareTyped(c.type, typed, lo) < 0)
@@ -1008,6 +1030,9 @@ Field* DataSet::findField(const QString& nameIn) const
 {
     const QString n = bareName(nameIn);
     if (state_ != State::Inactive) {
+        const auto known = fieldsByName_.constFind(foldedNameHash(n));
+        if (known != fieldsByName_.cend() && (*known)->name_.compare(n, Qt::CaseInsensitive) == 0)
+            return *known;
         for (Field* f : fields_)
             if (f->name_.compare(n, Qt::CaseInsensitive) == 0)
                 return f;

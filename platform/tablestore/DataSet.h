@@ -6,6 +6,7 @@
 #include "Field.h"
 #include "StoreError.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -303,6 +304,7 @@ private:
     int insertPos_ = -1;                    // where an unposted insert shows
     std::vector<std::unique_ptr<Field>> allFields_; // every Field ever made (pointers stay valid)
     std::vector<Field*> fields_;                    // active fields: data columns, then lookups/calculated
+    QHash<size_t, Field*> fieldsByName_;            // active fields by a hash of the case-folded name, the first of each
     std::vector<QVariant> calcValues_;
     // filter
     QString filterText_;

@@ -452,12 +452,14 @@ SqlConversion sqlConversion(const FieldDef& from, const FieldDef& to, const QStr
     const QStringList text{QStringLiteral("text"), QStringLiteral("null")};
     const QStringList integer{QStringLiteral("integer"), QStringLiteral("null")};
     const QStringList numeric{QStringLiteral("integer"), QStringLiteral("real"), QStringLiteral("null")};
-    auto cut = [&](const QString& e) {
-        QString out = e;
+    // The engine works an expression out again at each place it is named: numbers, whose
+    // text is never empty, skip the test for empty text.
+    auto cutOnly = [&](const QString& e) {
         if (to.type == FieldType::Alpha && to.size > 0)
-            out = QStringLiteral("substr(%1, 1, %2)").arg(out).arg(to.size);
-        return QStringLiteral("NULLIF(%1, '')").arg(out);
+            return QStringLiteral("substr(%1, 1, %2)").arg(e).arg(to.size);
+        return e;
     };
+    auto cut = [&](const QString& e) { return QStringLiteral("NULLIF(%1, '')").arg(cutOnly(e)); };
     if (from.type == to.type) {
         const bool sized = to.type == FieldType::Alpha || to.type == FieldType::Bytes;
         if (!sized || to.size <= 0 || (from.size > 0 && from.size <= to.size))
@@ -470,9 +472,9 @@ SqlConversion sqlConversion(const FieldDef& from, const FieldDef& to, const QStr
         if (isTextType(from.type))
             return {cut(col), text};
         if (isIntegerType(from.type))
-            return {cut(QStringLiteral("CAST(%1 AS TEXT)").arg(col)), integer};
+            return {cutOnly(QStringLiteral("CAST(%1 AS TEXT)").arg(col)), integer};
         if (isRealType(from.type))
-            return {cut(QStringLiteral("printf('%.15g', %1)").arg(col)), numeric};
+            return {cutOnly(QStringLiteral("printf('%.15g', %1)").arg(col)), numeric};
         return {};
     }
     if (isIntegerType(to.type) && isIntegerType(from.type)) {
@@ -493,13 +495,20 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
     const TableDef old = tableDef(name);
     const TableDef newDef = restructuredDef(old, newDefIn);
 
-    QStringList select{QStringLiteral("rowid")};
+    // A rewrite names the converted value several times, and the engine would convert it
+    // again at each place: with rewrites the conversions are made once, in an inner select
+    // (kept apart by its OFFSET), whose columns the rewrites read.
+    QStringList select{QStringLiteral("rowid")};          // the values converted in place
+    QStringList converted{QStringLiteral("rowid AS c0")}; // the inner select
+    QStringList rewritten{QStringLiteral("c0")};          // the values read from it
+    bool anyRewrite = false;
     QVariantMap params; // of the rewrites
     QStringList checks; // rows whose values the engine cannot convert exactly
     for (const FieldDef& f : newDef.fields) {
         const int i = old.fieldIndex(f.name);
         if (i < 0) {
             select << QStringLiteral("NULL");
+            rewritten << QStringLiteral("NULL");
             continue;
         }
         const QString col = quoteIdentifier(old.fields[i].name);
@@ -508,14 +517,18 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
             restructure(name, newDefIn);
             return false;
         }
-        QString expr = c.expr;
+        const QString inner = QStringLiteral("c%1").arg(converted.size());
+        converted << c.expr + QStringLiteral(" AS ") + inner;
+        QString expr = inner;
         for (const FieldRewrite& r : rewrites)
             if (r.field.compare(f.name, Qt::CaseInsensitive) == 0) {
-                expr = QString(r.sql).replace(QLatin1String("{value}"), QLatin1Char('(') + expr + QLatin1Char(')'));
+                expr = QString(r.sql).replace(QLatin1String("{value}"), expr);
+                anyRewrite = true;
                 for (auto p = r.params.begin(); p != r.params.end(); ++p)
                     params.insert(p.key(), p.value());
             }
-        select << expr;
+        select << c.expr;
+        rewritten << expr;
         if (!c.classes.isEmpty()) {
             QStringList quoted;
             for (const QString& cls : c.classes)
@@ -531,6 +544,9 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
         return false;
     }
 
+    const QString source = anyRewrite ? QStringLiteral("(SELECT %1 FROM %2 LIMIT -1 OFFSET 0)")
+                                            .arg(converted.join(QStringLiteral(", ")), quoteIdentifier(old.name))
+                                      : quoteIdentifier(old.name);
     QStringList newCols{QStringLiteral("rowid")};
     for (const FieldDef& f : newDef.fields)
         newCols << quoteIdentifier(f.name);
@@ -540,7 +556,7 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
         Statement copy(conn,
                        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
                            .arg(quoteIdentifier(scratch), newCols.join(QStringLiteral(", ")),
-                                select.join(QStringLiteral(", ")), quoteIdentifier(old.name)),
+                                (anyRewrite ? rewritten : select).join(QStringLiteral(", ")), source),
                        name);
         for (auto p = params.begin(); p != params.end(); ++p)
             copy.bind(p.key(), p.value());

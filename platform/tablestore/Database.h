@@ -25,7 +25,7 @@ inline constexpr const char* StoreFileName = "Tables.sqlite";
 
 // A field's value rewritten while restructureInEngine copies a table: sql is an SQL
 // expression in which "{value}" stands for the value as the conversion gives it, with
-// named parameters (":prefix") bound from params.
+// named parameters (":prefix") bound from params. It names no column of the table.
 struct FieldRewrite {
     QString field;
     QString sql;

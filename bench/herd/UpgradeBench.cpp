@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <ctime>
 #include <stdexcept>
 #include <vector>
 
@@ -217,8 +218,8 @@ public:
     {
         enter(QString());
         QStringList parts;
-        for (const auto& [name, ms] : m_totals)
-            parts << QStringLiteral("%1 %2").arg(name).arg(ms, 0, 'f', 0);
+        for (const Total& t : m_totals)
+            parts << QStringLiteral("%1 %2 (cpu %3)").arg(t.name).arg(t.ms, 0, 'f', 0).arg(t.cpuMs, 0, 'f', 0);
         return parts.join(QStringLiteral(", "));
     }
 
@@ -234,20 +235,30 @@ private:
         if (name == m_current)
             return;
         const double now = m_timer.nsecsElapsed() / 1e6;
-        auto it = std::find_if(m_totals.begin(), m_totals.end(), [&](const auto& t) { return t.first == m_current; });
+        const double cpu = cpuMs();
+        auto it = std::find_if(m_totals.begin(), m_totals.end(), [&](const Total& t) { return t.name == m_current; });
         if (it == m_totals.end())
-            m_totals.emplace_back(m_current, now - m_since);
-        else
-            it->second += now - m_since;
+            it = m_totals.insert(m_totals.end(), Total{m_current, 0, 0});
+        it->ms += now - m_since;
+        it->cpuMs += cpu - m_cpuSince;
         m_current = name;
         m_since = now;
+        m_cpuSince = cpu;
     }
+    // The processor time of the process (wall time where the platform gives no other): on a
+    // loaded machine it tells a slower step from a step that waited.
+    static double cpuMs() { return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC; }
 
     Platform::ProgressView* m_previous;
     QElapsedTimer m_timer;
     QString m_current = QStringLiteral("before the first window");
     double m_since = 0;
-    std::vector<std::pair<QString, double>> m_totals;
+    double m_cpuSince = cpuMs();
+    struct Total {
+        QString name;
+        double ms, cpuMs;
+    };
+    std::vector<Total> m_totals;
 };
 
 QString prefixOf(const QString& masterFolder)

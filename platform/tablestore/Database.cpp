@@ -496,11 +496,12 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
     const TableDef newDef = restructuredDef(old, newDefIn);
 
     // A rewrite names the converted value several times, and the engine would convert it
-    // again at each place: with rewrites the conversions are made once, in an inner select
-    // (kept apart by its OFFSET), whose columns the rewrites read.
-    QStringList select{QStringLiteral("rowid")};          // the values converted in place
-    QStringList converted{QStringLiteral("rowid AS c0")}; // the inner select
-    QStringList rewritten{QStringLiteral("c0")};          // the values read from it
+    // again at each place: with rewrites, the rewritten fields are converted once per row
+    // in a select of their own (kept apart by its OFFSET), whose columns the rewrites read,
+    // and the table's row is joined to it by its rowid for the other fields.
+    QStringList select{QStringLiteral("rowid")};          // every value converted in place
+    QStringList converted{QStringLiteral("rowid AS c0")}; // the rewritten fields converted
+    QStringList joined{QStringLiteral("k.c0")};           // the values, rewritten ones read from k
     bool anyRewrite = false;
     QVariantMap params; // of the rewrites
     QStringList checks; // rows whose values the engine cannot convert exactly
@@ -508,7 +509,7 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
         const int i = old.fieldIndex(f.name);
         if (i < 0) {
             select << QStringLiteral("NULL");
-            rewritten << QStringLiteral("NULL");
+            joined << QStringLiteral("NULL");
             continue;
         }
         const QString col = quoteIdentifier(old.fields[i].name);
@@ -517,18 +518,22 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
             restructure(name, newDefIn);
             return false;
         }
-        const QString inner = QStringLiteral("c%1").arg(converted.size());
-        converted << c.expr + QStringLiteral(" AS ") + inner;
-        QString expr = inner;
+        select << c.expr;
+        bool rewrittenHere = false;
+        QString expr = QStringLiteral("k.c%1").arg(converted.size());
         for (const FieldRewrite& r : rewrites)
             if (r.field.compare(f.name, Qt::CaseInsensitive) == 0) {
                 expr = QString(r.sql).replace(QLatin1String("{value}"), expr);
-                anyRewrite = true;
+                rewrittenHere = anyRewrite = true;
                 for (auto p = r.params.begin(); p != r.params.end(); ++p)
                     params.insert(p.key(), p.value());
             }
-        select << c.expr;
-        rewritten << expr;
+        if (rewrittenHere) {
+            converted << c.expr + QStringLiteral(" AS c%1").arg(converted.size());
+            joined << expr;
+        } else {
+            joined << sqlConversion(old.fields[i], f, QStringLiteral("o.") + col).expr;
+        }
         if (!c.classes.isEmpty()) {
             QStringList quoted;
             for (const QString& cls : c.classes)
@@ -544,9 +549,10 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
         return false;
     }
 
-    const QString source = anyRewrite ? QStringLiteral("(SELECT %1 FROM %2 LIMIT -1 OFFSET 0)")
-                                            .arg(converted.join(QStringLiteral(", ")), quoteIdentifier(old.name))
-                                      : quoteIdentifier(old.name);
+    const QString source =
+        anyRewrite ? QStringLiteral("(SELECT %1 FROM %2 LIMIT -1 OFFSET 0) k JOIN %2 o ON o.rowid = k.c0")
+                         .arg(converted.join(QStringLiteral(", ")), quoteIdentifier(old.name))
+                   : quoteIdentifier(old.name);
     QStringList newCols{QStringLiteral("rowid")};
     for (const FieldDef& f : newDef.fields)
         newCols << quoteIdentifier(f.name);
@@ -556,7 +562,7 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
         Statement copy(conn,
                        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
                            .arg(quoteIdentifier(scratch), newCols.join(QStringLiteral(", ")),
-                                (anyRewrite ? rewritten : select).join(QStringLiteral(", ")), source),
+                                (anyRewrite ? joined : select).join(QStringLiteral(", ")), source),
                        name);
         for (auto p = params.begin(); p != params.end(); ++p)
             copy.bind(p.key(), p.value());

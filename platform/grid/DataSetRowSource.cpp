@@ -266,7 +266,7 @@ void DataSetRowSource::fetchValues(const std::vector<int>& fields, std::vector<s
 bool DataSetRowSource::readsAtOnce(int field) const
 {
     if (!m_dataSet || !m_dataSet->isActive() || field < 0 || field >= m_dataSet->fieldCount()
-        || m_dataSet->field(field).kind() != TableStore::Field::Kind::Data)
+        || m_dataSet->field(field).kind() == TableStore::Field::Kind::Calculated)
         return false;
     // Tables in every state; queries read a whole column themselves while they browse.
     return qobject_cast<TableStore::Table*>(m_dataSet.data())
@@ -286,49 +286,78 @@ QString DataSetRowSource::fieldDisplayFormat(int field) const
     }
 }
 
-void DataSetRowSource::fillSnapshot(int field, FieldSnapshot& out, const std::function<QVariant(int)>& valueOf) const
+namespace {
+// A value into a snapshot's row; a row written again takes the later value.
+void putInSnapshot(FieldSnapshot& out, bool textual, size_t r, const QVariant& v)
 {
-    const int n = rowCount();
-    const FieldKind kind = fieldKind(field);
-    const bool textual = !(isOrderedKind(kind) || kind == FieldKind::Boolean);
-    out.kind = kind;
-    out.nulls.assign(size_t(n), 0);
-    out.texts.assign(textual ? size_t(n) : 0, QString());
-    out.numbers.assign(textual ? 0 : size_t(n), 0.0);
-    for (int r = 0; r < n; ++r) {
-        const QVariant v = valueOf(r);
-        if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
-            out.nulls[size_t(r)] = 1;
-        } else if (textual) {
-            out.texts[size_t(r)] = v.toString();
-        } else {
-            bool ok = false;
-            out.numbers[size_t(r)] = numberOf(v, kind, &ok);
-            out.nulls[size_t(r)] = ok ? 0 : 1;
-        }
+    if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+        out.nulls[r] = 1;
+        if (textual)
+            out.texts[r] = QString();
+    } else if (textual) {
+        out.nulls[r] = 0;
+        out.texts[r] = v.toString();
+    } else {
+        bool ok = false;
+        out.numbers[r] = numberOf(v, out.kind, &ok);
+        out.nulls[r] = ok ? 0 : 1;
     }
 }
+} // namespace
 
 void DataSetRowSource::fetchColumn(int field, FieldSnapshot& out) const
 {
-    try {
-        if (!readsAtOnce(field)) {
-            GridRowSource::fetchColumn(field, out);
-            return;
-        }
-        const std::vector<QVariant> values = m_dataSet->columnValues(field);
-        if (int(values.size()) != m_dataSet->recordCount()) {
-            GridRowSource::fetchColumn(field, out);
-            return;
-        }
-        const int current = m_dataSet->isEditing() ? currentRow() : -1;
-        fillSnapshot(field, out, [&](int r) {
-            const int s = storedRow(r);
-            // The record being edited or inserted shows its edit buffer, not the store.
-            return (s < 0 || r == current) ? value(r, field) : values[size_t(s)];
-        });
-    } catch (const std::exception&) {
+    if (!readsAtOnce(field)) {
         GridRowSource::fetchColumn(field, out);
+        return;
+    }
+    std::vector<FieldSnapshot> one;
+    fetchColumns({field}, one);
+    out = std::move(one.front());
+}
+
+void DataSetRowSource::fetchColumns(const std::vector<int>& fields, std::vector<FieldSnapshot>& out) const
+{
+    out.assign(fields.size(), FieldSnapshot());
+    std::vector<int> together;
+    std::vector<size_t> targets;
+    for (size_t i = 0; i < fields.size(); ++i)
+        if (readsAtOnce(fields[i])) {
+            together.push_back(fields[i]);
+            targets.push_back(i);
+        } else {
+            GridRowSource::fetchColumn(fields[i], out[i]);
+        }
+    if (together.empty())
+        return;
+    try {
+        // Straight from the dataset's reading into the snapshots: no column of values kept
+        // in between.
+        const size_t n = size_t(rowCount());
+        std::vector<char> textual(together.size());
+        for (size_t k = 0; k < together.size(); ++k) {
+            FieldSnapshot& s = out[targets[k]];
+            s.kind = fieldKind(together[k]);
+            textual[k] = !(isOrderedKind(s.kind) || s.kind == FieldKind::Boolean);
+            s.nulls.assign(n, 1);
+            s.texts.assign(textual[k] ? n : 0, QString());
+            s.numbers.assign(textual[k] ? 0 : n, 0.0);
+        }
+        m_dataSet->readColumns(together, [&](int stored, size_t k, const QVariant& v) {
+            const int r = gridRow(stored);
+            if (r >= 0 && size_t(r) < n)
+                putInSnapshot(out[targets[k]], textual[k], size_t(r), v);
+        });
+        // The record being edited or inserted shows its edit buffer, not the store.
+        const int current = m_dataSet->isEditing() ? currentRow() : -1;
+        const int inserted = insertRow();
+        for (size_t k = 0; k < together.size(); ++k)
+            for (const int r : {current, inserted})
+                if (r >= 0 && size_t(r) < n)
+                    putInSnapshot(out[targets[k]], textual[k], size_t(r), value(r, together[k]));
+    } catch (const std::exception&) {
+        for (size_t i : targets)
+            GridRowSource::fetchColumn(fields[i], out[i]);
     }
 }
 

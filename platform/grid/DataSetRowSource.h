@@ -45,6 +45,8 @@ public:
     void refresh() override;
     // Reads one field of a table in one statement instead of row by row.
     void fetchColumn(int field, FieldSnapshot& out) const override;
+    // The fields the dataset reads at once come from one reading of its rows.
+    void fetchColumns(const std::vector<int>& fields, std::vector<FieldSnapshot>& out) const override;
     void fetchDisplayTexts(int field, std::vector<QString>& out) const override;
     void fetchValues(const std::vector<int>& fields, std::vector<std::vector<QVariant>>& out) const override;
 
@@ -52,7 +54,6 @@ private:
     void onChanged(int what, int row);
     // Whether the field's values over all rows come from the dataset in one reading.
     bool readsAtOnce(int field) const;
-    void fillSnapshot(int field, FieldSnapshot& out, const std::function<QVariant(int)>& valueOf) const;
     int insertRow() const;
     int storedRow(int row) const; // grid row -> dataset row, -1 for the unposted record
     int gridRow(int storedRow) const;

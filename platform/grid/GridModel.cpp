@@ -919,6 +919,18 @@ void GridModel::relayout()
             m_keys.push_back({c->field(), c->sortOrder() == SortOrder::Descending});
 
     if (!m_keys.empty()) {
+        // The key fields not read yet come from one reading of the source.
+        std::vector<int> missing;
+        for (const SortKey& k : m_keys)
+            if (k.field >= 0 && k.field < m_source->fieldCount() && !m_snapshots.count(k.field)
+                && std::find(missing.begin(), missing.end(), k.field) == missing.end())
+                missing.push_back(k.field);
+        if (missing.size() > 1) {
+            std::vector<FieldSnapshot> read;
+            m_source->fetchColumns(missing, read);
+            for (size_t i = 0; i < missing.size(); ++i)
+                m_snapshots.emplace(missing[i], std::move(read[i]));
+        }
         // Every snapshot is built and looked up once before sorting, so the comparator
         // only reads (compareRows looks its key's columns up on each call).
         struct Key {
@@ -1193,11 +1205,14 @@ QString GridModel::groupRowText(const QModelIndex& index) const
 
 QVariant GridModel::computeTotal(const Node* node, int field, SummaryType type) const
 {
+    if (!m_source || field < 0 || field >= m_source->fieldCount())
+        return {};
+    // A count is the rows', null or not: no need to read the field.
+    if (type == SummaryType::Count)
+        return qint64(node->end - node->begin);
     const FieldSnapshot* s = snapshot(field);
     if (!s)
         return {};
-    if (type == SummaryType::Count)
-        return qint64(node->end - node->begin);
     if (!s->texts.empty()) {
         if (type != SummaryType::Min && type != SummaryType::Max)
             return {};

@@ -28,6 +28,13 @@ bool GridRowSource::updatesSuspended() const { return false; }
 
 void GridRowSource::refresh() { emit rowsReset(); }
 
+void GridRowSource::fetchColumns(const std::vector<int>& fields, std::vector<FieldSnapshot>& out) const
+{
+    out.assign(fields.size(), FieldSnapshot());
+    for (size_t i = 0; i < fields.size(); ++i)
+        fetchColumn(fields[i], out[i]);
+}
+
 void GridRowSource::fetchColumn(int field, FieldSnapshot& out) const
 {
     const int n = rowCount();

@@ -54,6 +54,9 @@ public:
     // One field of every row at once, for sorting, grouping and totals. The default
     // walks value(); sources with a faster bulk read override it.
     virtual void fetchColumn(int field, FieldSnapshot& out) const;
+    // Several fields at once (out[i] for fields[i]): a source that reads its rows once for
+    // all of them overrides it. The default fetches one field after the other.
+    virtual void fetchColumns(const std::vector<int>& fields, std::vector<FieldSnapshot>& out) const;
     // The display texts of one field for every row (exports); default walks displayText().
     virtual void fetchDisplayTexts(int field, std::vector<QString>& out) const;
     // The typed values (QDate, QTime, double ...) of several fields for every row at

@@ -9,6 +9,8 @@
 
 #include <sqlite3.h>
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -369,10 +371,274 @@ QString DataSet::whereSql(QVariantList& params) const
     return parts.join(QStringLiteral(" AND "));
 }
 
+namespace {
+// One value of an ordering column as the engine's BINARY collation compares it: nulls
+// first, then numbers by value (integers and reals together), then texts and then blobs
+// byte by byte, the shorter first when one begins the other.
+struct SortValue {
+    enum Class : unsigned char { Null, Integer, Real, Text, Blob };
+    union {
+        qint64 integer;
+        double real;
+        const char* bytes;
+    };
+    int size = 0;
+    Class cls = Null;
+};
+
+int rank(SortValue::Class c)
+{
+    switch (c) {
+    case SortValue::Null: return 0;
+    case SortValue::Integer:
+    case SortValue::Real: return 1;
+    case SortValue::Text: return 2;
+    default: return 3;
+    }
+}
+
+// An integer beside a real, exactly (a double does not hold every 64-bit integer).
+int compareIntegerToReal(qint64 i, double r)
+{
+    if (r < -9223372036854775808.0)
+        return 1;
+    if (r >= 9223372036854775808.0)
+        return -1;
+    const qint64 whole = qint64(r);
+    if (i != whole)
+        return i < whole ? -1 : 1;
+    const double back = double(i);
+    return back < r ? -1 : (back > r ? 1 : 0);
+}
+
+int compareSortValues(const SortValue& a, const SortValue& b)
+{
+    const int ra = rank(a.cls), rb = rank(b.cls);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 0: return 0;
+    case 1: {
+        if (a.cls == SortValue::Integer && b.cls == SortValue::Integer)
+            return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
+        if (a.cls == SortValue::Real && b.cls == SortValue::Real)
+            return a.real < b.real ? -1 : (a.real > b.real ? 1 : 0);
+        return a.cls == SortValue::Integer ? compareIntegerToReal(a.integer, b.real)
+                                           : -compareIntegerToReal(b.integer, a.real);
+    }
+    default: {
+        const int c = std::memcmp(a.bytes, b.bytes, size_t(std::min(a.size, b.size)));
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
+    }
+    }
+}
+
+// Texts and blobs read for ordering, kept in large blocks (one allocation per block).
+class ByteArena {
+public:
+    const char* keep(const void* data, int size)
+    {
+        if (size <= 0)
+            return "";
+        if (size_t(size) > Block / 4) {
+            large_.emplace_back(new char[size_t(size)]);
+            std::memcpy(large_.back().get(), data, size_t(size));
+            return large_.back().get();
+        }
+        if (blocks_.empty() || used_ + size_t(size) > Block) {
+            blocks_.emplace_back(new char[Block]);
+            used_ = 0;
+        }
+        char* at = blocks_.back().get() + used_;
+        std::memcpy(at, data, size_t(size));
+        used_ += size_t(size);
+        return at;
+    }
+
+private:
+    static constexpr size_t Block = 256 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_, large_;
+    size_t used_ = 0;
+};
+} // namespace
+
+void DataSet::orderRowsHere(const QString& where, const QVariantList& params)
+{
+    const size_t keys = orderColumns_.size();
+    QStringList cols;
+    for (int c : orderColumns_)
+        cols << columns_[size_t(c)].sql;
+    QString sql = QStringLiteral("SELECT rowid, %1 FROM %2").arg(cols.join(QStringLiteral(", ")), source_);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    size_t expected = 0;
+    {
+        Statement& most = cachedStatement(QStringLiteral("SELECT max(rowid) FROM ") + source_);
+        if (most.step())
+            expected = size_t(std::clamp<qint64>(sqlite3_column_int64(most.handle(), 0), 0, 1 << 24));
+        most.reset();
+    }
+    // Each column's values become the numbers of its distinct values (a repeat of the row
+    // before is taken without a look-up), the distinct values are ordered, and the rows are
+    // sorted by the ranks: far fewer and cheaper comparisons than row against row.
+    struct Distinct {
+        std::vector<SortValue> values;
+        std::unordered_map<std::string_view, quint32> byKey;
+        std::string_view lastKey;
+        quint32 lastId = 0;
+        bool hasLast = false;
+    };
+    std::vector<Distinct> distinct(keys);
+    std::vector<qint64> ids;
+    std::vector<quint32> valueIds; // keys numbers per row, row after row
+    ids.reserve(expected);
+    valueIds.reserve(expected * keys);
+    ByteArena arena;
+    QByteArray scratch;
+    Statement& st = cachedStatement(sql);
+    st.bindAll(params);
+    sqlite3_stmt* h = st.handle();
+    try {
+        while (st.step()) {
+            ids.push_back(sqlite3_column_int64(h, 0));
+            for (size_t k = 0; k < keys; ++k) {
+                const int col = int(k) + 1;
+                SortValue v;
+                const void* payload = nullptr;
+                int size = 0;
+                switch (sqlite3_column_type(h, col)) {
+                case SQLITE_INTEGER:
+                    v.cls = SortValue::Integer;
+                    v.integer = sqlite3_column_int64(h, col);
+                    payload = &v.integer;
+                    size = sizeof v.integer;
+                    break;
+                case SQLITE_FLOAT:
+                    v.cls = SortValue::Real;
+                    v.real = sqlite3_column_double(h, col);
+                    payload = &v.real;
+                    size = sizeof v.real;
+                    break;
+                case SQLITE_TEXT:
+                    v.cls = SortValue::Text;
+                    payload = sqlite3_column_text(h, col);
+                    size = sqlite3_column_bytes(h, col);
+                    break;
+                case SQLITE_BLOB:
+                    v.cls = SortValue::Blob;
+                    payload = sqlite3_column_blob(h, col);
+                    size = sqlite3_column_bytes(h, col);
+                    break;
+                default:
+                    v.integer = 0;
+                    break;
+                }
+                // The value's key: its class, then its bytes.
+                scratch.resize(size + 1);
+                scratch[0] = char(v.cls);
+                if (size > 0)
+                    std::memcpy(scratch.data() + 1, payload, size_t(size));
+                const std::string_view key(scratch.constData(), size_t(scratch.size()));
+                Distinct& d = distinct[k];
+                if (!d.hasLast || d.lastKey != key) {
+                    const auto found = d.byKey.find(key);
+                    if (found != d.byKey.end()) {
+                        d.lastId = found->second;
+                        d.lastKey = found->first;
+                    } else {
+                        const char* kept = arena.keep(key.data(), int(key.size()));
+                        if (v.cls == SortValue::Text || v.cls == SortValue::Blob) {
+                            v.bytes = kept + 1;
+                            v.size = size;
+                        }
+                        d.lastId = quint32(d.values.size());
+                        d.values.push_back(v);
+                        d.lastKey = std::string_view(kept, key.size());
+                        d.byKey.emplace(d.lastKey, d.lastId);
+                    }
+                    d.hasLast = true;
+                }
+                valueIds.push_back(d.lastId);
+            }
+        }
+    } catch (...) {
+        st.reset();
+        throw;
+    }
+    st.reset();
+    // Each distinct value's rank in its column (values the engine holds equal share one).
+    std::vector<std::vector<quint32>> rankOf(keys);
+    std::vector<int> width(keys, 0); // bits of the highest rank
+    int bits = 0;
+    for (size_t k = 0; k < keys; ++k) {
+        const std::vector<SortValue>& values = distinct[k].values;
+        std::vector<quint32> byOrder(values.size());
+        for (size_t i = 0; i < byOrder.size(); ++i)
+            byOrder[i] = quint32(i);
+        std::sort(byOrder.begin(), byOrder.end(),
+                  [&](quint32 a, quint32 b) { return compareSortValues(values[a], values[b]) < 0; });
+        rankOf[k].assign(values.size(), 0);
+        quint32 rank = 0;
+        for (size_t i = 0; i < byOrder.size(); ++i) {
+            if (i > 0 && compareSortValues(values[byOrder[i - 1]], values[byOrder[i]]) != 0)
+                ++rank;
+            rankOf[k][byOrder[i]] = rank;
+        }
+        int b = 0;
+        while (b < 32 && (quint64(rank) >> b) != 0)
+            ++b;
+        width[k] = b;
+        bits += b;
+    }
+    const size_t n = ids.size();
+    rows_.resize(n);
+    if (bits <= 64) {
+        // The ranks packed into one number per row, the row id breaking ties.
+        std::vector<std::pair<quint64, qint64>> packed(n);
+        for (size_t r = 0; r < n; ++r) {
+            quint64 key = 0;
+            for (size_t k = 0; k < keys; ++k) {
+                if (width[k] > 0)
+                    key = (key << width[k]) | rankOf[k][valueIds[r * keys + k]];
+            }
+            packed[r] = {key, ids[r]};
+        }
+        std::sort(packed.begin(), packed.end());
+        for (size_t r = 0; r < n; ++r)
+            rows_[r] = packed[r].second;
+    } else {
+        for (size_t r = 0; r < n; ++r)
+            for (size_t k = 0; k < keys; ++k)
+                valueIds[r * keys + k] = rankOf[k][valueIds[r * keys + k]];
+        std::vector<int> order(n);
+        for (size_t i = 0; i < n; ++i)
+            order[i] = int(i);
+        std::sort(order.begin(), order.end(), [&](int a, int b) {
+            const quint32* x = &valueIds[size_t(a) * keys];
+            const quint32* y = &valueIds[size_t(b) * keys];
+            for (size_t k = 0; k < keys; ++k)
+                if (x[k] != y[k])
+                    return x[k] < y[k];
+            return ids[size_t(a)] < ids[size_t(b)];
+        });
+        for (size_t r = 0; r < n; ++r)
+            rows_[r] = ids[size_t(order[r])];
+    }
+}
+
 void DataSet::rebuildRows()
 {
     QVariantList params;
     const QString where = whereSql(params);
+    if (!orderColumns_.empty()) {
+        rows_.clear();
+        rowCache_.clear();
+        orderRowsHere(where, params);
+        loaded_ = false;
+        return;
+    }
     QString sql = QStringLiteral("SELECT rowid FROM ") + source_;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
@@ -1191,30 +1457,179 @@ std::vector<QVariant> DataSet::columnValues(int fieldIndex) const
     return std::move(out.front());
 }
 
+std::unordered_map<QString, QVariant> DataSet::resultsByTextKey(const std::vector<const Column*>& keys,
+                                                               const Column& result) const
+{
+    // The first row of each key in this dataset's order, as lookup() finds it. The rows are
+    // read in the store's order; only when a key comes twice are they read again in the
+    // dataset's order (a list's key is mostly unique, and sorting the list costs).
+    QVariantList params;
+    const QString where = whereSql(params);
+    QStringList cols;
+    for (const Column* k : keys)
+        cols << k->sql;
+    QString sql = QStringLiteral("SELECT %1, %2 FROM %3").arg(cols.join(QStringLiteral(", ")), result.sql, source_);
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    const int n = int(keys.size());
+    std::unordered_map<QString, QVariant> found;
+    for (const bool ordered : {false, true}) {
+        Statement& st = cachedStatement(ordered ? sql + QStringLiteral(" ORDER BY ") + orderBySql() : sql);
+        st.bindAll(params);
+        sqlite3_stmt* h = st.handle();
+        found.clear();
+        bool twice = false;
+        try {
+            while (st.step()) {
+                QString key;
+                bool none = false;
+                for (int k = 0; k < n && !none; ++k) {
+                    // Only a text equals a text key (a null or a blob never does).
+                    none = sqlite3_column_type(h, k) != SQLITE_TEXT;
+                    if (k > 0)
+                        key += QChar(0x1f);
+                    key += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(h, k)),
+                                             sqlite3_column_bytes(h, k));
+                }
+                if (none)
+                    continue;
+                if (found.count(key)) {
+                    twice = true;
+                    if (!ordered)
+                        break;
+                    continue;
+                }
+                found.emplace(std::move(key), toTyped(result.type, columnValue(h, n)));
+            }
+        } catch (...) {
+            st.reset();
+            throw;
+        }
+        st.reset();
+        if (!twice)
+            break;
+    }
+    return found;
+}
+
+void DataSet::readLookupColumn(const Field& f, const std::function<void(int, const QVariant&)>& take) const
+{
+    const int count = int(rows_.size());
+    const auto oneByOne = [&] {
+        for (int r = 0; r < count; ++r)
+            take(r, valueAt(r, f.index_));
+    };
+    DataSet* there = f.lookupDataSet_;
+    const QStringList keyNames = IndexDef::splitFields(f.lookupKeyFields_);
+    const QStringList keyNamesThere = IndexDef::splitFields(f.lookupKeyFieldsThere_);
+    // A few rows cost less looked up one by one than a reading of the whole list (a row read
+    // in a pass costs about a fourth of a look-up of its own).
+    if (!there || count < 64 || keyNames.isEmpty() || keyNames.size() != keyNamesThere.size()) {
+        oneByOne();
+        return;
+    }
+    if (there->state_ == State::Inactive)
+        there->open();
+    std::vector<int> keyColumns;
+    std::vector<const Column*> keysThere;
+    for (int k = 0; k < keyNames.size(); ++k) {
+        keyColumns.push_back(columnIndex(keyNames[k]));
+        keysThere.push_back(there->columnByName(keyNamesThere[k]));
+    }
+    const Column* result = there->columnByName(f.lookupResultField_);
+    // Texts are matched byte for byte, as the look-up's statement matches them; other kinds
+    // of key (numbers, dates) are left to it.
+    const bool textKeys = std::all_of(keysThere.begin(), keysThere.end(), [](const Column* c) { return c && isTextType(c->type); });
+    if (!result || !textKeys || std::find(keyColumns.begin(), keyColumns.end(), -1) != keyColumns.end()
+        || size_t(count) * 4 < there->rows_.size()) {
+        oneByOne();
+        return;
+    }
+    const std::unordered_map<QString, QVariant> results = there->resultsByTextKey(keysThere, *result);
+    const std::vector<std::vector<QVariant>> keys = columnValues(keyColumns);
+    for (int r = 0; r < count; ++r) {
+        // The current record's keys may be in its edit buffer: looked up as lookup() does.
+        if (r == pos_) {
+            take(r, valueAt(r, f.index_));
+            continue;
+        }
+        QString key;
+        bool missing = false, empty = false;
+        for (size_t k = 0; k < keys.size(); ++k) {
+            const QVariant& v = keys[k][size_t(r)];
+            missing = missing || !v.isValid();
+            const QVariant stored = toStored(keysThere[k]->type, 0, v, nullptr);
+            empty = empty || v.isNull() || !stored.isValid() || stored.toString().isEmpty();
+            if (k > 0)
+                key += QChar(0x1f);
+            key += stored.toString();
+        }
+        if (missing) {
+            take(r, QVariant());
+            continue;
+        }
+        if (empty) { // looked for as a null key: left to the look-up's statement
+            take(r, valueAt(r, f.index_));
+            continue;
+        }
+        const auto it = results.find(key);
+        take(r, it == results.end() ? QVariant() : it->second);
+    }
+}
+
 std::vector<std::vector<QVariant>> DataSet::columnValues(const std::vector<int>& fieldIndexes) const
 {
     std::vector<std::vector<QVariant>> out(fieldIndexes.size());
     if (state_ == State::Inactive)
         return out;
+    for (size_t i = 0; i < fieldIndexes.size(); ++i)
+        if (fieldIndexes[i] >= 0 && fieldIndexes[i] < int(fields_.size()))
+            out[i].resize(rows_.size());
+    readColumns(fieldIndexes, [&out](int row, size_t i, const QVariant& value) { out[i][size_t(row)] = value; });
+    return out;
+}
+
+void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnReader& take) const
+{
+    if (state_ == State::Inactive)
+        return;
     auto valid = [&](int f) { return f >= 0 && f < int(fields_.size()); };
     std::vector<size_t> stored; // positions in fieldIndexes of data columns
     for (size_t i = 0; i < fieldIndexes.size(); ++i) {
         const int f = fieldIndexes[i];
         if (!valid(f))
             continue;
-        out[i].resize(rows_.size());
         if (f < int(columns_.size()))
             stored.push_back(i);
         else if (fields_[f]->kind_ == Field::Kind::Lookup)
-            for (size_t r = 0; r < rows_.size(); ++r)
-                out[i][r] = valueAt(int(r), f);
+            readLookupColumn(*fields_[f], [&](int row, const QVariant& value) { take(row, i, value); });
     }
     if (stored.empty() || rows_.empty())
-        return out;
+        return;
+    // Each row's position by its row id: a table of positions when the ids lie close
+    // together (a query's kept rows are numbered 1..n), else a hash.
+    const auto [lowest, highest] = std::minmax_element(rows_.begin(), rows_.end());
+    const qint64 low = *lowest;
+    const bool dense = *highest - low < qint64(rows_.size()) * 4 + 1024;
+    std::vector<int> densePositions;
     std::unordered_map<qint64, size_t> where;
-    where.reserve(rows_.size());
-    for (size_t r = 0; r < rows_.size(); ++r)
-        where.emplace(rows_[r], r);
+    if (dense) {
+        densePositions.assign(size_t(*highest - low + 1), -1);
+        for (size_t r = 0; r < rows_.size(); ++r)
+            densePositions[size_t(rows_[r] - low)] = int(r);
+    } else {
+        where.reserve(rows_.size());
+        for (size_t r = 0; r < rows_.size(); ++r)
+            where.emplace(rows_[r], r);
+    }
+    const auto positionOfRow = [&](qint64 id) -> qint64 {
+        if (dense) {
+            const qint64 k = id - low;
+            return k >= 0 && k < qint64(densePositions.size()) ? densePositions[size_t(k)] : -1;
+        }
+        const auto it = where.find(id);
+        return it == where.end() ? -1 : qint64(it->second);
+    };
     // The dataset's own condition: a detail's few rows come through its index instead of a
     // pass over every row of the table.
     QVariantList params;
@@ -1228,15 +1643,37 @@ std::vector<std::vector<QVariant>> DataSet::columnValues(const std::vector<int>&
     st.bindAll(params);
     sqlite3_stmt* h = st.handle();
     std::vector<char> seen(rows_.size(), 0);
+    // A column repeats its text row after row (a pasture, a season, a date): a repeat shares
+    // the value read before instead of converting the same bytes again.
+    struct Last {
+        std::string bytes;
+        QVariant value;
+        bool valid = false;
+    };
+    std::vector<Last> last(stored.size());
     try {
         while (st.step()) {
-            auto it = where.find(sqlite3_column_int64(h, 0));
-            if (it == where.end())
+            const qint64 at = positionOfRow(sqlite3_column_int64(h, 0));
+            if (at < 0)
                 continue;
-            seen[it->second] = 1;
+            seen[size_t(at)] = 1;
             for (size_t k = 0; k < stored.size(); ++k) {
                 const size_t i = stored[k];
-                out[i][it->second] = toTyped(columns_[size_t(fieldIndexes[i])].type, columnValue(h, int(k) + 1));
+                const int col = int(k) + 1;
+                const FieldType type = columns_[size_t(fieldIndexes[i])].type;
+                if (sqlite3_column_type(h, col) != SQLITE_TEXT) {
+                    take(int(at), i, toTyped(type, columnValue(h, col)));
+                    continue;
+                }
+                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(h, col));
+                const size_t bytes = size_t(sqlite3_column_bytes(h, col));
+                Last& l = last[k];
+                if (!l.valid || std::string_view(l.bytes) != std::string_view(text, bytes)) {
+                    l.bytes.assign(text, bytes);
+                    l.value = toTyped(type, QVariant(QString::fromUtf8(text, qsizetype(bytes))));
+                    l.valid = true;
+                }
+                take(int(at), i, l.value);
             }
         }
     } catch (...) {
@@ -1248,11 +1685,10 @@ std::vector<std::vector<QVariant>> DataSet::columnValues(const std::vector<int>&
     for (size_t r = 0; r < rows_.size(); ++r)
         if (!seen[r])
             for (size_t i : stored)
-                out[i][r] = valueAt(int(r), fieldIndexes[i]);
+                take(int(r), i, valueAt(int(r), fieldIndexes[i]));
     if (state_ == State::Edit && pos_ >= 0)
         for (size_t i : stored)
-            out[i][size_t(pos_)] = fieldValue(fieldIndexes[i]);
-    return out;
+            take(pos_, i, fieldValue(fieldIndexes[i]));
 }
 
 QString DataSet::displayTextAt(int row, int fieldIndex) const

@@ -153,6 +153,10 @@ public:
     // The same for several fields in one reading, one vector per field. Only the dataset's
     // own rows are read (a detail's through its index), not the whole table.
     std::vector<std::vector<QVariant>> columnValues(const std::vector<int>& fieldIndexes) const;
+    // The same values handed over one by one, without keeping them: take(row, i, value) for
+    // fieldIndexes[i], rows in no particular order (a row may come twice: the last counts).
+    using ColumnReader = std::function<void(int row, size_t i, const QVariant& value)>;
+    void readColumns(const std::vector<int>& fieldIndexes, const ColumnReader& take) const;
     Bookmark bookmarkAt(int row) const;
     int rowOf(const Bookmark& b) const; // position in the current order, -1 when not shown
 
@@ -254,6 +258,10 @@ protected:
     QString baseWhere_;               // master/detail or similar condition, may be empty
     QVariantList baseParams_;
     QString order_;                   // ORDER BY list (without the keyword), rowid appended
+    // When set, the columns of order_ by index, each compared as the engine's BINARY
+    // collation does: the rows are then ordered here, from one reading of those columns,
+    // instead of by the engine's sorter (a query's kept rows, see Query::setRowOrder).
+    std::vector<int> orderColumns_;
     std::vector<qint64> rows_;        // row ids in order and filter
     bool readOnly_ = false;
 
@@ -280,6 +288,12 @@ private:
     QString whereSql(QVariantList& params) const;
     bool locateFrom(int start, const QString& fields, const QVariantList& values, LocateOption o);
     int positionOf(qint64 rowId) const;
+    // Every row's value of a lookup field, from one reading of the list when that is cheaper.
+    void readLookupColumn(const Field& f, const std::function<void(int row, const QVariant& value)>& take) const;
+    // Each text key's result in this dataset's rows: the first row of the key in the order.
+    std::unordered_map<QString, QVariant> resultsByTextKey(const std::vector<const Column*>& keys,
+                                                           const Column& result) const;
+    void orderRowsHere(const QString& where, const QVariantList& params);
     // Where a row not among rows_ belongs in the order; -1 when the filter leaves it out.
     int orderedPosition(qint64 rowId) const;
     QString orderBySql() const;

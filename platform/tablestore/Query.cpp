@@ -141,6 +141,7 @@ void Query::prepareOpen()
     for (Column& c : columns_)
         c.def.type = c.type;
     order_.clear();
+    orderColumns_.clear();
     QStringList order;
     for (const QString& name : IndexDef::splitFields(rowOrder_)) {
         const auto c = std::find_if(columns_.begin(), columns_.end(), [&](const Column& col) {
@@ -150,6 +151,7 @@ void Query::prepareOpen()
             throw StoreError(StoreError::Kind::Usage, tableLabel_, op,
                              QStringLiteral("the rows cannot be ordered by \"%1\": no such column").arg(name));
         order << c->sql;
+        orderColumns_.push_back(int(c - columns_.begin()));
     }
     order_ = order.join(QStringLiteral(", "));
     baseWhere_.clear();

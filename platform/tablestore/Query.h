@@ -27,9 +27,9 @@ public:
     void clearParams();
 
     // The order of the kept rows by these result columns, ascending (names separated by
-    // ";"), in place of an ORDER BY in the statement: the engine then sorts only the keys
-    // of the kept rows, not whole result rows. Empty: the statement's own order. Takes
-    // effect at the next open.
+    // ";"), in place of an ORDER BY in the statement: the kept rows are ordered as that
+    // ORDER BY would order them, from one reading of just those columns, not by sorting
+    // whole result rows. Empty: the statement's own order. Takes effect at the next open.
     void setRowOrder(const QString& fieldNames) { rowOrder_ = fieldNames; }
     const QString& rowOrder() const { return rowOrder_; }
 

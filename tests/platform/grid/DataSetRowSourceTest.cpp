@@ -184,7 +184,8 @@ void DataSetRowSourceTest::bulkReadsAgreeWithRowReads()
         m_source->GridRowSource::fetchDisplayTexts(f, rowTexts);
         QCOMPARE(bulkTexts, rowTexts);
     }
-    // Every field in one read, as the exports and printing do.
+    // Every field in one read, as the exports and printing do, and as snapshots, as the
+    // grid reads its sort and group fields.
     auto allAtOnceAgree = [](const DataSetRowSource& src) {
         std::vector<int> fields;
         for (int f = 0; f < src.fieldCount(); ++f)
@@ -192,7 +193,16 @@ void DataSetRowSourceTest::bulkReadsAgreeWithRowReads()
         std::vector<std::vector<QVariant>> bulk, rows;
         src.fetchValues(fields, bulk);
         src.GridRowSource::fetchValues(fields, rows);
-        return bulk == rows;
+        std::vector<FieldSnapshot> snapshots;
+        src.fetchColumns(fields, snapshots);
+        bool same = bulk == rows && snapshots.size() == fields.size();
+        for (size_t i = 0; same && i < fields.size(); ++i) {
+            FieldSnapshot one;
+            src.GridRowSource::fetchColumn(fields[i], one);
+            same = snapshots[i].kind == one.kind && snapshots[i].nulls == one.nulls && snapshots[i].texts == one.texts
+                   && snapshots[i].numbers == one.numbers;
+        }
+        return same;
     };
     QVERIFY(allAtOnceAgree(*m_source));
     m_table->cancel();

@@ -260,6 +260,81 @@ TEST_F(HerdFixture, LookupFields)
     stays->cancel();
 }
 
+// A lookup column read over many rows at once gives each row what its own look-up gives:
+// exact text keys only, the first match in the list's order and filter, nothing for a
+// missing or empty key, the edit buffer's key for the record being edited.
+TEST_F(HerdFixture, LookupColumnsReadAtOnceAgreeWithEachRowsLookup)
+{
+    TableDef ap;
+    ap.name = QStringLiteral("AnimalsPastured.DB");
+    ap.fields = {FieldDef(QStringLiteral("Animals Pastured ID"), FieldType::Alpha, 15),
+                 FieldDef(QStringLiteral("Animal ID"), FieldType::Alpha, 15), FieldDef(QStringLiteral("Tag"), FieldType::Alpha, 30)};
+    ap.indexes = {IndexDef::primaryKey({QStringLiteral("Animals Pastured ID")})};
+    db->createTable(ap);
+    const QString ids[] = {QStringLiteral("00010000000002"), QStringLiteral("00010000000099"), QStringLiteral("00010000000001"),
+                           QString()};
+    const QString tags[] = {QStringLiteral("Red 1"), QStringLiteral("RED 1"), QStringLiteral("Blue 4"), QString(),
+                            QStringLiteral("red 2 ")};
+    for (int i = 0; i < 100; ++i)
+        db->execute(QStringLiteral("INSERT INTO \"AnimalsPastured\" VALUES (?, ?, ?)"),
+                    {QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), ids[i % 4].isEmpty() ? QVariant() : QVariant(ids[i % 4]),
+                     tags[i % 5].isEmpty() ? QVariant() : QVariant(tags[i % 5])});
+
+    auto animals = table(QStringLiteral("LivestockData.DB"));
+    auto steers = table(QStringLiteral("LivestockData.DB"));
+    steers->setFilter(QStringLiteral("[Sex] = 'S'"));
+    steers->setFiltered(true);
+    auto stays = table(QStringLiteral("AnimalsPastured.DB"));
+    const struct {
+        const char* name;
+        DataSet* list;
+        const char* key;
+        const char* keyThere;
+        const char* result;
+    } lookups[] = {
+        {"lkTagNo", animals.get(), "Animal ID", "Animal ID", "Tag No"},
+        {"lkSteerOfDam", steers.get(), "Animal ID", "Dam ID", "Tag No"},
+        {"lkByTag", animals.get(), "Tag", "Tag No", "Average Daily Gain"},
+    };
+    std::vector<int> fields;
+    for (const auto& l : lookups) {
+        LookupFieldDef d;
+        d.name = QString::fromLatin1(l.name);
+        d.keyFields = QString::fromLatin1(l.key);
+        d.lookupDataSet = l.list;
+        d.lookupKeyFields = QString::fromLatin1(l.keyThere);
+        d.resultField = QString::fromLatin1(l.result);
+        d.type = QByteArray(l.result) == "Tag No" ? FieldType::Alpha : FieldType::Number;
+        stays->addLookupField(d);
+    }
+    stays->open();
+    for (const auto& l : lookups)
+        fields.push_back(stays->fieldByName(QString::fromLatin1(l.name)).index());
+    auto eachRow = [&] {
+        std::vector<std::vector<QVariant>> out(fields.size());
+        for (size_t i = 0; i < fields.size(); ++i)
+            for (int r = 0; r < stays->recordCount(); ++r)
+                out[i].push_back(stays->valueAt(r, fields[i]));
+        return out;
+    };
+    const auto atOnce = stays->columnValues(fields);
+    EXPECT_EQ(atOnce, eachRow());
+    EXPECT_EQ(atOnce[0][0].toString(), QStringLiteral("red 2"));
+    EXPECT_EQ(atOnce[1][2].toString(), QStringLiteral("Blue 4"));   // the steer, not the first calf of the dam
+    EXPECT_EQ(atOnce[2][0].toDouble(), 1.25);                       // "Red 1"
+    EXPECT_FALSE(atOnce[2][1].isValid());                           // "RED 1": no case-blind match
+    EXPECT_FALSE(atOnce[0][1].isValid());                           // no such animal
+    EXPECT_FALSE(atOnce[0][3].isValid());                           // no key
+
+    stays->setRecNo(5);
+    stays->edit();
+    stays->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000004"));
+    const auto editing = stays->columnValues(fields);
+    EXPECT_EQ(editing[0][5].toString(), QStringLiteral("Blue 4"));
+    EXPECT_EQ(editing, eachRow());
+    stays->cancel();
+}
+
 TEST_F(HerdFixture, EventsAbortAndRetry)
 {
     auto t = table(QStringLiteral("LivestockData.DB"));
@@ -528,6 +603,61 @@ TEST_F(HerdFixture, QueryRowOrderSortsTheKeptRows)
     unknown.setRowOrder(QStringLiteral("Date of Birth"));
     EXPECT_THROW(unknown.open(), StoreError);
     EXPECT_FALSE(unknown.isActive());
+}
+
+// The kept rows are ordered as the engine orders them: nulls first, integers and reals
+// together by value (an integer and an equal real tie), texts byte by byte (capitals before
+// small letters, a text before its longer self), blobs last; ties by the statement's order;
+// the filter's rows only. Also with so many order columns that their ranks do not fit one
+// number.
+TEST_F(HerdFixture, QueryRowOrderMatchesTheEnginesOrderOfEveryKindOfValue)
+{
+    const QString values = QStringLiteral(
+        "(1, NULL, 'x'), (2, 2, 'b'), (3, 1.5, 'a'), (4, 2.0, 'a'), (5, -9223372036854775808, 'a'), "
+        "(6, 9.3e18, 'a'), (7, 'B', 'a'), (8, 'a', 'b'), (9, 'ab', 'a'), (10, 'a', 'a'), (11, x'00', 'a'), "
+        "(12, x'', 'a'), (13, '', 'a'), (14, 2, 'b'), (15, NULL, NULL), (16, 'Ä', 'a'), (17, 9223372036854775807, 'a'), "
+        "(18, 9.2233720368547758e18, 'a')");
+    const QString select =
+        QStringLiteral("SELECT column1 AS id, column2 AS k, column3 AS t FROM (VALUES %1)").arg(values);
+    QStringList wide; // 40 columns of four values each: 80 bits of ranks
+    for (int c = 0; c < 40; ++c)
+        wide << QStringLiteral("(column1 * %1 + %2) % 4 AS w%2").arg(c % 7 + 1).arg(c);
+    const QString wideSelect =
+        QStringLiteral("SELECT column1 AS id, %1 FROM (VALUES %2)").arg(wide.join(QStringLiteral(", ")), values);
+    QStringList wideOrder;
+    for (int c = 0; c < 40; ++c)
+        wideOrder << QStringLiteral("w%1").arg(c);
+    struct Case {
+        const char* tag;
+        QString select;
+        QString order;   // the kept rows' order
+        QString orderBy; // the same in the statement
+        QString filter;
+    };
+    const Case cases[] = {
+        {"one column of every kind", select, QStringLiteral("k"), QStringLiteral("k, id"), QString()},
+        {"two columns", select, QStringLiteral("t;k"), QStringLiteral("t, k, id"), QString()},
+        {"with a filter", select, QStringLiteral("k;t"), QStringLiteral("k, t, id"), QStringLiteral("[id] > 4")},
+        {"ranks wider than a number", wideSelect, wideOrder.join(QLatin1Char(';')),
+         wideOrder.join(QStringLiteral(", ")) + QStringLiteral(", id"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        Query engine(db->name(), c.select + QStringLiteral(" ORDER BY ") + c.orderBy);
+        engine.setSession(&session);
+        Query kept(db->name(), c.select);
+        kept.setSession(&session);
+        kept.setRowOrder(c.order);
+        for (Query* q : {&engine, &kept})
+            if (!c.filter.isEmpty()) {
+                q->setFilter(c.filter);
+                q->setFiltered(true);
+            }
+        engine.open();
+        kept.open();
+        ASSERT_GT(kept.recordCount(), 10);
+        EXPECT_EQ(column(kept, "id"), column(engine, "id"));
+    }
 }
 
 // A posted new record takes the place among the rows that reading them all again would

@@ -254,6 +254,19 @@ void searchScreenRows(const SearchScreenTimes& search)
         QStringLiteral("<= %1 ms").arg(kSearchSortTargetMs), QString(), search.sortMs <= kSearchSortTargetMs);
 }
 
+// Steps through every row, reading each column as text as a grid would; returns the rows read.
+int readAllAsText(RawStatement& st)
+{
+    const int columns = sqlite3_column_count(*st);
+    int rows = 0;
+    while (st.step()) {
+        for (int c = 0; c < columns; ++c)
+            sqlite3_column_text(*st, c);
+        ++rows;
+    }
+    return rows;
+}
+
 double rawTagFilterMs(const QString& folder, int& rows)
 {
     RawHerd herd(QDir::toNativeSeparators(folder + QStringLiteral("/Tables.sqlite")).toUtf8().constData());
@@ -261,13 +274,7 @@ double rawTagFilterMs(const QString& folder, int& rows)
     t.start();
     RawStatement st(herd.handle(), "SELECT * FROM \"LivestockData\" WHERE \"Tag No\" LIKE '%12%' "
                                    "ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
-    const int columns = sqlite3_column_count(*st);
-    rows = 0;
-    while (st.step()) {
-        for (int c = 0; c < columns; ++c)
-            sqlite3_column_text(*st, c);
-        ++rows;
-    }
+    rows = readAllAsText(st);
     return t.nsecsElapsed() / 1e6;
 }
 
@@ -337,13 +344,7 @@ double rawAnimalsInPasturesMs(const QString& folder, int& rows)
                                    "\"LivestockData\" ld WHERE pr.\"Pasture Records ID\" = ap.\"Pasture Records ID\" "
                                    "AND ap.\"Animal ID\" = ld.\"Animal ID\" ORDER BY pr.\"Pasture\", "
                                    "pr.\"Pasture Season\", ld.\"Tag No\"");
-    const int columns = sqlite3_column_count(*st);
-    rows = 0;
-    while (st.step()) {
-        for (int c = 0; c < columns; ++c)
-            sqlite3_column_text(*st, c);
-        ++rows;
-    }
+    rows = readAllAsText(st);
     return t.nsecsElapsed() / 1e6;
 }
 

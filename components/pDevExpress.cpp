@@ -284,6 +284,11 @@ Platform::FileDialogRequest ExportFileDialogRequest(GridExportKind kind, const Q
     return request;
 }
 
+void ExportGridAskingForFile(GridExportKind kind, Platform::DataGrid* grid, const QString& folder)
+{
+    runExport(grid, Platform::fileDialogs().getSaveFileName(ExportFileDialogRequest(kind, folder)), kind);
+}
+
 void ExportGridToExcel(Platform::DataGrid* grid, const QString& fileName)
 {
     runExport(grid, fileName, GridExportKind::Excel);

@@ -56,6 +56,9 @@ void ExportGridToExcel(Platform::DataGrid* grid, const QString& fileName);
 void ExportGridToCSV(Platform::DataGrid* grid, const QString& fileName);
 void ExportGridToText(Platform::DataGrid* grid, const QString& fileName);
 void ExportGridToHTML(Platform::DataGrid* grid, const QString& fileName);
+// Asks for the file through the export's save dialog, opening in the folder, then writes
+// the grid as above.
+void ExportGridAskingForFile(GridExportKind kind, Platform::DataGrid* grid, const QString& folder);
 
 // Makes the link current, titles it and opens the modal print preview.
 void PrintGrid(Platform::ComponentPrinter* printer, Platform::GridPrintLink* link, const QString& title);

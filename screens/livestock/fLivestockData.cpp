@@ -879,23 +879,7 @@ void ExportLivestockGridView(GridExportKind kind)
 {
     if (!frmLivestockData)
         return;
-    const QString fileName =
-        Platform::fileDialogs().getSaveFileName(ExportFileDialogRequest(kind, GetExportFolder()));
-    Platform::DataGrid* grid = frmLivestockData->dxDBVRKGrid();
-    switch (kind) { // a cancelled dialog gives no name: nothing is written
-    case GridExportKind::Excel:
-        ExportGridToExcel(grid, fileName);
-        break;
-    case GridExportKind::CSV:
-        ExportGridToCSV(grid, fileName);
-        break;
-    case GridExportKind::Text:
-        ExportGridToText(grid, fileName);
-        break;
-    case GridExportKind::HTML:
-        ExportGridToHTML(grid, fileName);
-        break;
-    }
+    ExportGridAskingForFile(kind, frmLivestockData->dxDBVRKGrid(), GetExportFolder());
 }
 
 void PreviewLivestockPedigree()

@@ -37,19 +37,18 @@ namespace {
 
 const QString kSource = QStringLiteral("frmSearch");
 
-// The export menu: its items and the grid helper behind each.
+// The export menu: its items and the export behind each.
 struct ExportInfo {
     const char* item;
     const char* caption;
     GridExportKind kind;
-    void (*run)(Platform::DataGrid*, const QString&);
 };
 
 const ExportInfo kExports[] = {
-    {"mnuiExportToMicrosoftExcel", "Export To Microsoft Excel...", GridExportKind::Excel, ExportGridToExcel},
-    {"mnuiExportToTextcsv", "Export To Text (csv)...", GridExportKind::CSV, ExportGridToCSV},
-    {"mnuiExportToTextTab", "Export To Text (tab delimited)...", GridExportKind::Text, ExportGridToText},
-    {"mnuiExportToHTML", "Export To HTML...", GridExportKind::HTML, ExportGridToHTML},
+    {"mnuiExportToMicrosoftExcel", "Export To Microsoft Excel...", GridExportKind::Excel},
+    {"mnuiExportToTextcsv", "Export To Text (csv)...", GridExportKind::CSV},
+    {"mnuiExportToTextTab", "Export To Text (tab delimited)...", GridExportKind::Text},
+    {"mnuiExportToHTML", "Export To HTML...", GridExportKind::HTML},
 };
 
 QSize screenSize(const QWidget* w)
@@ -266,10 +265,7 @@ void TfrmSearch::filterSearch()
 
 void TfrmSearch::exportGrid(int kind)
 {
-    const ExportInfo& e = kExports[kind];
-    const QString fileName =
-        Platform::fileDialogs().getSaveFileName(ExportFileDialogRequest(e.kind, GetExportFolder()));
-    e.run(ui->dxDBGridSearch, fileName); // a cancelled dialog gives no name: nothing happens
+    ExportGridAskingForFile(kExports[kind].kind, ui->dxDBGridSearch, GetExportFolder());
 }
 
 bool ShowSearchScreen(const recSearchParams& params)

@@ -213,11 +213,10 @@ bool GridTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
 QModelIndex GridTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     // Tab and Shift+Tab out of a cell editor go on to the next or prior cell, as Enter does;
-    // the tree's own row-wise move would open the same cell again.
-    if (action == MoveNext || action == MovePrevious) {
-        const QModelIndex beside = cellBeside(currentIndex(), action == MoveNext);
-        return beside.isValid() ? beside : currentIndex();
-    }
+    // the tree's own row-wise move would open the same cell again. Past the last (or first)
+    // cell there is none: the editing ends there and Tab leaves the grid.
+    if (action == MoveNext || action == MovePrevious)
+        return cellBeside(currentIndex(), action == MoveNext);
     return QTreeView::moveCursor(action, modifiers);
 }
 

@@ -380,6 +380,19 @@ TEST_F(DetailPagesTest, TabGoesOnToTheNextCellOfTheRowBeingTyped)
     QTest::keyClick(weight, Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(view->currentIndex().column(), columnOf("Weight_Description"));
     EXPECT_TRUE(view->indexWidget(view->currentIndex()));
+
+    // Back to the row's first cell, then once more: there is no cell before it, so the editing
+    // ends there instead of opening the same cell again.
+    description = qobject_cast<Platform::DBLookupCombo*>(view->indexWidget(view->currentIndex()));
+    ASSERT_TRUE(description);
+    QTest::keyClick(description->lineEdit(), Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_EQ(view->currentIndex().column(), columnOf("Date_Weighed"));
+    date = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+    ASSERT_TRUE(date);
+    QTest::keyClick(date, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(view->currentIndex().column(), columnOf("Date_Weighed"));
+    EXPECT_FALSE(view->indexWidget(view->currentIndex())) << "no editor opened again";
+    EXPECT_EQ(p->dataSet()->fieldByName("Date_Weighed").asDate(), QDate(2026, 5, 1));
 }
 
 // New, then typing at once: the Measurements grid's first columns (its keys) are hidden, so the

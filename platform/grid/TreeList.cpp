@@ -144,7 +144,7 @@ bool TreeListModel::keyInUse(int sourceRow) const
         return firstChild >= 0;
     const bool textual = !parents->texts.empty();
     for (int r = sourceRow + 1; r < parents->size(); ++r) {
-        if (r == sourceRow || parents->isNull(r))
+        if (parents->isNull(r))
             continue;
         if (textual ? parents->texts[size_t(r)] == key : snapshotText(parents, r) == key)
             return true;

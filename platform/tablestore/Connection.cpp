@@ -227,18 +227,11 @@ void Connection::execCached(std::vector<sqlite3_stmt*>& cache, int depth, const 
         cache.resize(size_t(depth) + 1, nullptr);
     sqlite3_stmt*& st = cache[size_t(depth)];
     auto sql = [&] {
-        QString text = QString::fromLatin1(pattern);
+        const QString text = QString::fromLatin1(pattern);
         return text.contains(QLatin1String("%1")) ? text.arg(depth) : text;
     };
-    if (!st) {
-        const QByteArray utf8 = sql().toUtf8();
-        const int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st,
-                                          nullptr);
-        if (rc != SQLITE_OK) {
-            st = nullptr;
-            fail(rc, QString(), op, sql());
-        }
-    }
+    if (!st)
+        st = prepare(sql(), QString(), op);
     const int rc = sqlite3_step(st);
     sqlite3_reset(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)

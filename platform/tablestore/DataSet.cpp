@@ -1486,6 +1486,8 @@ std::unordered_map<QString, QVariant> DataSet::resultsByTextKey(const std::vecto
                 for (int k = 0; k < n && !none; ++k) {
                     // Only a text equals a text key (a null or a blob never does).
                     none = sqlite3_column_type(h, k) != SQLITE_TEXT;
+                    if (none)
+                        break;
                     if (k > 0)
                         key += QChar(0x1f);
                     key += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(h, k)),

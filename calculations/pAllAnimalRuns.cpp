@@ -5,6 +5,7 @@
 #include "pCopyWeights.h"
 #include "pHerdSql.h"
 #include "pResultsLog.h"
+#include "calculations/pRunAnimals.h"
 
 #include "database/dLivestock.h"
 #include "database/pCommon.h"
@@ -46,47 +47,6 @@ const QString CopyFailedQuestion = QStringLiteral(
     "Warning: the Weights from Vital Stats could not be copied for all animals.\r\n\r\n"
     "Do you want to view the error log?");
 const QString RecentWeightError = QStringLiteral("Error: cannot update the most recent weight for the current animal.");
-
-// One animal as the runs read it, with the figures stored before the run.
-struct RunAnimal {
-    qint64 rowId = 0;
-    TCalcWeightsAnimal fields;
-    QString animalID;
-    QString tagNo;
-    QDate dateOfBirth;
-    QDate weaningDate;
-    std::optional<double> birthWeight, weaningWeight, yearlingWeight;
-    QVariant units;
-    std::optional<double> storedGain, storedRecentWeight;
-};
-
-QList<RunAnimal> readAnimals(Database& db, const QString& orderBy)
-{
-    Statement st(db, QStringLiteral("SELECT rowid, \"Animal ID\", \"Tag No\", \"Dam ID\", \"Sex\", \"Date of Birth\", "
-                                    "\"Birth Weight\", \"Birth Weight Units\", \"Weaning Date\", \"Weaning Weight\", "
-                                    "\"Yearling Weight\", \"Avg Daily Gain Wt Units\", \"Average Daily Gain\", "
-                                    "\"Most Recent Weight\" FROM \"LivestockData\" ORDER BY ") +
-                         orderBy);
-    QList<RunAnimal> animals;
-    while (st.step()) {
-        RunAnimal a;
-        a.rowId = st.integer(0);
-        a.fields = {st.value(1), st.value(2), st.value(3), st.value(4), st.value(5),
-                    st.value(6), st.value(7), st.value(8), st.value(9), st.value(10)};
-        a.animalID = st.text(1);
-        a.tagNo = st.text(2);
-        a.dateOfBirth = StoredDate(st.value(5));
-        a.birthWeight = StoredNumber(st.value(6));
-        a.weaningDate = StoredDate(st.value(8));
-        a.weaningWeight = StoredNumber(st.value(9));
-        a.yearlingWeight = StoredNumber(st.value(10));
-        a.units = st.value(11);
-        a.storedGain = StoredNumber(st.value(12));
-        a.storedRecentWeight = StoredNumber(st.value(13));
-        animals.append(a);
-    }
-    return animals;
-}
 
 bool sameNumber(const std::optional<double>& a, const std::optional<double>& b)
 {
@@ -294,7 +254,7 @@ bool CalculateAdjustedWeightsForAllAnimals(bool CalcYearling, bool UseDamFactors
     try {
         postAnimals();
         Database& db = DatabaseNamed(HerdDatabaseName);
-        QList<RunAnimal> animals = readAnimals(db, QStringLiteral("\"Tag No\" COLLATE NOCASE, rowid"));
+        QList<RunAnimal> animals = ReadRunAnimals(db, RunAnimalsByTagNo);
         TResultsLog log(TResultsLogKind::AdjustedWeights, GetDatabaseFolder());
         if (QFile::exists(log.fileName()))
             QFile::remove(log.fileName());
@@ -354,7 +314,7 @@ bool CopyWeightsForAllAnimals()
     try {
         postAnimals();
         Database& db = DatabaseNamed(HerdDatabaseName);
-        QList<RunAnimal> animals = readAnimals(db, QStringLiteral("\"Animal ID\""));
+        QList<RunAnimal> animals = ReadRunAnimals(db, RunAnimalsByAnimalID);
         const int n = int(animals.size());
         ShowProgressBar(QStringLiteral("Copying Weights from Vital Stats for %1 animals...").arg(n), n);
 

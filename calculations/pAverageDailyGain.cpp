@@ -2,6 +2,7 @@
 
 #include "pHerdSql.h"
 #include "pResultsLog.h"
+#include "calculations/pRunAnimals.h"
 
 #include "database/pCommon.h"
 #include "database/pDetailRules.h"
@@ -312,48 +313,10 @@ bool UpdateDaysFromBirth(DataSet& Animals, DataSet& Weighings)
 
 namespace {
 
-struct RunAnimal {
-    qint64 rowId = 0;
-    QString animalID;
-    QString tagNo;
-    std::optional<double> birthWeight;
-    std::optional<double> weaningWeight;
-    std::optional<double> yearlingWeight;
-    QDate dateOfBirth;
-    QVariant units;
-    std::optional<double> storedGain;
-    std::optional<double> storedRecentWeight;
-};
-
 const QString RunErrorText = QStringLiteral(
     "Error: cannot calculate the Average Daily Gain for all animals.\r\n"
     "Please exit the program then re-open the program, run Optimize Current Database (under the utilities "
     "menu), and try the calculation again.");
-
-QList<RunAnimal> readAnimalsByTagNo(Database& db)
-{
-    Statement st(db, QStringLiteral(
-                         "SELECT rowid, \"Animal ID\", \"Tag No\", \"Birth Weight\", \"Weaning Weight\", "
-                         "\"Yearling Weight\", \"Date of Birth\", \"Avg Daily Gain Wt Units\", "
-                         "\"Average Daily Gain\", \"Most Recent Weight\" "
-                         "FROM \"LivestockData\" ORDER BY \"Tag No\" COLLATE NOCASE, rowid"));
-    QList<RunAnimal> animals;
-    while (st.step()) {
-        RunAnimal a;
-        a.rowId = st.integer(0);
-        a.animalID = st.text(1);
-        a.tagNo = st.text(2);
-        a.birthWeight = StoredNumber(st.value(3));
-        a.weaningWeight = StoredNumber(st.value(4));
-        a.yearlingWeight = StoredNumber(st.value(5));
-        a.dateOfBirth = StoredDate(st.value(6));
-        a.units = st.value(7);
-        a.storedGain = StoredNumber(st.value(8));
-        a.storedRecentWeight = StoredNumber(st.value(9));
-        animals.append(a);
-    }
-    return animals;
-}
 
 bool sameValue(const QVariant& a, const QVariant& b)
 {
@@ -392,7 +355,7 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
         RunKeepingWrites(db, [&] {
             db.execute(EmptyWeighingRowsDeleteSql);
 
-            const QList<RunAnimal> animals = readAnimalsByTagNo(db);
+            const QList<RunAnimal> animals = ReadRunAnimals(db, RunAnimalsByTagNo);
             const int n = int(animals.size());
             if (n > 3)
                 ShowProgressBar(QStringLiteral("Calculating Average Daily Gain for all %1 animals...").arg(n), n);

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
@@ -185,6 +186,7 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
     connect(ui->bitbtnBack, &QPushButton::clicked, this, &TfrmListEditor::ShowSelectPage);
     connect(ui->bitbtnNext, &QPushButton::clicked, this, &TfrmListEditor::ShowEditPage);
     connect(ui->BitBtn_Close, &QPushButton::clicked, this, &QDialog::accept);
+    ui->dbgCurrentList->view()->installEventFilter(this);
 }
 
 TfrmListEditor::~TfrmListEditor()
@@ -372,6 +374,27 @@ void TfrmListEditor::listPostError(DataSet& dataSet, DataSet::ErrorAction& actio
                   kSource);
     }
     action = DataSet::ErrorAction::Abort;
+}
+
+bool TfrmListEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    // Insert and Ctrl+Delete on the list grid work its rows as the New and Delete buttons;
+    // inside an open cell (its editor is the current cell's widget) they stay the editor's.
+    QTreeView* view = ui->dbgCurrentList->view();
+    if (watched == view && event->type() == QEvent::KeyPress && !view->indexWidget(view->currentIndex())) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        switch (ListGridKey(key->key(), key->modifiers())) {
+        case ListGridKeyAction::NewRecord:
+            newRecord();
+            return true;
+        case ListGridKeyAction::DeleteRecord:
+            deleteRecord();
+            return true;
+        case ListGridKeyAction::None:
+            break;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmListEditor::showEvent(QShowEvent* event)

@@ -55,6 +55,17 @@ const ListDropDown* ListDropDownFor(const QString& tableName)
     return nullptr;
 }
 
+ListGridKeyAction ListGridKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    // The keypad's Insert and Delete count as the others.
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    if (key == Qt::Key_Insert && held == Qt::NoModifier)
+        return ListGridKeyAction::NewRecord;
+    if (key == Qt::Key_Delete && held == Qt::ControlModifier)
+        return ListGridKeyAction::DeleteRecord;
+    return ListGridKeyAction::None;
+}
+
 QString ListSaveFailedMessage(const QString& tableName)
 {
     return QStringLiteral("Error: cannot save changes to the \"") + tableName

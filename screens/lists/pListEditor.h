@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 
 #include <vector>
 
@@ -31,6 +32,12 @@ struct ListDropDown {
 const std::vector<ListDropDown>& ListDropDowns();
 // The editor for this table; nullptr for every other list.
 const ListDropDown* ListDropDownFor(const QString& tableName);
+
+// The list grid's own keys for its rows, pressed while no cell is being edited: Insert
+// adds a row as the New button does, Ctrl+Delete removes one as the Delete button does.
+// Shift+Insert and Ctrl+Insert stay paste and copy; Delete alone deletes nothing.
+enum class ListGridKeyAction { None, NewRecord, DeleteRecord };
+ListGridKeyAction ListGridKey(int key, Qt::KeyboardModifiers modifiers);
 
 QString ListSaveFailedMessage(const QString& tableName);
 QString ListDeleteQuestion();

@@ -71,6 +71,30 @@ TEST(ListEditorRules, DropDownEditorsByTableName)
               (QStringList{"Calculate Adjusted Weaning Weight", "Calculate Adjusted Yearling Weight", "For reference"}));
 }
 
+TEST(ListEditorRules, ListGridKeys)
+{
+    struct Case {
+        const char* tag;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        ListGridKeyAction expected;
+    };
+    const Case cases[] = {
+        {"Insert adds", Qt::Key_Insert, Qt::NoModifier, ListGridKeyAction::NewRecord},
+        {"the keypad's Insert adds", Qt::Key_Insert, Qt::KeypadModifier, ListGridKeyAction::NewRecord},
+        {"Ctrl+Delete deletes", Qt::Key_Delete, Qt::ControlModifier, ListGridKeyAction::DeleteRecord},
+        {"the keypad's Ctrl+Delete deletes", Qt::Key_Delete, Qt::ControlModifier | Qt::KeypadModifier,
+         ListGridKeyAction::DeleteRecord},
+        {"Delete alone deletes nothing", Qt::Key_Delete, Qt::NoModifier, ListGridKeyAction::None},
+        {"Shift+Insert stays paste", Qt::Key_Insert, Qt::ShiftModifier, ListGridKeyAction::None},
+        {"Ctrl+Insert stays copy", Qt::Key_Insert, Qt::ControlModifier, ListGridKeyAction::None},
+        {"Ctrl+Shift+Delete is no delete", Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier, ListGridKeyAction::None},
+        {"a letter is typing", Qt::Key_A, Qt::NoModifier, ListGridKeyAction::None},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ListGridKey(c.key, c.modifiers), c.expected) << c.tag;
+}
+
 class ListEditorTest : public FormTest<TfrmListEditor> {
 protected:
     void SetUp() override
@@ -291,6 +315,69 @@ TEST_F(ListEditorTest, DeleteAsksAndAnEmptyListRefuses)
     EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), 0);
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("There are no records in the Colour list."));
     EXPECT_TRUE(m_messages.errors().isEmpty());
+}
+
+// Insert and Ctrl+Delete in the list grid: the same row, question and refusal as the New
+// and Delete buttons; inside an open cell the keys stay the editor's.
+TEST_F(ListEditorTest, InsertAndCtrlDeleteInTheListGridWorkAsNewAndDelete)
+{
+    form->Prepare(folder, QStringLiteral("ColourList.DB"));
+    ASSERT_EQ(form->currentPage(), 1);
+    form->show();
+    QApplication::processEvents();
+    QTreeView* view = listGrid()->view();
+    const qint64 before = rows("ColourList.DB");
+    const auto stored = [this](const char* colour) {
+        return herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"ColourList\" WHERE \"Colour\" = ?"), {colour}).toInt();
+    };
+
+    QTest::keyClick(view, Qt::Key_Insert);
+    ASSERT_EQ(form->tblCurrentList()->state(), ts::DataSet::State::Insert);
+    typeInto("Colour", QStringLiteral("Keyed Brindle"));
+    click("sbSaveRecord");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+    EXPECT_EQ(rows("ColourList.DB"), before + 1);
+    EXPECT_TRUE(herd()
+                    .scalar(QStringLiteral("SELECT \"Colour ID\" FROM \"ColourList\" WHERE \"Colour\" = ?"), {"Keyed Brindle"})
+                    .toString()
+                    .startsWith(prefix));
+    ASSERT_EQ(form->tblCurrentList()->fieldByName(QStringLiteral("Colour")).asString(), QStringLiteral("Keyed Brindle"));
+
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_EQ(m_messages.count(), 0) << "Delete alone deletes nothing";
+    m_messages.queueAnswer(false);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("Are you sure you want to delete the current record?"));
+    EXPECT_EQ(stored("Keyed Brindle"), 1) << "No keeps the row";
+    m_messages.queueAnswer(true);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(stored("Keyed Brindle"), 0);
+    EXPECT_EQ(rows("ColourList.DB"), before);
+
+    // A row inserted and not yet saved is dropped without a question.
+    m_messages.clear();
+    QTest::keyClick(view, Qt::Key_Insert);
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_messages.count(), 0);
+    EXPECT_FALSE(form->tblCurrentList()->isEditing());
+
+    // In an open cell Insert is the editor's: no row is added under the user's typing.
+    listGrid()->gotoFirst();
+    listGrid()->setFocusedColumn(listGrid()->columnByField(QStringLiteral("Colour")));
+    view->edit(view->currentIndex());
+    QWidget* editor = view->indexWidget(view->currentIndex());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Insert);
+    EXPECT_NE(form->tblCurrentList()->state(), ts::DataSet::State::Insert);
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    herd().emptyTable(QStringLiteral("ColourList.DB"));
+    form->Prepare(folder, QStringLiteral("ColourList.DB"));
+    m_messages.clear();
+    QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), 0);
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("There are no records in the Colour list."));
+    form->hide();
 }
 
 TEST_F(ListEditorTest, ShowListEditorRunsOverTheOpenWizardAndRefreshesTheCombo)

@@ -6,13 +6,12 @@
 
 #include <algorithm>
 
-std::vector<int> SpreadButtonWidths(int width, int count)
+std::vector<int> SpreadButtonWidths(int width, int count, int buttonWidth)
 {
     if (count <= 0)
         return {};
-    const int base = std::max(0, width) / count;
-    const int remainder = std::max(0, width) - base * count;
-    std::vector<int> widths(size_t(count), base);
+    std::vector<int> widths(size_t(count), buttonWidth);
+    const int remainder = std::max(0, width - count * buttonWidth);
     // The counter starts half way, so the extra pixels fall evenly along the row.
     int counter = count / 2;
     for (int i = 0; i < count && remainder > 0; ++i) {
@@ -35,39 +34,45 @@ GridPanelButton::GridPanelButton(GridButtonPanel* panel, int index)
     connect(this, &QAbstractButton::pressed, this, [this] { m_panel->buttonPressed(m_index); });
 }
 
-void GridPanelButton::paintEvent(QPaintEvent* event)
+void GridPanelButton::paintFocusMark(int pressedShift)
 {
-    Platform::RepeatButton::paintEvent(event);
     if (!m_panel->hasFocus() || m_panel->focusedIndex() != m_index)
         return;
     QStylePainter p(this);
     QStyleOptionFocusRect option;
     option.initFrom(this);
     option.rect = rect().adjusted(3, 3, -3, -3);
+    if (isDown())
+        option.rect.translate(pressedShift, pressedShift);
     p.drawPrimitive(QStyle::PE_FrameFocusRect, option);
 }
 
 // ---------------------------------------------------------------- GridButtonPanel
 
-GridButtonPanel::GridButtonPanel(const std::vector<ButtonSpec>& buttons, QWidget* parent)
-    : QWidget(parent), m_specs(buttons), m_visible(buttons.size(), true)
+GridButtonPanel::GridButtonPanel(QWidget* parent) : QWidget(parent)
 {
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    for (int i = 0; i < int(buttons.size()); ++i) {
-        auto* b = new GridPanelButton(this, i);
-        b->setObjectName(QString::fromLatin1(buttons[size_t(i)].name));
-        b->setIcon(GridGlyphIcon(buttons[size_t(i)].glyph));
-        b->setAutoRaise(m_flat);
-        if (buttons[size_t(i)].repeats)
-            b->setRepeating(true, 400, 100);
-        connect(b, &Platform::RepeatButton::activated, this, [this, i] { buttonClicked(i); });
-        m_buttons.push_back(b);
-    }
-    initHints();
+}
+
+void GridButtonPanel::addButton(GridPanelButton* button, const ButtonInfo& info)
+{
+    const int index = buttonCount();
+    button->setObjectName(QString::fromLatin1(info.name));
+    button->setIcon(GridGlyphIcon(info.glyph));
+    button->setAutoRaise(m_flat);
+    connect(button, &Platform::RepeatButton::activated, this, [this, index] { buttonClicked(index); });
+    m_buttons.push_back(button);
+    m_visible.push_back(true);
+    m_defaultHints << QString::fromLatin1(info.defaultHint);
+}
+
+void GridButtonPanel::finishButtons()
+{
+    InitHints();
     resize(sizeHint());
-    adjustButtons();
-    updateButtonsEnabled();
+    AdjustButtons();
+    UpdateButtonsEnabled();
 }
 
 void GridButtonPanel::setGrid(Platform::DataGrid* grid)
@@ -78,15 +83,15 @@ void GridButtonPanel::setGrid(Platform::DataGrid* grid)
     if (grid)
         m_gridGone = connect(grid, &QObject::destroyed, this, [this] {
             m_grid = nullptr;
-            updateButtonsEnabled();
+            UpdateButtonsEnabled();
         });
-    updateButtonsEnabled();
+    UpdateButtonsEnabled();
 }
 
-void GridButtonPanel::updateButtonsEnabled()
+void GridButtonPanel::UpdateButtonsEnabled()
 {
-    // Enabled again as soon as a grid is bound: a panel that once lost its grid
-    // must not keep dead buttons after the screen binds it anew.
+    // Enabled again as soon as the panel is enabled and bound: a panel that was once
+    // disabled or lost its grid must not keep dead buttons.
     const bool on = isEnabled() && m_grid;
     for (GridPanelButton* b : m_buttons)
         b->setEnabled(on);
@@ -96,29 +101,20 @@ void GridButtonPanel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::EnabledChange)
-        updateButtonsEnabled();
-}
-
-QStringList GridButtonPanel::defaultHints() const
-{
-    QStringList out;
-    for (const ButtonSpec& s : m_specs)
-        out << QString::fromLatin1(s.defaultHint);
-    return out;
+        UpdateButtonsEnabled();
 }
 
 void GridButtonPanel::setHints(const QStringList& hints)
 {
-    m_hints = hints == defaultHints() ? QStringList() : hints;
-    initHints();
+    m_hints = hints == m_defaultHints ? QStringList() : hints;
+    InitHints();
 }
 
-void GridButtonPanel::initHints()
+void GridButtonPanel::InitHints()
 {
-    const QStringList defaults = defaultHints();
     for (int i = 0; i < buttonCount(); ++i) {
-        const QString user = i < m_hints.size() ? m_hints.at(i) : QString();
-        m_buttons[size_t(i)]->setToolTip(user.isEmpty() ? defaults.at(i) : user);
+        const QString user = m_hints.value(i);
+        m_buttons[size_t(i)]->setToolTip(user.isEmpty() ? m_defaultHints.at(i) : user);
     }
 }
 
@@ -147,9 +143,7 @@ void GridButtonPanel::setIndexVisible(const std::vector<bool>& visible)
                 break;
             }
     updateGeometry();
-    if (!testAttribute(Qt::WA_Resized) || width() < minimumPanelWidth())
-        resize(std::max(width(), sizeHint().width()), height());
-    adjustButtons();
+    AdjustButtons();
     update();
 }
 
@@ -158,18 +152,35 @@ int GridButtonPanel::visibleCount() const
     return int(std::count(m_visible.begin(), m_visible.end(), true));
 }
 
-int GridButtonPanel::minimumPanelWidth() const
+bool GridButtonPanel::isAligned() const
 {
-    int extra = 0;
-    for (int i = 0; i < buttonCount(); ++i)
-        if (isIndexVisible(i))
-            extra += extraWidth(i);
-    return std::max(1, visibleCount()) * MinButtonSize + extra;
+    return sizePolicy().horizontalPolicy() != QSizePolicy::Fixed;
+}
+
+void GridButtonPanel::CalcMinSize(int& width, int& height) const
+{
+    const int count = std::max(1, visibleCount());
+    width = std::max(width, minimumWidth(count));
+    height = std::max(height, MinButtonSize);
+    if (!isAligned())
+        width -= width % count;
+}
+
+QSize GridButtonPanel::fittedSize(int width, int height, int* buttonWidth) const
+{
+    const int count = std::max(1, visibleCount());
+    CalcMinSize(width, height);
+    const int slot = slotWidth(width, count);
+    if (!isAligned())
+        width = std::max(count * slot, minimumWidth(count));
+    if (buttonWidth)
+        *buttonWidth = slot;
+    return QSize(width, height);
 }
 
 QSize GridButtonPanel::sizeHint() const
 {
-    return QSize(minimumPanelWidth(), MinButtonSize);
+    return fittedSize(0, 0);
 }
 
 QSize GridButtonPanel::minimumSizeHint() const
@@ -180,19 +191,21 @@ QSize GridButtonPanel::minimumSizeHint() const
 void GridButtonPanel::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    adjustButtons();
+    AdjustButtons();
 }
 
-void GridButtonPanel::adjustButtons()
+void GridButtonPanel::AdjustButtons()
 {
-    const int count = std::max(1, visibleCount());
-    int extra = 0;
-    for (int i = 0; i < buttonCount(); ++i)
-        if (isIndexVisible(i))
-            extra += extraWidth(i);
-    // The whole width is used: the slots share what the drop-down arrows leave.
-    const std::vector<int> widths = SpreadButtonWidths(std::max(width(), minimumPanelWidth()) - extra, count);
-    m_buttonWidth = widths.empty() ? 0 : widths.front();
+    if (m_buttons.empty() || m_adjusting)
+        return;
+    const QSize size = fittedSize(width(), height(), &m_buttonWidth);
+    if (size != this->size()) {
+        // The resize would lay the buttons out again; this pass does it with the new size.
+        m_adjusting = true;
+        resize(size);
+        m_adjusting = false;
+    }
+    const std::vector<int> widths = SpreadButtonWidths(size.width(), std::max(1, visibleCount()), m_buttonWidth);
     int x = 0;
     int slot = 0;
     for (int i = 0; i < buttonCount(); ++i) {
@@ -201,25 +214,31 @@ void GridButtonPanel::adjustButtons()
             b->hide();
             continue;
         }
-        const int w = widths[size_t(slot++)] + extraWidth(i);
-        b->setGeometry(x, 0, w, height());
+        const int w = widths[size_t(slot++)];
+        // A drop-down arrow widens the button, not its slot.
+        b->setGeometry(x, 0, w + extraWidth(i), size.height());
         b->show();
         x += w;
     }
+}
+
+void GridButtonPanel::repaintButtons(int old, int now)
+{
+    if (old == now)
+        return;
+    m_buttons[size_t(old)]->update();
+    m_buttons[size_t(now)]->update();
 }
 
 void GridButtonPanel::buttonPressed(int index)
 {
     const int old = m_focused;
     m_focused = index;
-    if (focusPolicy() & Qt::TabFocus && !hasFocus()) {
+    if (focusPolicy() & Qt::TabFocus && !hasFocus() && isEnabled()) {
         setFocus(Qt::MouseFocusReason);
         return;
     }
-    if (old != index) {
-        m_buttons[size_t(old)]->update();
-        m_buttons[size_t(index)]->update();
-    }
+    repaintButtons(old, index);
 }
 
 void GridButtonPanel::keyPressEvent(QKeyEvent* event)
@@ -248,20 +267,19 @@ void GridButtonPanel::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    if (old != m_focused) {
-        m_buttons[size_t(old)]->update();
-        m_buttons[size_t(m_focused)]->update();
-    }
+    repaintButtons(old, m_focused);
 }
 
 void GridButtonPanel::focusInEvent(QFocusEvent* event)
 {
     QWidget::focusInEvent(event);
-    m_buttons[size_t(m_focused)]->update();
+    if (!m_buttons.empty())
+        m_buttons[size_t(m_focused)]->update();
 }
 
 void GridButtonPanel::focusOutEvent(QFocusEvent* event)
 {
     QWidget::focusOutEvent(event);
-    m_buttons[size_t(m_focused)]->update();
+    if (!m_buttons.empty())
+        m_buttons[size_t(m_focused)]->update();
 }

@@ -1,29 +1,35 @@
 #include "tvnGridNavigator.h"
 
-TGridNavigator::TGridNavigator(QWidget* parent)
-    : GridButtonPanel({{"nbFirst", GridGlyph::First, "Go to the first record", false},
-                       {"nbPrior", GridGlyph::Prior, "Go to the prior record", true},
-                       {"nbNext", GridGlyph::Next, "Go to the next record", true},
-                       {"nbLast", GridGlyph::Last, "Go to the last record", false}},
-                      parent)
+TNavButton::TNavButton(TGridNavigator* navigator, int index) : GridPanelButton(navigator, index) {}
+
+void TNavButton::setAllowRepeat(bool on)
 {
+    setRepeating(on, InitRepeatPause, RepeatPause, RepeatStyle::ClicksWhileHeld);
 }
 
-TGridNavigator::TButtonSet TGridNavigator::visibleButtons() const
+void TNavButton::paintEvent(QPaintEvent* event)
 {
-    TButtonSet out;
-    for (int i = 0; i < buttonCount(); ++i)
-        if (isIndexVisible(i))
-            out.insert(TNavigateBtn(i));
-    return out;
+    GridPanelButton::paintEvent(event);
+    paintFocusMark(1);
 }
 
-void TGridNavigator::setVisibleButtons(const TButtonSet& buttons)
+TGridNavigator::TGridNavigator(QWidget* parent) : GridButtonPanel(parent)
 {
-    std::vector<bool> visible(size_t(buttonCount()), false);
-    for (TNavigateBtn b : buttons)
-        visible[size_t(b)] = true;
-    setIndexVisible(visible);
+    InitButtons();
+    finishButtons();
+}
+
+void TGridNavigator::InitButtons()
+{
+    static const ButtonInfo buttons[] = {
+        {"nbFirst", GNAV_FIRST, "Go to the first record"},
+        {"nbPrior", GNAV_PRIOR, "Go to the prior record"},
+        {"nbNext", GNAV_NEXT, "Go to the next record"},
+        {"nbLast", GNAV_LAST, "Go to the last record"},
+    };
+    addButtons<TNavButton>(this, buttons);
+    button(nbPrior)->setAllowRepeat(true);
+    button(nbNext)->setAllowRepeat(true);
 }
 
 void TGridNavigator::ButtonClick(TNavigateBtn button)

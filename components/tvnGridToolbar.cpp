@@ -27,15 +27,15 @@ struct TGridToolbar::ExportKind {
     bool (*write)(const Platform::DataGrid&, const QString&, QString*);
 };
 
-TGridToolbar::TGridToolbar(QWidget* parent)
-    : GridButtonPanel({{"nbFullExpand", GridGlyph::FullExpand, "Full Expand", false},
-                       {"nbFullCollapse", GridGlyph::FullCollapse, "Full Collapse", false},
-                       {"nbCustomizeColumns", GridGlyph::CustomizeColumns, "Customize Columns", false},
-                       {"nbResizeColumns", GridGlyph::ResizeColumns, "Resize the columns for best fit", false},
-                       {"nbPreviewGrid", GridGlyph::PreviewGrid, "Preview/Print the Grid", false},
-                       {"nbExport", GridGlyph::Export, "Export the grid", false}},
-                      parent),
-      m_menu(new QMenu(this))
+TGridToolbarButton::TGridToolbarButton(TGridToolbar* toolbar, int index) : GridPanelButton(toolbar, index) {}
+
+void TGridToolbarButton::paintEvent(QPaintEvent* event)
+{
+    GridPanelButton::paintEvent(event);
+    paintFocusMark(0);
+}
+
+TGridToolbar::TGridToolbar(QWidget* parent) : GridButtonPanel(parent), m_menu(new QMenu(this))
 {
     m_menu->setObjectName(QStringLiteral("pmnuExport"));
     const struct {
@@ -53,33 +53,28 @@ TGridToolbar::TGridToolbar(QWidget* parent)
         a->setObjectName(QString::fromLatin1(item.name));
         connect(a, &QAction::triggered, this, item.run);
     }
-    QToolButton* exportButton = button(nbExport);
-    exportButton->setMenu(m_menu);
-    exportButton->setPopupMode(QToolButton::MenuButtonPopup);
-    resize(sizeHint());
-    adjustButtons();
+    InitButtons();
+    finishButtons();
 }
 
-int TGridToolbar::minimumPanelWidth() const
+void TGridToolbar::InitButtons()
 {
-    return std::max(MinimumWidth, GridButtonPanel::minimumPanelWidth());
+    static const ButtonInfo buttons[] = {
+        {"nbFullExpand", GTB_FULLEXPAND, "Full Expand"},
+        {"nbFullCollapse", GTB_FULLCOLLAPSE, "Full Collapse"},
+        {"nbCustomizeColumns", GTB_CUSTOMIZECOLUMNS, "Customize Columns"},
+        {"nbResizeColumns", GTB_RESIZECOLUMNS, "Resize the columns for best fit"},
+        {"nbPreviewGrid", GTB_PREVIEWGRID, "Preview/Print the Grid"},
+        {"nbExport", GTB_EXPORT, "Export the grid"},
+    };
+    addButtons<TGridToolbarButton>(this, buttons);
+    button(nbExport)->setMenu(m_menu);
+    button(nbExport)->setPopupMode(QToolButton::MenuButtonPopup);
 }
 
-TGridToolbar::TButtonSet TGridToolbar::visibleButtons() const
+int TGridToolbar::minimumWidth(int count) const
 {
-    TButtonSet out;
-    for (int i = 0; i < buttonCount(); ++i)
-        if (isIndexVisible(i))
-            out.insert(TGridToolbarBtn(i));
-    return out;
-}
-
-void TGridToolbar::setVisibleButtons(const TButtonSet& buttons)
-{
-    std::vector<bool> visible(size_t(buttonCount()), false);
-    for (TGridToolbarBtn b : buttons)
-        visible[size_t(b)] = true;
-    setIndexVisible(visible);
+    return std::max(MinimumWidth, GridButtonPanel::minimumWidth(count));
 }
 
 void TGridToolbar::ButtonClick(TGridToolbarBtn which)

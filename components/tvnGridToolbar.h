@@ -24,8 +24,30 @@
 class QMenu;
 class QAction;
 
+// The glyphs of the toolbar's buttons, by the names of their pictures; each gives the
+// button's normal and disabled look.
+inline constexpr GridGlyph GTB_FULLEXPAND = GridGlyph::FullExpand;
+inline constexpr GridGlyph GTB_FULLCOLLAPSE = GridGlyph::FullCollapse;
+inline constexpr GridGlyph GTB_CUSTOMIZECOLUMNS = GridGlyph::CustomizeColumns;
+inline constexpr GridGlyph GTB_RESIZECOLUMNS = GridGlyph::ResizeColumns;
+inline constexpr GridGlyph GTB_PREVIEWGRID = GridGlyph::PreviewGrid;
+inline constexpr GridGlyph GTB_EXPORT = GridGlyph::Export;
+
+class TGridToolbar;
+
+// A toolbar button: never repeats; its focus mark stays put while it is pressed.
+class TGridToolbarButton : public GridPanelButton {
+    Q_OBJECT
+public:
+    TGridToolbarButton(TGridToolbar* toolbar, int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 class TGridToolbar : public GridButtonPanel {
     Q_OBJECT
+    Q_PROPERTY(QString ExportDir READ ExportDir WRITE setExportDir)
 public:
     enum TGridToolbarBtn { nbFullExpand, nbFullCollapse, nbCustomizeColumns, nbResizeColumns, nbPreviewGrid, nbExport };
     Q_ENUM(TGridToolbarBtn)
@@ -36,14 +58,14 @@ public:
 
     explicit TGridToolbar(QWidget* parent = nullptr);
 
-    TButtonSet visibleButtons() const;
-    void setVisibleButtons(const TButtonSet& buttons);
-    QToolButton* button(TGridToolbarBtn b) const { return buttonAt(int(b)); }
-    TGridToolbarBtn focusedButton() const { return TGridToolbarBtn(focusedIndex()); }
+    TButtonSet VisibleButtons() const { return visibleSet<TGridToolbarBtn>(); }
+    void setVisibleButtons(const TButtonSet& buttons) { setVisibleSet(buttons); }
+    TGridToolbarButton* button(TGridToolbarBtn b) const { return static_cast<TGridToolbarButton*>(buttonAt(int(b))); }
+    TGridToolbarBtn FocusedButton() const { return TGridToolbarBtn(focusedIndex()); }
     QMenu* exportMenu() const { return m_menu; }
 
     // The folder of the last export (forms may set a start value).
-    QString exportDir() const { return m_exportDir; }
+    QString ExportDir() const { return m_exportDir; }
     void setExportDir(const QString& folder) { m_exportDir = folder; }
 
     virtual void ButtonClick(TGridToolbarBtn button);
@@ -58,9 +80,14 @@ signals:
     void clicked(TGridToolbar::TGridToolbarBtn button);
 
 protected:
+    // The six buttons, the Export button dropping the export menu.
+    void InitButtons();
     void buttonClicked(int index) override { ButtonClick(TGridToolbarBtn(index)); }
+    // Every slot is one button wide, however wide the toolbar; the toolbar never narrower
+    // than MinimumWidth.
+    int slotWidth(int, int) const override { return MinButtonSize; }
+    int minimumWidth(int count) const override;
     int extraWidth(int index) const override { return index == nbExport ? ExportArrowWidth : 0; }
-    int minimumPanelWidth() const override;
 
 private:
     struct ExportKind;

@@ -10,14 +10,15 @@ RepeatButton::RepeatButton(QWidget* parent)
     connect(this, &QAbstractButton::pressed, this, &RepeatButton::onPressed);
     connect(this, &QAbstractButton::released, this, &RepeatButton::onReleased);
     connect(this, &QAbstractButton::clicked, this, [this] {
-        if (!m_repeating)
+        if (!m_repeating || m_style == RepeatStyle::ClicksWhileHeld)
             emit activated();
     });
 }
 
-void RepeatButton::setRepeating(bool on, int firstDelayMs, int intervalMs)
+void RepeatButton::setRepeating(bool on, int firstDelayMs, int intervalMs, RepeatStyle style)
 {
     m_repeating = on;
+    m_style = style;
     m_firstDelay = firstDelayMs;
     m_interval = intervalMs;
     if (!on)
@@ -28,7 +29,8 @@ void RepeatButton::onPressed()
 {
     if (!m_repeating)
         return;
-    emit activated();
+    if (m_style == RepeatStyle::ActsOnPress)
+        emit activated();
     if (isEnabled()) {
         m_timer.setInterval(m_firstDelay);
         m_timer.start();

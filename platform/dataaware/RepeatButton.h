@@ -9,13 +9,20 @@ namespace Platform {
 // a first delay and then at a steady interval (the navigators' Prior and Next:
 // 500 ms, then every 100 ms). activated() is the action: a repeating button
 // acts on the press, any other on the click; a click() acts exactly once either way.
+// With ClicksWhileHeld a repeating button acts as a click does instead: the press
+// only starts the timer, each tick acts while the button is held, and the click on
+// release acts once more (the grid navigator's Prior and Next).
 class RepeatButton : public QToolButton {
     Q_OBJECT
 public:
+    enum class RepeatStyle { ActsOnPress, ClicksWhileHeld };
+
     explicit RepeatButton(QWidget* parent = nullptr);
 
-    void setRepeating(bool on, int firstDelayMs = 500, int intervalMs = 100);
+    void setRepeating(bool on, int firstDelayMs = 500, int intervalMs = 100,
+                      RepeatStyle style = RepeatStyle::ActsOnPress);
     bool isRepeating() const { return m_repeating; }
+    RepeatStyle repeatStyle() const { return m_style; }
     int firstDelay() const { return m_firstDelay; }
     int repeatInterval() const { return m_interval; }
 
@@ -33,6 +40,7 @@ private:
 
     QTimer m_timer;
     bool m_repeating = false;
+    RepeatStyle m_style = RepeatStyle::ActsOnPress;
     int m_firstDelay = 500;
     int m_interval = 100;
 };

@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -43,34 +44,28 @@ int rightEdge(const GridButtonPanel& panel)
 
 } // namespace
 
-TEST(SpreadButtonWidths, UsesEveryPixelEvenly)
+TEST(SpreadButtonWidths, GivesTheSparePixelsOutAlongTheRow)
 {
     struct Case {
         const char* tag;
         int width;
         int count;
+        int buttonWidth;
         std::vector<int> expected;
     };
     const Case cases[] = {
-        {"exact fit", 100, 4, {25, 25, 25, 25}},
-        {"three over: the counter runs 2, 3, 0, 1, 2", 103, 4, {26, 25, 26, 26}},
-        {"one over", 101, 4, {25, 25, 26, 25}},
-        {"toolbar slots beside the arrow", 159, 6, {26, 27, 26, 27, 26, 27}},
-        {"four toolbar buttons", 174, 4, {43, 44, 43, 44}},
-        {"one button", 30, 1, {30}},
-        {"nothing to share", 0, 3, {0, 0, 0}},
-        {"no buttons", 50, 0, {}},
+        {"exact fit", 100, 4, 25, {25, 25, 25, 25}},
+        {"three over: the counter runs 2, 3, 0, 1, 2", 103, 4, 25, {26, 25, 26, 26}},
+        {"one over", 101, 4, 25, {25, 25, 26, 25}},
+        {"two over", 102, 4, 25, {25, 26, 25, 26}},
+        {"the toolbar's 24 over six buttons: one each, no more", 174, 6, 25, {26, 26, 26, 26, 26, 26}},
+        {"the toolbar's four buttons", 174, 4, 25, {26, 26, 26, 26}},
+        {"one button", 30, 1, 30, {30}},
+        {"no room to spare", 60, 3, 25, {25, 25, 25}},
+        {"no buttons", 50, 0, 25, {}},
     };
-    for (const Case& c : cases) {
-        const std::vector<int> widths = SpreadButtonWidths(c.width, c.count);
-        EXPECT_EQ(widths, c.expected) << c.tag;
-        int sum = 0;
-        for (int w : widths)
-            sum += w;
-        if (c.count > 0) {
-            EXPECT_EQ(sum, c.width) << c.tag;
-        }
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(SpreadButtonWidths(c.width, c.count, c.buttonWidth), c.expected) << c.tag;
 }
 
 class GridNavigatorTest : public HerdGrid {};
@@ -82,9 +77,23 @@ TEST_F(GridNavigatorTest, LaysItsButtonsAcrossTheWidth)
     form.show();
     EXPECT_EQ(nav.size(), QSize(100, 25));
     EXPECT_EQ(shownWidths(nav), (std::vector<int>{25, 25, 25, 25}));
+    // A panel no layout stretches keeps to whole buttons.
+    nav.resize(101, 25);
+    EXPECT_EQ(nav.size(), QSize(100, 25));
+    EXPECT_EQ(shownWidths(nav), (std::vector<int>{25, 25, 25, 25}));
+    nav.resize(60, 10);
+    EXPECT_EQ(nav.size(), QSize(100, 25)) << "never below four 25-pixel buttons";
+    nav.resize(130, 30);
+    EXPECT_EQ(nav.size(), QSize(128, 30));
+    EXPECT_EQ(nav.ButtonWidth(), 32);
+    EXPECT_EQ(nav.button(TGridNavigator::nbLast)->geometry(), QRect(96, 0, 32, 30));
+
+    // Stretched by a layout, it shares the width it is given.
+    nav.setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     nav.resize(103, 25);
+    EXPECT_EQ(nav.size(), QSize(103, 25));
     EXPECT_EQ(shownWidths(nav), (std::vector<int>{26, 25, 26, 26}));
-    EXPECT_EQ(nav.buttonWidth(), 26);
+    EXPECT_EQ(nav.ButtonWidth(), 25);
     EXPECT_EQ(rightEdge(nav), 103);
 
     nav.setVisibleButtons({TGridNavigator::nbFirst, TGridNavigator::nbLast});
@@ -92,7 +101,12 @@ TEST_F(GridNavigatorTest, LaysItsButtonsAcrossTheWidth)
     EXPECT_TRUE(nav.button(TGridNavigator::nbNext)->isHidden());
     EXPECT_EQ(nav.button(TGridNavigator::nbLast)->x(), nav.button(TGridNavigator::nbFirst)->width());
     EXPECT_EQ(rightEdge(nav), nav.width());
-    EXPECT_EQ(nav.visibleButtons(), (TGridNavigator::TButtonSet{TGridNavigator::nbFirst, TGridNavigator::nbLast}));
+    EXPECT_EQ(nav.VisibleButtons(), (TGridNavigator::TButtonSet{TGridNavigator::nbFirst, TGridNavigator::nbLast}));
+
+    nav.setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    nav.resize(75, 25);
+    EXPECT_EQ(nav.size(), QSize(74, 25)) << "two buttons of 37";
+    EXPECT_EQ(nav.sizeHint(), QSize(50, 25));
 }
 
 TEST_F(GridNavigatorTest, ButtonsMoveTheGridsFocusedRow)
@@ -159,27 +173,47 @@ TEST_F(GridNavigatorTest, ButtonsComeBackWhenAGridIsBoundAgain)
     EXPECT_TRUE(allEnabled(false)) << "unbound";
 }
 
+// Held down, Next moves one row 400 ms after the press and one more every 100 ms while
+// it stays down; the click on release moves once more and ends the repeat.
 TEST_F(GridNavigatorTest, PriorAndNextRepeatWhileHeld)
 {
     TGridNavigator nav;
     nav.setGrid(grid.get());
     grid->gotoFirst();
-    auto* next = static_cast<Platform::RepeatButton*>(nav.button(TGridNavigator::nbNext));
-    EXPECT_TRUE(next->isRepeating());
-    EXPECT_EQ(next->firstDelay(), 400);
-    EXPECT_EQ(next->repeatInterval(), 100);
-    EXPECT_FALSE(static_cast<Platform::RepeatButton*>(nav.button(TGridNavigator::nbFirst))->isRepeating());
+    TNavButton* next = nav.button(TGridNavigator::nbNext);
+    EXPECT_TRUE(next->AllowRepeat());
+    EXPECT_TRUE(nav.button(TGridNavigator::nbPrior)->AllowRepeat());
+    EXPECT_FALSE(nav.button(TGridNavigator::nbFirst)->AllowRepeat());
+    EXPECT_FALSE(nav.button(TGridNavigator::nbLast)->AllowRepeat());
 
-    next->setDown(true);
-    emit next->pressed();
+    QTest::mousePress(next, Qt::LeftButton);
+    EXPECT_EQ(grid->currentSourceRow(), 0) << "the press itself moves nothing";
+    ASSERT_TRUE(next->RepeatTimer()->isActive());
+    EXPECT_EQ(next->RepeatTimer()->interval(), 400);
+    next->repeatStep(); // 400 ms
     EXPECT_EQ(grid->currentSourceRow(), 1);
+    EXPECT_EQ(next->RepeatTimer()->interval(), 100);
+    next->repeatStep(); // 500 ms
+    EXPECT_EQ(grid->currentSourceRow(), 2);
+    QTest::mouseRelease(next, Qt::LeftButton);
+    EXPECT_EQ(grid->currentSourceRow(), 3) << "the release is a click";
+    EXPECT_FALSE(next->RepeatTimer()->isActive());
+
+    // A quick click moves one row, pressed by mouse or by code.
+    QTest::mouseClick(nav.button(TGridNavigator::nbPrior), Qt::LeftButton);
+    EXPECT_EQ(grid->currentSourceRow(), 2);
+    nav.button(TGridNavigator::nbPrior)->click();
+    EXPECT_EQ(grid->currentSourceRow(), 1);
+    EXPECT_FALSE(nav.button(TGridNavigator::nbPrior)->RepeatTimer()->isActive());
+
+    // Dragged off the button before the release: no more moves.
+    QTest::mousePress(next, Qt::LeftButton);
+    QMouseEvent away(QEvent::MouseMove, QPointF(-20, -20), next->mapToGlobal(QPointF(-20, -20)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(next, &away);
     next->repeatStep();
-    next->repeatStep();
-    EXPECT_EQ(grid->currentSourceRow(), 3);
-    EXPECT_EQ(next->repeatTimer()->interval(), 100);
-    next->setDown(false);
-    emit next->released();
-    EXPECT_FALSE(next->repeatTimer()->isActive());
+    QTest::mouseRelease(next, Qt::LeftButton, {}, QPoint(-20, -20));
+    EXPECT_EQ(grid->currentSourceRow(), 1);
 }
 
 TEST_F(GridNavigatorTest, ArrowKeysMoveTheFocusMarkAndSpacePresses)
@@ -191,23 +225,23 @@ TEST_F(GridNavigatorTest, ArrowKeysMoveTheFocusMarkAndSpacePresses)
         QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
         QApplication::sendEvent(&nav, &e);
     };
-    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbFirst);
+    EXPECT_EQ(nav.FocusedButton(), TGridNavigator::nbFirst);
     key(Qt::Key_Left);
-    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbFirst);
+    EXPECT_EQ(nav.FocusedButton(), TGridNavigator::nbFirst);
     key(Qt::Key_Right);
     key(Qt::Key_Right);
-    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbNext);
+    EXPECT_EQ(nav.FocusedButton(), TGridNavigator::nbNext);
     key(Qt::Key_Space);
     EXPECT_EQ(grid->currentSourceRow(), 1);
     key(Qt::Key_Right);
     key(Qt::Key_Right);
-    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbLast) << "right arrow on the last button changes nothing";
+    EXPECT_EQ(nav.FocusedButton(), TGridNavigator::nbLast) << "right arrow on the last button changes nothing";
 
     nav.setVisibleButtons({TGridNavigator::nbFirst, TGridNavigator::nbNext, TGridNavigator::nbLast});
     key(Qt::Key_Left);
-    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbNext);
+    EXPECT_EQ(nav.FocusedButton(), TGridNavigator::nbNext);
     key(Qt::Key_Left);
-    EXPECT_EQ(nav.focusedButton(), TGridNavigator::nbFirst) << "hidden Prior is skipped";
+    EXPECT_EQ(nav.FocusedButton(), TGridNavigator::nbFirst) << "hidden Prior is skipped";
 }
 
 TEST_F(GridNavigatorTest, UserHintsReplaceTheDefaultsLineByLine)
@@ -217,7 +251,7 @@ TEST_F(GridNavigatorTest, UserHintsReplaceTheDefaultsLineByLine)
     nav.setHints({QString(), QStringLiteral("Back one animal")});
     EXPECT_EQ(nav.button(TGridNavigator::nbFirst)->toolTip(), QStringLiteral("Go to the first record"));
     EXPECT_EQ(nav.button(TGridNavigator::nbPrior)->toolTip(), QStringLiteral("Back one animal"));
-    nav.setHints(nav.defaultHints());
+    nav.setHints(nav.DefaultHints());
     EXPECT_TRUE(nav.hints().isEmpty());
     EXPECT_EQ(nav.button(TGridNavigator::nbPrior)->toolTip(), QStringLiteral("Go to the prior record"));
 }
@@ -245,18 +279,33 @@ protected:
     Platform::FileDialogRecorder dialogs;
 };
 
-TEST_F(GridToolbarTest, UsesItsWholeWidth)
+// Every slot is 25 pixels and one more of what is spare; the Export button's arrow makes
+// it 15 wider than its slot.
+TEST_F(GridToolbarTest, LaysOutItsButtonsInSlotsOfOneButton)
 {
     window.show();
-    EXPECT_EQ(bar->width(), 174);
-    EXPECT_EQ(shownWidths(*bar), (std::vector<int>{26, 27, 26, 27, 26, 42}));
-    EXPECT_EQ(rightEdge(*bar), 174);
+    EXPECT_EQ(bar->size(), QSize(174, 25));
+    EXPECT_EQ(bar->ButtonWidth(), 25);
+    EXPECT_EQ(shownWidths(*bar), (std::vector<int>{26, 26, 26, 26, 26, 41}));
+    EXPECT_EQ(rightEdge(*bar), 171);
+    for (int i = 0; i < bar->buttonCount(); ++i)
+        EXPECT_FALSE(bar->buttonAt(i)->isRepeating()) << i;
+
+    bar->resize(120, 25);
+    EXPECT_EQ(bar->width(), 174) << "never narrower";
 
     bar->setVisibleButtons({TGridToolbar::nbFullExpand, TGridToolbar::nbFullCollapse, TGridToolbar::nbCustomizeColumns,
                             TGridToolbar::nbResizeColumns});
     EXPECT_EQ(bar->width(), 174);
-    EXPECT_EQ(shownWidths(*bar), (std::vector<int>{43, 44, 43, 44}));
-    EXPECT_EQ(rightEdge(*bar), 174);
+    EXPECT_EQ(shownWidths(*bar), (std::vector<int>{26, 26, 26, 26}));
+    EXPECT_TRUE(bar->button(TGridToolbar::nbExport)->isHidden());
+
+    // Stretched by a layout, the slots stay one button wide.
+    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    bar->setVisibleButtons({TGridToolbar::nbFullExpand, TGridToolbar::nbExport});
+    bar->resize(300, 25);
+    EXPECT_EQ(bar->width(), 300);
+    EXPECT_EQ(shownWidths(*bar), (std::vector<int>{26, 41}));
 }
 
 TEST_F(GridToolbarTest, ButtonsActOnTheGrid)
@@ -315,7 +364,7 @@ TEST_F(GridToolbarTest, ExportsTheGridAndFollowsTheChosenFolder)
         const QString written = folder + u'/' + QString::fromLatin1(c.written);
         EXPECT_TRUE(QFile::exists(written)) << c.item;
         EXPECT_EQ(messages.lastText(), QStringLiteral("Successfully saved the file: \"") + written + QStringLiteral("\"."));
-        EXPECT_EQ(QDir(bar->exportDir()), QDir(folder));
+        EXPECT_EQ(QDir(bar->ExportDir()), QDir(folder));
         expectedFolder = folder;
     }
     QFile csv(dir.filePath(QStringLiteral("out1/herd.csv")));
@@ -329,7 +378,7 @@ TEST_F(GridToolbarTest, ACancelledDialogSaysNothingAndKeepsTheFolder)
     item("mnuiExportToTextcsv")->trigger();
     EXPECT_EQ(dialogs.count(), 1);
     EXPECT_EQ(messages.count(), 0);
-    EXPECT_EQ(bar->exportDir(), dir.filePath(QStringLiteral("start")));
+    EXPECT_EQ(bar->ExportDir(), dir.filePath(QStringLiteral("start")));
 }
 
 TEST_F(GridToolbarTest, TheNextRunOpensInTheLastExportFolder)

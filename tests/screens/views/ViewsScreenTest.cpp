@@ -223,7 +223,7 @@ TEST_F(ViewsScreen, TheViewsButtonShowsTheScreenWithItsDefaults)
     EXPECT_EQ(birthAverage(), RefreshPromptText);
     EXPECT_TRUE(views<QLineEdit>("edBirthAveragePercent").isReadOnly());
     EXPECT_TRUE(gridDams().isEmpty());
-    EXPECT_EQ(views<TGridToolbar>("GridToolbar1").exportDir(), GetExportFolder());
+    EXPECT_EQ(views<TGridToolbar>("GridToolbar1").ExportDir(), GetExportFolder());
     EXPECT_FALSE(views<Platform::DataGrid>("dxDBGridBirthAverages").isEditable()) << "comments go in the memo";
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
 

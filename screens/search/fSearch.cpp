@@ -128,7 +128,7 @@ TfrmSearch::TfrmSearch(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmSearch
     ui->dbnSearch->button(Button::Locate)->setObjectName(QStringLiteral("dbnSearchLocateDialog"));
     ui->dbnSearch->button(Button::Locate)->setRepeating(true, 500, 100);
     connect(ui->dbnSearch, &Platform::DBNavigator::locateDialogCreated, this,
-            [this](Platform::LocateDialog* dialog) { SetupLocateDialog(dialog, m_params.DisplayField, true); });
+            [this](Platform::LocateDialog* dialog) { SetupLocateDialog(dialog, SearchParams.DisplayField, true); });
 
     connect(ui->rxsbSearchGotoFirst, &Platform::RepeatButton::activated, grid, &Platform::DataGrid::gotoFirst);
     connect(ui->rxsbSearchGotoPrev, &Platform::RepeatButton::activated, grid, &Platform::DataGrid::gotoPrior);
@@ -138,18 +138,18 @@ TfrmSearch::TfrmSearch(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmSearch
     connect(ui->sbSearchGridFullExpand, &QToolButton::clicked, grid, &Platform::DataGrid::expandAll);
     connect(ui->sbSearchGridFullCollapse, &QToolButton::clicked, grid, &Platform::DataGrid::collapseAll);
     connect(ui->sbSearchPreviewGrid, &QToolButton::clicked, this,
-            [this] { PrintGrid(m_printer, m_printLink, m_params.Title); });
+            [this] { PrintGrid(m_printer, m_printLink, SearchParams.Title); });
     connect(ui->sbFilterSearch, &QToolButton::clicked, this, &TfrmSearch::filterSearch);
     connect(ui->sbSearchColumnsCustomizing, &QToolButton::clicked, this, [this] {
         const QSize s = screenSize(this);
         ui->dxDBGridSearch->showColumnChooser(QPoint(s.width() / 2 - 50, s.height() / 2 - 100));
     });
     connect(ui->bitbtnGoToRecord, &QPushButton::clicked, this, [this] {
-        m_goToRecord = true;
+        GoToRecord = true;
         accept();
     });
     connect(ui->bitbtnClose, &QPushButton::clicked, this, [this] {
-        m_goToRecord = false;
+        GoToRecord = false;
         reject();
     });
     // The grid reports double clicks on data rows only: a header, group row or
@@ -173,8 +173,8 @@ void TfrmSearch::SizeSearchScreen()
 
 void TfrmSearch::Prepare(const recSearchParams& params)
 {
-    m_params = params;
-    m_goToRecord = false;
+    SearchParams = params;
+    GoToRecord = false;
     Platform::DataGrid* grid = ui->dxDBGridSearch;
     grid->setSource(nullptr);
     m_datSearch->setDataSet(params.DataSet);
@@ -221,9 +221,9 @@ void TfrmSearch::Prepare(const recSearchParams& params)
         grid->expandAll();
     SizeSearchScreen();
 
-    m_params.LayoutFile = SearchLayoutFileName(params.LayoutFile, GetSettingsFolder(),
+    SearchParams.LayoutFile = SearchLayoutFileName(params.LayoutFile, GetSettingsFolder(),
                                                params.DataSet ? params.DataSet->name() : QString());
-    grid->setLayoutFileName(m_params.LayoutFile);
+    grid->setLayoutFileName(SearchParams.LayoutFile);
     grid->loadLayout();
     grid->clearFilter();
 }
@@ -241,9 +241,9 @@ void TfrmSearch::done(int result)
 {
     Platform::DataGrid* grid = ui->dxDBGridSearch;
     if (grid->layoutFileName().isEmpty())
-        grid->setLayoutFileName(m_params.LayoutFile);
+        grid->setLayoutFileName(SearchParams.LayoutFile);
     grid->saveLayout();
-    if (result == QDialog::Accepted && m_goToRecord && grid->currentSourceRow() >= 0)
+    if (result == QDialog::Accepted && GoToRecord && grid->currentSourceRow() >= 0)
         m_rows->setCurrentRow(grid->currentSourceRow());
     QDialog::done(result);
 }
@@ -258,7 +258,7 @@ void TfrmSearch::reloadGroupList()
 
 void TfrmSearch::filterSearch()
 {
-    ExecuteFilterDialog(m_fltdlgSearch, m_datSearch, m_params.DisplayField);
+    ExecuteFilterDialog(m_fltdlgSearch, m_datSearch, SearchParams.DisplayField);
     if (m_fltdlgSearch->execute())
         RefreshGrid(ui->dxDBGridSearch, true);
 }
@@ -283,7 +283,7 @@ bool ShowSearchScreen(const recSearchParams& params)
         frmSearch->Prepare(params);
         wait.reset();
         frmSearch->exec();
-        return frmSearch && frmSearch->goToRecord();
+        return frmSearch && frmSearch->GoToRecord;
     } catch (...) {
         Platform::resetCursor();
         ShowError(QStringLiteral("Error: cannot initialize the \"Search\" screen."), kSource);

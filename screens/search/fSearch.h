@@ -52,10 +52,14 @@ public:
     // Steps 3 to 7 of ShowSearchScreen: the dataset reopened and shown, the display
     // column sorted and counted, the window sized, the layout file loaded.
     void Prepare(const recSearchParams& params);
-    const recSearchParams& searchParams() const { return m_params; }
-    bool goToRecord() const { return m_goToRecord; }
 
     void SizeSearchScreen();
+
+    // The last parameters passed in, which the handlers read (the display field for
+    // locate and filter, the title for the preview, the layout file on closing).
+    recSearchParams SearchParams;
+    // The screen's result: closed with "Go to Record" (or a double click on a row).
+    bool GoToRecord = false;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,8 +71,6 @@ private:
     void reloadGroupList();
 
     Ui::TfrmSearch* ui;
-    recSearchParams m_params;
-    bool m_goToRecord = false;
     bool m_bestFitPending = false;
     Platform::DataSource* m_datSearch;
     Platform::DataSetRowSource* m_rows;

@@ -191,7 +191,7 @@ TEST_F(SearchScreenTest, TheLayoutIsWrittenOnCloseAndReadOnOpen)
         grid()->columnByField("Sex")->setVisible(false);
         click("bitbtnClose");
     });
-    EXPECT_EQ(frmSearch->searchParams().LayoutFile, layout);
+    EXPECT_EQ(frmSearch->SearchParams.LayoutFile, layout);
     ASSERT_TRUE(QFile::exists(layout));
     bool sexShown = true;
     run([&] {

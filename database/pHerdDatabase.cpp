@@ -182,6 +182,9 @@ bool OpenHerdDatabase(QString& description, QString& path)
                 livestock->RefreshLivestockGrid();
             livestock->GotoFirstAnimal();
         }
+        // A herd is loaded: the Livestock pages follow the current animal from now on,
+        // also when the start-up's own loading failed and this herd was opened by hand.
+        SuspendPageRefresh = false;
         return true;
     } catch (...) {
         return false;

@@ -105,20 +105,14 @@ void keepFirstRowsInSight(Platform::DataGrid* grid)
         grid->view()->scrollToTop();
 }
 
-// SuspendPageRefresh for the life of one showing, given back its value on every path.
+// SuspendPageRefresh set for one showing and cleared after it on every path: a showing
+// that failed must not leave the Livestock pages standing still either.
 class PageRefreshSuspended {
 public:
-    PageRefreshSuspended()
-        : m_was(SuspendPageRefresh)
-    {
-        SuspendPageRefresh = true;
-    }
-    ~PageRefreshSuspended() { SuspendPageRefresh = m_was; }
+    PageRefreshSuspended() { SuspendPageRefresh = true; }
+    ~PageRefreshSuspended() { SuspendPageRefresh = false; }
     PageRefreshSuspended(const PageRefreshSuspended&) = delete;
     PageRefreshSuspended& operator=(const PageRefreshSuspended&) = delete;
-
-private:
-    bool m_was;
 };
 
 // Counts the screen's own closing and reopening of the list while it lasts.

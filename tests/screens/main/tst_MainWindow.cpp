@@ -205,6 +205,40 @@ TEST_F(MainWindow, ExportGridViewWritesTheLivestockGridView)
     EXPECT_TRUE(QDir(GetExportFolder()).entryList(QDir::Files).isEmpty());
 }
 
+// A start-up that could not load its herd leaves the Livestock pages standing still; a
+// herd opened by hand afterwards lets them follow the current animal. Showing the Views
+// screen never leaves them standing still.
+TEST_F(MainWindow, PagesFollowTheAnimalOnceAHerdIsOpenedAfterAFailedStart)
+{
+    start();
+    stop();
+    SavedSettings.DatabaseDescription = QStringLiteral("Old Herd");
+    SaveSettings();
+    SuspendPageRefresh = true; // as at every program start
+    m_window = std::make_unique<TfrmVRKMain>();
+    ASSERT_FALSE(m_window->StartUp());
+    EXPECT_TRUE(SuspendPageRefresh);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    bool opened = false;
+    QTimer::singleShot(0, [&opened] {
+        if (!frmDatabaseListEditor)
+            return;
+        frmDatabaseListEditor->findChild<QPushButton*>(QStringLiteral("bitbtnOpenDatabase"))->click();
+        opened = true;
+    });
+    item("mnuiOpenDatabase").trigger();
+    ASSERT_TRUE(opened);
+    ASSERT_TRUE(HerdDatabaseOpen()) << m_messages.lastText().toStdString();
+    EXPECT_FALSE(SuspendPageRefresh);
+    item("spLivestock").trigger();
+    EXPECT_NE(frmLivestockData, nullptr);
+
+    SuspendPageRefresh = true;
+    item("sbViews").trigger();
+    EXPECT_FALSE(SuspendPageRefresh);
+}
+
 TEST_F(MainWindow, DatabaseItemsOpenTheDatabaseListEditor)
 {
     start();

@@ -598,10 +598,9 @@ void TfrmVRKMain::FindRecord(bool findFirst)
 {
     bool found = false;
     if (ui->spLivestock->isChecked())
-        found = FindLivestockRecord(findFirst, m_livestockFindField, m_livestockFindValue);
+        found = FindLivestockRecord(findFirst, m_livestockFind.field, m_livestockFind.value);
     else if (ui->spPasture->isChecked())
-        Platform::messages().showInformation(
-            QStringLiteral("The Pasture screen is not active please close the program and try again."));
+        found = FindPastureRecord(findFirst, m_pastureFind);
     if (!found)
         Platform::messages().showInformation(findFirst ? QStringLiteral("No records found.")
                                                        : QStringLiteral("No more records found."));
@@ -612,6 +611,8 @@ void TfrmVRKMain::mnuiViewRefreshClick()
     Platform::WaitCursor wait;
     if (ui->spLivestock->isChecked())
         RefreshLivestockScreen();
+    else if (ui->spPasture->isChecked())
+        RefreshPastureScreen();
 }
 
 void TfrmVRKMain::mnuiReportManagerClick()

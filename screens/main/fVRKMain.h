@@ -10,6 +10,8 @@
 // database).
 //
 // Tests reach the widgets and commands by their object names (the component names).
+#include "fPastureRecords.h"
+
 #include <QMainWindow>
 
 #include <memory>
@@ -103,9 +105,10 @@ private:
     bool m_cannotStart = false;
     bool m_shutDown = false;
     QString m_missingHerdFolder;
-    // What Find First and Find Next last searched on the animals.
-    QString m_livestockFindField;
-    QString m_livestockFindValue;
+    // What Find First and Find Next last searched, on the animals and on each list of the
+    // Pasture screen.
+    FindMemory m_livestockFind;
+    PastureFindMemory m_pastureFind;
     QString FDropDownText;
     std::unique_ptr<TDM_Livestock> m_livestock;
     std::unique_ptr<TDM_VRKLists> m_lists;

@@ -579,6 +579,36 @@ void TfrmPastureRecords::RefreshAnimalsInCurrentPastureGrid()
     RefreshGrid(ui->dxDBGridAnimalsInCurrentPasture, false);
 }
 
+void TfrmPastureRecords::RefreshFromDatabase()
+{
+    Platform::WaitCursor wait;
+    repaint();
+    RefreshGrid(ui->dxDBPasturesGrid, false);
+    // A refresh of the query runs it again.
+    RefreshGrid(ui->dxDBGridAnimalsInPastures, false);
+    AnimalsInPasturesStale = false;
+}
+
+bool TfrmPastureRecords::FindRecord(bool findFirst, PastureFindMemory& memory)
+{
+    Platform::DataSource* source = m_datAnimalsInPastures;
+    FindMemory* remembered = &memory.animalsInPastures;
+    QString firstField = QStringLiteral("Tag No");
+    if (ui->pgctlPastureRecords->currentWidget() == ui->tbsthEditPastureRecords) {
+        if (ui->pgctlPastureDetails->currentWidget() == ui->tbshtPastureDetails) {
+            source = m_datPastureRecords;
+            remembered = &memory.pastureRecords;
+            firstField = QStringLiteral("Pasture");
+        } else {
+            source = m_datAnimalsPastured;
+            remembered = &memory.animalsPastured;
+        }
+    }
+    if (remembered->field.isEmpty())
+        remembered->field = firstField;
+    return ExecuteLocateDialog(source, findFirst, remembered->field, remembered->value);
+}
+
 void TfrmPastureRecords::RefreshAnimalsPastured()
 {
     RefreshDataSet(animalsPastured());
@@ -899,4 +929,20 @@ bool PostPastureTables(bool force)
 void FreePastureScreen()
 {
     Platform::FreeScreen(frmPastureRecords);
+}
+
+void RefreshPastureScreen()
+{
+    if (frmPastureRecords && pastureRecords() && pastureRecords()->isActive())
+        frmPastureRecords->RefreshFromDatabase();
+}
+
+bool FindPastureRecord(bool findFirst, PastureFindMemory& memory)
+{
+    if (!frmPastureRecords) {
+        Platform::messages().showInformation(
+            QStringLiteral("The Pasture screen is not active please close the program and try again."));
+        return false;
+    }
+    return frmPastureRecords->FindRecord(findFirst, memory);
 }

@@ -10,6 +10,7 @@
 
 #include "database/ScreenHooks.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -18,6 +19,18 @@
 class QMdiArea;
 class QMenu;
 class QTabWidget;
+
+// What Find First and Find Next last searched on one list: the field and the value.
+struct FindMemory {
+    QString field;
+    QString value;
+};
+// The screen's three searchable lists each remember their own search.
+struct PastureFindMemory {
+    FindMemory pastureRecords;
+    FindMemory animalsPastured;
+    FindMemory animalsInPastures;
+};
 
 namespace Ui {
 class TfrmPastureRecords;
@@ -54,6 +67,14 @@ public:
 
     // Removes all (kind 0) or the moved-out (kind 1) animals of the current record.
     void DeletePastureAnimals(int kind);
+
+    // View > Refresh: repaints and reads the pastures grid and the animals in pastures
+    // again.
+    void RefreshFromDatabase();
+    // Find First (findFirst) or Find Next on the list the pages show: the pasture records
+    // on Pasture Details, the animals pastured on Animals Pastured, else the animals in
+    // pastures; each with its own remembered search. True when a row was found.
+    bool FindRecord(bool findFirst, PastureFindMemory& memory);
 
     Platform::DataGrid* dxDBPasturesGrid() const;
     Platform::DataGrid* dxDBGridAnimalsInCurrentPasture() const;
@@ -126,3 +147,8 @@ bool ShowPastureScreen(QMdiArea* mdiArea);
 void ApplyPastureGridFonts();
 bool PostPastureTables(bool force);
 void FreePastureScreen();
+// The main window's View > Refresh (nothing while the pasture records are not open).
+void RefreshPastureScreen();
+// The main window's Find First / Find Next; without the screen it says so. True when a
+// row was found.
+bool FindPastureRecord(bool findFirst, PastureFindMemory& memory);

@@ -20,6 +20,8 @@
 
 #include "core/Clock.h"
 #include "platform/dataaware/DBLookupCombo.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/LocateDialog.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridPrint.h"
@@ -43,6 +45,7 @@
 #include <QToolButton>
 
 #include <map>
+#include <memory>
 
 [[maybe_unused]] static ::testing::Environment* const pastureApp =
     ::testing::AddGlobalTestEnvironment(new MainApplication);
@@ -655,6 +658,102 @@ TEST_F(PastureScreen, PreviewsAndGoToAnimalStopAfterAFailedPost)
         {"dxComponentPrinterAnimalsInPastures", "Pastured Animals List"},
     };
     EXPECT_EQ(seen, expected);
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}
+
+// What the next locate dialog showed when it opened; it is then answered with a value
+// and Find First.
+struct LocateSeen {
+    bool shown = false;
+    QString field, value;
+    const ts::DataSet* dataSet = nullptr;
+};
+std::shared_ptr<LocateSeen> answerLocate(const QString& value)
+{
+    auto seen = std::make_shared<LocateSeen>();
+    QTimer::singleShot(0, [seen, value] {
+        auto* d = qobject_cast<Platform::LocateDialog*>(QApplication::activeModalWidget());
+        if (!d)
+            return;
+        *seen = {true, d->searchField(), d->fieldValue(), d->dataSource()->dataSet()};
+        d->setFieldValue(value);
+        d->findFirstButton()->click();
+    });
+    return seen;
+}
+
+// Find First and Find Next with the Pastures button down search the list the pages show:
+// the pasture records on Pasture Details, the current record's animals on Animals
+// Pastured, all animals in pastures on the view page; each list keeps its own search.
+TEST_F(PastureScreen, FindSearchesTheListThePagesShowEachWithItsOwnSearch)
+{
+    showPastures();
+    insertPasture("North", "Summer");
+    addStay("C1", QDate(2004, 5, 1));
+    addStay("B1", QDate(2004, 5, 1));
+    insertPasture("South", "");
+    addStay("K1", QDate(2004, 5, 2));
+    m_messages.clear();
+
+    auto seen = answerLocate("north");
+    item("mnuiFindFirst").trigger();
+    EXPECT_TRUE(seen->shown);
+    EXPECT_EQ(seen->field, "Pasture");
+    EXPECT_EQ(seen->dataSet, &records());
+    EXPECT_EQ(records().fieldByName("Pasture").asString(), "North");
+    item("mnuiFindNext").trigger(); // "north" again, from the next record on
+    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information), QStringList{"No more records found."});
+    EXPECT_EQ(records().fieldByName("Pasture").asString(), "North");
+
+    // The animals pastured have their own search: Find Next has nothing to go on yet.
+    w<QTabWidget>("pgctlPastureDetails").setCurrentWidget(&w<QWidget>("tbshtAnimalsPastured"));
+    seen = answerLocate("B1");
+    item("mnuiFindNext").trigger();
+    EXPECT_TRUE(seen->shown);
+    EXPECT_EQ(seen->field, "Tag No");
+    EXPECT_EQ(seen->value, "");
+    EXPECT_EQ(seen->dataSet, &stays());
+    EXPECT_EQ(stays().fieldByName("Animal ID").asString(), ids.at("B1"));
+
+    w<QTabWidget>("pgctlPastureRecords").setCurrentWidget(&w<QWidget>("tbshtViewAnimalsInPastures"));
+    seen = answerLocate("K1");
+    item("mnuiFindFirst").trigger();
+    EXPECT_TRUE(seen->shown);
+    EXPECT_EQ(seen->field, "Tag No");
+    EXPECT_EQ(seen->value, "");
+    EXPECT_EQ(seen->dataSet, DM_Livestock->qryAnimalsInPastures);
+    EXPECT_EQ(DM_Livestock->qryAnimalsInPastures->fieldByName("Tag No").asString(), "K1");
+
+    // Back on the details: the pasture records' own search is still there.
+    w<QTabWidget>("pgctlPastureRecords").setCurrentWidget(&w<QWidget>("tbsthEditPastureRecords"));
+    w<QTabWidget>("pgctlPastureDetails").setCurrentWidget(&w<QWidget>("tbshtPastureDetails"));
+    seen = answerLocate("South");
+    item("mnuiFindFirst").trigger();
+    EXPECT_EQ(seen->field, "Pasture");
+    EXPECT_EQ(seen->value, "north");
+    EXPECT_EQ(records().fieldByName("Pasture").asString(), "South");
+    EXPECT_EQ(m_messages.count(), 1) << m_messages.lastText().toStdString();
+}
+
+// View > Refresh with the Pastures button down reads the pastures grid and the animals in
+// pastures again: what was written elsewhere shows up.
+TEST_F(PastureScreen, RefreshReadsThePasturesAndTheAnimalsInPasturesAgain)
+{
+    showPastures();
+    insertPasture("North", "Summer");
+    addStay("C1", QDate(2004, 5, 1));
+    w<QTabWidget>("pgctlPastureRecords").setCurrentWidget(&w<QWidget>("tbshtViewAnimalsInPastures"));
+    EXPECT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), "Count is 1");
+
+    db->execute("INSERT INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\") VALUES (?, ?)",
+                {QStringLiteral("000100000000990"), QStringLiteral("South")});
+    db->execute("INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Pasture Records ID\", \"Animal ID\", "
+                "\"Date Moved In\") VALUES (?, ?, ?, ?)",
+                {QStringLiteral("000100000000991"), QStringLiteral("000100000000990"), ids.at("K1"),
+                 QStringLiteral("2004-05-20")});
+    item("mnuiViewRefresh").trigger();
+    EXPECT_EQ(footer("dxDBPasturesGrid", "Pasture"), "Count is 2");
+    EXPECT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), "Count is 2");
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
 }
 

@@ -325,6 +325,8 @@ void DataGrid::markDefaults()
         d.groupColumns.push_back(c->index());
     d.summaryGroups = m_model->summaryGroups();
     d.filter = m_model->filter();
+    d.showFilterRow = m_showFilterRow;
+    d.showPreview = m_showPreview;
 }
 
 void DataGrid::restoreDefaults()
@@ -343,7 +345,9 @@ void DataGrid::restoreDefaults()
     d.columns.restoreSorting(*m_model);
     m_model->setSummaryGroups(d.summaryGroups);
     m_model->setFilter(d.filter);
+    setShowPreview(d.showPreview);
     endUpdate();
+    setShowFilterRow(d.showFilterRow);
     emit groupingChanged();
 }
 

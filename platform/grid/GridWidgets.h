@@ -37,6 +37,8 @@ struct DataGrid::Defaults {
     std::vector<int> groupColumns;
     std::vector<GridSummaryGroup> summaryGroups;
     std::vector<GridFilterCondition> filter;
+    bool showFilterRow = false;
+    bool showPreview = false;
 };
 
 class GridTreeView : public QTreeView {

@@ -1,6 +1,9 @@
 #include "pMainCommands.h"
 
+#include "DetailGridPage.h"
 #include "dLivestock.h"
+#include "fLivestockData.h"
+#include "fPastureRecords.h"
 #include "pBackupRestore.h"
 #include "pCommon.h"
 #include "pCommonDB.h"
@@ -342,19 +345,57 @@ void ViewTextFile(const ViewFileItem& item)
 
 namespace {
 
+// A grid of the Livestock screen's detail pages while the screen is open.
+template <const char* Name>
+Platform::DataGrid* livestockDetailGrid()
+{
+    TDetailGridPage* page = frmLivestockData ? frmLivestockData->detailPage(QLatin1String(Name)) : nullptr;
+    return page ? page->grid() : nullptr;
+}
+constexpr char kExpenses[] = "dxDBGridExpenses";
+constexpr char kFeed[] = "dxDBGridFeedRec";
+constexpr char kMeasurements[] = "dxDBGridMeasurements";
+constexpr char kMedical[] = "dxDBGridMedRec";
+constexpr char kRateOfGain[] = "dxDBGridRateOfGain";
+constexpr char kTests[] = "dxDBGridTestRec";
+
+Platform::DataGrid* animalsPasturedGrid()
+{
+    return frmPastureRecords ? frmPastureRecords->dxDBGridAnimalsInCurrentPasture() : nullptr;
+}
+Platform::DataGrid* pasturesGrid()
+{
+    return frmPastureRecords ? frmPastureRecords->dxDBPasturesGrid() : nullptr;
+}
+Platform::DataGrid* livestockGridView()
+{
+    return frmLivestockData ? frmLivestockData->dxDBVRKGrid() : nullptr;
+}
+Platform::TreeList* livestockPedigree()
+{
+    return frmLivestockData ? frmLivestockData->dxDBPedigreeTreeList() : nullptr;
+}
+
 const GridResetItem kGridResets[] = {
-    {"mnuiAnimalsPasturedGrid", "Animals Pastured Grid", GetAnimalsPasturedGridFileName, "Animals Pastured grid", false},
-    {"mnuiExpenseRecordsGrid", "Expense Records Grid", GetExpenseRecordsGridFileName, "Expense Records grid", false},
-    {"mnuiFeedRecordsGrid", "Feed Records Grid", GetFeedRecordsGridFileName, "Feed Records grid", false},
+    {"mnuiAnimalsPasturedGrid", "Animals Pastured Grid", GetAnimalsPasturedGridFileName, "Animals Pastured grid",
+     animalsPasturedGrid, nullptr},
+    {"mnuiExpenseRecordsGrid", "Expense Records Grid", GetExpenseRecordsGridFileName, "Expense Records grid",
+     livestockDetailGrid<kExpenses>, nullptr},
+    {"mnuiFeedRecordsGrid", "Feed Records Grid", GetFeedRecordsGridFileName, "Feed Records grid",
+     livestockDetailGrid<kFeed>, nullptr},
     {"mnuiResetGridDefaults", "Livestock List (Grid View)", GetLivestockGridFileName, "Livestock List (Grid View) grid",
-     false},
+     livestockGridView, nullptr},
     {"mnuiResetPedigreeDefaults", "Livestock List (Pedigree View)", GetPedigreeLayoutFileName,
-     "Livestock List (Pedigree View) tree", true},
-    {"mnuiMeasurementsGrid", "Measurements Grid", GetMeasurementsGridFileName, "Measurements grid", false},
-    {"mnuiMedicalRecordsGrid", "Medical Records Grid", GetMedicalRecordsGridFileName, "Medical Records grid", false},
-    {"mnuiPastureRecordsGrid", "Pasture Records Grid", GetPasturesGridFileName, "Pastures grid", false},
-    {"mnuiRateOfGainGrid", "Rate of Gain Grid", GetRateOfGainGridFileName, "Rate of Gain grid", false},
-    {"mnuiTestRecordsGrid", "Test Records Grid", GetTestRecordsGridFileName, "Test Records grid", false},
+     "Livestock List (Pedigree View) tree", nullptr, livestockPedigree},
+    {"mnuiMeasurementsGrid", "Measurements Grid", GetMeasurementsGridFileName, "Measurements grid",
+     livestockDetailGrid<kMeasurements>, nullptr},
+    {"mnuiMedicalRecordsGrid", "Medical Records Grid", GetMedicalRecordsGridFileName, "Medical Records grid",
+     livestockDetailGrid<kMedical>, nullptr},
+    {"mnuiPastureRecordsGrid", "Pasture Records Grid", GetPasturesGridFileName, "Pastures grid", pasturesGrid, nullptr},
+    {"mnuiRateOfGainGrid", "Rate of Gain Grid", GetRateOfGainGridFileName, "Rate of Gain grid",
+     livestockDetailGrid<kRateOfGain>, nullptr},
+    {"mnuiTestRecordsGrid", "Test Records Grid", GetTestRecordsGridFileName, "Test Records grid",
+     livestockDetailGrid<kTests>, nullptr},
 };
 
 } // namespace
@@ -367,10 +408,10 @@ std::span<const GridResetItem> GridResetItems()
 void ResetGridLayout(const GridResetItem& item)
 {
     const QString caption = QString::fromLatin1(item.captionText);
-    if (item.tree)
-        ResetGridSettings(static_cast<Platform::TreeList*>(nullptr), item.layoutFile(), caption);
+    if (item.openTree)
+        ResetGridSettings(item.openTree(), item.layoutFile(), caption);
     else
-        ResetGridSettings(static_cast<Platform::DataGrid*>(nullptr), item.layoutFile(), caption);
+        ResetGridSettings(item.openGrid ? item.openGrid() : nullptr, item.layoutFile(), caption);
 }
 
 TGridFont GridFontOf(const QFont& font, const QColor& color)

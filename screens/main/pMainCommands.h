@@ -14,6 +14,11 @@
 
 #include <span>
 
+namespace Platform {
+class DataGrid;
+class TreeList;
+}
+
 // ---- herd database -----------------------------------------------------------------
 
 // True while a herd database is connected with its tables open: the commands that work
@@ -82,18 +87,19 @@ void ViewTextFile(const ViewFileItem& item);
 
 // ---- Options menu ------------------------------------------------------------------
 
-// One item of Reset Default Settings: the grid's layout file and the caption text of
-// the question.
+// One item of Reset Default Settings: the grid's layout file, the caption text of the
+// question, and the grid itself (or the pedigree tree) while its screen is open.
 struct GridResetItem {
     const char* menuItem;
     const char* caption;
     QString (*layoutFile)();
     const char* captionText;
-    bool tree; // the Livestock screen's pedigree tree, else a grid
+    Platform::DataGrid* (*openGrid)(); // nullptr while the screen is closed
+    Platform::TreeList* (*openTree)(); // the pedigree item only
 };
 std::span<const GridResetItem> GridResetItems();
-// Asks, then deletes the layout file (the screens are not open: they read the default
-// layout next time they open).
+// Asks, then deletes the layout file and puts the open grid back to the layout a new
+// grid has, at once (what it stores when its screen closes is then that layout).
 void ResetGridLayout(const GridResetItem& item);
 
 // The grid font of the settings from the font dialog's font and colour (a size the

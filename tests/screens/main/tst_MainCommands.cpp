@@ -1,11 +1,16 @@
 #include "MainWindowFixture.h"
 
+#include "DetailGridPage.h"
+#include "fLivestockData.h"
+#include "fPastureRecords.h"
 #include "pHerdDatabase.h"
 #include "fSelectDatabase.h"
 #include "pMainCommands.h"
 #include "pVRKCommon.h"
 
 #include "dataaware/FontDialog.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/TreeList.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -16,6 +21,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
 
 namespace {
 
@@ -172,6 +179,120 @@ TEST_F(MainCommands, ResetTableDeletesEachLayoutFileAfterItsQuestion)
         item(c.item).trigger();
         EXPECT_FALSE(QFile::exists(c.file));
     }
+}
+
+namespace {
+
+// What a new grid shows of its layout: the shown columns with their widths, the sort,
+// the groups, the filter row and the grid's filter.
+QString layoutOf(const Platform::DataGrid* grid)
+{
+    if (!grid)
+        return QStringLiteral("no grid");
+    QStringList parts;
+    for (const Platform::GridColumn* c : grid->model()->shownColumns())
+        parts << QStringLiteral("%1:%2").arg(c->name()).arg(c->width());
+    for (const Platform::GridColumn* c : grid->model()->sortColumns())
+        parts << QStringLiteral("sort %1 %2").arg(c->name()).arg(int(c->sortOrder()));
+    for (const Platform::GridColumn* c : grid->groupColumns())
+        parts << QStringLiteral("group %1").arg(c->name());
+    parts << QStringLiteral("filter row %1, filtered %2").arg(grid->showFilterRow()).arg(grid->filterActive());
+    return parts.join(QStringLiteral(" | "));
+}
+
+QString layoutOf(const Platform::TreeList* tree)
+{
+    if (!tree)
+        return QStringLiteral("no tree");
+    QStringList parts;
+    for (const Platform::GridColumn* c : tree->model()->shownColumns())
+        parts << QStringLiteral("%1:%2").arg(c->name()).arg(c->width());
+    for (const Platform::GridColumn* c : tree->model()->sortColumns())
+        parts << QStringLiteral("sort %1 %2").arg(c->name()).arg(int(c->sortOrder()));
+    return parts.join(QStringLiteral(" | "));
+}
+
+// The user's changes to a layout: another sort, a wider first column, a group, the
+// filter row switched and typed into.
+void changeLayout(Platform::DataGrid* grid)
+{
+    const auto shown = grid->model()->shownColumns();
+    ASSERT_GE(shown.size(), 3u) << grid->objectName().toStdString();
+    grid->sortBy(shown[1], Platform::SortOrder::Descending);
+    shown[0]->setWidth(shown[0]->width() + 40);
+    grid->groupBy(shown[2]);
+    grid->setShowFilterRow(!grid->showFilterRow());
+    grid->setFilterRowText(shown[0], QStringLiteral("x"));
+}
+
+void changeLayout(Platform::TreeList* tree)
+{
+    const auto shown = tree->model()->shownColumns();
+    ASSERT_GE(shown.size(), 2u);
+    tree->sortBy(shown[1], Platform::SortOrder::Descending);
+    shown[0]->setWidth(shown[0]->width() + 40);
+}
+
+} // namespace
+
+// Every reset item puts the open screen's grid back to the layout a new grid has, at
+// once; what the screens store when the program ends is then that layout, so the reset
+// outlives a restart.
+TEST_F(MainCommands, ResetPutsTheOpenGridBackAndOutlivesARestart)
+{
+    auto detail = [](const char* name) -> Platform::DataGrid* {
+        TDetailGridPage* page = frmLivestockData ? frmLivestockData->detailPage(QLatin1String(name)) : nullptr;
+        return page ? page->grid() : nullptr;
+    };
+    struct Case {
+        const char* item;
+        std::function<Platform::DataGrid*()> grid;
+    };
+    const Case cases[] = {
+        {"mnuiAnimalsPasturedGrid", [] { return frmPastureRecords->dxDBGridAnimalsInCurrentPasture(); }},
+        {"mnuiExpenseRecordsGrid", [=] { return detail("dxDBGridExpenses"); }},
+        {"mnuiFeedRecordsGrid", [=] { return detail("dxDBGridFeedRec"); }},
+        {"mnuiResetGridDefaults", [] { return frmLivestockData->dxDBVRKGrid(); }},
+        {"mnuiMeasurementsGrid", [=] { return detail("dxDBGridMeasurements"); }},
+        {"mnuiMedicalRecordsGrid", [=] { return detail("dxDBGridMedRec"); }},
+        {"mnuiPastureRecordsGrid", [] { return frmPastureRecords->dxDBPasturesGrid(); }},
+        {"mnuiRateOfGainGrid", [=] { return detail("dxDBGridRateOfGain"); }},
+        {"mnuiTestRecordsGrid", [=] { return detail("dxDBGridTestRec"); }},
+    };
+    auto tree = [] { return frmLivestockData->dxDBPedigreeTreeList(); };
+    auto showScreens = [this] {
+        item("spPasture").trigger();
+        item("spLivestock").trigger();
+        ASSERT_NE(frmPastureRecords, nullptr);
+        ASSERT_NE(frmLivestockData, nullptr);
+    };
+
+    start();
+    ASSERT_NO_FATAL_FAILURE(showScreens());
+    std::vector<QString> fresh;
+    for (const Case& c : cases) {
+        fresh.push_back(layoutOf(c.grid()));
+        changeLayout(c.grid());
+        EXPECT_NE(layoutOf(c.grid()), fresh.back()) << c.item;
+    }
+    const QString freshTree = layoutOf(tree());
+    changeLayout(tree());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].item);
+        m_messages.queueAnswer(true);
+        item(cases[i].item).trigger();
+        EXPECT_EQ(layoutOf(cases[i].grid()), fresh[i]);
+    }
+    m_messages.queueAnswer(true);
+    item("mnuiResetPedigreeDefaults").trigger();
+    EXPECT_EQ(layoutOf(tree()), freshTree);
+
+    stop();
+    start();
+    ASSERT_NO_FATAL_FAILURE(showScreens());
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(layoutOf(cases[i].grid()), fresh[i]) << cases[i].item;
+    EXPECT_EQ(layoutOf(tree()), freshTree);
 }
 
 TEST_F(MainCommands, GridFontIsStoredOnOkAndOnApplyWithTheFamilyChosen)

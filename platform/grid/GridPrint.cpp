@@ -29,9 +29,13 @@ namespace Platform {
 
 PrintTable printTableOf(const DataGrid& grid)
 {
+    return printTableOf(grid, grid.model()->shownColumns());
+}
+
+PrintTable printTableOf(const DataGrid& grid, const std::vector<GridColumn*>& shown)
+{
     PrintTable table;
     const GridModel& model = *grid.model();
-    const auto shown = model.shownColumns();
     for (size_t i = 0; i < shown.size(); ++i) {
         const GridColumn* c = shown[i];
         const FieldKind kind = model.columnKind(c);
@@ -130,6 +134,34 @@ void GridPrintLink::setTreeList(TreeList* tree)
 {
     m_tree = tree;
     m_grid = nullptr;
+}
+
+QString GridPrintLink::columnKey(const GridColumn& column)
+{
+    return column.name().isEmpty() ? column.fieldName() : column.name();
+}
+
+std::vector<GridColumn*> GridPrintLink::printedColumns() const
+{
+    const GridModel* model = m_grid ? m_grid->model() : m_tree ? m_tree->model() : nullptr;
+    if (!model)
+        return {};
+    std::vector<GridColumn*> columns;
+    for (const QString& name : m_printColumns)
+        for (int i = 0; i < model->columnCountTotal(); ++i)
+            if (GridColumn* c = model->column(i); c && columnKey(*c).compare(name, Qt::CaseInsensitive) == 0) {
+                columns.push_back(c);
+                break;
+            }
+    return columns.empty() ? model->shownColumns() : columns;
+}
+
+QString GridPrintLink::effectivePrintTitle() const
+{
+    if (!m_printTitle.isEmpty())
+        return m_printTitle;
+    auto* cp = qobject_cast<ComponentPrinter*>(parent());
+    return cp ? cp->printTitle() : QString();
 }
 
 void GridPrintLink::preparePrinter(QPrinter& printer) const
@@ -393,12 +425,14 @@ int GridPrintLink::render(QPrinter& printer) const
     const PrintAllocation allocation;
     PrintTable table;
     if (m_grid)
-        table = printTableOf(*m_grid);
+        table = printTableOf(*m_grid, printedColumns());
     else if (m_tree)
-        table = printTableOf(*m_tree);
-    QString printTitle;
-    if (auto* cp = qobject_cast<ComponentPrinter*>(parent()))
-        printTitle = cp->printTitle();
+        table = printTableOf(*m_tree, printedColumns());
+    if (!m_showFooters)
+        table.footer.clear();
+    if (!m_showGroupFooters)
+        std::erase_if(table.lines, [](const PrintTable::Line& l) { return l.kind == PrintTable::Line::Kind::GroupFooter; });
+    const QString printTitle = effectivePrintTitle();
 
     const qint64 lineCount = qint64(table.lines.size()) + (table.footer.isEmpty() ? 0 : 1);
     BulkProgress progress(tr("Preparing the pages..."), 2 * lineCount);
@@ -517,7 +551,7 @@ int GridPrintLink::render(QPrinter& printer) const
         captions[size_t(c)] = wrapText(table.columns[size_t(c)].caption, headerFont, &printer, widths[size_t(c)] - 2 * pad);
         headLines = std::max(headLines, int(captions[size_t(c)].size()));
     }
-    const qreal headH = headLines * headLineH + 2 * vpad;
+    const qreal headH = m_showHeaders ? headLines * headLineH + 2 * vpad : 0;
 
     // Every line's text lines; only cells that do not fit on one line are broken up.
     std::vector<std::vector<QStringList>> wrapped(table.lines.size());
@@ -663,8 +697,8 @@ int GridPrintLink::render(QPrinter& printer) const
                 }
             };
 
-            p.fillRect(QRectF(groupIndent, top, bandRight - groupIndent, headH), QColor(0xE0, 0xE0, 0xE0));
-            {
+            if (m_showHeaders) {
+                p.fillRect(QRectF(groupIndent, top, bandRight - groupIndent, headH), QColor(0xE0, 0xE0, 0xE0));
                 addBoxes(top, headH);
                 const QColor ink = orBlack(headerColor);
                 for (size_t k = 0; k < band.size(); ++k) {

@@ -53,6 +53,9 @@ struct PrintTable {
 // not fit the page width continue on further pages with the first column repeated.
 PrintTable printTableOf(const DataGrid& grid);
 PrintTable printTableOf(const TreeList& tree);
+// The same with these columns, in this order (hidden ones too).
+PrintTable printTableOf(const DataGrid& grid, const std::vector<GridColumn*>& columns);
+PrintTable printTableOf(const TreeList& tree, const std::vector<GridColumn*>& columns);
 
 // The print link of one grid or tree list: report title, orientation, Letter paper
 // and the fonts of each part of the page.
@@ -78,6 +81,27 @@ public:
 
     QFont bandFont, reportTitleFont, groupRowFont, headerFont, footerFont, mainFont;
     QColor bandColor, reportTitleColor, groupRowColor, headerColor, footerColor, mainColor;
+
+    // ---- what the report designer chooses for this link
+    // The title that heads this link's pages instead of the printer's; empty: the printer's.
+    QString printTitle() const { return m_printTitle; }
+    void setPrintTitle(const QString& title) { m_printTitle = title; }
+    QString effectivePrintTitle() const;
+    // The columns printed, in this order, by their names (hidden ones may print too);
+    // empty: the columns the grid or tree shows, in their order on screen. Names the grid
+    // no longer has are passed over.
+    QStringList printColumns() const { return m_printColumns; }
+    void setPrintColumns(const QStringList& names) { m_printColumns = names; }
+    std::vector<GridColumn*> printedColumns() const;
+    // Whether the column titles, the footer totals and the group footers print.
+    bool showHeaders() const { return m_showHeaders; }
+    void setShowHeaders(bool on) { m_showHeaders = on; }
+    bool showFooters() const { return m_showFooters; }
+    void setShowFooters(bool on) { m_showFooters = on; }
+    bool showGroupFooters() const { return m_showGroupFooters; }
+    void setShowGroupFooters(bool on) { m_showGroupFooters = on; }
+    // The name a column goes by in printColumns.
+    static QString columnKey(const GridColumn& column);
 
     // Data cells that the screen draws itself, drawn on paper the same way. The columns
     // drawsColumn picks print at their width on screen (scaled to paper, at most a page)
@@ -107,6 +131,11 @@ private:
     QPageSize m_pageSize{QPageSize::Letter};
     QMarginsF m_margins{12.7, 12.7, 12.7, 12.7};
     CellDrawing m_drawing;
+    QString m_printTitle;
+    QStringList m_printColumns;
+    bool m_showHeaders = true;
+    bool m_showFooters = true;
+    bool m_showGroupFooters = true;
 };
 
 // The printing component of a screen: its links, the current link, the print title

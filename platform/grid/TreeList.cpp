@@ -801,9 +801,13 @@ bool TreeList::eventFilter(QObject* watched, QEvent* event)
 
 PrintTable printTableOf(const TreeList& tree)
 {
+    return printTableOf(tree, tree.model()->shownColumns());
+}
+
+PrintTable printTableOf(const TreeList& tree, const std::vector<GridColumn*>& shown)
+{
     PrintTable table;
     const GridModel& cols = *tree.model();
-    const auto shown = cols.shownColumns();
     for (const GridColumn* c : shown)
         table.columns.push_back({c->caption(), c->width(), c->alignment()});
     for (const auto& [row, depth] : tree.treeModel()->depthFirst()) {

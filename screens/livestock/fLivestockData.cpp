@@ -36,6 +36,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridPrint.h"
+#include "platform/grid/ReportLinkDesigner.h"
 #include "platform/grid/TreeList.h"
 #include "platform/widgets/FontAndColor.h"
 #include "platform/widgets/ScreenSubWindow.h"
@@ -638,14 +639,15 @@ void TfrmLivestockData::runPreview(Platform::GridPrintLink* link, const QString&
         PreviewExecute(*m_printer);
 }
 
+// The navigator's links keep the report title they were given or designed.
 void TfrmLivestockData::PreviewGridView()
 {
-    runPreview(m_gridLink, kGridViewTitle, kPrintTitle);
+    runPreview(m_gridLink, m_gridLink->reportTitle(), kPrintTitle);
 }
 
 void TfrmLivestockData::PreviewPedigree()
 {
-    runPreview(m_treeLink, kPedigreeTitle, kPrintTitle);
+    runPreview(m_treeLink, m_treeLink->reportTitle(), kPrintTitle);
 }
 
 void TfrmLivestockData::PreviewDetailGrid(TDetailGridPage* page)
@@ -892,4 +894,10 @@ void LivestockPageSetup()
 {
     if (frmLivestockData)
         frmLivestockData->dxComponentPrinter()->pageSetup(frmLivestockData);
+}
+
+void LivestockReportDesigner()
+{
+    if (frmLivestockData)
+        Platform::designCurrentLink(*frmLivestockData->dxComponentPrinter(), frmLivestockData);
 }

@@ -180,3 +180,5 @@ void PreviewLivestockPedigree();
 void ExportLivestockGridView(GridExportKind kind);
 // Page setup of the printing component's current link.
 void LivestockPageSetup();
+// The report designer of the printing component's current link.
+void LivestockReportDesigner();

@@ -275,6 +275,7 @@ void TfrmVRKMain::ConnectCommands()
     wire(ui->mnuiPreviewGrid, [] { PreviewLivestockGridView(); });
     wire(ui->mnuiPreviewPedigree, [] { PreviewLivestockPedigree(); });
     wire(ui->mnuiGridViewPageSetup, [] { LivestockPageSetup(); });
+    wire(ui->mnuiGridReportDesigner, [] { LivestockReportDesigner(); });
     wire(ui->mnuiViewRefresh, &TfrmVRKMain::mnuiViewRefreshClick);
     wire(ui->mnuiReportManager, &TfrmVRKMain::mnuiReportManagerClick);
     wire(ui->sbReports, &TfrmVRKMain::mnuiReportManagerClick);

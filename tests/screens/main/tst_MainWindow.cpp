@@ -12,12 +12,18 @@
 #include "pMainCommands.h"
 
 #include "core/IniFile.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridPrint.h"
+#include "platform/grid/ReportLinkDesigner.h"
 #include "pUpdateVRK.h"
 #include "pCommon.h"
 #include "dLivestock.h"
 
 #include <QComboBox>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
@@ -159,14 +165,12 @@ TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
     EXPECT_EQ(widget<QToolButton>("sbCalculator").toolTip(), QStringLiteral("Open the Calculator"));
 }
 
-TEST_F(MainWindow, CommandsOfScreensNotInTheProgramAreDisabledTheOthersWork)
+TEST_F(MainWindow, EveryCommandWorksWithAnOpenDatabase)
 {
     start();
-    for (const char* name : {"mnuiGridReportDesigner"})
-        EXPECT_FALSE(item(name).isEnabled()) << name;
-    for (const char* name : {"Exit1", "About1", "mnuiSave", "mnuiSetGridFont", "mnuiFastInserts", "mnuiViewErrorLog",
-                             "mnuiTestRecordsGrid", "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiBackupDatabase",
-                             "sbCalculator", "sbExit", "mnuiLivestockData", "spLivestock", "mnuiFindFirst",
+    for (const char* name : {"mnuiGridReportDesigner", "mnuiGridViewPageSetup", "Exit1", "About1", "mnuiSave",
+                             "mnuiSetGridFont", "mnuiFastInserts", "mnuiViewErrorLog", "mnuiTestRecordsGrid",
+                             "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiBackupDatabase", "sbCalculator", "sbExit", "mnuiLivestockData", "spLivestock", "mnuiFindFirst",
                              "mnuiFindNext", "mnuiViewRefresh", "mnuiPreviewGrid", "mnuiPreviewPedigree", "mnuiLists",
                              "mnuiNewDatabase", "mnuiOpenDatabase", "mnuiEditDatabases", "mnuiReportManager",
                              "sbReports", "mnuiCopyLists", "pmnuiRecalculateAdjustedWeightsAll",
@@ -203,6 +207,75 @@ TEST_F(MainWindow, ExportGridViewWritesTheLivestockGridView)
     item("mnuiExportToHTML").trigger(); // the recorder answers "cancelled"
     EXPECT_EQ(m_dialogs.count(), 2);
     EXPECT_TRUE(QDir(GetExportFolder()).entryList(QDir::Files).isEmpty());
+}
+
+// File > Print/Preview > Express Report Designer designs the Livestock screen's current
+// report link (the grid view's or the pedigree's): the next preview shows what OK
+// applied, and Cancel leaves the link as it was.
+TEST_F(MainWindow, ReportDesignerShapesTheNextPreviewOfTheCurrentLink)
+{
+    start();
+    ASSERT_NE(frmLivestockData, nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    struct Seen {
+        QString link, title, printTitle;
+        QStringList columns;
+    };
+    std::vector<Seen> seen;
+    frmLivestockData->PreviewExecute = [&seen](Platform::ComponentPrinter& printer) {
+        Platform::GridPrintLink* link = printer.currentLink();
+        QStringList columns;
+        for (const Platform::GridColumn* c : link->printedColumns())
+            columns << c->caption();
+        seen.push_back({link->objectName(), link->reportTitle(), link->effectivePrintTitle(), columns});
+    };
+    // The designer as the user fills it in: the titles, Sex left out; then OK or Cancel.
+    auto design = [this](const QString& title, bool ok) {
+        bool shown = false;
+        QTimer::singleShot(0, [&shown, title, ok] {
+            auto* d = qobject_cast<Platform::ReportLinkDesigner*>(QApplication::activeModalWidget());
+            if (!d)
+                return;
+            shown = true;
+            d->findChild<QLineEdit*>(QStringLiteral("edReportTitle"))->setText(title);
+            d->findChild<QLineEdit*>(QStringLiteral("edPrintTitle"))->setText(QStringLiteral("Lazy K Ranch"));
+            for (QListWidgetItem* i : d->findChild<QListWidget*>(QStringLiteral("lstColumns"))->findItems("Sex", Qt::MatchExactly))
+                i->setCheckState(Qt::Unchecked);
+            d->findChild<QDialogButtonBox*>(QStringLiteral("btnbxDesigner"))
+                ->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
+        });
+        item("mnuiGridReportDesigner").trigger();
+        EXPECT_TRUE(shown);
+    };
+
+    item("mnuiPreviewGrid").trigger();
+    design(QStringLiteral("Herd for the bank"), true);
+    item("mnuiPreviewGrid").trigger();
+    design(QStringLiteral("Not this one"), false);
+    item("mnuiPreviewGrid").trigger();
+    item("mnuiPreviewPedigree").trigger();
+    design(QStringLiteral("Dams and calves"), true);
+    item("mnuiPreviewPedigree").trigger();
+    item("mnuiPreviewGrid").trigger();
+
+    ASSERT_EQ(seen.size(), 6u);
+    EXPECT_EQ(seen[0].title, QStringLiteral("Pastorin Records: Grid View"));
+    EXPECT_EQ(seen[0].printTitle, QStringLiteral("Pastorin Records"));
+    EXPECT_TRUE(seen[0].columns.contains(QStringLiteral("Sex")));
+    for (size_t i : {1u, 2u, 5u}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen[i].link, QStringLiteral("dxcplVRKGrid"));
+        EXPECT_EQ(seen[i].title, QStringLiteral("Herd for the bank"));
+        EXPECT_EQ(seen[i].printTitle, QStringLiteral("Lazy K Ranch"));
+        EXPECT_FALSE(seen[i].columns.contains(QStringLiteral("Sex")));
+        EXPECT_EQ(seen[i].columns.value(0), QStringLiteral("Tag No"));
+    }
+    EXPECT_EQ(seen[3].link, QStringLiteral("dxcplPedigreeList"));
+    EXPECT_EQ(seen[3].title, QStringLiteral("Pastorin Records: Pedigree View"));
+    EXPECT_TRUE(seen[3].columns.contains(QStringLiteral("Sex")));
+    EXPECT_EQ(seen[4].title, QStringLiteral("Dams and calves"));
+    EXPECT_FALSE(seen[4].columns.contains(QStringLiteral("Sex")));
 }
 
 // A start-up that could not load its herd leaves the Livestock pages standing still; a
@@ -361,7 +434,8 @@ TEST_F(MainWindow, WithoutAnOpenDatabaseItsCommandsAreDisabled)
     EXPECT_EQ(widget<QComboBox>("dbcDatabaseName").count(), 0);
     EXPECT_TRUE(SuspendPageRefresh);
     for (const char* name : {"mnuiSave", "mnuiBackupDatabase", "mnuiOptimizeDatabase",
-                             "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiViewAdjustedWeightMessages"})
+                             "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiViewAdjustedWeightMessages",
+                             "mnuiGridReportDesigner"})
         EXPECT_FALSE(item(name).isEnabled()) << name;
     // What works without herd data stays available: restoring a backup among them.
     for (const char* name : {"mnuiRestoreDatabase", "mnuiViewLicence", "mnuiViewReadMeFile", "mnuiViewErrorLog",

@@ -253,6 +253,9 @@ TEST_F(ListEditorTest, ListGridTitlesAndEnter)
     Platform::DataGrid* lists = child<Platform::DataGrid>("dbgLists");
     QHeaderView* listsHeader = lists->view()->header();
     EXPECT_EQ(listsHeader->sectionViewportPosition(0) + listsHeader->sectionSize(0), lists->view()->viewport()->width());
+    // The navigator above the lists keeps its buttons together.
+    QWidget* navigator = child<QWidget>("dbnListDescriptions");
+    EXPECT_EQ(navigator->width(), navigator->sizeHint().width());
     form->hide();
 }
 

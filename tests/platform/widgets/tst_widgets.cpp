@@ -238,8 +238,18 @@ private slots:
         QVERIFY(checkAppAlreadyRunning(title));
         QTRY_VERIFY_WITH_TIMEOUT(!(window.windowState() & Qt::WindowMinimized), kRequestTimeoutMs);
 
-        // A maximized window comes back maximized.
-        window.setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+        // A maximized window comes back maximized. The window system reports the restore
+        // above a little later; that report must not land on the state set here, so the
+        // state is set again until it has survived the pending reports.
+        const Qt::WindowStates maximizedAndMinimized = Qt::WindowMaximized | Qt::WindowMinimized;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                if (window.windowState() != maximizedAndMinimized)
+                    window.setWindowState(maximizedAndMinimized);
+                QCoreApplication::processEvents();
+                return window.windowState() == maximizedAndMinimized;
+            }(),
+            kRequestTimeoutMs);
         QVERIFY(checkAppAlreadyRunning(title));
         QTRY_VERIFY_WITH_TIMEOUT(!(window.windowState() & Qt::WindowMinimized), kRequestTimeoutMs);
         QCOMPARE(window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Qt::WindowMaximized);

@@ -10,9 +10,25 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace Platform {
 
 namespace {
+
+// A layout file is the user's to edit (or anybody's to hand on): every count in it is
+// bounded by what the grid can hold, and the entries past the bound are ignored.
+// Summary items and filter conditions are not tied to one column each; a grid has a
+// few hundred at most.
+constexpr int kMostSummaryItems = 300;
+constexpr int kMostFilterConditions = 300;
+// Widths outside these screen pixels are no width a user dragged: the default stays.
+constexpr int kWidestColumn = 10000;
+
+int boundedCount(const IniFile& ini, const QString& section, const QString& key, int most)
+{
+    return std::clamp(ini.readInteger(section, key, 0), 0, std::max(most, 0));
+}
 
 QString alignmentName(Qt::Alignment a)
 {
@@ -95,13 +111,15 @@ void writeSummaryGroups(IniFile& ini, const QString& section, const std::vector<
 std::vector<GridSummaryGroup> readSummaryGroups(const IniFile& ini, const QString& section)
 {
     std::vector<GridSummaryGroup> groups;
-    const int count = ini.readInteger(section, QStringLiteral("SummaryGroupCount"), 0);
+    int itemsLeft = kMostSummaryItems;
+    const int count = boundedCount(ini, section, QStringLiteral("SummaryGroupCount"), kMostSummaryItems);
     for (int g = 0; g < count; ++g) {
         const QString p = QStringLiteral("SummaryGroup%1").arg(g);
         GridSummaryGroup group;
         group.name = ini.readString(section, p + QStringLiteral("Name"));
         group.isDefault = ini.readBool(section, p + QStringLiteral("Default"), false);
-        const int items = ini.readInteger(section, p + QStringLiteral("ItemCount"), 0);
+        const int items = boundedCount(ini, section, p + QStringLiteral("ItemCount"), itemsLeft);
+        itemsLeft -= items;
         for (int i = 0; i < items; ++i) {
             const QString q = p + QStringLiteral("Item%1").arg(i);
             GridSummaryItem item;
@@ -152,7 +170,7 @@ void saveColumnsLayout(IniFile& ini, const QString& section, const GridModel& mo
 void loadColumnsLayout(const IniFile& ini, const QString& section, GridModel& model)
 {
     std::vector<int> order;
-    const int count = ini.readInteger(section, QStringLiteral("ColumnCount"), 0);
+    const int count = boundedCount(ini, section, QStringLiteral("ColumnCount"), model.columnCountTotal());
     for (int i = 0; i < count; ++i)
         if (GridColumn* c = model.columnByName(ini.readString(section, QStringLiteral("Column%1").arg(i))))
             order.push_back(c->index());
@@ -161,7 +179,9 @@ void loadColumnsLayout(const IniFile& ini, const QString& section, GridModel& mo
         const QString cs = section + u'.' + c->name();
         if (!ini.sectionExists(cs))
             continue;
-        c->setWidth(ini.readInteger(cs, QStringLiteral("Width"), c->width()));
+        const int width = ini.readInteger(cs, QStringLiteral("Width"), c->width());
+        if (width > 0 && width <= kWidestColumn)
+            c->setWidth(width);
         c->setVisible(ini.readBool(cs, QStringLiteral("Visible"), c->isVisible()));
         c->setAlignment(alignmentFromName(ini.readString(cs, QStringLiteral("Alignment")), c->alignment()));
         c->setFooterSummaryType(summaryTypeFromName(ini.readString(cs, QStringLiteral("FooterSummary"))));
@@ -174,7 +194,7 @@ void loadColumnsLayout(const IniFile& ini, const QString& section, GridModel& mo
 
 void loadSortLayout(const IniFile& ini, const QString& section, GridModel& model)
 {
-    const int sorts = ini.readInteger(section, QStringLiteral("SortCount"), 0);
+    const int sorts = boundedCount(ini, section, QStringLiteral("SortCount"), model.columnCountTotal());
     for (int i = 0; i < sorts; ++i) {
         GridColumn* c = model.columnByName(ini.readString(section, QStringLiteral("Sort%1").arg(i)));
         if (!c || c->groupIndex() >= 0)
@@ -184,9 +204,6 @@ void loadSortLayout(const IniFile& ini, const QString& section, GridModel& model
             c->setSortOrder(o);
     }
 }
-
-namespace {
-} // namespace
 
 QString DataGrid::layoutSection() const
 {
@@ -243,7 +260,7 @@ bool DataGrid::loadLayout(const QString& fileName)
 
     clearGrouping();
     clearSorting();
-    const int groups = ini.readInteger(section, QStringLiteral("GroupCount"), 0);
+    const int groups = boundedCount(ini, section, QStringLiteral("GroupCount"), m_model->columnCountTotal());
     for (int i = 0; i < groups; ++i)
         if (GridColumn* c = columnByName(ini.readString(section, QStringLiteral("Group%1").arg(i))))
             c->setGroupIndex(groupCount());
@@ -254,7 +271,7 @@ bool DataGrid::loadLayout(const QString& fileName)
     }
     loadSortLayout(ini, section, *m_model);
     std::vector<GridFilterCondition> filter;
-    const int filters = ini.readInteger(section, QStringLiteral("FilterCount"), 0);
+    const int filters = boundedCount(ini, section, QStringLiteral("FilterCount"), kMostFilterConditions);
     for (int i = 0; i < filters; ++i) {
         const QString p = QStringLiteral("Filter%1").arg(i);
         GridFilterCondition cond;

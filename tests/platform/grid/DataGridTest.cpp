@@ -80,6 +80,7 @@ private slots:
     void groupingWithGroupAndFooterTotals();
     void summaryOverAnotherField();
     void layoutRoundTripThroughIniFile();
+    void layoutFileCountsAreBoundedByTheGrid();
     void footerShowsEveryColumnsCell();
     void footerTextRunsOnOverEmptyCells();
     void restoreDefaultsUndoesTheUser();
@@ -236,6 +237,62 @@ void DataGridTest::layoutRoundTripThroughIniFile()
     HerdGrid third;
     QVERIFY(third.grid->loadLayout(dir.filePath("none.ini")));
     QCOMPARE(third.grid->groupCount(), 0);
+}
+
+void DataGridTest::layoutFileCountsAreBoundedByTheGrid()
+{
+    // A layout file edited by hand or handed on: every count is bounded by what the grid
+    // holds and the entries past it are ignored; out-of-range widths keep the default.
+    struct Case {
+        const char* tag;
+        const char* key;
+        const char* count;
+    };
+    const Case cases[] = {
+        {"huge column count", "ColumnCount", "2147483647"},
+        {"huge sort count", "SortCount", "2147483647"},
+        {"huge group count", "GroupCount", "2147483647"},
+        {"huge filter count", "FilterCount", "2147483647"},
+        {"huge summary group count", "SummaryGroupCount", "2147483647"},
+        {"huge item count of a summary group", "SummaryGroup0ItemCount", "2147483647"},
+        {"negative column count", "ColumnCount", "-7"},
+        {"negative summary group count", "SummaryGroupCount", "-2147483647"},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString file = dir.filePath(QString::fromLatin1(c.tag) + ".ini");
+        {
+            HerdGrid h;
+            groupByPastureWithTotals(h);
+            h.grid->setLayoutSection("VRKLivestockGrid");
+            h.grid->moveColumn(h.col("Date of Birth"), 0);
+            QVERIFY(h.grid->saveLayout(file));
+        }
+        {
+            IniFile ini(file);
+            ini.writeString("VRKLivestockGrid", c.key, c.count);
+            ini.writeString("VRKLivestockGrid.dxDBVRKGridSex", "Width", "-40");
+            ini.writeString("VRKLivestockGrid.dxDBVRKGridTagNo", "Width", "2147483647");
+            QVERIFY(ini.save());
+        }
+        HerdGrid h;
+        h.grid->setLayoutSection("VRKLivestockGrid");
+        const int sexWidth = h.col("Sex")->width();
+        const int tagWidth = h.col("Tag No")->width();
+        QVERIFY2(h.grid->loadLayout(file), c.tag);
+        QCOMPARE(h.col("Sex")->width(), sexWidth);
+        QCOMPARE(h.col("Tag No")->width(), tagWidth);
+        QVERIFY2(h.grid->summaryGroups().size() <= 300, c.tag);
+        size_t items = 0;
+        for (const GridSummaryGroup& g : h.grid->summaryGroups())
+            items += g.items.size();
+        QVERIFY2(items <= 300, c.tag);
+        QVERIFY2(h.grid->groupCount() <= 1, c.tag);
+        // What the file says within the bounds still comes back.
+        const bool columnsDropped = QByteArray(c.key) == "ColumnCount" && c.count[0] == '-';
+        QCOMPARE(h.grid->visualIndex(h.col("Date of Birth")) == 0, !columnsDropped);
+        QCOMPARE(h.col("Pasture")->groupIndex(), 0);
+    }
 }
 
 void DataGridTest::restoreDefaultsUndoesTheUser()

@@ -382,21 +382,34 @@ QList<DefinedTable> definedHerdTables(QString& reason)
     return tables;
 }
 
-// Whether opening the restored database will run the upgrade, which brings older table
-// shapes up to the definitions: an upgrade is bound and the archive's info file names no
-// version or another one than this program's (as the upgrade itself decides).
+// How the archive's info file stands to this program: no version or an older one is a
+// herd of an older shape that the upgrade brings up to the definitions when the database
+// is opened (as the upgrade itself decides); a newer one was written by a later program.
+TVersionAge archiveAge(const TDatabaseInfo& info)
+{
+    return CompareDatabaseVersion(info.Version, GetFileVersion(Platform::applicationFilePath()));
+}
+
 bool upgradeWillRun(const TDatabaseInfo& info)
 {
-    if (!IsUpgradeDatabaseBound())
-        return false;
-    return info.Version.isEmpty() || info.Version != GetFileVersion(Platform::applicationFilePath());
+    return IsUpgradeDatabaseBound() && archiveAge(info) == TVersionAge::Older;
+}
+
+// Tables a herd of an older shape may lack, which the upgrade makes: the pick lists it
+// adds and fills, the breeding records that older versions kept on the animal itself,
+// and the pictures. Every other table every version of the herd had.
+bool upgradeMakesTable(const QString& name)
+{
+    return name.contains(QLatin1String("List"), Qt::CaseInsensitive) ||
+           name.compare(QLatin1String("BreedingData"), Qt::CaseInsensitive) == 0 ||
+           name.compare(QLatin1String("Pictures"), Qt::CaseInsensitive) == 0;
 }
 
 // Makes the store hold only what the definitions name: triggers and views (code that
 // would run on the user's next save), tables the definitions do not name and indexes
 // they do not name or that compute values are dropped. Then every defined table with its
-// fields must be there, or (olderShapesAllowed) at least the animals table. Empty when
-// the store may be used.
+// fields must be there, or (olderShapesAllowed) every table that every older shape of the
+// herd had, whatever its fields. Empty when the store may be used.
 QString sanitizeRestoredStore(Database& store, const QList<DefinedTable>& defined, bool olderShapesAllowed)
 {
     QHash<QString, const DefinedTable*> byName;
@@ -456,7 +469,7 @@ QString sanitizeRestoredStore(Database& store, const QList<DefinedTable>& define
     }
     for (const DefinedTable& t : defined) {
         const bool present = columns.contains(t.name.toLower());
-        const bool required = !olderShapesAllowed || t.name.compare(QLatin1String("LivestockData"), Qt::CaseInsensitive) == 0;
+        const bool required = !olderShapesAllowed || !upgradeMakesTable(t.name);
         if (!present) {
             if (required)
                 return QStringLiteral("The table \"%1\" is missing.").arg(t.name);
@@ -477,12 +490,17 @@ QString sanitizeRestoredStore(Database& store, const QList<DefinedTable>& define
 struct ArchiveCheck {
     bool ok = false;
     bool readable = true; // false: the file is no zip archive we can read whole
+    bool newer = false;   // a backup of a later program version
     QString reason;
+    qint64 animals = -1;  // rows of the animals table, once the store is checked
 };
 
 ArchiveCheck fail(bool readable, const QString& reason)
 {
-    return ArchiveCheck{false, readable, reason};
+    ArchiveCheck check;
+    check.readable = readable;
+    check.reason = reason;
+    return check;
 }
 
 QString megabytes(qint64 bytes)
@@ -533,7 +551,9 @@ ArchiveCheck checkEntries(const QString& archive, const QString& scratch, bool& 
     if (disk.isValid() && disk.bytesAvailable() >= 0 && total + kFreeSpaceMargin > disk.bytesAvailable())
         return fail(false, QStringLiteral("There is not enough free disk space for its files: %1 MB needed, %2 MB free.")
                                .arg(megabytes(total + kFreeSpaceMargin), megabytes(disk.bytesAvailable())));
-    return ArchiveCheck{true, true, QString()};
+    ArchiveCheck ok;
+    ok.ok = true;
+    return ok;
 }
 
 // Extracts the archive into scratch and checks that it is a backup of a herd database
@@ -603,6 +623,16 @@ ArchiveCheck readBackup(const QString& archive, const QString& scratch)
         }
     }
 
+    // This program's definitions are older than such a herd's tables: restoring it would
+    // drop what it does not know and stamp the herd with this version.
+    if (archiveAge(databaseInfo) == TVersionAge::Newer) {
+        ArchiveCheck newer = fail(true, QStringLiteral("It was made by version %1 of the program; this is version %2.")
+                                            .arg(databaseInfo.Version.trimmed(),
+                                                 GetFileVersion(Platform::applicationFilePath())));
+        newer.newer = true;
+        return newer;
+    }
+
     Session& session = Session::instance();
     ArchiveCheck result;
     try {
@@ -622,10 +652,12 @@ ArchiveCheck readBackup(const QString& archive, const QString& scratch)
         } else {
             step("checked-store");
             const QString shape = sanitizeRestoredStore(store, defined, upgradeWillRun(databaseInfo));
-            if (!shape.isEmpty())
+            if (!shape.isEmpty()) {
                 result = fail(true, QStringLiteral("Its tables are not those of a herd database: ") + shape);
-            else
+            } else {
                 result.ok = true;
+                result.animals = store.rowCount(QStringLiteral("LivestockData"));
+            }
         }
         store.close();
     } catch (const StoreError& e) {
@@ -720,6 +752,34 @@ bool replaceFolderFiles(const QString& scratch, const QString& target, bool keep
     if (!keepStaging)
         QDir(staging).removeRecursively();
     return true;
+}
+
+// ---- the question before a herd is replaced ---------------------------------------------
+
+// The animals of a database folder's store; -1 when they cannot be counted.
+qint64 animalsIn(const QString& folder)
+{
+    try {
+        Database db(Session::instance(), QString(), folder);
+        return db.rowCount(QStringLiteral("LivestockData"));
+    } catch (...) {
+        return -1;
+    }
+}
+
+QString animalCount(qint64 n)
+{
+    if (n < 0)
+        return QStringLiteral("an unknown number of animals");
+    return n == 1 ? QStringLiteral("1 animal") : QStringLiteral("%1 animals").arg(n);
+}
+
+QString replaceQuestion(const QString& description, qint64 backupAnimals, qint64 databaseAnimals)
+{
+    return QStringLiteral("The selected backup holds %1.").arg(animalCount(backupAnimals)) + kCrLf +
+           QStringLiteral("The database \"%1\" holds %2 now; the backup will replace all of it.")
+               .arg(description, animalCount(databaseAnimals)) +
+           kCrLf + QStringLiteral("Do you want to restore the backup?");
 }
 
 // ---- the description ----------------------------------------------------------------
@@ -914,7 +974,7 @@ int BackupHerdDatabase(const QString& Description, const QString& Folder, const 
 int BackupBeforeUpgrade(const QString& Description, const QString& Folder, QString& ZipFileName)
 {
     // Level 1 packs a store file about a tenth larger than level 6 in less than half the
-    // time; the archive is removed once the upgrade has succeeded.
+    // time; the archive stays in Temp as the way back to the database before the upgrade.
     return backupFolder(Description, Folder, GetTempFolder(), QString(), ZipFileName, true, 1);
 }
 
@@ -956,9 +1016,11 @@ int RestoreHerdDatabase(const QString& ZipFile)
             check = readBackup(ZipFile, scratch.path());
         }
         if (!check.ok) {
-            const QString head = check.readable
-                                     ? QStringLiteral("Error: the selected file is not a backup of a herd database: ")
-                                     : QStringLiteral("Error: cannot read the selected backup file: ");
+            const QString head =
+                check.newer ? QStringLiteral("Error: the selected backup was made by a newer version of the program "
+                                             "and cannot be restored by this one: ")
+                : check.readable ? QStringLiteral("Error: the selected file is not a backup of a herd database: ")
+                                 : QStringLiteral("Error: cannot read the selected backup file: ");
             ShowError(head + ZipFile + kCrLf + check.reason + kCrLf + QStringLiteral("No database was changed."),
                       kSource);
             return RestoreFailed;
@@ -994,6 +1056,11 @@ int RestoreHerdDatabase(const QString& ZipFile)
                 target = NewDatabaseFolderName();
                 repoint = true;
             } else if (QFileInfo(filePath(target, kStoreFile)).isFile()) {
+                // The user sees what is about to replace what before anything is replaced.
+                if (!Platform::messages().askYesNoDefaultNo(
+                        replaceQuestion(description, check.animals, animalsIn(target)))) {
+                    return RestoreCancelled;
+                }
                 // A folder that lost its tables has nothing to keep; it is what a restore is for.
                 // Closed first: backing up the open database would open all its tables
                 // again afterwards, only for the restore to close them.

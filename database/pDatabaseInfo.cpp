@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QVersionNumber>
 
 namespace K = DatabaseInfoKeys;
 
@@ -41,6 +42,31 @@ bool TDatabaseInfo::updateDone(TUpdateStep step) const
         return ConvertIDs;
     }
     return false;
+}
+
+namespace {
+
+// The whole text as a version number; null when it is none.
+QVersionNumber versionNumber(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    qsizetype end = 0;
+    const QVersionNumber number = QVersionNumber::fromString(trimmed, &end);
+    return end == trimmed.size() ? number.normalized() : QVersionNumber();
+}
+
+} // namespace
+
+TVersionAge CompareDatabaseVersion(const QString& recordedVersion, const QString& programVersion)
+{
+    const QVersionNumber recorded = versionNumber(recordedVersion);
+    const QVersionNumber program = versionNumber(programVersion);
+    if (recorded.isNull() || program.isNull())
+        return recordedVersion.trimmed() == programVersion.trimmed() && !recordedVersion.trimmed().isEmpty()
+                   ? TVersionAge::Same
+                   : TVersionAge::Older;
+    const int order = QVersionNumber::compare(recorded, program);
+    return order < 0 ? TVersionAge::Older : order > 0 ? TVersionAge::Newer : TVersionAge::Same;
 }
 
 QString DatabaseInfoFilePath(const QString& databaseFolder)

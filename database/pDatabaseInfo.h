@@ -40,6 +40,12 @@ struct TDatabaseInfo {
     bool updateDone(TUpdateStep step) const;
 };
 
+// How the version that last upgraded a database stands to the running program's.
+enum class TVersionAge { Older, Same, Newer };
+// Compared as version numbers ("1.0" is "1.0.0.0", "1.10" follows "1.9"). No version, or a
+// text that is no version number, counts as older: the upgrade knows every older shape.
+TVersionAge CompareDatabaseVersion(const QString& recordedVersion, const QString& programVersion);
+
 // The folder with a separator and "DatabaseInfo.dat".
 QString DatabaseInfoFilePath(const QString& databaseFolder);
 bool DatabaseInfoExists(const QString& databaseFolder);

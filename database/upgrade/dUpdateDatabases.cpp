@@ -158,8 +158,10 @@ bool DatabaseNeedsUpdate(const QString& infoFileName)
         if (!QFileInfo(infoFileName).isFile())
             return true;
         const TDatabaseInfo info = ReadDatabaseInfo(infoFileName);
-        const QString version = GetFileVersion(Platform::applicationFilePath());
-        return info.Version.isEmpty() || info.Version != version;
+        // A database a newer program wrote is not brought back to this program's older
+        // table definitions (that would cut its newer fields); it is left as it is.
+        return CompareDatabaseVersion(info.Version, GetFileVersion(Platform::applicationFilePath()))
+               == TVersionAge::Older;
     } catch (...) {
         return true;
     }

@@ -48,8 +48,10 @@ struct TTableDefinition {
 QList<TTableDefinition> ReadTableDefinitions(const QString& definitionsFolder);
 
 // True when the folder's "DatabaseInfo.dat" (its full name given) is missing, cannot be
-// read, or names another version than the running program file's. The program file's
-// path alone does not decide: a program moved to another folder is the same version.
+// read, or names no version or an older one than the running program file's. A newer
+// version needs no update (this program's definitions are older than its tables). The
+// program file's path alone does not decide: a program moved to another folder is the
+// same version.
 bool DatabaseNeedsUpdate(const QString& infoFileName);
 
 // Brings the tables of the database folder in line with the definitions folder and

@@ -18,7 +18,6 @@
 #include "tablestore/Database.h"
 #include "tablestore/Table.h"
 
-#include <QFile>
 
 #include <functional>
 #include <optional>
@@ -93,7 +92,11 @@ void recordMovedProgram(const QString& infoFile)
 {
     try {
         const QString program = Platform::applicationFilePath();
-        if (ReadDatabaseInfo(infoFile).Application.compare(program, Qt::CaseInsensitive) != 0)
+        const TDatabaseInfo info = ReadDatabaseInfo(infoFile);
+        // A newer program's database keeps naming the program that wrote it.
+        if (CompareDatabaseVersion(info.Version, GetFileVersion(program)) != TVersionAge::Same)
+            return;
+        if (info.Application.compare(program, Qt::CaseInsensitive) != 0)
             IniWriteString(infoFile, DatabaseInfoKeys::InfoSection, DatabaseInfoKeys::Application, program);
     } catch (...) {
     }
@@ -241,10 +244,10 @@ bool UpgradeDatabase(const QString& description, const QString& databaseFolder, 
             RefreshDataSet(DM_Livestock->tblIDTable);
         if (!counter)
             return true;
-        if (!SaveDatabaseInfo(description, databaseFolder))
-            return false;
-        QFile::remove(backup);
-        return true;
+        // The folder with its separator, as every other writer of "Database Path" gives it.
+        // The backup made before the upgrade stays in Temp: it is the way back to the
+        // database as it was.
+        return SaveDatabaseInfo(description, folder);
     } catch (...) {
         return stop();
     }

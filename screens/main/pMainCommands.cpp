@@ -217,7 +217,8 @@ int RestoreDatabase()
 {
     if (!DM_Livestock)
         return -1;
-    if (!Platform::messages().askYesNo(
+    // No is the default, as for every question whose Yes destroys something.
+    if (!Platform::messages().askYesNoDefaultNo(
             QStringLiteral("Are you sure you want to OVERWRITE an existing database with a previous one?")))
         return -1;
     const QString file = Platform::fileDialogs().getOpenFileName(RestoreDialogRequest());

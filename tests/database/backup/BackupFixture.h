@@ -38,6 +38,9 @@ protected:
     {
         InstalledProgram::SetUp();
         SetInputQuery(&m_input);
+        // A restore over a listed herd asks first; the tests that do not look at the
+        // question answer it Yes.
+        m_messages.setDefaultAnswer(true);
     }
 
     void TearDown() override

@@ -260,6 +260,26 @@ static QByteArray thisVersionInfo(const QString& herd)
            "\r\nDatabase Description=Main Database\r\nDatabase Path=" + herd.toUtf8() + "\r\n";
 }
 
+// The info file as a backup alone writes it: no version, so the restore takes the herd
+// for one of an older shape that the upgrade brings up to date.
+static QByteArray backupOnlyInfo(const QString& herd)
+{
+    return "[Database Info]\r\nDatabase Description=Main Database\r\nDatabase Path=" + herd.toUtf8() + "\r\n";
+}
+
+// Statements dropping every table of the herd but the animals.
+static QStringList dropAllButTheAnimals(const QString& herd)
+{
+    QStringList drops;
+    ts::Database db(ts::Session::instance(), QString(), herd);
+    for (const QString& table : db.tables())
+        if (table != "LivestockData")
+            drops << "DROP TABLE \"" + table + "\"";
+    db.close();
+    ts::Session::instance().closeFolder(herd);
+    return drops;
+}
+
 TEST_F(Restore, HostileArchivesAreRefusedAndTheDatabaseIsUntouched)
 {
     const QByteArray backup = readAll(archive);
@@ -291,6 +311,9 @@ TEST_F(Restore, HostileArchivesAreRefusedAndTheDatabaseIsUntouched)
                                        "\r\n";
     const QByteArray withoutTable = storeAfter("notable", {"DROP TABLE \"MedicalRecords\""});
     const QByteArray withoutField = storeAfter("nofield", {"ALTER TABLE \"MedicalRecords\" DROP COLUMN \"Reason\""});
+    const QByteArray onlyAnimals = storeAfter("onlyanimals", dropAllButTheAnimals(herd));
+    const QByteArray olderWithoutWeighings = storeAfter("noweighings", {"DROP TABLE \"RateOfGain\""});
+    const QByteArray olderInfo = backupOnlyInfo(herd);
     // An entry that expands a thousand fold: refused before anything is written.
     const QString bombFolder = path("bomb");
     ASSERT_TRUE(QDir().mkpath(bombFolder));
@@ -340,6 +363,12 @@ TEST_F(Restore, HostileArchivesAreRefusedAndTheDatabaseIsUntouched)
                                                      {"id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----"}})},
         {"store without a herd table", zip("notable.zip", {{"DatabaseInfo.dat", info}, {"Tables.sqlite", withoutTable}})},
         {"store without a field", zip("nofield.zip", {{"DatabaseInfo.dat", info}, {"Tables.sqlite", withoutField}})},
+        // A herd of an older shape still holds every table every version of the herd had.
+        {"older herd holding only its animals",
+         zip("onlyanimals.zip", {{"DatabaseInfo.dat", olderInfo}, {"Tables.sqlite", onlyAnimals}})},
+        {"older herd without its weighings",
+         zip("noweighings.zip", {{"DatabaseInfo.dat", olderInfo}, {"Tables.sqlite", olderWithoutWeighings}})},
+        {"older herd without its info file", zip("noinfo.zip", {{"Tables.sqlite", onlyAnimals}})},
         {"expanding entry", dir + "/bomb.zip"},
     };
     const QStringList rows = databaseRows();
@@ -395,3 +424,70 @@ TEST_F(Restore, TriggersViewsAndWhatNoDefinitionNamesAreDroppedBeforeTheStoreIsU
     ts::Session::instance().closeFolder(herd);
 }
 
+
+TEST_F(Restore, AHerdOfAnOlderShapeIsRestoredAndUpgraded)
+{
+    // What older versions lacked, the upgrade makes: the pick lists, the breeding records
+    // and the pictures.
+    const QByteArray older = storeAfter(
+        "older", {"DROP TABLE \"Pictures\"", "DROP TABLE \"BreedingData\"", "DROP TABLE \"PastureList\"",
+                  "ALTER TABLE \"MedicalRecords\" DROP COLUMN \"Reason\""});
+    const QString zip = path("older.zip");
+    ASSERT_TRUE(writeStoredZip(zip, {{"DatabaseInfo.dat", backupOnlyInfo(herd)}, {"Tables.sqlite", older}}));
+
+    ASSERT_EQ(RestoreHerdDatabase(zip), RestoreDone) << m_messages.errors().join("\n").toStdString();
+    ts::Database db(ts::Session::instance(), QString(), herd);
+    for (const char* table : {"Pictures", "BreedingData", "PastureList"})
+        EXPECT_TRUE(db.hasTable(table)) << table;
+    EXPECT_GT(db.fieldNumber("MedicalRecords", "Reason"), 0);
+    EXPECT_EQ(db.rowCount("LivestockData"), 23);
+    db.close();
+    ts::Session::instance().closeFolder(herd);
+}
+
+TEST_F(Restore, ABackupOfANewerProgramIsRefusedAndNothingChanges)
+{
+    const QString program = Platform::applicationFilePath();
+    const QString zip = path("newer.zip");
+    ts::Session::instance().closeFolder(herd);
+    QFile store(herd + "/Tables.sqlite");
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    const QByteArray info = "[Database Info]\r\nApplication=" + program.toUtf8() +
+                            "\r\nVersion=99.0.0\r\nDatabase Description=Main Database\r\nDatabase Path=" +
+                            herd.toUtf8() + "\r\n";
+    ASSERT_TRUE(writeStoredZip(zip, {{"DatabaseInfo.dat", info}, {"Tables.sqlite", store.readAll()}}));
+    store.close();
+    const QString infoBefore = QString::fromUtf8(readAll(DatabaseInfoFilePath(herd)));
+    const QStringList rows = databaseRows();
+
+    EXPECT_EQ(RestoreHerdDatabase(zip), RestoreFailed);
+    ASSERT_EQ(m_messages.errors().size(), 1) << m_messages.errors().join("\n").toStdString();
+    const QString error = m_messages.errors().first();
+    EXPECT_TRUE(error.contains("made by a newer version of the program")) << error.toStdString();
+    EXPECT_TRUE(error.contains("No database was changed.")) << error.toStdString();
+    EXPECT_EQ(tableContents(herd), changed);
+    EXPECT_EQ(QString::fromUtf8(readAll(DatabaseInfoFilePath(herd))), infoBefore);
+    EXPECT_EQ(databaseRows(), rows);
+    EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), 0);
+}
+
+TEST_F(Restore, TheQuestionBeforeAHerdIsReplacedNamesTheAnimalsOfBoth)
+{
+    const QStringList rows = databaseRows();
+    m_messages.setDefaultAnswer(false);
+    EXPECT_EQ(RestoreHerdDatabase(archive), RestoreCancelled);
+    ASSERT_EQ(m_messages.count(Platform::MessageKind::Question), 1);
+    const Platform::RecordedMessage question = m_messages.recorded().first();
+    EXPECT_EQ(question.text, "The selected backup holds 20 animals.\r\nThe database \"Main Database\" holds 23 animals "
+                             "now; the backup will replace all of it.\r\nDo you want to restore the backup?");
+    EXPECT_TRUE(question.defaultNo);
+    // No: nothing changed, not even the way back was made.
+    EXPECT_EQ(tableContents(herd), changed);
+    EXPECT_EQ(databaseRows(), rows);
+    EXPECT_TRUE(QDir(GetTempFolder()).entryList({"*.zip"}, QDir::Files).isEmpty());
+
+    m_messages.clear();
+    m_messages.setDefaultAnswer(true);
+    ASSERT_EQ(RestoreHerdDatabase(archive), RestoreDone) << m_messages.errors().join("\n").toStdString();
+    EXPECT_EQ(tableContents(herd), backedUp);
+}

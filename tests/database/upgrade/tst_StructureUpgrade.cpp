@@ -135,7 +135,13 @@ TEST_F(UpgradeFixture, WhetherADatabaseNeedsTheUpgrade)
         {"this program and version", program, version, false},
         {"the program in other letter case", program.toUpper(), version, false},
         {"a program moved to another folder, same version", QStringLiteral("/elsewhere/Pastorin"), version, false},
-        {"another version", program, QStringLiteral("0.0.1"), true},
+        {"an older version", program, QStringLiteral("0.0.1"), true},
+        {"an older version counted in parts, not letters", program, QStringLiteral("0.10"), true},
+        {"the same version with its zero parts", program, version + QStringLiteral(".0"), false},
+        // A newer program's tables are not cut back to this program's definitions.
+        {"a newer version", program, QStringLiteral("99.0"), false},
+        {"a newer version counted in parts, not letters", program, version + QStringLiteral(".10"), false},
+        {"a text that is no version", program, QStringLiteral("unknown"), true},
         {"no version (written by a backup only)", program, QString(), true},
     };
     EXPECT_TRUE(DatabaseNeedsUpdate(infoFile())) << "no info file";

@@ -39,6 +39,8 @@ TEST_F(UpgradeFixture, AnOlderHerdIsUpgradedInFull)
     EXPECT_EQ(info.Application, Platform::applicationFilePath());
     EXPECT_EQ(info.Version, GetFileVersion(Platform::applicationFilePath()));
     EXPECT_EQ(info.DatabaseDescription, QStringLiteral("Older Herd"));
+    // The folder with its separator, as every writer of the key gives it.
+    EXPECT_EQ(info.DatabasePath, m_herd + QDir::separator());
     EXPECT_FALSE(DatabaseNeedsUpdate(infoFile()));
 
     // The calf: converted keys, its parents' tags, its weight; the bull stays dead.
@@ -70,8 +72,10 @@ TEST_F(UpgradeFixture, AnOlderHerdIsUpgradedInFull)
           "Successfully completed updating the common tables.  ", "Successfully completed updating the local tables.  ",
           "Successfully completed updating the max ID.  "})
         EXPECT_TRUE(log.contains(QStringLiteral("\r\n\r\n") + QString::fromLatin1(entry))) << entry;
-    // The backup made before the upgrade is not needed any more.
-    EXPECT_TRUE(tempFiles().isEmpty()) << tempFiles();
+    // The backup made before the upgrade stays in Temp: the way back to the older herd.
+    const QStringList backups = tempFiles();
+    ASSERT_EQ(backups.size(), 1) << backups;
+    EXPECT_TRUE(backups.first().startsWith(QStringLiteral("Older Herd Backup_"))) << backups;
 
     // Up to date now: nothing is touched, no backup is made, the log stays.
     const QStringList before = dump();
@@ -79,7 +83,7 @@ TEST_F(UpgradeFixture, AnOlderHerdIsUpgradedInFull)
     ASSERT_TRUE(UpgradeDatabase(QStringLiteral("Older Herd"), m_herd, true));
     EXPECT_EQ(readLog(), log);
     EXPECT_EQ(QFileInfo(logFile()).lastModified(), logTime);
-    EXPECT_TRUE(tempFiles().isEmpty());
+    EXPECT_EQ(tempFiles(), backups);
     EXPECT_EQ(dump(), before);
 }
 

@@ -458,7 +458,9 @@ TEST_F(MainCommands, RestoreTakesABackupBack)
     const int dialogs = m_dialogs.count();
     item("mnuiRestoreDatabase").trigger();
     EXPECT_EQ(m_dialogs.count(), dialogs);
-    EXPECT_EQ(m_messages.count(), 1);
+    ASSERT_EQ(m_messages.count(), 1);
+    // A hurried Enter keeps the database.
+    EXPECT_TRUE(m_messages.recorded().first().defaultNo);
 
     m_messages.clear();
     m_messages.setDefaultAnswer(true);

@@ -518,8 +518,10 @@ int GridPrintLink::render(QPrinter& printer) const
         if (table.columns[size_t(c)].wraps)
             w = std::min(w, wrapCap);
         w = std::max(w, least[size_t(c)]);
-        // A column is never wider than a page next to the first column.
-        const qreal room = c == 0 ? usable : std::max(usable / 2, usable - widths[0]);
+        // Every page repeats the first column, so it leaves at least half the page to the
+        // others, and no other column is wider than what it leaves: a column goes on to the
+        // next page whole instead of running past the edge of this one. Text wraps within.
+        const qreal room = c > 0 ? usable - widths[0] : cols > 1 ? usable / 2 : usable;
         if (drawnColumn[size_t(c)])
             w = std::max(table.columns[size_t(c)].width * toDevice - 2 * pad, w);
         widths[size_t(c)] = std::min(w + 2 * pad, room);

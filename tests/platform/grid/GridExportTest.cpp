@@ -102,6 +102,7 @@ private slots:
     void workbookFailureGivesItsReason();
     void printoutShowsEveryValueWhole();
     void wideGridContinuesOnFurtherPages();
+    void aColumnWiderThanWhatIsLeftGoesOnToTheNextPage();
     void longWorkShowsProgress();
 };
 
@@ -370,6 +371,43 @@ void GridExportTest::wideGridContinuesOnFurtherPages()
     QVERIFY(bands >= 2);
     for (int n : seen)
         QCOMPARE(n, bands);
+}
+
+void GridExportTest::aColumnWiderThanWhatIsLeftGoesOnToTheNextPage()
+{
+    // A tag number as long as a page and a long comment beside it: the comment goes on
+    // over the pages after the tags, every word of both printed whole within the margins.
+    QStringList tagWords, commentWords;
+    for (int i = 0; i < 40; ++i) {
+        tagWords << QStringLiteral("forty%1").arg(i);
+        commentWords << QStringLiteral("thousand%1").arg(i);
+    }
+    MemoryRowSource src({{"Tag No", FieldKind::Text, true, {}, {}}, {"Comments", FieldKind::Memo, true, {}, {}}});
+    src.setRows({{tagWords.join(u' '), commentWords.join(u' ')}, {QStringLiteral("A2"), QStringLiteral("short")}});
+    DataGrid grid;
+    grid.setSource(&src);
+    grid.addColumn("Tag No");
+    grid.addColumn("Comments");
+    ComponentPrinter printer;
+    GridPrintLink* link = printer.addLink(&grid, "Comments");
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("comments.pdf");
+    QVERIFY(link->exportToPdf(pdf));
+    const QList<GridTest::PdfWord> words = GridTest::pdfWords(pdf);
+    QVERIFY2(!words.isEmpty(), "pdftotext read nothing");
+    const double margin = link->margins().right() * 72 / 25.4;
+    QString printed;
+    for (const GridTest::PdfWord& w : words) {
+        QVERIFY2(w.right <= w.pageWidth - margin + 1, qPrintable(w.text));
+        printed += w.text + u' ';
+    }
+    for (const QStringList& text : {tagWords, commentWords}) {
+        qsizetype at = 0;
+        for (const QString& word : text) {
+            at = printed.indexOf(word + u' ', at);
+            QVERIFY2(at >= 0, qPrintable(word));
+        }
+    }
 }
 
 void GridExportTest::longWorkShowsProgress()

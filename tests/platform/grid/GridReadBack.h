@@ -220,4 +220,43 @@ inline QStringList pdfPages(const QString& pdf)
     return pages;
 }
 
+// Every word a PDF shows, where the extractor finds it: its page (from 0), its text and
+// its left and right edges, with the page's width, all in points.
+struct PdfWord {
+    int page = 0;
+    QString text;
+    double left = 0, right = 0, pageWidth = 0;
+};
+
+inline QList<PdfWord> pdfWords(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
+                                          QStringLiteral("-")});
+    if (!p.waitForFinished(120000) || p.exitCode() != 0)
+        return {};
+    QList<PdfWord> words;
+    QXmlStreamReader x(p.readAllStandardOutput());
+    int page = -1;
+    double width = 0;
+    while (!x.atEnd()) {
+        x.readNext();
+        if (!x.isStartElement())
+            continue;
+        if (x.name() == u"page") {
+            ++page;
+            width = x.attributes().value(QStringLiteral("width")).toDouble();
+        } else if (x.name() == u"word") {
+            PdfWord w;
+            w.page = page;
+            w.pageWidth = width;
+            w.left = x.attributes().value(QStringLiteral("xMin")).toDouble();
+            w.right = x.attributes().value(QStringLiteral("xMax")).toDouble();
+            w.text = x.readElementText();
+            words << w;
+        }
+    }
+    return words;
+}
+
 } // namespace GridTest

@@ -46,29 +46,6 @@ QString suffixOf(const ExportKind& kind)
     return kind.defaultExtension.mid(kind.defaultExtension.lastIndexOf(u'.') + 1);
 }
 
-void runExport(Platform::DataGrid* grid, QString fileName, GridExportKind which)
-{
-    if (fileName.isEmpty())
-        return;
-    const ExportKind& kind = exportKind(which);
-    try {
-        if (!grid)
-            throw Platform::Error(QStringLiteral("no grid"));
-        if (QFileInfo(fileName).suffix().isEmpty())
-            fileName += u'.' + suffixOf(kind);
-        // The reason of a failure reaches the box and the error log as the exception's message.
-        const Platform::GridExportResult result = Platform::exportGrid(*grid, fileName, kind.format);
-        if (!result.ok)
-            throw Platform::Error(result.error);
-        QString text = QStringLiteral("Successfully saved the file: ") + fileName;
-        if (!result.warnings.isEmpty())
-            text += QStringLiteral("\r\n\r\n") + result.warnings.join(QStringLiteral("\r\n"));
-        Platform::messages().showInformation(text);
-    } catch (...) {
-        ShowError(kind.failure, source, true);
-    }
-}
-
 QFont withFamilyAndColor(QFont target, const QFont& font)
 {
     target.setFamily(font.family());
@@ -284,29 +261,62 @@ Platform::FileDialogRequest ExportFileDialogRequest(GridExportKind kind, const Q
     return request;
 }
 
+QString ExportFailureText(GridExportKind kind)
+{
+    return exportKind(kind).failure;
+}
+
+bool RunGridExport(Platform::DataGrid* grid, QString fileName, GridExportKind which, ExportFileNaming naming)
+{
+    if (fileName.isEmpty())
+        return false;
+    const ExportKind& kind = exportKind(which);
+    try {
+        if (!grid)
+            throw Platform::Error(QStringLiteral("no grid"));
+        if (QFileInfo(fileName).suffix().isEmpty())
+            fileName += u'.' + suffixOf(kind);
+        // The reason of a failure reaches the box and the error log as the exception's message.
+        const Platform::GridExportResult result = Platform::exportGrid(*grid, fileName, kind.format);
+        if (!result.ok)
+            throw Platform::Error(result.error);
+        QString text = QStringLiteral("Successfully saved the file: ")
+                       + (naming == ExportFileNaming::Quoted ? u'"' + fileName + QStringLiteral("\".") : fileName);
+        // What the file could not hold as the grid shows it (texts cut, rows spread over
+        // sheets) is told with the success, whichever way the export was asked for.
+        if (!result.warnings.isEmpty())
+            text += QStringLiteral("\r\n\r\n") + result.warnings.join(QStringLiteral("\r\n"));
+        Platform::messages().showInformation(text);
+        return true;
+    } catch (...) {
+        ShowError(kind.failure, source, true);
+        return false;
+    }
+}
+
 void ExportGridAskingForFile(GridExportKind kind, Platform::DataGrid* grid, const QString& folder)
 {
-    runExport(grid, Platform::fileDialogs().getSaveFileName(ExportFileDialogRequest(kind, folder)), kind);
+    RunGridExport(grid, Platform::fileDialogs().getSaveFileName(ExportFileDialogRequest(kind, folder)), kind);
 }
 
 void ExportGridToExcel(Platform::DataGrid* grid, const QString& fileName)
 {
-    runExport(grid, fileName, GridExportKind::Excel);
+    RunGridExport(grid, fileName, GridExportKind::Excel);
 }
 
 void ExportGridToCSV(Platform::DataGrid* grid, const QString& fileName)
 {
-    runExport(grid, fileName, GridExportKind::CSV);
+    RunGridExport(grid, fileName, GridExportKind::CSV);
 }
 
 void ExportGridToText(Platform::DataGrid* grid, const QString& fileName)
 {
-    runExport(grid, fileName, GridExportKind::Text);
+    RunGridExport(grid, fileName, GridExportKind::Text);
 }
 
 void ExportGridToHTML(Platform::DataGrid* grid, const QString& fileName)
 {
-    runExport(grid, fileName, GridExportKind::HTML);
+    RunGridExport(grid, fileName, GridExportKind::HTML);
 }
 
 void PrintGrid(Platform::ComponentPrinter* printer, Platform::GridPrintLink* link, const QString& title)

@@ -49,6 +49,20 @@ enum class GridExportKind { Excel, CSV, Text, HTML };
 // opening in the folder; the caller runs it through Platform::fileDialogs().
 Platform::FileDialogRequest ExportFileDialogRequest(GridExportKind kind, const QString& folder);
 
+// How the sentence of a saved export names the file: the helpers give the name as it is,
+// the grid toolbar between double quotes with a full stop.
+enum class ExportFileNaming { Plain, Quoted };
+
+// The one way a grid is exported to a file: an empty name (the dialog cancelled) does
+// nothing; a name without an extension gets the export's one; every row is written; the
+// user is told the file was saved and what the file could not hold as the grid shows it
+// (texts cut, rows spread over sheets); a failure goes to ShowError with the export's
+// text and its reason. True when the file was written.
+bool RunGridExport(Platform::DataGrid* grid, QString fileName, GridExportKind kind,
+                   ExportFileNaming naming = ExportFileNaming::Plain);
+// "Error: cannot export the data to Excel." and the others.
+QString ExportFailureText(GridExportKind kind);
+
 // Each writes every row of the grid to the chosen file and tells the user; an empty
 // name (the dialog cancelled) does nothing, a name without an extension gets the
 // export's one; failures go to ShowError.

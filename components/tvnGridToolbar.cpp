@@ -8,7 +8,6 @@
 #include "platform/core/FileDialogs.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
-#include "platform/grid/GridExport.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -22,9 +21,7 @@ const QString kSettingsSection = QStringLiteral("Grid Toolbar Export Folders");
 } // namespace
 
 struct TGridToolbar::ExportKind {
-    GridExportKind kind; // the save dialog's filter and extension
-    QString failure;
-    bool (*write)(const Platform::DataGrid&, const QString&, QString*);
+    GridExportKind kind; // the save dialog's filter and extension, the file's format
 };
 
 TGridToolbarButton::TGridToolbarButton(TGridToolbar* toolbar, int index) : GridPanelButton(toolbar, index) {}
@@ -136,42 +133,28 @@ void TGridToolbar::runExport(const ExportKind& kind)
             ini.writeString(kSettingsSection, settingsKey(), m_exportDir);
             ini.save();
         }
-        QString error;
-        if (!kind.write(*g, fileName, &error)) {
-            Platform::messages().showError(kind.failure);
-            return;
-        }
-        Platform::messages().showInformation(QStringLiteral("Successfully saved the file: \"") + fileName
-                                             + QStringLiteral("\"."));
+        RunGridExport(g, fileName, kind.kind, ExportFileNaming::Quoted);
     } catch (...) {
-        Platform::messages().showError(kind.failure);
+        Platform::messages().showError(ExportFailureText(kind.kind));
     }
 }
 
 void TGridToolbar::ExportToExcel()
 {
-    runExport({GridExportKind::Excel,
-               QStringLiteral("Error: cannot export the data to Excel."),
-               [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToXlsxFile(g, f, e); }});
+    runExport({GridExportKind::Excel});
 }
 
 void TGridToolbar::ExportToHTML()
 {
-    runExport({GridExportKind::HTML,
-               QStringLiteral("Error: cannot export the data to an HTML file."),
-               [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToHtmlFile(g, f, e); }});
+    runExport({GridExportKind::HTML});
 }
 
 void TGridToolbar::ExportToCSV()
 {
-    runExport({GridExportKind::CSV,
-               QStringLiteral("Error: cannot export the data a csv text file."),
-               [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToCsvFile(g, f, e); }});
+    runExport({GridExportKind::CSV});
 }
 
 void TGridToolbar::ExportToTabText()
 {
-    runExport({GridExportKind::Text,
-               QStringLiteral("Error: cannot export the data to a tab-delimited text file."),
-               [](const Platform::DataGrid& g, const QString& f, QString* e) { return Platform::exportGridToTabFile(g, f, e); }});
+    runExport({GridExportKind::Text});
 }

@@ -220,7 +220,7 @@ void exportCsv(benchmark::State& state, GridRowSource& src)
     addColumns(grid);
     grid.groupBy(grid.columnByField("Current Pasture"));
     for (auto _ : state) {
-        if (!exportGridToCsvFile(grid, dir.filePath("herd.csv")))
+        if (!exportGrid(grid, dir.filePath("herd.csv"), GridExportFormat::Csv).ok)
             state.SkipWithError("export failed");
     }
 }

@@ -553,38 +553,4 @@ GridExportResult exportGrid(const DataGrid& grid, const QString& fileName, GridE
     return failed(QStringLiteral("unknown format"));
 }
 
-namespace {
-bool legacy(const GridExportResult& result, QString* error)
-{
-    if (!result.ok && error)
-        *error = result.error;
-    return result.ok;
-}
-} // namespace
-
-bool exportGridToDelimitedText(const DataGrid& grid, const QString& fileName, QChar separator, QString* error)
-{
-    return legacy(writeDelimited(grid, fileName, separator), error);
-}
-
-bool exportGridToCsvFile(const DataGrid& grid, const QString& fileName, QString* error)
-{
-    return legacy(exportGrid(grid, fileName, GridExportFormat::Csv), error);
-}
-
-bool exportGridToTabFile(const DataGrid& grid, const QString& fileName, QString* error)
-{
-    return legacy(exportGrid(grid, fileName, GridExportFormat::Tab), error);
-}
-
-bool exportGridToHtmlFile(const DataGrid& grid, const QString& fileName, QString* error)
-{
-    return legacy(exportGrid(grid, fileName, GridExportFormat::Html), error);
-}
-
-bool exportGridToXlsxFile(const DataGrid& grid, const QString& fileName, QString* error)
-{
-    return legacy(exportGrid(grid, fileName, GridExportFormat::Xlsx), error);
-}
-
 } // namespace Platform

@@ -49,13 +49,6 @@ QString cutMark();
 // Characters a sheet cell holds.
 constexpr int sheetCellTextLimit = 32767;
 
-// The former entry points: false with the reason in error.
-bool exportGridToDelimitedText(const DataGrid& grid, const QString& fileName, QChar separator, QString* error = nullptr);
-bool exportGridToCsvFile(const DataGrid& grid, const QString& fileName, QString* error = nullptr);
-bool exportGridToTabFile(const DataGrid& grid, const QString& fileName, QString* error = nullptr);
-bool exportGridToHtmlFile(const DataGrid& grid, const QString& fileName, QString* error = nullptr);
-bool exportGridToXlsxFile(const DataGrid& grid, const QString& fileName, QString* error = nullptr);
-
 // One field as RFC 4180 wants it (quoted when it holds the separator, a quote or a
 // line break).
 QString quoteDelimited(const QString& value, QChar separator);

@@ -372,6 +372,19 @@ TEST_F(GridToolbarTest, ExportsTheGridAndFollowsTheChosenFolder)
     EXPECT_TRUE(csv.readAll().contains("T07"));
 }
 
+TEST_F(GridToolbarTest, TheSavedMessageTellsWhatTheWorkbookCouldNotHold)
+{
+    // A comment longer than a workbook cell holds is cut: the user hears of it.
+    source->setValue(0, source->fieldIndex("Tag No"), QString(40000, u'7'));
+    const QString file = dir.filePath(QStringLiteral("long.xlsx"));
+    dialogs.queueAnswer(file);
+    item("mnuiExportToMicrosoftExcel")->trigger();
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("Successfully saved the file: \"") + file
+                                               + QStringLiteral("\".\r\n\r\n1 text(s) longer than a spreadsheet cell holds")))
+        << messages.lastText().toStdString();
+}
+
 TEST_F(GridToolbarTest, ACancelledDialogSaysNothingAndKeepsTheFolder)
 {
     bar->setExportDir(dir.filePath(QStringLiteral("start")));

@@ -664,7 +664,7 @@ void DataGridTest::exportsGroupedGridWithCollapsedGroups()
     QTemporaryDir dir;
 
     const QString csv = dir.filePath("herd.csv");
-    QVERIFY(exportGridToCsvFile(*h.grid, csv));
+    QVERIFY(exportGrid(*h.grid, csv, GridExportFormat::Csv).ok);
     const QList<QStringList> rows = readDelimited(csv, u',');
     QCOMPARE(rows.size(), 10); // header, every animal, the totals
     for (const QStringList& r : rows)
@@ -682,13 +682,13 @@ void DataGridTest::exportsGroupedGridWithCollapsedGroups()
     QVERIFY(found);
 
     const QString tab = dir.filePath("herd.txt");
-    QVERIFY(exportGridToTabFile(*h.grid, tab));
+    QVERIFY(exportGrid(*h.grid, tab, GridExportFormat::Tab).ok);
     const QList<QStringList> tabRows = readDelimited(tab, u'\t');
     QCOMPARE(tabRows.size(), 10);
     QCOMPARE(tabRows[3], rows[3]);
 
     const QString html = dir.filePath("herd.htm");
-    QVERIFY(exportGridToHtmlFile(*h.grid, html));
+    QVERIFY(exportGrid(*h.grid, html, GridExportFormat::Html).ok);
     QFile hf(html);
     QVERIFY(hf.open(QIODevice::ReadOnly));
     const QString page = QString::fromUtf8(hf.readAll());
@@ -697,16 +697,17 @@ void DataGridTest::exportsGroupedGridWithCollapsedGroups()
     QVERIFY(page.contains("Count is 8"));
 
     const QString xlsx = dir.filePath("herd.xlsx");
-    QString error;
-    QVERIFY2(exportGridToXlsxFile(*h.grid, xlsx, &error), qPrintable(error));
+    const GridExportResult written = exportGrid(*h.grid, xlsx, GridExportFormat::Xlsx);
+    QVERIFY2(written.ok, qPrintable(written.error));
     const QByteArray sheet = zipEntry(xlsx, "xl/worksheets/sheet1.xml");
     QCOMPARE(sheet.count("<row "), 10);
     QVERIFY(sheet.contains("T07") && sheet.contains("Pasture"));
     QVERIFY(sheet.contains("<v>95</v>")); // a birth weight written as a number
 
     // An unwritable place fails with a reason.
-    QVERIFY(!exportGridToCsvFile(*h.grid, dir.filePath("no/such/folder/x.csv"), &error));
-    QVERIFY(!error.isEmpty());
+    const GridExportResult refused = exportGrid(*h.grid, dir.filePath("no/such/folder/x.csv"), GridExportFormat::Csv);
+    QVERIFY(!refused.ok);
+    QVERIFY(!refused.error.isEmpty());
 }
 
 void DataGridTest::printPreviewRendersToPdf()

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <optional>
 #include <vector>
 
 using namespace Platform::TableStore;
@@ -30,31 +31,33 @@ const char* const kTables[] = {
 };
 const QLatin1String kPastureRecords("PastureRecords.DB");
 
-// A commit per animal writes the pages it changed into the write-ahead log again for every
-// animal (some 36 pages a side). Copied back into the store every 1,000 pages (the engine's
-// default), each copy waiting for the disk three times, the waits would cost more than the
-// transfer itself. During a transfer the log of each side may grow to this many pages
-// (128 MB) before it is copied; 5,000 animals then wait for the disk some 30 times instead of
-// over a thousand.
-constexpr int kTransferCheckpointPages = 32768;
-constexpr int kDefaultCheckpointPages = 1000;
+// Animals committed together: each commit waits for the disk some ten times (both stores,
+// their journals and the file that ties them), so a commit per animal would cost more than
+// the transfer itself; a kill or a failed commit sends a whole group back to the source.
+constexpr int kAnimalsPerCommit = 250;
+// Pages of each store kept in memory during a transfer (in KiB): a group's changes stay
+// in memory until its commit instead of going to the store early, which would wait for
+// the disk once more each time.
+constexpr int kTransferCacheKiB = 65536;
 
-// The limit belongs to the connection and counts for every store it writes.
-void setCheckpointPages(Database& db, int pages)
+int& animalsPerCommitForTesting()
 {
-    db.execute(QStringLiteral("PRAGMA wal_autocheckpoint=%1").arg(pages));
+    static int animals = 0;
+    return animals;
 }
 
-std::function<void(const char*)>& stepHook()
+int animalsPerCommit()
 {
-    static std::function<void(const char*)> hook;
-    return hook;
+    return animalsPerCommitForTesting() > 0 ? animalsPerCommitForTesting() : kAnimalsPerCommit;
 }
 
-void step(const char* name)
+// Sets a store's journal; true when the engine took it (it refuses to leave the
+// write-ahead log while another connection has the store open).
+bool setJournal(Database& db, const QString& schema, const char* mode)
 {
-    if (stepHook())
-        stepHook()(name);
+    const QString taken =
+        db.scalar(QStringLiteral("PRAGMA %1.journal_mode=%2").arg(schema, QLatin1String(mode))).toString();
+    return taken.compare(QLatin1String(mode), Qt::CaseInsensitive) == 0;
 }
 
 QString animalIs(const QString& alias)
@@ -88,18 +91,19 @@ bool SameHerdFolder(const QString& a, const QString& b)
     return Platform::SameFileSystemPath(a, b);
 }
 
-void SetMoveCopyStepHookForTesting(std::function<void(const char*)> hook)
+void SetAnimalsPerCommitForTesting(int animals)
 {
-    stepHook() = std::move(hook);
+    animalsPerCommitForTesting() = animals;
 }
 
 // The statements of one transfer, all on the source's connection with the destination
-// attached to it: one connection writes both stores, so neither side's pages have to be
-// read again after the other side's commit, as they would be on a second connection.
+// attached to it: one connection writes both stores, and one commit of it commits both.
 struct AnimalTransfer::Prepared {
-    Database* dest = nullptr;
     Database* source = nullptr;
     bool attached = false;
+    bool sourceJournalChanged = false;
+    QVariant sourceCache;
+    std::optional<Transaction> group; // the animals not yet committed
     std::vector<Statement> deletes; // per table, in the destination
     std::vector<Statement> inserts; // per table, from the source into the destination
     std::unique_ptr<Statement> stays; // the animal's pasture records in the source
@@ -118,16 +122,25 @@ struct AnimalTransfer::Prepared {
         present.reset();
         sourceDeletes.clear();
         sourceAnimalDelete.reset();
+        group.reset(); // what was not committed goes back
         if (!source)
             return;
-        // The logs go back into the stores now, and the usual limit comes back.
-        try {
-            setCheckpointPages(*source, kDefaultCheckpointPages);
-            if (attached)
-                source->execute(QStringLiteral("PRAGMA %1.wal_checkpoint(PASSIVE)").arg(quoteIdentifier(kAlias)));
-            source->execute(QStringLiteral("PRAGMA main.wal_checkpoint(PASSIVE)"));
-        } catch (...) {
+        // Both stores go back to their write-ahead logs; a store left in the rollback
+        // journal by a failure here takes its log again when it is next opened.
+        const auto quietly = [this](const QString& sql) {
+            try {
+                source->execute(sql);
+            } catch (...) {
+            }
+        };
+        if (attached)
+            quietly(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(quoteIdentifier(kAlias)));
+        if (sourceJournalChanged) {
+            quietly(QStringLiteral("PRAGMA main.journal_mode=WAL"));
+            quietly(QStringLiteral("PRAGMA main.synchronous=NORMAL"));
         }
+        if (sourceCache.isValid())
+            quietly(QStringLiteral("PRAGMA main.cache_size=%1").arg(sourceCache.toLongLong()));
         if (attached) {
             try {
                 source->detach(kAlias);
@@ -137,8 +150,8 @@ struct AnimalTransfer::Prepared {
     }
 };
 
-AnimalTransfer::AnimalTransfer(const QString& sourceFolder, const QString& destFolder)
-    : m_source(sourceFolder), m_dest(destFolder)
+AnimalTransfer::AnimalTransfer(const QString& sourceFolder, const QString& destFolder, bool move)
+    : m_source(sourceFolder), m_dest(destFolder), m_move(move)
 {
 }
 
@@ -158,40 +171,61 @@ bool AnimalTransfer::prepare()
         if (folder.trimmed().isEmpty() || !QFileInfo(QDir(folder).filePath(QString::fromLatin1(StoreFileName))).isFile())
             return false;
     auto p = std::make_unique<Prepared>();
-    p->dest = FindDatabase(m_dest);
+    Database* dest = FindDatabase(m_dest);
     p->source = FindDatabase(m_source);
-    if (!p->dest || !p->source)
+    if (!dest || !p->source)
         return false;
-    p->source->attachFolder(kAlias, m_dest);
-    p->attached = true;
-    const QString destSchema = quoteIdentifier(kAlias);
-    // An attached store takes the engine's defaults; the destination is written as the table
-    // store writes every store: in its write-ahead log, waiting for the disk at checkpoints.
-    p->source->execute(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(destSchema));
-    p->source->execute(QStringLiteral("PRAGMA %1.synchronous=NORMAL").arg(destSchema));
-    setCheckpointPages(*p->source, kTransferCheckpointPages);
 
-    const QString pasturedHere = sqlTableName(p->dest->storedTableName(QStringLiteral("AnimalsPastured.DB")));
-    const QString pasturedThere = sqlTableName(p->source->storedTableName(QStringLiteral("AnimalsPastured.DB")));
-    const QString sourceSchema = QStringLiteral("main");
+    // What the destination's tables hold, read before its own connection lets go of it.
+    struct Columns {
+        QString here, there, list;
+    };
+    std::vector<Columns> columns;
     for (const char* t : kTables) {
         const QString table = QString::fromLatin1(t);
-        const QString here = p->dest->storedTableName(table);
+        const QString here = dest->storedTableName(table);
         const QString there = p->source->storedTableName(table);
         if (here.isEmpty() || there.isEmpty())
             return false;
         // Every field the two tables share, with its value as it is: empty fields and
         // read-only ones are copied too.
         const TableDef from = p->source->tableDef(table);
-        QStringList columns;
-        for (const FieldDef& f : p->dest->tableDef(table).fields)
+        QStringList shared;
+        for (const FieldDef& f : dest->tableDef(table).fields)
             if (from.fieldIndex(f.name) >= 0)
-                columns << quoteIdentifier(f.name);
-        const QString list = columns.join(QStringLiteral(", "));
+                shared << quoteIdentifier(f.name);
+        columns.push_back({here, there, shared.join(QStringLiteral(", "))});
+    }
+    const QString pasturedHere = sqlTableName(dest->storedTableName(QStringLiteral("AnimalsPastured.DB")));
+    Platform::TableStore::Session::instance().closeFolder(m_dest);
+
+    p->source->attachFolder(kAlias, m_dest);
+    p->attached = true;
+    const QString destSchema = quoteIdentifier(kAlias);
+    // The rollback journal on both stores written (a copy writes the destination only),
+    // each commit waiting until the rows are on the disk.
+    if (!setJournal(*p->source, destSchema, "DELETE"))
+        return false;
+    p->source->execute(QStringLiteral("PRAGMA %1.synchronous=FULL").arg(destSchema));
+    p->source->execute(QStringLiteral("PRAGMA %1.cache_size=-%2").arg(destSchema).arg(kTransferCacheKiB));
+    if (m_move) {
+        p->sourceJournalChanged = true;
+        if (!setJournal(*p->source, QStringLiteral("main"), "DELETE"))
+            return false;
+        p->source->execute(QStringLiteral("PRAGMA main.synchronous=FULL"));
+    }
+    p->sourceCache = p->source->scalar(QStringLiteral("PRAGMA main.cache_size"));
+    p->source->execute(QStringLiteral("PRAGMA main.cache_size=-%1").arg(kTransferCacheKiB));
+
+    const QString pasturedThere = sqlTableName(p->source->storedTableName(QStringLiteral("AnimalsPastured.DB")));
+    const QString sourceSchema = QStringLiteral("main");
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const QString table = QString::fromLatin1(kTables[i]);
+        const Columns& c = columns[i];
         p->deletes.emplace_back(*p->source, QStringLiteral("DELETE FROM %1.%2 AS tbl WHERE %3")
-                                                .arg(destSchema, quoteIdentifier(here), conditionIn(table, destSchema, pasturedHere)));
+                                                .arg(destSchema, quoteIdentifier(c.here), conditionIn(table, destSchema, pasturedHere)));
         p->inserts.emplace_back(*p->source, QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM main.%4 AS tbl WHERE %5")
-                                                .arg(destSchema, quoteIdentifier(here), list, quoteIdentifier(there),
+                                                .arg(destSchema, quoteIdentifier(c.here), c.list, quoteIdentifier(c.there),
                                                      conditionIn(table, sourceSchema, pasturedThere)));
     }
     p->stays = std::make_unique<Statement>(
@@ -204,12 +238,12 @@ bool AnimalTransfer::prepare()
         const QString there = p->source->storedTableName(detail.table);
         if (there.isEmpty())
             return false;
-        p->sourceDeletes.emplace_back(*p->source, QStringLiteral("DELETE FROM %1 AS tbl WHERE %2")
+        p->sourceDeletes.emplace_back(*p->source, QStringLiteral("DELETE FROM main.%1 AS tbl WHERE %2")
                                                       .arg(quoteIdentifier(there), detail.condition));
         p->sourceDeleteFailures << detail.failure;
     }
     p->sourceAnimalDelete = std::make_unique<Statement>(
-        *p->source, QStringLiteral("DELETE FROM %1 AS tbl WHERE %2")
+        *p->source, QStringLiteral("DELETE FROM main.%1 AS tbl WHERE %2")
                         .arg(quoteIdentifier(p->source->storedTableName(QStringLiteral("LivestockData.DB"))),
                              animalIs(QStringLiteral("tbl"))));
     m_prepared = std::move(p);
@@ -217,64 +251,35 @@ bool AnimalTransfer::prepare()
     return true;
 }
 
-bool AnimalTransfer::CopyAnimal(const QString& animalID)
-{
-    Platform::WaitCursor wait;
-    try {
-        if (animalID.trimmed().isEmpty() || !prepare())
-            return false;
-        Prepared& p = *m_prepared;
-        // An animal the source does not hold is no copy to make: replacing the
-        // destination's rows by none would delete the animal there.
-        p.present->reset();
-        p.present->bind(1, animalID);
-        const bool present = p.present->step() && p.present->integer(0) > 0;
-        p.present->reset();
-        if (!present)
-            return false;
-        QStringList stays;
-        {
-            // The transaction writes only the destination; its commit is the destination's.
-            Transaction transaction(*p.source);
-            step("copy-begin");
-            // Each table's destination rows go only after the source's were found, and all
-            // in one transaction: a failure at any table leaves the destination as it was.
-            for (size_t i = 0; i < p.deletes.size(); ++i) {
-                p.deletes[i].reset();
-                p.deletes[i].bind(1, animalID).execute();
-                p.deletes[i].reset();
-                p.inserts[i].reset();
-                p.inserts[i].bind(1, animalID).execute();
-                p.inserts[i].reset();
-                step("copied");
-            }
-            p.stays->reset();
-            p.stays->bind(1, animalID);
-            while (p.stays->step())
-                stays << p.stays->text(0);
-            p.stays->reset();
-            transaction.commit();
-        }
-        step("copy-committed");
-        for (const QString& id : stays)
-            if (!m_pastureRecordsSeen.contains(id)) {
-                m_pastureRecordsSeen.insert(id);
-                m_pastureRecords << id;
-            }
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
-bool AnimalTransfer::deleteInSource(const QString& animalID)
+bool AnimalTransfer::copyInGroup(const QString& animalID)
 {
     Prepared& p = *m_prepared;
-    Transaction transaction(*p.source);
-    step("delete-begin");
-    // DeleteAnimalDetails' work with its statements prepared once for the whole transfer;
-    // a failure takes back every table of the animal. The messages are those of a failed
-    // delete, shown after the failure is handled.
+    // An animal the source does not hold is no copy to make: replacing the destination's
+    // rows by none would delete the animal there.
+    p.present->reset();
+    p.present->bind(1, animalID);
+    const bool present = p.present->step() && p.present->integer(0) > 0;
+    p.present->reset();
+    if (!present)
+        return false;
+    // Each table's destination rows go only after the source's were found, and all in the
+    // animal's savepoint: a failure at any table leaves the destination as it was.
+    for (size_t i = 0; i < p.deletes.size(); ++i) {
+        p.deletes[i].reset();
+        p.deletes[i].bind(1, animalID).execute();
+        p.deletes[i].reset();
+        p.inserts[i].reset();
+        p.inserts[i].bind(1, animalID).execute();
+        p.inserts[i].reset();
+    }
+    return true;
+}
+
+QStringList AnimalTransfer::deleteInSource(const QString& animalID)
+{
+    Prepared& p = *m_prepared;
+    // DeleteAnimalDetails' work with its statements prepared once for the whole transfer.
+    // The messages are those of a failed delete.
     QStringList failures;
     for (size_t i = 0; i < p.sourceDeletes.size() && failures.isEmpty(); ++i) {
         try {
@@ -288,7 +293,6 @@ bool AnimalTransfer::deleteInSource(const QString& animalID)
         }
     }
     if (failures.isEmpty()) {
-        step("details-deleted");
         try {
             p.sourceAnimalDelete->reset();
             p.sourceAnimalDelete->bind(1, animalID).execute();
@@ -298,29 +302,114 @@ bool AnimalTransfer::deleteInSource(const QString& animalID)
             failures << QStringLiteral("Error: cannot move the current animal.");
         }
     }
-    if (!failures.isEmpty()) {
-        transaction.rollback();
-        for (const QString& failure : failures)
-            ShowError(failure, kSource);
-        return false;
-    }
-    transaction.commit();
-    step("delete-committed");
-    return true;
+    return failures;
 }
 
-bool AnimalTransfer::TransferAnimal(const QString& animalID, bool move)
+bool AnimalTransfer::CopyAnimal(const QString& animalID)
 {
+    Platform::WaitCursor wait;
     try {
-        if (!CopyAnimal(animalID)) {
-            ShowError(QStringLiteral("Error: cannot copy the current animal."), kSource);
+        if (animalID.trimmed().isEmpty() || !prepare())
             return false;
-        }
-        // Only a copy that is committed in the destination is deleted in the source.
-        return !move || deleteInSource(animalID);
+        Prepared& p = *m_prepared;
+        if (!p.group)
+            p.group.emplace(*p.source);
+        Transaction animal(*p.source);
+        if (!copyInGroup(animalID))
+            return false;
+        animal.commit();
+        ++m_pending;
+        return true;
     } catch (...) {
         return false;
     }
+}
+
+bool AnimalTransfer::TransferAnimal(const QString& animalID)
+{
+    const QString copyFailed = QStringLiteral("Error: cannot copy the current animal.");
+    Platform::WaitCursor wait;
+    try {
+        if (animalID.trimmed().isEmpty() || !prepare()) {
+            ShowError(copyFailed, kSource);
+            return false;
+        }
+        Prepared& p = *m_prepared;
+        if (!p.group)
+            p.group.emplace(*p.source);
+        QStringList stays;
+        QStringList failures;
+        {
+            // The copy and the delete of one animal stand or fall together.
+            Transaction animal(*p.source);
+            try {
+                if (!copyInGroup(animalID))
+                    failures << copyFailed;
+            } catch (...) {
+                failures << copyFailed;
+            }
+            if (failures.isEmpty()) {
+                p.stays->reset();
+                p.stays->bind(1, animalID);
+                while (p.stays->step())
+                    stays << p.stays->text(0);
+                p.stays->reset();
+                if (m_move)
+                    failures = deleteInSource(animalID);
+            }
+            if (failures.isEmpty())
+                animal.commit();
+            else
+                animal.rollback();
+        }
+        if (!failures.isEmpty()) {
+            // The animals before this one are kept before the user is told.
+            if (!commitGroup())
+                failures << copyFailed;
+            failures.removeDuplicates();
+            for (const QString& failure : failures)
+                ShowError(failure, kSource);
+            return false;
+        }
+        for (const QString& id : stays)
+            if (!m_pastureRecordsSeen.contains(id)) {
+                m_pastureRecordsSeen.insert(id);
+                m_pastureRecords << id;
+            }
+        ++m_pending;
+        if (m_pending >= animalsPerCommit() && !commitGroup()) {
+            ShowError(copyFailed, kSource);
+            return false;
+        }
+        return true;
+    } catch (...) {
+        ShowError(copyFailed, kSource);
+        return false;
+    }
+}
+
+bool AnimalTransfer::commitGroup()
+{
+    if (!m_prepared || !m_prepared->group)
+        return true;
+    try {
+        m_prepared->group->commit();
+        m_prepared->group.reset();
+        m_committed += m_pending;
+        m_pending = 0;
+        return true;
+    } catch (...) {
+        m_prepared->group.reset();
+        m_pending = 0;
+        return false;
+    }
+}
+
+bool AnimalTransfer::Finish()
+{
+    const bool committed = commitGroup();
+    m_prepared.reset();
+    return committed;
 }
 
 QStringList AnimalTransfer::PastureRecords() const
@@ -330,14 +419,19 @@ QStringList AnimalTransfer::PastureRecords() const
 
 bool CopyAnimalDetails(const QString& sourceFolder, const QString& destFolder, const QString& animalID)
 {
-    AnimalTransfer transfer(sourceFolder, destFolder);
-    return transfer.CopyAnimal(animalID);
+    AnimalTransfer transfer(sourceFolder, destFolder, false);
+    return transfer.CopyAnimal(animalID) && transfer.Finish();
 }
 
 bool CopyAnimalToDatabase(const QString& destFolder, const QString& animalID, bool move)
 {
-    AnimalTransfer transfer(GetDatabaseFolder(), destFolder);
-    return transfer.TransferAnimal(animalID, move);
+    AnimalTransfer transfer(GetDatabaseFolder(), destFolder, move);
+    if (!transfer.TransferAnimal(animalID))
+        return false;
+    if (transfer.Finish())
+        return true;
+    ShowError(QStringLiteral("Error: cannot copy the current animal."), kSource);
+    return false;
 }
 
 TransferResult TransferAnimals(const QString& sourceFolder, const QString& destFolder, const QStringList& animalIDs,
@@ -345,19 +439,21 @@ TransferResult TransferAnimals(const QString& sourceFolder, const QString& destF
 {
     TransferResult result;
     {
-        AnimalTransfer transfer(sourceFolder, destFolder);
+        AnimalTransfer transfer(sourceFolder, destFolder, move);
         result.ok = true;
-        // One animal at a time, each copied and committed in the destination before it is
-        // deleted (in a transaction of its own) in the source.
         for (const QString& id : animalIDs) {
-            if (!transfer.TransferAnimal(id, move)) {
+            if (!transfer.TransferAnimal(id)) {
                 result.ok = false;
                 break;
             }
-            ++result.transferred;
             if (animalDone)
                 animalDone();
         }
+        if (!transfer.Finish() && result.ok) {
+            ShowError(QStringLiteral("Error: cannot copy the current animal."), kSource);
+            result.ok = false;
+        }
+        result.transferred = transfer.Committed();
         result.pastureRecords = transfer.PastureRecords();
     }
     // The keys copied in carry counters the destination's own counter may lie below; left

@@ -6,15 +6,19 @@
 // animal again replaces its rows instead of doubling them. "EPDComparisons.DB" and
 // "Custom.db" are not transferred.
 //
-//     AnimalTransfer transfer(GetDatabaseFolder(), destinationFolder);
+//     AnimalTransfer transfer(GetDatabaseFolder(), destinationFolder, move);
 //     for (const QString& id : ids)
-//         if (!transfer.TransferAnimal(id, move)) break;
+//         if (!transfer.TransferAnimal(id)) break;
+//     transfer.Finish();
 //
-// Each animal is copied in a transaction of its own in the destination and, for a move,
-// deleted in one of its own in the source that begins only after the destination's was
-// committed: a failure or a killed program leaves the animal whole in
-// the source, whole in the destination, or whole in both, never half of it anywhere and
-// never in neither.
+// A move of one animal is one change of both stores: its rows appear in the destination
+// and leave the source in the same commit, so a failure, a killed program or a power cut
+// leaves each animal whole in exactly one of them (a copy: whole in the destination, or
+// not there at all). The engine commits two stores at once only with a rollback journal
+// (it ties their journals together by one more file): for the transfer both stores leave
+// their write-ahead logs, and they go back to them after it. The animals are committed in
+// groups, each group waiting for the disk once (both stores synced before the commit
+// counts).
 
 #include <QSet>
 #include <QString>
@@ -44,18 +48,27 @@ bool CopyAnimalDetails(const QString& sourceFolder, const QString& destFolder, c
 bool CopyAnimalToDatabase(const QString& destFolder, const QString& animalID, bool move);
 
 // One transfer of many animals between two folders: the destination is written through
-// the source's connection, the statements are prepared once.
+// the source's connection, the statements are prepared once. What is transferred is
+// committed in groups of animals; Finish commits the last group and puts both stores back
+// in their usual journal (the destructor does, when Finish was not called).
 class AnimalTransfer {
 public:
-    AnimalTransfer(const QString& sourceFolder, const QString& destFolder);
+    AnimalTransfer(const QString& sourceFolder, const QString& destFolder, bool move);
     ~AnimalTransfer();
     AnimalTransfer(const AnimalTransfer&) = delete;
     AnimalTransfer& operator=(const AnimalTransfer&) = delete;
 
-    // CopyAnimalDetails' work for one animal; false without a message.
+    // CopyAnimalDetails' work for one animal (also for a move); false without a message.
     bool CopyAnimal(const QString& animalID);
-    // CopyAnimalToDatabase's work, with its messages.
-    bool TransferAnimal(const QString& animalID, bool move);
+    // CopyAnimalToDatabase's work, with its messages. False when the animal failed (it
+    // stays as it was in both stores) or when the commit of its group failed (the whole
+    // group stays in the source).
+    bool TransferAnimal(const QString& animalID);
+    // Commits what is not yet committed; false when that fails (those animals stay as they
+    // were in both stores, "Error: cannot copy the current animal." reported).
+    bool Finish();
+    // The animals transferred and committed so far.
+    int Committed() const { return m_committed; }
 
     // The pasture records in which an animal transferred so far has a stay: their head
     // counts are to be counted again in the destination, and after a move in the source.
@@ -64,24 +77,30 @@ public:
 private:
     struct Prepared;
     bool prepare();
-    bool deleteInSource(const QString& animalID);
+    bool copyInGroup(const QString& animalID);
+    QStringList deleteInSource(const QString& animalID);
+    bool commitGroup();
 
     QString m_source;
     QString m_dest;
+    bool m_move = false;
     std::unique_ptr<Prepared> m_prepared;
     bool m_failed = false;
+    int m_pending = 0;   // transferred in the open group
+    int m_committed = 0; // transferred and committed
     QStringList m_pastureRecords;
     QSet<QString> m_pastureRecordsSeen; // a herd's big pasture records come with every animal
 };
 
 // The transfer of the wizard's Finish, after the destination was brought up to date:
 // the animals moved or copied in turn (TransferAnimal), stopping at the first that fails
-// (its message shown; those before it stay transferred), animalDone called after each;
+// (its message shown; those before it stay transferred), animalDone called after each
+// (before its group is committed);
 // then the destination's record counter repaired from the keys copied into it, whatever
 // came before (a failure there is reported: "Error: cannot update Max ID after
 // moving/copying animals.").
 struct TransferResult {
-    int transferred = 0;
+    int transferred = 0; // transferred and committed
     bool ok = false; // every animal transferred
     bool counterRepaired = false;
     QStringList pastureRecords; // see AnimalTransfer::PastureRecords
@@ -89,6 +108,5 @@ struct TransferResult {
 TransferResult TransferAnimals(const QString& sourceFolder, const QString& destFolder, const QStringList& animalIDs,
                                bool move, const std::function<void()>& animalDone = {});
 
-// Tests: called at each step of a transfer ("copy-begin", "copied" after each table,
-// "copy-committed", "delete-begin", "details-deleted", "delete-committed").
-void SetMoveCopyStepHookForTesting(std::function<void(const char* step)> hook);
+// Tests: the animals committed together (0: the usual number).
+void SetAnimalsPerCommitForTesting(int animals);

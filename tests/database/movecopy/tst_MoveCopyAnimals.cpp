@@ -84,12 +84,13 @@ TEST_F(MoveCopy, AFailureLeavesBothHerdsWhole)
         {"a detail row refused in the destination",
          "CREATE TRIGGER refuse BEFORE INSERT ON \"CarcassRecords\" BEGIN SELECT RAISE(ABORT, 'refused'); END", false,
          false, "Error: cannot copy the current animal.", false},
+        // A move that cannot delete in the source takes its copy back: one herd only.
         {"the animal's row cannot be deleted in the source",
          "CREATE TRIGGER refuse BEFORE DELETE ON \"LivestockData\" BEGIN SELECT RAISE(ABORT, 'refused'); END", true, true,
-         "Error: cannot move the current animal.", true},
+         "Error: cannot move the current animal.", false},
         {"a detail row cannot be deleted in the source",
          "CREATE TRIGGER refuse BEFORE DELETE ON \"Measurements\" BEGIN SELECT RAISE(ABORT, 'refused'); END", true, true,
-         "Error: cannot move the data linked to the current animal.", true},
+         "Error: cannot move the data linked to the current animal.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -152,6 +153,8 @@ TEST_F(MoveCopy, TransferRepairsTheCounterAndTheHeadCountsAreRecounted)
     EXPECT_EQ(done, 2);
     EXPECT_TRUE(result.counterRepaired);
     EXPECT_EQ(result.pastureRecords, (QStringList{key(9001), key(9002)}));
+    // The herd's connection writes through its log again after the transfer.
+    EXPECT_EQ(DM_Livestock->dbLivestock->scalar("PRAGMA journal_mode").toString(), "wal");
     // The largest counter copied in is that of pasture record 2.
     EXPECT_EQ(count(dest, "SELECT CAST(\"ID\" AS INTEGER) FROM \"IDTable\""), 9002);
 

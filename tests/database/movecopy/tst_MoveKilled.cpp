@@ -1,8 +1,14 @@
-// A move killed at any of its steps (a child process, SIGKILL) leaves every animal whole
-// in the source, whole in the destination, or whole in both: never half of it anywhere
-// and never in neither; both stores stay sound and the move can be made again.
+// A move or a copy killed before any change it makes to a file of either store (a child
+// process that kills itself there, SIGKILL: every state a killed program can leave on the
+// disk) leaves every animal whole in exactly one herd, a copied one whole in the source and
+// in the destination whole or not at all; both stores open sound and the move can be made
+// again. The rows of each commit are on the disk in both stores before it counts.
 
 #include "MoveCopyHerds.h"
+
+#include "tablestore/StoreFileHook.h"
+
+#include <QDir>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -10,7 +16,7 @@
 
 namespace {
 
-// Where each animal is after a run: 's' whole in the source, 'd' whole in the destination,
+// Where an animal is after a run: 's' whole in the source, 'd' whole in the destination,
 // 'b' whole in both, '-' in neither, '?' half somewhere.
 char whereIs(const QString& source, const QString& dest, const QString& id, const QStringList& whole)
 {
@@ -38,82 +44,160 @@ char whereIs(const QString& source, const QString& dest, const QString& id, cons
     return '-';
 }
 
+// The folder's store as it was in the copy, the engine's other files of it gone.
+bool restoreStore(const QString& copy, const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("Tables.sqlite*")}, QDir::Files))
+        if (!QFile::remove(dir.filePath(name)))
+            return false;
+    return QFile::copy(QDir(copy).filePath(ts::StoreFileName), dir.filePath(ts::StoreFileName));
+}
+
 } // namespace
 
-class MoveKilled : public MoveCopyHerds {};
+class MoveKilled : public MoveCopyHerds {
+protected:
+    void SetUp() override
+    {
+        MoveCopyHerds::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const QString& id : ids)
+            whole[id] = animal(source, id);
+        // The kills need connections opened after the hook was set: the child's own.
+        stopModules();
+        ts::Session::instance().closeAll();
+        // An animal a commit: the kills fall in a first commit, between two and in a last.
+        SetAnimalsPerCommitForTesting(1);
+        // Kills lose nothing the system was given: no waiting for the disk.
+        ts::SetStoreFileHookForTesting([](ts::StoreFileChange, const QString&) {}, true);
+    }
+    void TearDown() override
+    {
+        SetAnimalsPerCommitForTesting(0);
+        ts::SetStoreFileHookForTesting({});
+        MoveCopyHerds::TearDown();
+    }
 
-TEST_F(MoveKilled, NoAnimalIsEverInNeitherHerd)
-{
-    const QStringList ids{key(1), key(2), key(3)};
+    const QStringList ids{key(1), key(3)};
     QMap<QString, QStringList> whole;
-    for (const QString& id : ids)
-        whole[id] = animal(source, id);
-    stopModules();
-    ts::Session::instance().closeAll();
+};
 
-    // A copy of both herds as they are now, put back before each run.
+TEST_F(MoveKilled, EveryAnimalIsWholeInExactlyOneHerdWhereverAMoveOrCopyIsKilled)
+{
     const QString sourceCopy = path("SourceCopy");
     const QString destCopy = path("DestCopy");
     ASSERT_TRUE(copyFolder(source, sourceCopy));
     ASSERT_TRUE(copyFolder(dest, destCopy));
 
-    // Each animal copied and committed (15 steps), then deleted and committed (3 steps):
-    // 54 steps for the three. The kills fall on every kind of step of every animal.
-    QStringList seen;
-    for (int killAt = 1; killAt <= 59; killAt += 2) {
-        SCOPED_TRACE(killAt);
-        ts::Session::instance().closeAll();
-        QDir(source).removeRecursively();
-        QDir(dest).removeRecursively();
-        ASSERT_TRUE(copyFolder(sourceCopy, source));
-        ASSERT_TRUE(copyFolder(destCopy, dest));
+    for (const bool move : {true, false}) {
+        QStringList seen;
+        int killAt = 1;
+        for (;; ++killAt) {
+            SCOPED_TRACE(QStringLiteral("%1, killed before change %2").arg(move ? "move" : "copy").arg(killAt).toStdString());
+            ts::Session::instance().closeAll();
+            ASSERT_TRUE(restoreStore(sourceCopy, source));
+            ASSERT_TRUE(restoreStore(destCopy, dest));
 
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            int steps = 0;
-            SetMoveCopyStepHookForTesting([&](const char*) {
-                if (++steps == killAt)
-                    ::kill(::getpid(), SIGKILL);
-            });
-            TransferAnimals(source, dest, ids, true);
-            ::_exit(3); // finished before the step came
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        if (!killed) {
-            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
-        }
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                int changes = 0;
+                ts::SetStoreFileHookForTesting(
+                    [&](ts::StoreFileChange, const QString&) {
+                        if (++changes == killAt)
+                            ::kill(::getpid(), SIGKILL);
+                    },
+                    true);
+                const TransferResult result = TransferAnimals(source, dest, ids, move);
+                ::_exit(result.ok ? 3 : 4); // finished before the change came
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+            const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 3;
+            ASSERT_TRUE(killed || finished) << "the transfer failed on its own";
 
-        ts::Session::instance().closeAll();
-        for (const QString& folder : {source, dest}) {
-            ts::Database db(ts::Session::instance(), QString(), folder);
-            EXPECT_EQ(db.integrityCheck(), "ok") << folder.toStdString();
-        }
-        QString places;
-        for (const QString& id : ids)
-            places += whereIs(source, dest, id, whole[id]);
-        seen << places;
-        EXPECT_FALSE(places.contains('-')) << places.toStdString();
-        EXPECT_FALSE(places.contains('?')) << places.toStdString();
+            QString places;
+            {
+                // Opened once for all the reading (and mended, when a commit was cut short).
+                ts::Database sourceDb(ts::Session::instance(), QString(), source);
+                ts::Database destDb(ts::Session::instance(), QString(), dest);
+                EXPECT_EQ(sourceDb.integrityCheck(), "ok");
+                EXPECT_EQ(destDb.integrityCheck(), "ok");
+                for (const QString& id : ids)
+                    places += whereIs(source, dest, id, whole[id]);
+            }
+            seen << places;
+            ts::Session::instance().closeAll();
+            if (move) {
+                EXPECT_EQ(places.count('s') + places.count('d'), 2) << places.toStdString();
+            } else {
+                EXPECT_EQ(places.count('s') + places.count('b'), 2) << places.toStdString();
+            }
+            if (finished)
+                break;
 
-        // Made again for the animals still in the source, the move finishes: every animal
-        // in the destination only.
-        SetMoveCopyStepHookForTesting({});
-        QStringList left;
-        for (int i = 0; i < ids.size(); ++i)
-            if (places[i] == 's' || places[i] == 'b')
-                left << ids[i];
-        const TransferResult again = TransferAnimals(source, dest, left, true);
-        EXPECT_TRUE(again.ok);
-        QString after;
-        for (const QString& id : ids)
-            after += whereIs(source, dest, id, whole[id]);
-        EXPECT_EQ(after, "ddd");
+            if (move) {
+                // Made again for the animals still in the source, the move finishes.
+                QStringList left;
+                for (int i = 0; i < ids.size(); ++i)
+                    if (places[i] == 's')
+                        left << ids[i];
+                EXPECT_TRUE(TransferAnimals(source, dest, left, true).ok);
+                QString after;
+                for (const QString& id : ids)
+                    after += whereIs(source, dest, id, whole[id]);
+                EXPECT_EQ(after, QStringLiteral("dd"));
+                ts::Session::instance().closeAll();
+            }
+        }
+        // Kills fell before anything was committed, between the two commits and after the last.
+        EXPECT_GT(killAt, 20);
+        const QStringList expected = move ? QStringList{"ss", "ds", "dd"} : QStringList{"ss", "bs", "bb"};
+        for (const QString& places : expected)
+            EXPECT_TRUE(seen.contains(places)) << places.toStdString();
     }
-    // The kills fell before, between and after the two sides' commits of each animal: no
-    // animal waits for another to be copied before it is deleted in the source.
-    for (const char* places : {"sss", "bss", "dss", "dbs", "dds", "ddb", "ddd"})
-        EXPECT_TRUE(seen.contains(places)) << places;
+}
+
+TEST_F(MoveKilled, BothStoresAreOnTheDiskBeforeACommitCounts)
+{
+    struct Change {
+        ts::StoreFileChange change;
+        QString file;
+    };
+    std::vector<Change> changes;
+    ts::SetStoreFileHookForTesting([&](ts::StoreFileChange c, const QString& file) { changes.push_back({c, file}); },
+                                   true);
+    const TransferResult result = TransferAnimals(source, dest, ids, true);
+    ts::SetStoreFileHookForTesting({});
+    ASSERT_TRUE(result.ok);
+
+    // A commit of both stores counts when the file tying their journals together is
+    // deleted: by then each store has been synced since it was last written.
+    const auto storeOf = [&](const QString& file) {
+        const QFileInfo info(file);
+        if (info.fileName() != QLatin1String(ts::StoreFileName))
+            return QString();
+        for (const QString& folder : {source, dest})
+            if (QFileInfo(info.absolutePath()).canonicalFilePath() == QFileInfo(folder).canonicalFilePath())
+                return folder;
+        return QString();
+    };
+    int commits = 0;
+    std::map<QString, bool> synced{{source, true}, {dest, true}}; // synced since last written
+    for (const Change& c : changes) {
+        const QString store = storeOf(c.file);
+        if (!store.isEmpty() && c.change == ts::StoreFileChange::Write)
+            synced[store] = false;
+        else if (!store.isEmpty() && c.change == ts::StoreFileChange::Sync)
+            synced[store] = true;
+        else if (c.change == ts::StoreFileChange::Delete && c.file.contains(QLatin1String("-mj"))) {
+            ++commits;
+            EXPECT_TRUE(synced[source]) << "commit " << commits;
+            EXPECT_TRUE(synced[dest]) << "commit " << commits;
+        }
+    }
+    EXPECT_EQ(commits, 2) << "one for each animal";
 }

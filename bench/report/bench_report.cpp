@@ -1,36 +1,36 @@
 // The performance report on a generated herd (PASTORIN_BENCH_ANIMALS animals, 50,000 unless
 // set; 8 weighings each): every figure next to its baseline or target, and whether it is met.
+// The targets are those of ReportTargets.h for the herd's size.
 //
 //  - the runs over all animals, each against a raw-SQLite baseline computing the same rows
-//    on an equal copy of the herd (goal: at most 3 times the baseline); the two results are
-//    compared and a difference is reported as a warning row;
-//  - opening the herd as start-up does (<= 150 ms) and the first paint of the animals grid
-//    (<= 1 s);
-//  - the Views screen shown after the birth averages were rebuilt, to its first paint (<= 1 s);
-//  - the Livestock screen: shown to its first paint (<= 1 s), the next animal with the pages
-//    shown refreshed and again with the Medical page showing (median <= 30 ms), a text typed
-//    into the Grid View's filter row (<= 200 ms, as a filter typed into the Search screen), the
-//    first switch to the pedigree tree (<= 1 s), the refresh after a run over all animals, to
-//    the navigator's repaint (<= 1 s);
-//  - saving one animal with every record rule bound, median of PASTORIN_BENCH_SAVES (1,000);
-//  - the Compare ADG page over every animal with a gain (a bar each), to its first paint (<= 1 s),
-//    and the rate-of-gain chart redrawn on the next animal (median <= 50 ms);
-//  - the Vital Stats page: the dam and the sire list entered and dropped down (<= 200 ms),
-//    a new animal entered and saved from the page (median <= 20 ms);
-//  - backup and restore against "zip -r" and "unzip" of the same folder (goal <= 1.5 times);
+//    on an equal copy of the herd; the two results are compared and a difference is reported
+//    as a warning row;
+//  - opening the herd as start-up does and the first paint of the animals grid;
+//  - the Views screen shown after the birth averages were rebuilt, to its first paint;
+//  - the Livestock screen: shown to its first paint, the next animal with the pages shown
+//    refreshed and again with the Medical page showing, a text typed into the Grid View's
+//    filter row (as a filter typed into the Search screen), the first switch to the pedigree
+//    tree, the refresh after a run over all animals, to the navigator's repaint;
+//  - saving one animal with every record rule bound, median and slowest of
+//    PASTORIN_BENCH_SAVES (1,000);
+//  - the Compare ADG page over every animal with a gain (a bar each), to its first paint,
+//    and the rate-of-gain chart redrawn on the next animal;
+//  - the Vital Stats page: the dam and the sire list entered and dropped down, a new animal
+//    entered and saved from the page;
+//  - backup and restore against "zip -r" and "unzip" of the same folder;
 //  - every export of the animals grid (workbook, CSV, tab text, HTML), unsorted, sorted
-//    by tag and grouped by pasture (<= 3 s each), and its printout to PDF (<= 10 s);
+//    by tag and grouped by pasture, and its printout to PDF;
 //  - upgrading the herd from an older shape (every once-only step and the key conversion
-//    due) against a raw-SQLite copy of every table into the new structure (goal <= 3 times);
+//    due) against a raw-SQLite copy of every table into the new structure;
 //  - moving animals (a tenth of the herd, at most 5,000) with all their records into a new
-//    herd database against a raw-SQLite copy and delete of the same rows (goal <= 3 times),
-//    and the backup taken before a move on its own row (<= 1.5 times "zip -r", as above);
+//    herd database against a raw-SQLite copy and delete of the same rows, and the backup
+//    taken before a move on its own row (against "zip -r", as above);
 //  - the Pasture screen shown to its first paint and its "View Animals In Pastures" page,
-//    grouped by pasture and season, to its first paint (<= 1 s each); a Relocate of 5,000 cows
-//    through the pasture wizard against a raw-SQLite baseline closing and opening the same
-//    stays, and UpdateAllCurrentPastures over the herd against a raw-SQLite baseline writing
-//    the same texts (goal <= 3 times each);
-//  - the peak resident memory with the herd and the Livestock screen open (<= 300 MB).
+//    grouped by pasture and season, to its first paint; a Relocate of 5,000 cows through the
+//    pasture wizard against a raw-SQLite baseline closing and opening the same stays, and
+//    UpdateAllCurrentPastures over the herd against a raw-SQLite baseline writing the same
+//    texts;
+//  - the peak resident memory with the herd and the Livestock screen open.
 //
 // PASTORIN_BENCH_ONLY=search times only the filter and Search screen rows (the Livestock
 // screen's filter row and the Search screen's three), next to a raw-SQLite read of the animals
@@ -41,6 +41,11 @@
 // raw-SQLite read of the stays joined as "View Animals In Pastures" shows them.
 // PASTORIN_BENCH_ONLY=move times only the move of animals into a new herd database against
 // its raw-SQLite copy and delete (PASTORIN_BENCH_RUNS runs), and the backup before it.
+// PASTORIN_BENCH_ONLY=save times only opening, the Livestock screen's first paint and next
+// animal, saving one animal and new animals from Vital Stats: the rows whose cost must not
+// grow with the herd.
+// PASTORIN_BENCH_HERD_CACHE=<folder> keeps the generated herd there and takes it from there
+// on a later run of the same size.
 //
 // The herd is generated by a child run of this program ("--generate <folder> <animals>
 // <prefix>"), so that the memory the generator used is not counted in the peak. The peak is
@@ -58,6 +63,7 @@
 #include "PastureBench.h"
 #include "ScreenBench.h"
 #include "QuickEntryBench.h"
+#include "ReportTargets.h"
 #include "SearchBench.h"
 #include "UpgradeBench.h"
 #include "ViewsBench.h"
@@ -85,6 +91,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
@@ -103,22 +110,7 @@ namespace ts = Platform::TableStore;
 
 namespace {
 
-constexpr double kRunGoal = 3.0;
-constexpr double kBackupGoal = 1.5;
-constexpr double kOpenTargetMs = 150.0;
-constexpr double kPaintTargetMs = 1000.0;
-constexpr double kScreenTargetMs = 1000.0;
-constexpr double kNextAnimalTargetMs = 30.0;
-constexpr double kChartTargetMs = 50.0;
-constexpr double kSaveTargetMs = 20.0;
-constexpr double kListDropDownTargetMs = 200.0;
-constexpr double kMemoryTargetMB = 300.0;
-constexpr double kSearchOpenTargetMs = 300.0;
-constexpr double kAvailableListTargetMs = 500.0;
-constexpr double kSearchFilterTargetMs = 200.0;
-constexpr double kSearchSortTargetMs = 300.0;
-constexpr double kExportTargetMs = 3000.0;
-constexpr double kPrintTargetMs = 10000.0;
+ReportTargets goals; // chosen for the herd size in main
 
 // The child run: the generated herd goes into the tables of the herd database the first
 // start made.
@@ -219,6 +211,9 @@ QString ms(double v)
 
 void header()
 {
+    if (goals.bigHerd)
+        std::printf("\nTargets of a herd above 50,000 animals: what a save or a move costs at 50,000, every ratio "
+                    "within 1.2x of its 50,000-animal goal, exports and printouts within 4x (ReportTargets.h).\n");
     std::printf("\n%-46s %13s %16s %9s  %s\n", "figure", "value", "baseline/target", "ratio", "verdict");
     std::printf("%s\n", QString(100, QLatin1Char('-')).toLatin1().constData());
 }
@@ -244,16 +239,61 @@ void pair(const QString& figure, double value, double baseline, double goal)
         baseline > 0 && ratio <= goal);
 }
 
+struct SaveTimes {
+    bool ok = false;
+    double medianMs = 0, slowestMs = 0;
+    double locateMedianMs = 0; // going to the animal, not part of the save
+    QStringList unbound;       // rules of the animals table left unbound
+};
+
+// Saving one animal, saves times: the calculations the rules call are bound as the program
+// binds them; a rule of the animals table left unbound would flatter the figure.
+SaveTimes measureSaves(int animals, int saves, const QString& prefix, const Platform::MessageRecorder& messages)
+{
+    SaveTimes times;
+    BindPerformanceCalculations();
+    BindEPDCalculations();
+    BindCarcassCalculations();
+    times.unbound = DM_Livestock->unboundHandlers().filter(QRegularExpression(QStringLiteral("^tblLivestockData")));
+    ts::Table& animalsTable = *DM_Livestock->tblLivestockData;
+    HerdShape shape;
+    shape.prefix = prefix;
+    QElapsedTimer timer;
+    std::vector<double> saveMs, moveMs; // going to the animal refreshes its detail tables
+    for (int k = 0; k < saves; ++k) {
+        // Animals spread over the herd, each weaning weight changed so the rules have work.
+        const int i = static_cast<int>((static_cast<long long>(k) * 7919) % animals) + 1;
+        timer.restart();
+        const bool found = animalsTable.locate(QStringLiteral("Animal ID"), GeneratedAnimalKey(shape, i));
+        moveMs.push_back(timer.nsecsElapsed() / 1e6);
+        if (!found) {
+            std::fprintf(stderr, "animal %d not found\n", i);
+            return times;
+        }
+        const double weaning = animalsTable.fieldByName(QStringLiteral("Weaning Weight")).asFloat();
+        timer.restart();
+        animalsTable.edit();
+        animalsTable.fieldByName(QStringLiteral("Weaning Weight")).setValue(weaning + 1.0);
+        animalsTable.post();
+        saveMs.push_back(timer.nsecsElapsed() / 1e6);
+    }
+    times.ok = messages.errors().isEmpty();
+    times.slowestMs = saveMs.empty() ? 0.0 : *std::max_element(saveMs.begin(), saveMs.end());
+    times.medianMs = Median(saveMs);
+    times.locateMedianMs = Median(moveMs);
+    return times;
+}
+
 // Every column of the animals whose tag holds "12", read straight through SQLite: the load
 // reference of the filter rows.
 void searchScreenRows(const SearchScreenTimes& search)
 {
     row(QStringLiteral("Search screen: open to first paint"), ms(search.openMs),
-        QStringLiteral("<= %1 ms").arg(kSearchOpenTargetMs), QString(), search.painted && search.openMs <= kSearchOpenTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.searchOpen), QString(), search.painted && search.openMs <= goals.searchOpen);
     row(QStringLiteral("Search screen: a filter typed"), ms(search.filterMs),
-        QStringLiteral("<= %1 ms").arg(kSearchFilterTargetMs), QString(), search.filterMs <= kSearchFilterTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.filterTyped), QString(), search.filterMs <= goals.filterTyped);
     row(QStringLiteral("Search screen: a header sort"), ms(search.sortMs),
-        QStringLiteral("<= %1 ms").arg(kSearchSortTargetMs), QString(), search.sortMs <= kSearchSortTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.searchSort), QString(), search.sortMs <= goals.searchSort);
 }
 
 // Steps through every row, reading each column as text as a grid would; returns the rows read.
@@ -290,12 +330,50 @@ int searchRowsOnly(const QString& master)
     header();
     row(QStringLiteral("raw SQLite: animals with \"12\" in the tag"), ms(rawMs), QString(), QString(), true);
     row(QStringLiteral("Grid View: a filter-row text typed"), ms(screen.filterRowMs),
-        QStringLiteral("<= %1 ms").arg(kSearchFilterTargetMs), QString(),
-        screen.filterRowPainted && screen.filterRowMs <= kSearchFilterTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.filterTyped), QString(),
+        screen.filterRowPainted && screen.filterRowMs <= goals.filterTyped);
     searchScreenRows(search);
     std::printf("\nSearch screen: %d rows shown, %d left by the filter; the raw read found %d.\n", search.rows,
                 search.filteredRows, rawRows);
     return 0;
+}
+
+// The rows of PASTORIN_BENCH_ONLY=save: opening, the Livestock screen's first paint and its
+// moves to the next animal, saving one animal and new animals saved from Vital Stats.
+int saveRowsOnly(double openMs, int animals, int saves, const QString& prefix, const Platform::MessageRecorder& messages)
+{
+    const ScreenTimes screen = MeasureLivestockScreen(EnvInt("PASTORIN_BENCH_MOVES", 200));
+    const SaveTimes saved = measureSaves(animals, saves, prefix, messages);
+    const VitalStatsTimes vital = MeasureVitalStatsPage(std::min(saves, 200));
+    header();
+    row(QStringLiteral("open the herd (start-up data step)"), ms(openMs), QStringLiteral("<= %1 ms").arg(goals.open),
+        QString(), openMs <= goals.open);
+    row(QStringLiteral("Livestock screen shown, first paint"), ms(screen.firstPaintMs),
+        QStringLiteral("<= %1 ms").arg(goals.livestockFirstPaint), QString(),
+        screen.shown && screen.firstPaintMs <= goals.livestockFirstPaint);
+    row(QStringLiteral("next animal, screen repainted, median of %1").arg(screen.moves), ms(screen.nextAnimalMedianMs),
+        QStringLiteral("<= %1 ms").arg(goals.nextAnimalMedian), QString(),
+        screen.moves > 0 && screen.nextAnimalMedianMs <= goals.nextAnimalMedian);
+    if (goals.nextAnimalSlowest > 0)
+        row(QStringLiteral("next animal, screen repainted, slowest"), ms(screen.nextAnimalSlowestMs),
+            QStringLiteral("<= %1 ms").arg(goals.nextAnimalSlowest), QString(),
+            screen.moves > 0 && screen.nextAnimalSlowestMs <= goals.nextAnimalSlowest);
+    row(QStringLiteral("save one animal, median of %1").arg(saves), ms(saved.medianMs),
+        QStringLiteral("<= %1 ms").arg(goals.saveMedian), QString(), saved.ok && saved.medianMs <= goals.saveMedian);
+    row(QStringLiteral("save one animal, slowest of %1").arg(saves), ms(saved.slowestMs),
+        QStringLiteral("<= %1 ms").arg(goals.saveSlowest), QString(), saved.ok && saved.slowestMs <= goals.saveSlowest);
+    row(QStringLiteral("new animal saved from Vital Stats, median of %1").arg(vital.saves), ms(vital.saveNewMedianMs),
+        QStringLiteral("<= %1 ms").arg(goals.newAnimalMedian), QString(),
+        vital.saves > 0 && vital.saveNewMedianMs <= goals.newAnimalMedian);
+    if (goals.newAnimalSlowest > 0)
+        row(QStringLiteral("new animal saved from Vital Stats, slowest"), ms(vital.saveNewSlowestMs),
+            QStringLiteral("<= %1 ms").arg(goals.newAnimalSlowest), QString(),
+            vital.saves > 0 && vital.saveNewSlowestMs <= goals.newAnimalSlowest);
+    std::printf("\nNext animal slowest %.2f ms; new animal from Vital Stats slowest %.2f ms; saves: going to the "
+                "animal %.2f ms median. Messages: %s\n",
+                screen.nextAnimalSlowestMs, vital.saveNewSlowestMs, saved.locateMedianMs,
+                messages.errors().isEmpty() ? "none" : qPrintable(messages.errors().join("; ")));
+    return saved.ok && messages.errors().isEmpty() ? 0 : 1;
 }
 
 // The rows of PASTORIN_BENCH_ONLY=upgrade.
@@ -308,7 +386,7 @@ int upgradeRowsOnly(const QString& master, const QString& work, int runs)
         warning(upgrade.error);
         return 3;
     }
-    pair(QStringLiteral("upgrade an older herd vs raw SQLite copy"), upgrade.upgradeMs, upgrade.rawMs, kRunGoal);
+    pair(QStringLiteral("upgrade an older herd vs raw SQLite copy"), upgrade.upgradeMs, upgrade.rawMs, goals.upgrade);
     std::printf("\nUpgrade, median of %d; the last one's ms per step: %s\n", runs, qPrintable(upgrade.steps));
     return 0;
 }
@@ -321,13 +399,13 @@ void pastureScreenRows(const PastureTimes& pasture)
         return;
     }
     row(QStringLiteral("Pasture screen shown, first paint"), ms(pasture.firstPaintMs),
-        QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(), pasture.shown && pasture.firstPaintMs <= kScreenTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(), pasture.shown && pasture.firstPaintMs <= goals.screenFirstPaint);
     row(QStringLiteral("View Animals In Pastures, grouped (%1 rows)").arg(pasture.viewRows), ms(pasture.viewMs),
-        QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(), pasture.viewPainted && pasture.viewMs <= kScreenTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(), pasture.viewPainted && pasture.viewMs <= goals.screenFirstPaint);
     pair(QStringLiteral("Relocate %1 animals vs raw SQLite").arg(pasture.relocated), pasture.relocateMs,
-         pasture.relocateRawMs, kRunGoal);
+         pasture.relocateRawMs, goals.relocate);
     pair(QStringLiteral("UpdateAllCurrentPastures (%1 stays) vs raw").arg(pasture.openStays), pasture.updateAllMs,
-         pasture.updateAllRawMs, kRunGoal);
+         pasture.updateAllRawMs, goals.updateAllPastures);
     if (pasture.textsDiffering != 0)
         warning(QStringLiteral("program and baseline differ: %1 \"Current Pasture\" texts").arg(pasture.textsDiffering));
 }
@@ -359,11 +437,11 @@ void moveAnimalsRows(const MoveTimes& moveAnimals, double zipMs)
         return;
     }
     pair(QStringLiteral("move %1 animals vs raw SQLite copy+delete").arg(moveAnimals.animals), moveAnimals.moveMs,
-         moveAnimals.rawMs, kRunGoal);
+         moveAnimals.rawMs, goals.move);
     if (zipMs <= 0)
         row(QStringLiteral("backup before the move"), ms(moveAnimals.backupMs), QString(), QString(), false);
     else
-        pair(QStringLiteral("backup before the move vs zip -r"), moveAnimals.backupMs, zipMs, kBackupGoal);
+        pair(QStringLiteral("backup before the move vs zip -r"), moveAnimals.backupMs, zipMs, goals.backup);
 }
 
 // The rows of PASTORIN_BENCH_ONLY=move.
@@ -407,6 +485,7 @@ int main(int argc, char** argv)
     const int animals = EnvInt("PASTORIN_BENCH_ANIMALS", 50000);
     const int saves = EnvInt("PASTORIN_BENCH_SAVES", 1000);
     const int runs = EnvInt("PASTORIN_BENCH_RUNS", 1);
+    goals = TargetsForHerd(animals);
 
     // A program folder laid out like the build's, and a first start that makes and lists
     // "Main Database" with the shipped empty tables.
@@ -440,11 +519,25 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     QElapsedTimer timer;
     timer.start();
-    if (QProcess::execute(QCoreApplication::applicationFilePath(),
-                          {QStringLiteral("--generate"), herd, QString::number(animals), prefix})
-        != 0) {
-        std::fprintf(stderr, "generating the herd failed\n");
-        return 1;
+    // A herd kept from an earlier run of the same size is taken instead (the generator gives
+    // the same herd every time): quicker rounds while profiling one row.
+    const QString kept = qEnvironmentVariable("PASTORIN_BENCH_HERD_CACHE");
+    const QString keptHerd = kept.isEmpty() ? QString() : kept + QStringLiteral("/%1-%2").arg(animals).arg(prefix);
+    if (!keptHerd.isEmpty() && QFile::exists(keptHerd + QStringLiteral("/Tables.sqlite"))) {
+        if (!ReplaceFolder(keptHerd, herd)) {
+            std::fprintf(stderr, "cannot copy the kept herd from %s\n", qPrintable(keptHerd));
+            return 1;
+        }
+        std::printf("(taken from %s) ", qPrintable(keptHerd));
+    } else {
+        if (QProcess::execute(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--generate"), herd, QString::number(animals), prefix})
+            != 0) {
+            std::fprintf(stderr, "generating the herd failed\n");
+            return 1;
+        }
+        if (!keptHerd.isEmpty() && !ReplaceFolder(herd, keptHerd))
+            std::fprintf(stderr, "cannot keep the generated herd in %s\n", qPrintable(keptHerd));
     }
     std::printf("in %.1f s\n", timer.elapsed() / 1000.0);
     const QString master = tmp.filePath(QStringLiteral("Generated"));
@@ -485,6 +578,12 @@ int main(int argc, char** argv)
         ts::Session::instance().closeAll();
         return moveRowsOnly(master, tmp.filePath(QStringLiteral("Move")), runs);
     }
+    if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("save")) {
+        const int rc = saveRowsOnly(openMs, animals, saves, prefix, messages);
+        modules.stop();
+        ts::Session::instance().closeAll();
+        return rc;
+    }
     if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("upgrade")) {
         modules.stop();
         ts::Session::instance().closeAll();
@@ -500,35 +599,8 @@ int main(int argc, char** argv)
     }
     const SearchScreenTimes search = MeasureSearchScreen();
 
-    // Saving one animal: the calculations the rules call are bound as the program binds
-    // them; a rule of the animals table left unbound would flatter the figure.
-    BindPerformanceCalculations();
-    BindEPDCalculations();
-    BindCarcassCalculations();
-    const QStringList unbound =
-        DM_Livestock->unboundHandlers().filter(QRegularExpression(QStringLiteral("^tblLivestockData")));
-    ts::Table& animalsTable = *DM_Livestock->tblLivestockData;
-    HerdShape shape;
-    shape.prefix = prefix;
-    std::vector<double> saveMs, moveMs; // going to the animal refreshes its detail tables
-    for (int k = 0; k < saves; ++k) {
-        // Animals spread over the herd, each weaning weight changed so the rules have work.
-        const int i = static_cast<int>((static_cast<long long>(k) * 7919) % animals) + 1;
-        timer.restart();
-        const bool found = animalsTable.locate(QStringLiteral("Animal ID"), GeneratedAnimalKey(shape, i));
-        moveMs.push_back(timer.nsecsElapsed() / 1e6);
-        if (!found) {
-            std::fprintf(stderr, "animal %d not found\n", i);
-            return 1;
-        }
-        const double weaning = animalsTable.fieldByName(QStringLiteral("Weaning Weight")).asFloat();
-        timer.restart();
-        animalsTable.edit();
-        animalsTable.fieldByName(QStringLiteral("Weaning Weight")).setValue(weaning + 1.0);
-        animalsTable.post();
-        saveMs.push_back(timer.nsecsElapsed() / 1e6);
-    }
-    if (!messages.errors().isEmpty()) {
+    const SaveTimes saved = measureSaves(animals, saves, prefix, messages);
+    if (!saved.ok) {
         std::fprintf(stderr, "saving reported: %s\n", qPrintable(messages.errors().join("; ")));
         return 1;
     }
@@ -538,9 +610,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the Vital Stats page reported: %s\n", qPrintable(messages.errors().join("; ")));
         return 1;
     }
-    const double slowestSaveMs = saves > 0 ? *std::max_element(saveMs.begin(), saveMs.end()) : 0.0;
-    const double saveMedianMs = Median(saveMs);
-    const double moveMedianMs = Median(moveMs);
+    const double slowestSaveMs = saved.slowestMs;
+    const double saveMedianMs = saved.medianMs;
+    const double moveMedianMs = saved.locateMedianMs;
     const double peakMB = PeakResidentMB();
     // After the peak, as the screens the user opens later: the rebuild writes the herd's list.
     const ViewsScreenTimes views = MeasureViewsScreen();
@@ -602,7 +674,7 @@ int main(int argc, char** argv)
             std::printf("%-46s %13s  (not in the program yet)\n", qPrintable(r.name), "-");
             continue;
         }
-        pair(r.name + QStringLiteral(" vs raw SQLite"), r.programMs, r.rawMs, kRunGoal);
+        pair(r.name + QStringLiteral(" vs raw SQLite"), r.programMs, r.rawMs, goals.herdRun);
         if (!r.difference.same())
             warning(!r.difference.error.isEmpty()
                         ? QStringLiteral("cannot compare with the baseline: ") + r.difference.error
@@ -614,37 +686,41 @@ int main(int argc, char** argv)
                               .arg(r.difference.sample.join(QStringLiteral(", "))));
     }
     row(QStringLiteral("open the herd (start-up data step)"), ms(openMs),
-        QStringLiteral("<= %1 ms").arg(kOpenTargetMs), QString(), openMs <= kOpenTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.open), QString(), openMs <= goals.open);
     row(QStringLiteral("first paint, grid layer over the animals table"), ms(grid.firstPaintMs),
-        QStringLiteral("<= %1 ms").arg(kPaintTargetMs), QString(), grid.painted && grid.firstPaintMs <= kPaintTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.gridFirstPaint), QString(), grid.painted && grid.firstPaintMs <= goals.gridFirstPaint);
     row(QStringLiteral("Livestock screen shown, first paint"), ms(screen.firstPaintMs),
-        QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(), screen.shown && screen.firstPaintMs <= kScreenTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.livestockFirstPaint), QString(), screen.shown && screen.firstPaintMs <= goals.livestockFirstPaint);
     row(QStringLiteral("next animal, screen repainted, median of %1").arg(screen.moves), ms(screen.nextAnimalMedianMs),
-        QStringLiteral("<= %1 ms").arg(kNextAnimalTargetMs), QString(),
-        screen.moves > 0 && screen.nextAnimalMedianMs <= kNextAnimalTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.nextAnimalMedian), QString(),
+        screen.moves > 0 && screen.nextAnimalMedianMs <= goals.nextAnimalMedian);
+    if (goals.nextAnimalSlowest > 0)
+        row(QStringLiteral("next animal, screen repainted, slowest"), ms(screen.nextAnimalSlowestMs),
+            QStringLiteral("<= %1 ms").arg(goals.nextAnimalSlowest), QString(),
+            screen.moves > 0 && screen.nextAnimalSlowestMs <= goals.nextAnimalSlowest);
     row(QStringLiteral("screen refreshed after a run over all animals"), ms(screen.refreshAfterRunMs),
-        QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(),
-        screen.refreshPainted && screen.refreshAfterRunMs <= kScreenTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.refreshAfterRun), QString(),
+        screen.refreshPainted && screen.refreshAfterRunMs <= goals.refreshAfterRun);
     row(QStringLiteral("next animal, Medical page showing, median of %1").arg(medical.moves),
-        ms(medical.nextAnimalMedianMs), QStringLiteral("<= %1 ms").arg(kNextAnimalTargetMs),
-        QString(), medical.moves > 0 && medical.nextAnimalMedianMs <= kNextAnimalTargetMs);
+        ms(medical.nextAnimalMedianMs), QStringLiteral("<= %1 ms").arg(goals.nextAnimalMedian),
+        QString(), medical.moves > 0 && medical.nextAnimalMedianMs <= goals.nextAnimalMedian);
     row(QStringLiteral("Grid View: a filter-row text typed"), ms(screen.filterRowMs),
-        QStringLiteral("<= %1 ms").arg(kSearchFilterTargetMs), QString(),
-        screen.filterRowPainted && screen.filterRowMs <= kSearchFilterTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.filterTyped), QString(),
+        screen.filterRowPainted && screen.filterRowMs <= goals.filterTyped);
     row(QStringLiteral("first switch to Pedigree, tree painted"), ms(screen.firstPedigreeMs),
-        QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(),
-        screen.pedigreePainted && screen.firstPedigreeMs <= kScreenTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(),
+        screen.pedigreePainted && screen.firstPedigreeMs <= goals.screenFirstPaint);
     row(QStringLiteral("Compare ADG page, %1 animals with bars, first paint").arg(compareADG.rows),
-        ms(compareADG.firstPaintMs), QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(),
-        compareADG.shown && compareADG.rows > 0 && compareADG.firstPaintMs <= kScreenTargetMs);
+        ms(compareADG.firstPaintMs), QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(),
+        compareADG.shown && compareADG.rows > 0 && compareADG.firstPaintMs <= goals.screenFirstPaint);
     row(QStringLiteral("rate-of-gain chart on next animal, median of %1").arg(compareADG.moves),
-        ms(compareADG.chartMedianMs), QStringLiteral("<= %1 ms").arg(kChartTargetMs), QString(),
-        compareADG.moves > 0 && compareADG.chartMedianMs <= kChartTargetMs);
+        ms(compareADG.chartMedianMs), QStringLiteral("<= %1 ms").arg(goals.chartMedian), QString(),
+        compareADG.moves > 0 && compareADG.chartMedianMs <= goals.chartMedian);
     searchScreenRows(search);
     row(QStringLiteral("Views screen after the rebuild, first paint"), ms(views.firstPaintMs),
-        QStringLiteral("<= %1 ms").arg(kScreenTargetMs), QString(), views.painted && views.firstPaintMs <= kScreenTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(), views.painted && views.firstPaintMs <= goals.screenFirstPaint);
     for (const GridExportTime& e : exports) {
-        const double target = e.printout ? kPrintTargetMs : kExportTargetMs;
+        const double target = e.printout ? goals.printout : goals.exportFile;
         row(e.name, e.error.isEmpty() ? ms(e.ms) : QStringLiteral("failed"), QStringLiteral("<= %1 ms").arg(target),
             QString(), e.error.isEmpty() && e.ms <= target);
         if (!e.error.isEmpty())
@@ -655,40 +731,46 @@ int main(int argc, char** argv)
         warning(quickEntry.error);
     } else {
         row(QStringLiteral("Quick Entry: Available list (%1 animals)").arg(quickEntry.availableRows), ms(quickEntry.loadAvailableMs),
-            QStringLiteral("<= %1 ms").arg(kAvailableListTargetMs), QString(),
-            quickEntry.loadAvailableMs <= kAvailableListTargetMs);
+            QStringLiteral("<= %1 ms").arg(goals.availableList), QString(),
+            quickEntry.loadAvailableMs <= goals.availableList);
         pair(QStringLiteral("Quick Entry: %1 medical records vs raw SQLite").arg(quickEntry.selected),
-             quickEntry.medicalMs, quickEntry.medicalRawMs, kRunGoal);
+             quickEntry.medicalMs, quickEntry.medicalRawMs, goals.quickEntry);
         pair(QStringLiteral("Quick Entry: purchase data of %1 vs raw SQLite").arg(quickEntry.selected),
-             quickEntry.purchaseMs, quickEntry.purchaseRawMs, kRunGoal);
+             quickEntry.purchaseMs, quickEntry.purchaseRawMs, goals.quickEntry);
     }
     pastureScreenRows(pasture);
     row(QStringLiteral("save one animal, median of %1").arg(saves), ms(saveMedianMs),
-        QStringLiteral("<= %1 ms").arg(kSaveTargetMs), QString(), saves > 0 && saveMedianMs <= kSaveTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.saveMedian), QString(), saves > 0 && saveMedianMs <= goals.saveMedian);
+    row(QStringLiteral("save one animal, slowest of %1").arg(saves), ms(slowestSaveMs),
+        QStringLiteral("<= %1 ms").arg(goals.saveSlowest), QString(), saves > 0 && slowestSaveMs <= goals.saveSlowest);
     row(QStringLiteral("dam list entered, dropped down (%1 rows)").arg(vital.damRows), ms(vital.damDropDownMs),
-        QStringLiteral("<= %1 ms").arg(kListDropDownTargetMs), QString(),
-        vital.shown && vital.damDropDownMs <= kListDropDownTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.listDropDown), QString(),
+        vital.shown && vital.damDropDownMs <= goals.listDropDown);
     row(QStringLiteral("sire list entered, dropped down (%1 rows)").arg(vital.sireRows), ms(vital.sireDropDownMs),
-        QStringLiteral("<= %1 ms").arg(kListDropDownTargetMs), QString(),
-        vital.shown && vital.sireDropDownMs <= kListDropDownTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.listDropDown), QString(),
+        vital.shown && vital.sireDropDownMs <= goals.listDropDown);
     row(QStringLiteral("new animal saved from Vital Stats, median of %1").arg(vital.saves), ms(vital.saveNewMedianMs),
-        QStringLiteral("<= %1 ms").arg(kSaveTargetMs), QString(), vital.saves > 0 && vital.saveNewMedianMs <= kSaveTargetMs);
+        QStringLiteral("<= %1 ms").arg(goals.newAnimalMedian), QString(), vital.saves > 0 && vital.saveNewMedianMs <= goals.newAnimalMedian);
+    if (goals.newAnimalSlowest > 0)
+        row(QStringLiteral("new animal saved from Vital Stats, slowest"), ms(vital.saveNewSlowestMs),
+            QStringLiteral("<= %1 ms").arg(goals.newAnimalSlowest), QString(),
+            vital.saves > 0 && vital.saveNewSlowestMs <= goals.newAnimalSlowest);
     if (!backup.error.isEmpty()) {
         row(QStringLiteral("backup and restore"), QStringLiteral("failed"), QString(), QString(), false);
         warning(backup.error);
     } else {
-        pair(QStringLiteral("backup vs zip -r"), backup.backupMs, backup.zipMs, kBackupGoal);
-        pair(QStringLiteral("restore vs unzip"), backup.restoreMs, backup.unzipMs, kBackupGoal);
+        pair(QStringLiteral("backup vs zip -r"), backup.backupMs, backup.zipMs, goals.backup);
+        pair(QStringLiteral("restore vs unzip"), backup.restoreMs, backup.unzipMs, goals.backup);
     }
     if (!upgrade.error.isEmpty()) {
         row(QStringLiteral("upgrade an older herd"), QStringLiteral("failed"), QString(), QString(), false);
         warning(upgrade.error);
     } else {
-        pair(QStringLiteral("upgrade an older herd vs raw SQLite copy"), upgrade.upgradeMs, upgrade.rawMs, kRunGoal);
+        pair(QStringLiteral("upgrade an older herd vs raw SQLite copy"), upgrade.upgradeMs, upgrade.rawMs, goals.upgrade);
     }
     moveAnimalsRows(moveAnimals, backup.error.isEmpty() ? backup.zipMs : 0);
     row(QStringLiteral("peak resident memory, herd and screen open"), QString::number(peakMB, 'f', 1) + QStringLiteral(" MB"),
-        QStringLiteral("<= %1 MB").arg(kMemoryTargetMB), QString(), peakMB <= kMemoryTargetMB);
+        QStringLiteral("<= %1 MB").arg(goals.memoryMB), QString(), peakMB <= goals.memoryMB);
 
     std::printf("\n%d animals, %d weighings each, store file %.1f MB. Runs over all animals: median of %d, "
                 "each in a process of its own, timed through:\n",
@@ -713,7 +795,7 @@ int main(int argc, char** argv)
         std::printf("  %-44s %10.1f ms\n", qPrintable(e.name), e.cpuMs);
     std::printf("Grid: %d rows painted. Saves: slowest %.2f ms; going to the animal (not part of the save) "
                 "%.2f ms median.\nUnbound rules of the animals table: %s\n",
-                grid.rows, slowestSaveMs, moveMedianMs, unbound.isEmpty() ? "none" : qPrintable(unbound.join(", ")));
+                grid.rows, slowestSaveMs, moveMedianMs, saved.unbound.isEmpty() ? "none" : qPrintable(saved.unbound.join(", ")));
 
     modules.stop();
     ts::Session::instance().closeAll();

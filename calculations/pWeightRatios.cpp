@@ -1,6 +1,7 @@
 #include "pWeightRatios.h"
 
 #include "pHerdSql.h"
+#include "pHerdWeightTotals.h"
 #include "pResultsLog.h"
 
 #include "database/pCommon.h"
@@ -255,35 +256,26 @@ double HerdWeightRatio(const std::optional<double>& weight, const QString& sex, 
 namespace {
 
 // The four herd averages: weaning male, weaning female, yearling male, yearling female.
-// One query per sex class over both weights; "SI_SexWeights" answers it from the index
-// alone, which keeps the ratio rule of every animal save cheap on a large herd. The sex is
-// compared exactly as stored (the NOCASE term only lets the case-insensitive index seek).
-bool herdAverages(Database& db, double avg[4])
+// kept: from the totals the connection keeps up to date (one animal's save), else counted
+// over the herd (the herd run, which reads every animal anyway).
+bool herdAverages(Database& db, double avg[4], bool kept = false)
 {
-    static const QString select = QStringLiteral(
-        "SELECT TOTAL(\"Weaning Weight\"), COUNT(\"Weaning Weight\"), TOTAL(\"Yearling Weight\"), "
-        "COUNT(\"Yearling Weight\") FROM \"LivestockData\" WHERE ");
-    // Bulls belong with the males they are compared against.
-    static const QString classes[2] = {
-        QStringLiteral("\"Sex\" COLLATE NOCASE IN ('M', 'S', 'B') AND \"Sex\" IN ('M', 'S', 'B')"),
-        QStringLiteral("\"Sex\" COLLATE NOCASE = 'F' AND \"Sex\" = 'F'")};
-    for (int female = 0; female < 2; ++female) {
-        Statement st(db, select + classes[female]);
-        if (!st.step())
-            return false;
-        for (int kind = 0; kind < 2; ++kind) {
-            const qint64 count = st.value(kind * 2 + 1).toLongLong();
-            const double total = st.value(kind * 2).toDouble();
-            avg[kind * 2 + female] = count > 0 ? RoundToDecimals(total / double(count), 4) : 0.0;
-        }
+    HerdWeightTotals totals;
+    try {
+        totals = kept ? KeptHerdWeights(db) : CountHerdWeights(db);
+    } catch (const StoreError&) {
+        if (!kept)
+            throw;
+        totals = CountHerdWeights(db);
     }
+    totals.averages(avg);
     return true;
 }
 
-bool herdAverages(const QString& databaseName, double avg[4])
+bool herdAverages(const QString& databaseName, double avg[4], bool kept = false)
 {
     try {
-        return herdAverages(herd(databaseName), avg);
+        return herdAverages(herd(databaseName), avg, kept);
     } catch (...) {
         return false;
     }
@@ -332,7 +324,7 @@ bool CalculateAnimalWeightRatios(const QString& AnimalID, const QString& DamID, 
     try {
         Database& db = herd(databaseName);
         double avg[4] = {0, 0, 0, 0};
-        if (!herdAverages(db.name(), avg)) {
+        if (!herdAverages(db.name(), avg, true)) {
             ShowError(QStringLiteral("Cannot calculate the weaning weight averages."), Source, true);
             return false;
         }

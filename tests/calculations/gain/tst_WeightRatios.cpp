@@ -1,5 +1,6 @@
 #include "HerdFixture.h"
 
+#include "calculations/pHerdWeightTotals.h"
 #include "calculations/pPerformance.h"
 
 #include "core/Progress.h"
@@ -178,6 +179,67 @@ TEST_F(WeightRatios, OneAnimalAfterItsPost)
     EXPECT_DOUBLE_EQ(ratio("C1", "CcWeaningWeightRatio").toDouble(), 50.0);
     EXPECT_FALSE(ratio("C1", "CcYearlingWeightRatio").isValid());
     EXPECT_EQ(messages.count(), 0);
+}
+
+// The totals a save's ratios come from, kept by the connection, against a count over the herd
+// after every kind of write: they must never differ.
+TEST_F(WeightRatios, KeptHerdTotalsEqualACountAfterEveryWrite)
+{
+    addHerd();
+    auto expectCounted = [&](const char* step) {
+        SCOPED_TRACE(step);
+        const HerdWeightTotals kept = KeptHerdWeights(*db);
+        const HerdWeightTotals counted = CountHerdWeights(*db);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(kept.millionths[i], counted.millionths[i]) << "sum " << i;
+            EXPECT_EQ(kept.count[i], counted.count[i]) << "sum " << i;
+        }
+    };
+    expectCounted("first count");
+    const struct {
+        const char* tag;
+        const char* sql;
+    } writes[] = {
+        {"a new male with both weights",
+         "INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Sex\", \"Weaning Weight\", \"Yearling Weight\") "
+         "VALUES ('N1', 'N', 'M', 512.35, 1004.1)"},
+        {"a weight changed", "UPDATE \"LivestockData\" SET \"Weaning Weight\" = 498.7 WHERE \"Animal ID\" = 'M1'"},
+        {"a weight cleared", "UPDATE \"LivestockData\" SET \"Weaning Weight\" = NULL WHERE \"Animal ID\" = 'S1'"},
+        {"a bull become a cow", "UPDATE \"LivestockData\" SET \"Sex\" = 'F' WHERE \"Animal ID\" = 'B1'"},
+        {"a sex in lower case leaves its class", "UPDATE \"LivestockData\" SET \"Sex\" = 'm' WHERE \"Animal ID\" = 'M1'"},
+        {"another field only", "UPDATE \"LivestockData\" SET \"Tag No\" = 'X' WHERE \"Animal ID\" = 'C1'"},
+        {"an animal deleted", "DELETE FROM \"LivestockData\" WHERE \"Animal ID\" = 'N1'"},
+    };
+    for (const auto& w : writes) {
+        db->execute(QString::fromLatin1(w.sql));
+        expectCounted(w.tag);
+    }
+
+    {
+        Transaction undone(*db);
+        db->execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Weaning Weight\" = 1.5"));
+        expectCounted("inside a transaction");
+        undone.rollback();
+    }
+    expectCounted("the transaction rolled back");
+
+    {
+        // Another connection on the same store: its writes pass the triggers by.
+        Session other;
+        Database& same = other.addDatabase(QStringLiteral("Other"), herdFolder);
+        same.open();
+        same.execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Yearling Weight\" = 700 WHERE \"Sex\" = 'F'"));
+        same.close();
+    }
+    expectCounted("another connection wrote");
+
+    db->dropTable(QStringLiteral("LivestockData.DB"));
+    db->createTable(livestockDataDef());
+    addAnimal("R1", "R", {{"Sex", "S"}, {"Weaning Weight", 450.0}});
+    expectCounted("the table made anew");
+
+    db->execute(QStringLiteral("DELETE FROM \"LivestockData\""));
+    expectCounted("every animal deleted");
 }
 
 TEST_F(WeightRatios, TheHerdRunWritesEveryRatioAndTheLog)

@@ -21,6 +21,7 @@ void BindPerformanceCalculations()
         return CalculateAnimalWeightRatios(animalID, damID);
     };
     hooks.UpdateMostRecentWeight = [](Platform::TableStore::DataSet& animals) { return UpdateMostRecentWeight(animals); };
+    hooks.PrepareHerdCalculations = [] { PrepareWeightRatios(); };
     hooks.CalculateAverageDailyGain = [](Platform::TableStore::DataSet& animals, bool showMessages) {
         QString message;
         return CalculateAverageDailyGain(animals, showMessages, message);

@@ -342,6 +342,14 @@ bool CalculateAnimalWeightRatios(const QString& AnimalID, const QString& DamID, 
     }
 }
 
+void PrepareWeightRatios(const QString& databaseName)
+{
+    try {
+        KeptHerdWeights(herd(databaseName));
+    } catch (...) {
+    }
+}
+
 bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)
 {
     Platform::WaitCursor wait;

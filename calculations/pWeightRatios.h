@@ -48,6 +48,11 @@ bool CalculateCowCalfRatio(const QString& AnimalID, const QString& DamID, int Ki
 // averages cannot be worked out (reported in an error box) or on another failure.
 bool CalculateAnimalWeightRatios(const QString& AnimalID, const QString& DamID, const QString& databaseName = {});
 
+// Counts the herd's weight sums that the ratios of one animal are taken against and keeps
+// them up to date from then on (see KeptHerdWeights), so that no save has to. Called when
+// the herd's tables are opened; a failure is left for the first save to meet.
+void PrepareWeightRatios(const QString& databaseName = {});
+
 // The four ratios of every animal in "Tag No" order, in one transaction, with the results log
 // "WeightRatiosMessages.txt" in the herd database's folder, offered to the user at the end.
 // LivestockData (tblLivestockData, may be null) is refreshed afterwards and kept on its animal.

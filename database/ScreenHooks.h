@@ -111,6 +111,9 @@ struct CalculationHooks {
     std::function<void()> ShowMaternalScore;
     // Recounts the heads of one pasture record.
     std::function<bool(const QString& pastureRecordsId)> CalculateAnimalsInPasture;
+    // Once the herd's tables are open: what the rules would otherwise work out on the first
+    // save (the herd's weight sums of the ratios). Never reports.
+    std::function<void()> PrepareHerdCalculations;
 };
 
 CalculationHooks& Calculations();

@@ -237,6 +237,8 @@ bool TDM_Livestock::OpenDatabaseTables()
             return false;
         if (LivestockScreenHooks* screen = LivestockScreen())
             screen->PrepareLivestockCalculations();
+        if (const auto& prepare = Calculations().PrepareHerdCalculations)
+            prepare();
         return true;
     } catch (...) {
         return false;

@@ -246,14 +246,10 @@ struct SaveTimes {
     QStringList unbound;       // rules of the animals table left unbound
 };
 
-// Saving one animal, saves times: the calculations the rules call are bound as the program
-// binds them; a rule of the animals table left unbound would flatter the figure.
+// Saving one animal, saves times, with the calculations bound before the herd was opened.
 SaveTimes measureSaves(int animals, int saves, const QString& prefix, const Platform::MessageRecorder& messages)
 {
     SaveTimes times;
-    BindPerformanceCalculations();
-    BindEPDCalculations();
-    BindCarcassCalculations();
     times.unbound = DM_Livestock->unboundHandlers().filter(QRegularExpression(QStringLiteral("^tblLivestockData")));
     ts::Table& animalsTable = *DM_Livestock->tblLivestockData;
     HerdShape shape;
@@ -546,7 +542,12 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Opening the herd as start-up does.
+    // Opening the herd as start-up does, with the calculations the record rules call bound
+    // before it as the program binds them; a rule of the animals table left unbound would
+    // flatter the saves.
+    BindPerformanceCalculations();
+    BindEPDCalculations();
+    BindCarcassCalculations();
     messages.clear();
     timer.restart();
     const bool opened = startUp(modules);

@@ -91,7 +91,7 @@ QStringList QuickEntrySelectedColumns()
 }
 
 AnimalListsPage::AnimalListsPage(QWidget* parent)
-    : QWidget(parent), ui(new Ui::AnimalListsPage), m_availableOrder(std::make_unique<HighlightOrder>()),
+    : QWidget(parent), ui(std::make_unique<Ui::AnimalListsPage>()), m_availableOrder(std::make_unique<HighlightOrder>()),
       m_selectedOrder(std::make_unique<HighlightOrder>())
 {
     ui->setupUi(this);
@@ -156,7 +156,6 @@ AnimalListsPage::~AnimalListsPage()
 {
     ui->dbgAvailableAnimals->setSource(nullptr);
     ui->dbgSelectedAnimals->setSource(nullptr);
-    delete ui;
 }
 
 Platform::DataGrid* AnimalListsPage::availableGrid() const

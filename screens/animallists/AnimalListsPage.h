@@ -143,7 +143,7 @@ private:
     void setUpColumns(Platform::DataGrid* grid, const QStringList& visible, const QString& layoutFile);
     void filterAvailable();
 
-    Ui::AnimalListsPage* ui;
+    std::unique_ptr<Ui::AnimalListsPage> ui;
     AnimalListsSetup m_setup;
     QPointer<Platform::TableStore::DataSet> m_available;
     QPointer<Platform::TableStore::Table> m_selected;

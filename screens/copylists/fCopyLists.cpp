@@ -96,7 +96,7 @@ private:
 } // namespace
 
 TfrmCopyLists::TfrmCopyLists(QWidget* parent)
-    : QDialog(parent), ui(new Ui::TfrmCopyLists), m_listDescriptions(std::make_unique<Table>()),
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmCopyLists>()), m_listDescriptions(std::make_unique<Table>()),
       m_selectedLists(std::make_unique<Query>()), m_source(std::make_unique<Table>()), m_dest(std::make_unique<Table>())
 {
     ui->setupUi(this);
@@ -164,7 +164,6 @@ TfrmCopyLists::TfrmCopyLists(QWidget* parent)
 TfrmCopyLists::~TfrmCopyLists()
 {
     ui->dbgLists->setSource(nullptr);
-    delete ui;
 }
 
 void TfrmCopyLists::Prepare()

@@ -53,7 +53,7 @@ private:
     bool CopySelectedLists(const QString& source, const QString& destination, const QString& sourceFolder,
                            const QString& destinationFolder);
 
-    Ui::TfrmCopyLists* ui;
+    std::unique_ptr<Ui::TfrmCopyLists> ui;
     std::unique_ptr<Platform::TableStore::Table> m_listDescriptions;
     std::unique_ptr<Platform::TableStore::Query> m_selectedLists;
     std::unique_ptr<Platform::TableStore::Table> m_source;

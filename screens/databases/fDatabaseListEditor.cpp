@@ -73,7 +73,7 @@ bool descriptionTaken(const QString& description, const QString& ownPath)
 } // namespace
 
 TfrmDatabaseListEditor::TfrmDatabaseListEditor(QWidget* parent)
-    : QDialog(parent), ui(new Ui::TfrmDatabaseListEditor)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmDatabaseListEditor>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmDatabaseListEditor"));
@@ -131,7 +131,6 @@ TfrmDatabaseListEditor::TfrmDatabaseListEditor(QWidget* parent)
 TfrmDatabaseListEditor::~TfrmDatabaseListEditor()
 {
     ui->dbgDatabaseList->setSource(nullptr);
-    delete ui;
 }
 
 int TfrmDatabaseListEditor::currentPage() const

@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 namespace Ui {
 class TfrmDatabaseListEditor;
 }
@@ -52,7 +54,7 @@ private:
     void ReopenList();
     void RemoveRow();
 
-    Ui::TfrmDatabaseListEditor* ui;
+    std::unique_ptr<Ui::TfrmDatabaseListEditor> ui;
     Platform::DataSource* m_datDatabases = nullptr;
     Platform::DataSetRowSource* m_rows = nullptr;
     Platform::SearchDialog* m_search = nullptr;

@@ -44,7 +44,7 @@ SelectDatabaseAdapter g_adapter;
 
 } // namespace
 
-TfrmSelectDatabase::TfrmSelectDatabase(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmSelectDatabase)
+TfrmSelectDatabase::TfrmSelectDatabase(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmSelectDatabase>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmSelectDatabase"));
@@ -63,10 +63,7 @@ TfrmSelectDatabase::TfrmSelectDatabase(QWidget* parent) : QDialog(parent), ui(ne
     connect(ui->sbDatabaseList, &QToolButton::clicked, this, &TfrmSelectDatabase::sbDatabaseListClick);
 }
 
-TfrmSelectDatabase::~TfrmSelectDatabase()
-{
-    delete ui;
-}
+TfrmSelectDatabase::~TfrmSelectDatabase() = default;
 
 void TfrmSelectDatabase::Prepare()
 {

@@ -7,6 +7,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 namespace Ui {
 class TfrmSelectDatabase;
 }
@@ -23,7 +25,7 @@ public:
 private:
     void sbDatabaseListClick();
 
-    Ui::TfrmSelectDatabase* ui;
+    std::unique_ptr<Ui::TfrmSelectDatabase> ui;
 };
 
 extern QPointer<TfrmSelectDatabase> frmSelectDatabase;

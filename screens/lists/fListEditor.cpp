@@ -108,7 +108,7 @@ private:
 };
 
 TfrmListEditor::TfrmListEditor(QWidget* parent)
-    : QDialog(parent), ui(new Ui::TfrmListEditor), m_listDescriptions(std::make_unique<Table>()),
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmListEditor>()), m_listDescriptions(std::make_unique<Table>()),
       m_currentList(std::make_unique<Table>())
 {
     ui->setupUi(this);
@@ -194,7 +194,6 @@ TfrmListEditor::~TfrmListEditor()
     // The grids let go of the tables before the tables go.
     ui->dbgLists->setSource(nullptr);
     ui->dbgCurrentList->setSource(nullptr);
-    delete ui;
 }
 
 int TfrmListEditor::currentPage() const

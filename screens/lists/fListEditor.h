@@ -62,7 +62,7 @@ private:
     void unbindDropDowns();
     void listPostError(Platform::TableStore::DataSet& dataSet, Platform::TableStore::DataSet::ErrorAction& action);
 
-    Ui::TfrmListEditor* ui;
+    std::unique_ptr<Ui::TfrmListEditor> ui;
     QString m_folder;
     std::unique_ptr<Platform::TableStore::Table> m_listDescriptions;
     std::unique_ptr<Platform::TableStore::Table> m_currentList;

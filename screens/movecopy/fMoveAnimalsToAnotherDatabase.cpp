@@ -40,7 +40,7 @@ const QString kSource = QStringLiteral("frmMoveAnimalsToAnotherDatabase");
 }
 
 TfrmMoveAnimalsToAnotherDatabase::TfrmMoveAnimalsToAnotherDatabase(QWidget* parent)
-    : QDialog(parent), ui(new Ui::TfrmMoveAnimalsToAnotherDatabase)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmMoveAnimalsToAnotherDatabase>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmMoveAnimalsToAnotherDatabase"));
@@ -77,10 +77,7 @@ TfrmMoveAnimalsToAnotherDatabase::TfrmMoveAnimalsToAnotherDatabase(QWidget* pare
     connect(ui->bitbtnCancel, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::reject);
 }
 
-TfrmMoveAnimalsToAnotherDatabase::~TfrmMoveAnimalsToAnotherDatabase()
-{
-    delete ui;
-}
+TfrmMoveAnimalsToAnotherDatabase::~TfrmMoveAnimalsToAnotherDatabase() = default;
 
 int TfrmMoveAnimalsToAnotherDatabase::currentPage() const
 {

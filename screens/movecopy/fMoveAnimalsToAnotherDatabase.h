@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 namespace Ui {
 class TfrmMoveAnimalsToAnotherDatabase;
 }
@@ -50,7 +52,7 @@ public:
 private:
     void FillDestinations();
 
-    Ui::TfrmMoveAnimalsToAnotherDatabase* ui;
+    std::unique_ptr<Ui::TfrmMoveAnimalsToAnotherDatabase> ui;
     MoveCopyTexts m_texts;
 };
 

@@ -89,7 +89,7 @@ bool closeTempTables()
 
 } // namespace
 
-TfrmQuickEntryWizard::TfrmQuickEntryWizard(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmQuickEntryWizard)
+TfrmQuickEntryWizard::TfrmQuickEntryWizard(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmQuickEntryWizard>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmQuickEntryWizard"));
@@ -129,10 +129,7 @@ TfrmQuickEntryWizard::TfrmQuickEntryWizard(QWidget* parent) : QDialog(parent), u
     ui->bitbtnNext->setAutoDefault(false);
 }
 
-TfrmQuickEntryWizard::~TfrmQuickEntryWizard()
-{
-    delete ui;
-}
+TfrmQuickEntryWizard::~TfrmQuickEntryWizard() = default;
 
 void TfrmQuickEntryWizard::bindPurchasingSelling()
 {

@@ -13,6 +13,7 @@
 #include <QPointer>
 
 #include <array>
+#include <memory>
 
 namespace Ui {
 class TfrmQuickEntryWizard;
@@ -63,7 +64,7 @@ private:
     void calculate(PriceCalculation calculation);
     void updateUnitLabels();
 
-    Ui::TfrmQuickEntryWizard* ui;
+    std::unique_ptr<Ui::TfrmQuickEntryWizard> ui;
     Platform::DataSource* m_datTempPurchasingSellingData = nullptr;
     std::array<QuickEntryRecordPage*, 4> m_recordPages{};
     bool m_closing = false;

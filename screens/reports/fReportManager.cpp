@@ -40,7 +40,7 @@ bool askName(const QString& prompt, QString& value)
 }
 } // namespace
 
-TfrmReportManager::TfrmReportManager(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmReportManager)
+TfrmReportManager::TfrmReportManager(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmReportManager>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmReportManager"));
@@ -79,7 +79,6 @@ TfrmReportManager::TfrmReportManager(QWidget* parent) : QDialog(parent), ui(new 
 TfrmReportManager::~TfrmReportManager()
 {
     ui->wwDBGrid1->setSource(nullptr);
-    delete ui;
 }
 
 Table* TfrmReportManager::table() const

@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 namespace Ui {
 class TfrmReportManager;
 }
@@ -69,7 +71,7 @@ private:
     bool OpenCurrentReport(bool needPath);
     void ShowCurrentPath();
 
-    Ui::TfrmReportManager* ui;
+    std::unique_ptr<Ui::TfrmReportManager> ui;
     recReportParams m_params;
     Platform::DataSource* m_dataSource = nullptr;
     Platform::DataSetRowSource* m_rows = nullptr;

@@ -59,7 +59,7 @@ QSize screenSize(const QWidget* w)
 
 } // namespace
 
-TfrmSearch::TfrmSearch(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmSearch)
+TfrmSearch::TfrmSearch(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmSearch>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmSearch"));
@@ -163,7 +163,6 @@ TfrmSearch::TfrmSearch(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmSearch
 TfrmSearch::~TfrmSearch()
 {
     ui->dxDBGridSearch->setSource(nullptr);
-    delete ui;
 }
 
 void TfrmSearch::SizeSearchScreen()

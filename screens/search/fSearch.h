@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
+
 namespace Ui {
 class TfrmSearch;
 }
@@ -70,7 +72,7 @@ private:
     void filterSearch();
     void reloadGroupList();
 
-    Ui::TfrmSearch* ui;
+    std::unique_ptr<Ui::TfrmSearch> ui;
     bool m_bestFitPending = false;
     Platform::DataSource* m_datSearch;
     Platform::DataSetRowSource* m_rows;

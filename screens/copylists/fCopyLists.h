@@ -36,12 +36,6 @@ public:
 
     Platform::TableStore::Table* tblListDescriptions() const { return m_listDescriptions.get(); }
 
-    void SetAllListsSelected(bool selected);
-    void bitbtnOKClick();
-    void bitbtnCancelClick();
-    // One click on a row's check box (the grid's row) ticks or clears it.
-    void ToggleSelected(int sourceRow);
-
     // Esc and the title bar's close button: asked as Cancel.
     void reject() override;
 
@@ -49,6 +43,12 @@ protected:
     void done(int result) override;
 
 private:
+    void SetAllListsSelected(bool selected);
+    void bitbtnOKClick();
+    void bitbtnCancelClick();
+    // One click on a row's check box (the grid's row) ticks or clears it.
+    void ToggleSelected(int sourceRow);
+
     void dbgListsColEnter(Platform::GridColumn* column);
     bool CopySelectedLists(const QString& source, const QString& destination, const QString& sourceFolder,
                            const QString& destinationFolder);

@@ -33,13 +33,6 @@ public:
     void Prepare(bool newDatabase, bool closeAfterSave);
     int currentPage() const;
 
-    void bitbtnCreateClick();
-    void bitbtnEditClick();
-    void bitbtnSaveClick();
-    void bitbtnCancelClick();
-    void bitbtnRemoveClick();
-    void bitbtnOpenDatabaseClick();
-
     // Every way out posts a pending change of the list.
     void done(int result) override;
     void reject() override;
@@ -48,6 +41,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void bitbtnCreateClick();
+    void bitbtnEditClick();
+    void bitbtnSaveClick();
+    void bitbtnCancelClick();
+    void bitbtnRemoveClick();
+    void bitbtnOpenDatabaseClick();
+
     void ShowListPage();
     void ShowEditPage();
     // Reopens the databases table when an operation closed it and lets the grid follow.

@@ -44,6 +44,10 @@ public:
     void SetParams(const recReportParams& params);
     Platform::Reports::TSRW* SRW_Reports() const { return m_srw; }
 
+protected:
+    void done(int result) override;
+
+private:
     void bitbtnAddClick();
     void bitbtnRemoveClick();
     void bitbtnCreateClick();
@@ -54,10 +58,6 @@ public:
     // The path combo's button: choose the file, then post the row.
     void wwDBComboDlg1CustomDlg();
 
-protected:
-    void done(int result) override;
-
-private:
     Platform::TableStore::Table* table() const;
     bool OpenReportsList();
     // The file dialog in the reports folder; on OK the row takes the file (and, while it

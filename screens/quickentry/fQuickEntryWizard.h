@@ -46,12 +46,6 @@ public:
     QuickEntryRecordPage* recordPage(QuickEntryKind kind) const;
     int currentPage() const;
 
-    // Back, Next, Finish and Cancel as their buttons do them (Maximize Grids is the page's).
-    void bitbtnBackClick();
-    void bitbtnNextClick();
-    void bitbtnFinishClick();
-    void bitbtnCancelClick();
-
 protected:
     // Closing closes the temporary tables; a failure is reported and the form is still
     // freed, so the next opening starts from a new one.
@@ -60,6 +54,12 @@ protected:
     void reject() override;
 
 private:
+    // Back, Next, Finish and Cancel as their buttons do them (Maximize Grids is the page's).
+    void bitbtnBackClick();
+    void bitbtnNextClick();
+    void bitbtnFinishClick();
+    void bitbtnCancelClick();
+
     void bindPurchasingSelling();
     void calculate(PriceCalculation calculation);
     void updateUnitLabels();

@@ -42,14 +42,15 @@ public:
     bool LoadAvailableList();
     bool TransferSelectedAnimals();
 
-    void bitbtnNewDatabaseClick();
-    void bitbtnBackClick();
-    void bitbtnNextClick();
-    void bitbtnFinishClick();
     // Cancel and Escape ask first.
     void reject() override;
 
 private:
+    void bitbtnNewDatabaseClick();
+    void bitbtnBackClick();
+    void bitbtnNextClick();
+    void bitbtnFinishClick();
+
     void FillDestinations();
 
     std::unique_ptr<Ui::TfrmMoveAnimalsToAnotherDatabase> ui;

@@ -31,14 +31,14 @@ public:
     // The caption of the price: "Price ($/lbs)", following the record's weight unit.
     void SetPriceLabel(const QString& text);
 
-    // ---- the page's events, public so the screen's tests raise them as the controls do
+private:
+    // ---- the page's events
     void sbDeleteCarcassdataClick();
     void bitbtnSaveCarcassClick();
     void dbeCarcassLiveWtExit();
     void dbeActualREAExit();
     void wwDBDateTimePicker3Exit();
 
-private:
     std::unique_ptr<Ui::TCarcassPage> ui;
     Platform::DataSource* m_source = nullptr;
 };

@@ -51,13 +51,6 @@ public:
     bool hideZeroValues() const;
     bool hideGraph() const;
 
-    // "[Average Daily Gain] > 0" on the table, active while the box is ticked; the grid reloaded.
-    void chkbCompADGHideZeroValuesClick();
-    // The graph column 130 pixels wide (hidden) or 400 (shown); then the screen refreshes the grid.
-    void chkbCompADGHideADGGraphClick();
-    // The highlighted animal made current; an information box when the animals do not show it.
-    void sbGoToAnimalClick();
-
 signals:
     // RefreshLivestockGrid of the screen: the table closed, the grid reloaded, the table reopened.
     void refreshRequested();
@@ -66,6 +59,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // "[Average Daily Gain] > 0" on the table, active while the box is ticked; the grid reloaded.
+    void chkbCompADGHideZeroValuesClick();
+    // The graph column 130 pixels wide (hidden) or 400 (shown); then the screen refreshes the grid.
+    void chkbCompADGHideADGGraphClick();
+    // The highlighted animal made current; an information box when the animals do not show it.
+    void sbGoToAnimalClick();
+
     bool drawsGraph(const Platform::GridColumn& column) const;
     double valueAt(int sourceRow) const;
     // The graph column never narrower than its minimum (a layout file, best fit or a drag).

@@ -32,15 +32,15 @@ public:
     void LoadComparison();
     const TEPDComparisonPanel& panel() const { return m_panel; }
 
-    // ---- the page's events, public so the screen's tests raise them as the controls do
-    void dblcEPDCompareAnimal1CloseUp();
-    void dblcEPDCompareAnimal2CloseUp();
-
 protected:
     // The EPDs may have been edited on the other page since the pair was loaded.
     void showEvent(QShowEvent* event) override;
 
 private:
+    // ---- the page's events
+    void dblcEPDCompareAnimal1CloseUp();
+    void dblcEPDCompareAnimal2CloseUp();
+
     void compareAnimalChosen(int side);
     Platform::DBLookupCombo* combo(int side) const;
     // The panel's texts onto its labels, and each combo's text the tag of its animal.

@@ -44,12 +44,12 @@ public:
     // pbBWEPD, pbWWEPD, pbMWWEPD, pbYWEPD, pbMilkEPD: the order of TEPDRankingBars.
     void ShowRankingBars(const TEPDRankingBars& bars);
 
-    // ---- the page's events, public so the screen's tests raise them as the controls do
+private:
+    // ---- the page's events
     void sbCalculateEPDsClick();
     void sbCalcEPDRankingClick();
     void bitbtnSaveEPDsClick();
 
-private:
     std::unique_ptr<Ui::TEPDsPage> ui;
     Platform::DataSource* m_source = nullptr;
 };

@@ -33,8 +33,6 @@ public:
     // and stores its path in a new row, or in the current row when replace is set (the
     // replaced file deleted when nothing else names it). True when done or cancelled.
     bool AddAnimalPicture(bool replace);
-    void spDeletePictureClick();
-    void sbSavePictureRecordClick();
 
     // Shows the picture file (its format read from the content); empty clears the view.
     // A file that cannot be shown leaves a note in its place.
@@ -50,6 +48,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void spDeletePictureClick();
+    void sbSavePictureRecordClick();
+
     void showScaled();
 
     std::unique_ptr<Ui::TPicturesPage> ui;

@@ -38,18 +38,18 @@ public:
     // Opens the Quick Entry wizard of a kind modally; tests put their own here.
     std::function<bool(int)> showQuickEntry;
 
-    // ---- the buttons, public so the screen's tests press them as the user does
+signals:
+    // The wizard closed: the screen reloads its views of the animals.
+    void quickEntryClosed();
+
+private:
+    // ---- the buttons
     void sbCalcPurchasePricePerWeightClick();
     void sbCalcPurchasePriceClick();
     void sbCalcSellingPricePerWeightClick();
     void sbCalcSellingPriceClick();
     void bitbtnQuickEntryPurchasingSellingClick();
 
-signals:
-    // The wizard closed: the screen reloads its views of the animals.
-    void quickEntryClosed();
-
-private:
     std::unique_ptr<Ui::TPurchaseSalePage> ui;
 };
 

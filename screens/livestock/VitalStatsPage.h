@@ -31,7 +31,11 @@ public:
     // The focus on the tag number; a page that cannot take it is left as it is.
     void focusTagNo();
 
-    // ---- the page's events, public so the screen's tests raise them as the controls do
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // ---- the page's events
     void dbeTagNoExit();
     void dblcDamIDEnter();
     void dblcDamIDDropDown();
@@ -48,10 +52,6 @@ public:
     void dblcDamIDMouseMove();
     void dblcSireIDMouseMove();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void setupSexCombo();
     // An emptied dam or sire tag number takes the parent's key away with it.
     void parentTagChanged(const QString& fieldName);

@@ -66,11 +66,6 @@ public:
     void PreviewPedigree();
     void PreviewDetailGrid(TDetailGridPage* page);
 
-    // ---- the top bar's animal commands
-    void sbNewLivestockRecordClick();
-    // Posts the animal and its custom fields, binds the views again; true when both are stored.
-    bool bitbtnSaveLivestockRecordClick();
-    void sbDeleteLivestockRecordClick();
     void SaveAndInsertAnimal();
 
     // ---- hooks of the data module
@@ -115,6 +110,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // ---- the top bar's animal commands
+    void sbNewLivestockRecordClick();
+    // Posts the animal and its custom fields, binds the views again; true when both are stored.
+    bool bitbtnSaveLivestockRecordClick();
+    void sbDeleteLivestockRecordClick();
+
     void FormCreate();
     void connectControls();
     void pgctlNavigationChange();

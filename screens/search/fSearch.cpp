@@ -113,10 +113,10 @@ TfrmSearch::TfrmSearch(QWidget* parent) : QDialog(parent), ui(std::make_unique<U
 
     m_exportMenu = new QMenu(this);
     m_exportMenu->setObjectName(QStringLiteral("PopupMenu1"));
-    for (int k = 0; k < int(std::size(kExports)); ++k) {
-        QAction* a = m_exportMenu->addAction(QString::fromLatin1(kExports[k].caption));
-        a->setObjectName(QString::fromLatin1(kExports[k].item));
-        connect(a, &QAction::triggered, this, [this, k] { exportGrid(k); });
+    for (const ExportInfo& e : kExports) {
+        QAction* a = m_exportMenu->addAction(QString::fromLatin1(e.caption));
+        a->setObjectName(QString::fromLatin1(e.item));
+        connect(a, &QAction::triggered, this, [this, kind = e.kind] { exportGrid(kind); });
     }
     ui->rxsbExport->setMenu(m_exportMenu);
     ui->rxsbExport->setPopupMode(QToolButton::InstantPopup);
@@ -262,9 +262,9 @@ void TfrmSearch::filterSearch()
         RefreshGrid(ui->dxDBGridSearch, true);
 }
 
-void TfrmSearch::exportGrid(int kind)
+void TfrmSearch::exportGrid(GridExportKind kind)
 {
-    ExportGridAskingForFile(kExports[kind].kind, ui->dxDBGridSearch, GetExportFolder());
+    ExportGridAskingForFile(kind, ui->dxDBGridSearch, GetExportFolder());
 }
 
 bool ShowSearchScreen(const recSearchParams& params)

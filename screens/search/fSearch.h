@@ -33,6 +33,7 @@ namespace TableStore {
 class DataSet;
 }
 } // namespace Platform
+enum class GridExportKind;
 class QMenu;
 
 struct recSearchParams {
@@ -68,7 +69,7 @@ protected:
     void done(int result) override;
 
 private:
-    void exportGrid(int kind);
+    void exportGrid(GridExportKind kind);
     void filterSearch();
     void reloadGroupList();
 

@@ -208,10 +208,10 @@ void TfrmLivestockData::connectControls()
     connect(ui->epgctlEPDs, &QTabWidget::currentChanged, this, [this] { epgctlEPDsChange(); });
     ConnectLivestockSearch(*this, ui->sbSearchLivestockRecords, ui->sbFilterLivestock);
 
-    connect(ui->rxsbVRKGotoFirst, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(0); });
-    connect(ui->rxsbVRKGotoPrev, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(1); });
-    connect(ui->rxsbVRKGotoNext, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(2); });
-    connect(ui->rxsbVRKGotoLast, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(3); });
+    connect(ui->rxsbVRKGotoFirst, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(AnimalMove::First); });
+    connect(ui->rxsbVRKGotoPrev, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(AnimalMove::Prior); });
+    connect(ui->rxsbVRKGotoNext, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(AnimalMove::Next); });
+    connect(ui->rxsbVRKGotoLast, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(AnimalMove::Last); });
     connect(ui->sbNewLivestockRecord, &QToolButton::clicked, this, &TfrmLivestockData::sbNewLivestockRecordClick);
     connect(ui->sbDeleteLivestockRecord, &QToolButton::clicked, this,
             &TfrmLivestockData::sbDeleteLivestockRecordClick);
@@ -421,15 +421,20 @@ void TfrmLivestockData::RevealFoundPedigreeNode()
     dxDBPedigreeTreeList()->revealParentOfCurrent(kRevealMaxChildren);
 }
 
-void TfrmLivestockData::gotoAnimal(int which)
+void TfrmLivestockData::gotoAnimal(AnimalMove move)
 {
-    if (navigatorShowsGridView()) {
-        Platform::DataGrid* g = dxDBVRKGrid();
-        which == 0 ? g->gotoFirst() : which == 1 ? g->gotoPrior() : which == 2 ? g->gotoNext() : g->gotoLast();
-    } else {
-        Platform::TreeList* t = dxDBPedigreeTreeList();
-        which == 0 ? t->gotoFirst() : which == 1 ? t->gotoPrior() : which == 2 ? t->gotoNext() : t->gotoLast();
-    }
+    auto go = [move](auto* view) {
+        switch (move) {
+        case AnimalMove::First: view->gotoFirst(); break;
+        case AnimalMove::Prior: view->gotoPrior(); break;
+        case AnimalMove::Next: view->gotoNext(); break;
+        case AnimalMove::Last: view->gotoLast(); break;
+        }
+    };
+    if (navigatorShowsGridView())
+        go(dxDBVRKGrid());
+    else
+        go(dxDBPedigreeTreeList());
 }
 
 void TfrmLivestockData::GotoFirstAnimal()

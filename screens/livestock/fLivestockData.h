@@ -122,7 +122,9 @@ private:
     void pgctlMainChange();
     void pgctlPerformanceChange();
     void epgctlEPDsChange();
-    void gotoAnimal(int which);
+    // The top bar's four buttons move the grid view or the pedigree tree, whichever shows.
+    enum class AnimalMove { First, Prior, Next, Last };
+    void gotoAnimal(AnimalMove move);
     void setSource(Platform::DataGrid* grid, bool bound);
     void setSource(Platform::TreeList* tree, bool bound);
     bool navigatorShowsGridView() const;

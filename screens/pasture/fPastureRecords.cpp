@@ -298,8 +298,8 @@ TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
     movedOut->setObjectName(QStringLiteral("pmnuiDeleteAnimalsMovedOut"));
     QAction* all = pmDeleteAnimals->addAction(QStringLiteral("Delete All Animals"));
     all->setObjectName(QStringLiteral("pmnuiDeleteAll"));
-    connect(movedOut, &QAction::triggered, this, [this] { DeletePastureAnimals(1); });
-    connect(all, &QAction::triggered, this, [this] { DeletePastureAnimals(0); });
+    connect(movedOut, &QAction::triggered, this, [this] { DeletePastureAnimals(PastureAnimalsToDelete::MovedOut); });
+    connect(all, &QAction::triggered, this, [this] { DeletePastureAnimals(PastureAnimalsToDelete::All); });
     ui->sbDeleteAnimalDropDown->setMenu(pmDeleteAnimals);
     ui->sbDeleteAnimalDropDown->setPopupMode(QToolButton::InstantPopup);
 
@@ -405,13 +405,15 @@ void TfrmPastureRecords::connectControls()
 
     const struct {
         TGridToolbar* bar;
-        int which;
-    } previews[] = {{ui->GridToolbarPastures, 0}, {ui->GridToolbarAnimalsPast, 1}, {ui->GridToolbarAnimalsInPastures, 2}};
+        PastureGrid grid;
+    } previews[] = {{ui->GridToolbarPastures, PastureGrid::Pastures},
+                    {ui->GridToolbarAnimalsPast, PastureGrid::AnimalsPastured},
+                    {ui->GridToolbarAnimalsInPastures, PastureGrid::AnimalsInPastures}};
     for (const auto& p : previews) {
-        const int which = p.which;
-        connect(p.bar, &TGridToolbar::beforeAction, this, [this, which](TGridToolbar::TGridToolbarBtn button) {
+        const PastureGrid grid = p.grid;
+        connect(p.bar, &TGridToolbar::beforeAction, this, [this, grid](TGridToolbar::TGridToolbarBtn button) {
             if (button == TGridToolbar::nbPreviewGrid)
-                previewGrid(which);
+                previewGrid(grid);
         });
     }
     const struct {
@@ -685,18 +687,17 @@ void TfrmPastureRecords::sbDeleteAnimalClick()
     UpdatePastureCurrentPasture();
 }
 
-void TfrmPastureRecords::DeletePastureAnimals(int kind)
+void TfrmPastureRecords::DeletePastureAnimals(PastureAnimalsToDelete which)
 {
     DataSet* stays = animalsPastured();
     if (!hasRows(stays)) {
         Platform::messages().showInformation(kNoAnimalsToDelete);
         return;
     }
-    const QString question = DeletePastureAnimalsQuestion(kind);
-    if (question.isEmpty() || !Platform::messages().askYesNo(question))
+    if (!Platform::messages().askYesNo(DeletePastureAnimalsQuestion(which)))
         return;
     const QString id = currentPastureRecordsID();
-    if (!RemoveAnimalFromPasture(id, QStringLiteral("-1"), kind == 1)) {
+    if (!RemoveAnimalFromPasture(id, QStringLiteral("-1"), which == PastureAnimalsToDelete::MovedOut)) {
         ShowError(QStringLiteral("Error: cannot remove the animals from the current pasture."), kSource);
         return;
     }
@@ -878,17 +879,17 @@ void TfrmPastureRecords::filterGrid(Platform::DataGrid* grid, Platform::DataSour
     });
 }
 
-void TfrmPastureRecords::previewGrid(int which)
+void TfrmPastureRecords::previewGrid(PastureGrid grid)
 {
     // A preview of the edit page after a failed post would print rows that are not saved.
-    if (which != 2 && !postBothTables())
+    if (grid != PastureGrid::AnimalsInPastures && !postBothTables())
         return;
     Platform::GridPrintLink* link = dxComponentPrinterAnimalsInPastures;
     QString title = QStringLiteral("Pastured Animals List");
-    if (which == 0) {
+    if (grid == PastureGrid::Pastures) {
         link = dxComponentPrinterPastures;
         title = QStringLiteral("Pasture Records");
-    } else if (which == 1) {
+    } else if (grid == PastureGrid::AnimalsPastured) {
         link = dxComponentPrinterAnimalsPast;
         title = AnimalsPasturedPrintTitle(fieldText(pastureRecords(), QStringLiteral("Pasture")),
                                           fieldText(pastureRecords(), QStringLiteral("Pasture Season")));

@@ -9,6 +9,7 @@
 //     ShowPastureScreen(mdiArea);        // created on first use, then brought to front
 
 #include "database/ScreenHooks.h"
+#include "screens/pasture/pPastureScreen.h"
 
 #include <QString>
 #include <QWidget>
@@ -65,8 +66,8 @@ public:
     // The animals-pastured rows and their grid read again (ShowPastureScreen).
     void RefreshAnimalsPastured();
 
-    // Removes all (kind 0) or the moved-out (kind 1) animals of the current record.
-    void DeletePastureAnimals(int kind);
+    // Removes all or the moved-out animals of the current record.
+    void DeletePastureAnimals(PastureAnimalsToDelete which);
 
     // View > Refresh: repaints and reads the pastures grid and the animals in pastures
     // again.
@@ -112,7 +113,8 @@ private:
     void dblcPastureCloseUp();
     void pgctlPastureRecordsChange();
     void splctlPasturesMoved();
-    void previewGrid(int which);
+    enum class PastureGrid { Pastures, AnimalsPastured, AnimalsInPastures };
+    void previewGrid(PastureGrid grid);
     void filterGrid(Platform::DataGrid* grid, Platform::DataSource* source, Platform::FilterDialog* dialog);
     void reloadGroups(Platform::DataGrid* grid);
 

@@ -4,17 +4,12 @@
 
 #include <algorithm>
 
-QString DeletePastureAnimalsQuestion(int kind)
+QString DeletePastureAnimalsQuestion(PastureAnimalsToDelete which)
 {
-    switch (kind) {
-    case 0:
-        return QStringLiteral("You are about to delete ALL of the animal records from the current pasture.\nAre you sure?");
-    case 1:
+    if (which == PastureAnimalsToDelete::MovedOut)
         return QStringLiteral(
             "You are about to delete ALL the Moved Out animal records from the current pasture.\nAre you sure?");
-    default:
-        return {};
-    }
+    return QStringLiteral("You are about to delete ALL of the animal records from the current pasture.\nAre you sure?");
 }
 
 bool PastureRenameNeedsAsking(const QString& oldName, const QString& newName, bool editing)

@@ -3,9 +3,11 @@
 
 #include <QString>
 
-// The question before removing several animals from the current pasture: kind 0 all of
-// them, 1 those moved out; empty for any other kind (nothing is removed).
-QString DeletePastureAnimalsQuestion(int kind);
+// Which animals the Delete Animals drop-down removes from the current pasture.
+enum class PastureAnimalsToDelete { All, MovedOut };
+
+// The question before removing several animals from the current pasture.
+QString DeletePastureAnimalsQuestion(PastureAnimalsToDelete which);
 
 // Whether choosing a pasture name in the combo asks before renaming the record: the
 // record is being edited or inserted, a name was shown before and the choice differs.

@@ -54,11 +54,10 @@ namespace ts = Platform::TableStore;
 
 TEST(PastureScreenRules, QuestionsTitlesAndPaneWidth)
 {
-    EXPECT_EQ(DeletePastureAnimalsQuestion(0),
+    EXPECT_EQ(DeletePastureAnimalsQuestion(PastureAnimalsToDelete::All),
               "You are about to delete ALL of the animal records from the current pasture.\nAre you sure?");
-    EXPECT_EQ(DeletePastureAnimalsQuestion(1),
+    EXPECT_EQ(DeletePastureAnimalsQuestion(PastureAnimalsToDelete::MovedOut),
               "You are about to delete ALL the Moved Out animal records from the current pasture.\nAre you sure?");
-    EXPECT_EQ(DeletePastureAnimalsQuestion(2), "") << "any other kind removes nothing";
 
     const struct {
         const char* tag;

@@ -345,26 +345,22 @@ void TfrmPastureRecords::CreateColumns()
                                view->columnByField(QStringLiteral("Tag No"))->name()}}}});
 }
 
-void TfrmPastureRecords::connectNavigation(const char* prefix, Platform::DataGrid* grid)
+void TfrmPastureRecords::connectNavigation(const GridMoveButtons& buttons, Platform::DataGrid* grid)
 {
-    const QString p = QString::fromLatin1(prefix);
-    auto button = [this, &p](const char* name) { return findChild<QToolButton*>(p + QString::fromLatin1(name)); };
-    connect(button("First"), &QToolButton::clicked, grid, &Platform::DataGrid::gotoFirst);
-    connect(button("Prior"), &QToolButton::clicked, grid, &Platform::DataGrid::gotoPrior);
-    connect(button("Next"), &QToolButton::clicked, grid, &Platform::DataGrid::gotoNext);
-    connect(button("Last"), &QToolButton::clicked, grid, &Platform::DataGrid::gotoLast);
-    for (const char* held : {"Prior", "Next"}) {
-        button(held)->setAutoRepeat(true);
-        button(held)->setAutoRepeatInterval(75);
+    connect(buttons.first, &QToolButton::clicked, grid, &Platform::DataGrid::gotoFirst);
+    connect(buttons.prior, &QToolButton::clicked, grid, &Platform::DataGrid::gotoPrior);
+    connect(buttons.next, &QToolButton::clicked, grid, &Platform::DataGrid::gotoNext);
+    connect(buttons.last, &QToolButton::clicked, grid, &Platform::DataGrid::gotoLast);
+    for (QToolButton* held : {buttons.prior, buttons.next}) {
+        held->setAutoRepeat(true);
+        held->setAutoRepeatInterval(75);
     }
-    // Pictures, as on the other screens' grid bars: with their words the bars did not fit
-    // beside the pastures grid on a small screen.
-    const struct {
-        const char* name;
-        GridGlyph glyph;
-    } glyphs[] = {{"First", GridGlyph::First}, {"Prior", GridGlyph::Prior}, {"Next", GridGlyph::Next}, {"Last", GridGlyph::Last}};
-    for (const auto& g : glyphs)
-        showAsPicture(button(g.name), g.glyph);
+    // Pictures, as on the other screens' grid bars, so the bars fit beside the pastures
+    // grid on a small screen.
+    showAsPicture(buttons.first, GridGlyph::First);
+    showAsPicture(buttons.prior, GridGlyph::Prior);
+    showAsPicture(buttons.next, GridGlyph::Next);
+    showAsPicture(buttons.last, GridGlyph::Last);
 }
 
 void TfrmPastureRecords::connectControls()
@@ -399,9 +395,15 @@ void TfrmPastureRecords::connectControls()
             [this] { filterGrid(ui->dxDBGridAnimalsInPastures, m_datAnimalsInPastures, fltdlgAnimalsInPastures); });
     showAsPicture(ui->sbFilterPastures, GridGlyph::Filter);
     showAsPicture(ui->sbFilterAnimalsInPastures, GridGlyph::Filter);
-    connectNavigation("rxsbPasturesGoto", ui->dxDBPasturesGrid);
-    connectNavigation("rxsbAnimalPastGoto", ui->dxDBGridAnimalsInCurrentPasture);
-    connectNavigation("rxsbAnimalsInPasturesGoto", ui->dxDBGridAnimalsInPastures);
+    connectNavigation({ui->rxsbPasturesGotoFirst, ui->rxsbPasturesGotoPrior, ui->rxsbPasturesGotoNext,
+                       ui->rxsbPasturesGotoLast},
+                      ui->dxDBPasturesGrid);
+    connectNavigation({ui->rxsbAnimalPastGotoFirst, ui->rxsbAnimalPastGotoPrior, ui->rxsbAnimalPastGotoNext,
+                       ui->rxsbAnimalPastGotoLast},
+                      ui->dxDBGridAnimalsInCurrentPasture);
+    connectNavigation({ui->rxsbAnimalsInPasturesGotoFirst, ui->rxsbAnimalsInPasturesGotoPrior,
+                       ui->rxsbAnimalsInPasturesGotoNext, ui->rxsbAnimalsInPasturesGotoLast},
+                      ui->dxDBGridAnimalsInPastures);
 
     const struct {
         TGridToolbar* bar;

@@ -20,6 +20,7 @@
 class QMdiArea;
 class QMenu;
 class QTabWidget;
+class QToolButton;
 
 // What Find First and Find Next last searched on one list: the field and the value.
 struct FindMemory {
@@ -97,7 +98,14 @@ private:
     void FormCreate();
     void CreateColumns();
     void connectControls();
-    void connectNavigation(const char* prefix, Platform::DataGrid* grid);
+    // A grid's First, Prior, Next and Last buttons.
+    struct GridMoveButtons {
+        QToolButton* first;
+        QToolButton* prior;
+        QToolButton* next;
+        QToolButton* last;
+    };
+    void connectNavigation(const GridMoveButtons& buttons, Platform::DataGrid* grid);
 
     void sbInsertLivestockRecordClick();
     void sbSavePastureRecordClick();

@@ -23,6 +23,7 @@
 #include "platform/core/Cursor.h"
 #include "platform/core/Exception.h"
 #include "platform/core/Messages.h"
+#include "platform/dataaware/DataControls.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/FilterDialog.h"
 #include "platform/dataaware/LocateDialog.h"
@@ -209,44 +210,21 @@ TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
     m_animalsPasturedRows = new Platform::DataSetRowSource(animalsPastured(), this);
     m_animalsInPasturesRows = new Platform::DataSetRowSource(animalsInPastures(), this);
 
-    // The details page, bound to the current pasture record.
-    const struct {
-        QWidget* widget;
-        const char* field;
-    } bound[] = {
-        {ui->dbeCostPerDay, "Cost Per Day"},         {ui->dbtDateMovedIn, "Date Moved In"},
-        {ui->dbtDateMovedOut, "Date Moved Out"},     {ui->dbtDaysPastured, "Number of Days Pastured"},
-        {ui->dbeNumberOfCows, "Number of Cows"},     {ui->dbeNumberOfCalves, "Number of Calves"},
-        {ui->dbeNumberOfBulls, "Number of Bulls"},   {ui->dbeNumberOfSteers, "Number of Steers"},
-        {ui->dbeTotalNumberPastured, "Total Number Pastured"},
-    };
-    for (const auto& b : bound) {
-        if (auto* edit = qobject_cast<Platform::DBEdit*>(b.widget)) {
-            edit->setDataSource(m_datPastureRecords);
-            edit->setDataField(QString::fromLatin1(b.field));
-        } else if (auto* text = qobject_cast<Platform::DBText*>(b.widget)) {
-            text->setDataSource(m_datPastureRecords);
-            text->setDataField(QString::fromLatin1(b.field));
-        }
-    }
-    ui->dbmComments->setDataSource(m_datPastureRecords);
-    ui->dbmComments->setDataField(QStringLiteral("Comments"));
+    // The details page, bound to the current pasture record by the fields its layout names.
+    Platform::BindDataControls(ui->tbshtPastureDetails, m_datPastureRecords);
     const struct {
         Platform::DBLookupCombo* combo;
-        const char* field;
         Platform::TableStore::Table* list;
         const char* emptyText;
         QToolButton* listButton;
     } combos[] = {
-        {ui->dblcPasture, "Pasture", DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr,
+        {ui->dblcPasture, DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr,
          "The Pasture list is empty.\nDo you want to edit the Pasture list?", ui->sbPasturesList},
-        {ui->dblcPastureSeason, "Pasture Season", DM_VRKLists ? DM_VRKLists->tblPastureSeasonsList : nullptr,
+        {ui->dblcPastureSeason, DM_VRKLists ? DM_VRKLists->tblPastureSeasonsList : nullptr,
          "The Pasture Seasons list is empty.\nDo you want to edit the Pasture Seasons list?", ui->sbPastureSeasonsList},
     };
     for (const auto& c : combos) {
-        const QString field = QString::fromLatin1(c.field);
-        c.combo->setDataSource(m_datPastureRecords);
-        c.combo->setDataField(field);
+        const QString field = c.combo->dataField();
         c.combo->setLookupTable(c.list);
         c.combo->setLookupField(field);
         c.combo->setColumns({{field, 30, field}});

@@ -281,6 +281,8 @@ TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
     ui->sbDeleteAnimalDropDown->setMenu(pmDeleteAnimals);
     ui->sbDeleteAnimalDropDown->setPopupMode(QToolButton::InstantPopup);
 
+    // The pastures pane is dragged between its minimum width (the layout's) and its maximum.
+    ui->pnlPastures->setMaximumWidth(PasturesPaneMaximumWidth(screen() ? screen()->geometry().width() : 1280));
     ui->splctlPastures->setStretchFactor(0, 0);
     ui->splctlPastures->setStretchFactor(1, 1);
     ui->splctlPastures->setSizes({560, 600});
@@ -366,7 +368,6 @@ void TfrmPastureRecords::connectControls()
             Platform::runGuarded([] { openIfClosed(DM_VRKLists->tblPastureSeasonsList); });
     });
     connect(ui->pgctlPastureRecords, &QTabWidget::currentChanged, this, &TfrmPastureRecords::pgctlPastureRecordsChange);
-    connect(ui->splctlPastures, &QSplitter::splitterMoved, this, &TfrmPastureRecords::splctlPasturesMoved);
     connect(ui->sbFilterPastures, &QToolButton::clicked, this,
             [this] { filterGrid(ui->dxDBPasturesGrid, m_datPastureRecords, fltdlgPastureRecords); });
     connect(ui->sbFilterAnimalsInPastures, &QToolButton::clicked, this,
@@ -829,17 +830,6 @@ void TfrmPastureRecords::sbGoToPastureClick()
 void TfrmPastureRecords::pgctlPastureRecordsChange()
 {
     PostPastureTables(false);
-}
-
-void TfrmPastureRecords::splctlPasturesMoved()
-{
-    QList<int> sizes = ui->splctlPastures->sizes();
-    if (sizes.size() != 2)
-        return;
-    const int screenWidth = screen() ? screen()->geometry().width() : 1280;
-    const int width = ClampPasturesPaneWidth(sizes[0], screenWidth);
-    if (width != sizes[0])
-        ui->splctlPastures->setSizes({width, sizes[0] + sizes[1] - width});
 }
 
 void TfrmPastureRecords::reloadGroups(Platform::DataGrid* grid)

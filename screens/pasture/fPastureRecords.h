@@ -120,7 +120,6 @@ private:
     void dblcPastureDropDown();
     void dblcPastureCloseUp();
     void pgctlPastureRecordsChange();
-    void splctlPasturesMoved();
     enum class PastureGrid { Pastures, AnimalsPastured, AnimalsInPastures };
     void previewGrid(PastureGrid grid);
     void filterGrid(Platform::DataGrid* grid, Platform::DataSource* source, Platform::FilterDialog* dialog);

@@ -22,7 +22,7 @@ QString AnimalsPasturedPrintTitle(const QString& pasture, const QString& season)
     return QStringLiteral("Animals in:  ") + FormatCurrentPasture(pasture, season);
 }
 
-int ClampPasturesPaneWidth(int width, int screenWidth)
+int PasturesPaneMaximumWidth(int screenWidth)
 {
-    return std::clamp(width, 190, std::max(190, screenWidth - 50));
+    return std::max(190, screenWidth - 50);
 }

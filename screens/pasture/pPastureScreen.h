@@ -16,5 +16,5 @@ bool PastureRenameNeedsAsking(const QString& oldName, const QString& newName, bo
 // The print title of the Animals Pastured grid.
 QString AnimalsPasturedPrintTitle(const QString& pasture, const QString& season);
 
-// The pastures pane's width kept between 190 pixels and the screen's width less 50.
-int ClampPasturesPaneWidth(int width, int screenWidth);
+// The pastures pane's widest: the screen's width less 50, never under its narrowest (190).
+int PasturesPaneMaximumWidth(int screenWidth);

@@ -36,6 +36,7 @@
 #include <QScreen>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTimer>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -77,10 +78,10 @@ TEST(PastureScreenRules, QuestionsTitlesAndPaneWidth)
     EXPECT_EQ(AnimalsPasturedPrintTitle("North", ""), "Animals in:  North");
 
     const struct {
-        int width, screen, expected;
-    } widths[] = {{100, 1280, 190}, {600, 1280, 600}, {1260, 1280, 1230}, {300, 200, 190}};
+        int screen, expected;
+    } widths[] = {{1280, 1230}, {240, 190}, {200, 190}};
     for (const auto& w : widths)
-        EXPECT_EQ(ClampPasturesPaneWidth(w.width, w.screen), w.expected) << w.width << " on " << w.screen;
+        EXPECT_EQ(PasturesPaneMaximumWidth(w.screen), w.expected) << "on " << w.screen;
 }
 
 // The main window started on a fresh program folder with the clock on 1 June 2004, the
@@ -278,6 +279,20 @@ TEST_F(PastureScreen, ThePastureButtonShowsTheScreenWithItsPages)
     showPastures();
     EXPECT_EQ(frmPastureRecords, first);
     EXPECT_EQ(m_window->mdiArea()->activeSubWindow(), sub);
+}
+
+TEST_F(PastureScreen, SplitterKeepsThePasturesPaneBetweenItsLimits)
+{
+    showPastures();
+    auto& splitter = w<QSplitter>("splctlPastures");
+    auto& pane = w<QWidget>("pnlPastures");
+    const int total = splitter.sizes().value(0) + splitter.sizes().value(1);
+    const int widest = PasturesPaneMaximumWidth(frmPastureRecords->screen()->geometry().width());
+    splitter.setSizes({50, total - 50});
+    EXPECT_EQ(pane.width(), 190);
+    EXPECT_EQ(pane.maximumWidth(), widest);
+    splitter.setSizes({total, 0});
+    EXPECT_LE(pane.width(), widest);
 }
 
 TEST_F(PastureScreen, InsertedPastureWithStaysCountsHeadsAndNamesTheCurrentPasture)

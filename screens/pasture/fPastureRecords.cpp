@@ -199,7 +199,37 @@ TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
     , ui(std::make_unique<Ui::TfrmPastureRecords>())
 {
     ui->setupUi(this);
+    createDataSources();
+    bindDetailsPage();
+    CreateColumns();
+    for (Platform::DataGrid* grid : {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
+        AttachGridPopupMenus(grid);
+    createPrintLinks();
+    setUpGridBars();
+    createFilterDialogs();
+    createDeleteAnimalsMenu();
+    setUpSplitter();
 
+    // Count Automatically needs the head count bound to the stays' rules; the program
+    // does not bind it elsewhere.
+    BindPastureCalculations();
+    PreviewExecute = [this](Platform::ComponentPrinter& printer) { printer.preview(this); };
+    connectControls();
+    frmPastureRecords = this;
+    SetPastureScreen(this);
+    FormCreate();
+}
+
+TfrmPastureRecords::~TfrmPastureRecords()
+{
+    if (PastureScreen() == this)
+        SetPastureScreen(nullptr);
+    if (frmPastureRecords == this)
+        frmPastureRecords = nullptr;
+}
+
+void TfrmPastureRecords::createDataSources()
+{
     m_datPastureRecords = new Platform::DataSource(pastureRecords(), this);
     m_datPastureRecords->setObjectName(QStringLiteral("datPastureRecords"));
     m_datAnimalsPastured = new Platform::DataSource(animalsPastured(), this);
@@ -209,7 +239,10 @@ TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
     m_pastureRows = new Platform::DataSetRowSource(pastureRecords(), this);
     m_animalsPasturedRows = new Platform::DataSetRowSource(animalsPastured(), this);
     m_animalsInPasturesRows = new Platform::DataSetRowSource(animalsInPastures(), this);
+}
 
+void TfrmPastureRecords::bindDetailsPage()
+{
     // The details page, bound to the current pasture record by the fields its layout names.
     Platform::BindDataControls(ui->tbshtPastureDetails, m_datPastureRecords);
     const struct {
@@ -233,11 +266,10 @@ TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
         QToolButton* listButton = c.listButton;
         c.combo->setEmptyListCheck(QString::fromLatin1(c.emptyText), [listButton] { listButton->click(); });
     }
+}
 
-    CreateColumns();
-    for (Platform::DataGrid* grid : {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
-        AttachGridPopupMenus(grid);
-
+void TfrmPastureRecords::createPrintLinks()
+{
     m_printer = new Platform::ComponentPrinter(this);
     m_printer->setObjectName(QStringLiteral("dxComponentPrinter"));
     m_printer->setPrintTitle(QStringLiteral("Pastorin Records: Pasture Records"));
@@ -248,7 +280,10 @@ TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
                                                        QStringLiteral("dxComponentPrinterAnimalsPast"));
     dxComponentPrinterAnimalsInPastures = m_printer->addLink(ui->dxDBGridAnimalsInPastures, QString(),
                                                              QStringLiteral("dxComponentPrinterAnimalsInPastures"));
+}
 
+void TfrmPastureRecords::setUpGridBars()
+{
     ui->GridToolbarPastures->setGrid(ui->dxDBPasturesGrid);
     ui->GridToolbarAnimalsPast->setGrid(ui->dxDBGridAnimalsInCurrentPasture);
     ui->GridToolbarAnimalsInPastures->setGrid(ui->dxDBGridAnimalsInPastures);
@@ -264,12 +299,18 @@ TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
     ui->wwNavigatorAnimalsInPastures->setVisibleButtons({B::SaveBookmark, B::RestoreBookmark, B::Locate});
     for (Platform::DBNavigator* nav : {ui->dbnPastureRecords, ui->dbnAnimalsPastured, ui->wwNavigatorAnimalsInPastures})
         nav->setRepeat(500, 100);
+}
 
+void TfrmPastureRecords::createFilterDialogs()
+{
     fltdlgPastureRecords = new Platform::FilterDialog(this);
     fltdlgPastureRecords->setObjectName(QStringLiteral("fltdlgPastureRecords"));
     fltdlgAnimalsInPastures = new Platform::FilterDialog(this);
     fltdlgAnimalsInPastures->setObjectName(QStringLiteral("fltdlgAnimalsInPastures"));
+}
 
+void TfrmPastureRecords::createDeleteAnimalsMenu()
+{
     pmDeleteAnimals = new QMenu(this);
     pmDeleteAnimals->setObjectName(QStringLiteral("pmDeleteAnimals"));
     QAction* movedOut = pmDeleteAnimals->addAction(QStringLiteral("Delete Animals Moved Out"));
@@ -280,29 +321,15 @@ TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
     connect(all, &QAction::triggered, this, [this] { DeletePastureAnimals(PastureAnimalsToDelete::All); });
     ui->sbDeleteAnimalDropDown->setMenu(pmDeleteAnimals);
     ui->sbDeleteAnimalDropDown->setPopupMode(QToolButton::InstantPopup);
+}
 
+void TfrmPastureRecords::setUpSplitter()
+{
     // The pastures pane is dragged between its minimum width (the layout's) and its maximum.
     ui->pnlPastures->setMaximumWidth(PasturesPaneMaximumWidth(screen() ? screen()->geometry().width() : 1280));
     ui->splctlPastures->setStretchFactor(0, 0);
     ui->splctlPastures->setStretchFactor(1, 1);
     ui->splctlPastures->setSizes({560, 600});
-
-    // Count Automatically needs the head count bound to the stays' rules; the program
-    // does not bind it elsewhere.
-    BindPastureCalculations();
-    PreviewExecute = [this](Platform::ComponentPrinter& printer) { printer.preview(this); };
-    connectControls();
-    frmPastureRecords = this;
-    SetPastureScreen(this);
-    FormCreate();
-}
-
-TfrmPastureRecords::~TfrmPastureRecords()
-{
-    if (PastureScreen() == this)
-        SetPastureScreen(nullptr);
-    if (frmPastureRecords == this)
-        frmPastureRecords = nullptr;
 }
 
 void TfrmPastureRecords::CreateColumns()

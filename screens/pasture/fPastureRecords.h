@@ -95,6 +95,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // The constructor's steps, in their order.
+    void createDataSources();
+    void bindDetailsPage();
+    void createPrintLinks();
+    // The grid toolbars and the record navigators.
+    void setUpGridBars();
+    void createFilterDialogs();
+    void createDeleteAnimalsMenu();
+    void setUpSplitter();
+
     void FormCreate();
     void CreateColumns();
     void connectControls();

@@ -55,8 +55,6 @@ const QString kSource = QStringLiteral("frmPastureRecords");
 const QString kRecordID = QStringLiteral("Pasture Records ID");
 const QString kStayID = QStringLiteral("Animals Pastured ID");
 const QString kAnimalID = QStringLiteral("Animal ID");
-const QString kNoAnimalsToDelete = QStringLiteral("There are no animal records in the current pasture to delete.");
-const QString kCannotUpdateAll = QStringLiteral("Error: cannot update the Current Pasture value for all the animals.");
 
 struct ColumnDecl {
     const char* field;
@@ -248,13 +246,13 @@ void TfrmPastureRecords::bindDetailsPage()
     const struct {
         Platform::DBLookupCombo* combo;
         Platform::TableStore::Table* list;
-        const char* emptyText;
+        QString emptyText;
         QToolButton* listButton;
     } combos[] = {
         {ui->dblcPasture, DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr,
-         "The Pasture list is empty.\nDo you want to edit the Pasture list?", ui->sbPasturesList},
+         EmptyPastureListQuestion(), ui->sbPasturesList},
         {ui->dblcPastureSeason, DM_VRKLists ? DM_VRKLists->tblPastureSeasonsList : nullptr,
-         "The Pasture Seasons list is empty.\nDo you want to edit the Pasture Seasons list?", ui->sbPastureSeasonsList},
+         EmptyPastureSeasonsListQuestion(), ui->sbPastureSeasonsList},
     };
     for (const auto& c : combos) {
         const QString field = c.combo->dataField();
@@ -264,7 +262,7 @@ void TfrmPastureRecords::bindDetailsPage()
         c.combo->setStyle(Platform::DBLookupCombo::Style::DropDownList);
         c.combo->setDropDownRows(20);
         QToolButton* listButton = c.listButton;
-        c.combo->setEmptyListCheck(QString::fromLatin1(c.emptyText), [listButton] { listButton->click(); });
+        c.combo->setEmptyListCheck(c.emptyText, [listButton] { listButton->click(); });
     }
 }
 
@@ -272,7 +270,7 @@ void TfrmPastureRecords::createPrintLinks()
 {
     m_printer = new Platform::ComponentPrinter(this);
     m_printer->setObjectName(QStringLiteral("dxComponentPrinter"));
-    m_printer->setPrintTitle(QStringLiteral("Pastorin Records: Pasture Records"));
+    m_printer->setPrintTitle(PastureScreenPrintTitle());
     dxComponentPrinterPastures =
         m_printer->addLink(ui->dxDBPasturesGrid, QString(), QStringLiteral("dxComponentPrinterPastures"));
     dxComponentPrinterPastures->setOrientation(QPageLayout::Landscape);
@@ -313,9 +311,9 @@ void TfrmPastureRecords::createDeleteAnimalsMenu()
 {
     pmDeleteAnimals = new QMenu(this);
     pmDeleteAnimals->setObjectName(QStringLiteral("pmDeleteAnimals"));
-    QAction* movedOut = pmDeleteAnimals->addAction(QStringLiteral("Delete Animals Moved Out"));
+    QAction* movedOut = pmDeleteAnimals->addAction(DeleteAnimalsMovedOutCaption());
     movedOut->setObjectName(QStringLiteral("pmnuiDeleteAnimalsMovedOut"));
-    QAction* all = pmDeleteAnimals->addAction(QStringLiteral("Delete All Animals"));
+    QAction* all = pmDeleteAnimals->addAction(DeleteAllAnimalsCaption());
     all->setObjectName(QStringLiteral("pmnuiDeleteAll"));
     connect(movedOut, &QAction::triggered, this, [this] { DeletePastureAnimals(PastureAnimalsToDelete::MovedOut); });
     connect(all, &QAction::triggered, this, [this] { DeletePastureAnimals(PastureAnimalsToDelete::All); });
@@ -660,12 +658,11 @@ void TfrmPastureRecords::sbDeleteLivestockRecordClick()
 {
     DataSet* records = pastureRecords();
     if (!hasRows(records)) {
-        Platform::messages().showInformation(QStringLiteral("There are no Pasture records."));
+        Platform::messages().showInformation(NoPastureRecordsMessage());
         return;
     }
     if (!Platform::messages().askYesNo(
-            QStringLiteral("If you delete the current pasture record you will be removing all the animals from the "
-                           "list below for the current pasture.\nAre you sure?")))
+            DeletePastureRecordQuestion()))
         return;
     if (!DeleteCurrentRecord(records))
         return;
@@ -674,7 +671,7 @@ void TfrmPastureRecords::sbDeleteLivestockRecordClick()
     RefreshPasturesGrid();
     RefreshAnimalsInCurrentPastureGrid();
     if (!UpdateAllCurrentPastures())
-        ShowError(kCannotUpdateAll, kSource);
+        ShowError(CannotUpdateAllCurrentPasturesMessage(), kSource);
 }
 
 // ---- animals pastured -------------------------------------------------------------------
@@ -683,11 +680,11 @@ void TfrmPastureRecords::sbDeleteAnimalClick()
 {
     DataSet* stays = animalsPastured();
     if (!hasRows(stays)) {
-        Platform::messages().showInformation(kNoAnimalsToDelete);
+        Platform::messages().showInformation(NoAnimalsToDeleteMessage());
         return;
     }
     if (!Platform::messages().askYesNo(
-            QStringLiteral("You are about to delete the selected animal from the current pasture.\nAre you sure?")))
+            DeleteSelectedAnimalQuestion()))
         return;
     if (!DeleteCurrentRecord(stays))
         return;
@@ -699,14 +696,14 @@ void TfrmPastureRecords::DeletePastureAnimals(PastureAnimalsToDelete which)
 {
     DataSet* stays = animalsPastured();
     if (!hasRows(stays)) {
-        Platform::messages().showInformation(kNoAnimalsToDelete);
+        Platform::messages().showInformation(NoAnimalsToDeleteMessage());
         return;
     }
     if (!Platform::messages().askYesNo(DeletePastureAnimalsQuestion(which)))
         return;
     const QString id = currentPastureRecordsID();
     if (!RemoveAnimalFromPasture(id, QStringLiteral("-1"), which == PastureAnimalsToDelete::MovedOut)) {
-        ShowError(QStringLiteral("Error: cannot remove the animals from the current pasture."), kSource);
+        ShowError(CannotRemoveAnimalsMessage(), kSource);
         return;
     }
     RefreshDataSet(stays);
@@ -722,9 +719,7 @@ void TfrmPastureRecords::sbEditAnimalsPasturedClick()
     if (!PostDataSet(pastureRecords()) || !PostDataSet(animalsPastured()))
         return;
     if (currentPastureRecordsID().isEmpty()) {
-        Platform::messages().showInformation(
-            QStringLiteral("You must enter a pasture record before adding animals to the pasture.\nTo insert a "
-                           "pasture record, press the insert button at the top of this screen."));
+        Platform::messages().showInformation(PastureRecordNeededMessage());
         return;
     }
     // The wizard writes many stays at once: the heads are counted once at the end, not
@@ -736,7 +731,7 @@ void TfrmPastureRecords::sbEditAnimalsPasturedClick()
         ShowEditAnimalsPasturedWizard(&changed);
         RefreshAnimalsPastured();
         if (!UpdateAllCurrentPastures())
-            ShowError(kCannotUpdateAll, kSource);
+            ShowError(CannotUpdateAllCurrentPasturesMessage(), kSource);
     } catch (...) {
     }
     SavedSettings.CalcAnimalsInPastureAutomatically = automatic;
@@ -758,16 +753,12 @@ void TfrmPastureRecords::sbCalcNoOfAnimalsClick()
 {
     DataSet* records = pastureRecords();
     if (!hasRows(records)) {
-        Platform::messages().showInformation(QStringLiteral("There are no Pasture records."));
+        Platform::messages().showInformation(NoPastureRecordsMessage());
         return;
     }
     const QString id = currentPastureRecordsID();
     if (id.isEmpty()) {
-        ShowError(QStringLiteral("Error: cannot calculate the animals in the current Pasture.\nInvalid internal ID.\n"
-                                 "Restart your computer then run the Optimize Current Database option from the "
-                                 "Utilities menu.  If the problem persists, you may have to delete the current "
-                                 "pasture and re-enter the records."),
-                  kSource);
+        ShowError(CannotCalculateAnimalsInPastureMessage(), kSource);
         return;
     }
     CalculateAnimalsInPasture(id);
@@ -803,7 +794,7 @@ void TfrmPastureRecords::dblcPastureCloseUp()
     const QString now = fieldText(records, QStringLiteral("Pasture"));
     if (!PastureRenameNeedsAsking(OldPastureName, now, editing))
         return;
-    if (Platform::messages().askYesNo(QStringLiteral("Are you sure you want to change the name of the current pasture?"))) {
+    if (Platform::messages().askYesNo(RenamePastureQuestion())) {
         // Asked once per choice: the list may report its closing more than once.
         OldPastureName = now;
         return;
@@ -823,7 +814,7 @@ void TfrmPastureRecords::sbGoToAnimalClick()
     const bool viewPage = ui->pgctlPastureRecords->currentWidget() == ui->tbshtViewAnimalsInPastures;
     const QString animalID = fieldText(viewPage ? animalsInPastures() : animalsPastured(), kAnimalID);
     if (animalID.isEmpty()) {
-        Platform::messages().showInformation(QStringLiteral("There are no animals selected to search."));
+        Platform::messages().showInformation(NoAnimalsToSearchMessage());
         return;
     }
     ShowAnimalOnLivestockScreen(this, animalID, kSource);
@@ -835,16 +826,16 @@ void TfrmPastureRecords::sbGoToPastureClick()
     const QString recordID = fieldText(rows, kRecordID);
     const QString stayID = fieldText(rows, kStayID);
     if (recordID.isEmpty() || stayID.isEmpty()) {
-        Platform::messages().showInformation(QStringLiteral("There are no pastures or animals selected to search."));
+        Platform::messages().showInformation(NoPasturesOrAnimalsToSearchMessage());
         return;
     }
     if (!ui->dxDBPasturesGrid->locateKey(recordID)) {
-        ShowError(QStringLiteral("Error: cannot locate the selected pasture."), kSource);
+        ShowError(CannotLocatePastureMessage(), kSource);
         return;
     }
     RefreshAnimalsInCurrentPastureGrid();
     if (!ui->dxDBGridAnimalsInCurrentPasture->locateKey(stayID)) {
-        ShowError(QStringLiteral("Error: cannot locate the selected animal."), kSource);
+        ShowError(CannotLocateAnimalMessage(), kSource);
         return;
     }
     ui->pgctlPastureRecords->setCurrentWidget(ui->tbsthEditPastureRecords);
@@ -882,17 +873,16 @@ void TfrmPastureRecords::previewGrid(PastureGrid grid)
     if (grid != PastureGrid::AnimalsInPastures && !postBothTables())
         return;
     Platform::GridPrintLink* link = dxComponentPrinterAnimalsInPastures;
-    QString title = QStringLiteral("Pastured Animals List");
+    QString pasture, season;
     if (grid == PastureGrid::Pastures) {
         link = dxComponentPrinterPastures;
-        title = QStringLiteral("Pasture Records");
     } else if (grid == PastureGrid::AnimalsPastured) {
         link = dxComponentPrinterAnimalsPast;
-        title = AnimalsPasturedPrintTitle(fieldText(pastureRecords(), QStringLiteral("Pasture")),
-                                          fieldText(pastureRecords(), QStringLiteral("Pasture Season")));
+        pasture = fieldText(pastureRecords(), QStringLiteral("Pasture"));
+        season = fieldText(pastureRecords(), QStringLiteral("Pasture Season"));
     }
     m_printer->setCurrentLink(link);
-    link->setReportTitle(title);
+    link->setReportTitle(PastureGridPrintTitle(grid, pasture, season));
     if (PreviewExecute)
         PreviewExecute(*m_printer);
 }
@@ -910,7 +900,7 @@ bool ShowPastureScreen(QMdiArea* mdiArea)
             frmPastureRecords->PostPastureTables(false);
             return frmPastureRecords;
         },
-        [] { ShowError(QStringLiteral("Error: cannot initialize the Pasture screen."), kSource); });
+        [] { ShowError(CannotInitializePastureScreenMessage(), kSource); });
 }
 
 void ApplyPastureGridFonts()
@@ -938,8 +928,7 @@ void RefreshPastureScreen()
 bool FindPastureRecord(bool findFirst, PastureFindMemory& memory)
 {
     if (!frmPastureRecords) {
-        Platform::messages().showInformation(
-            QStringLiteral("The Pasture screen is not active please close the program and try again."));
+        Platform::messages().showInformation(PastureScreenNotActiveMessage());
         return false;
     }
     return frmPastureRecords->FindRecord(findFirst, memory);

@@ -67,9 +67,6 @@ public:
     // The animals-pastured rows and their grid read again (ShowPastureScreen).
     void RefreshAnimalsPastured();
 
-    // Removes all or the moved-out animals of the current record.
-    void DeletePastureAnimals(PastureAnimalsToDelete which);
-
     // View > Refresh: repaints and reads the pastures grid and the animals in pastures
     // again.
     void RefreshFromDatabase();
@@ -85,8 +82,6 @@ public:
     QTabWidget* pgctlPastureDetails() const;
     Platform::ComponentPrinter* componentPrinter() const { return m_printer; }
 
-    bool AnimalsInPasturesStale = true;
-    QString OldPastureName;
     // Opens the print preview of the printer's current link (tests look instead).
     std::function<void(Platform::ComponentPrinter&)> PreviewExecute;
 
@@ -95,6 +90,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Removes all or the moved-out animals of the current record.
+    void DeletePastureAnimals(PastureAnimalsToDelete which);
+
     // The constructor's steps, in their order.
     void createDataSources();
     void bindDetailsPage();
@@ -130,7 +128,6 @@ private:
     void dblcPastureDropDown();
     void dblcPastureCloseUp();
     void pgctlPastureRecordsChange();
-    enum class PastureGrid { Pastures, AnimalsPastured, AnimalsInPastures };
     void previewGrid(PastureGrid grid);
     void filterGrid(Platform::DataGrid* grid, Platform::DataSource* source, Platform::FilterDialog* dialog);
     void reloadGroups(Platform::DataGrid* grid);
@@ -141,6 +138,9 @@ private:
     bool postBothTables();
 
     std::unique_ptr<Ui::TfrmPastureRecords> ui;
+    bool AnimalsInPasturesStale = true;
+    // The pasture name shown when the list was dropped down.
+    QString OldPastureName;
     Platform::DataSource* m_datPastureRecords = nullptr;
     Platform::DataSource* m_datAnimalsPastured = nullptr;
     Platform::DataSource* m_datAnimalsInPastures = nullptr;

@@ -13,8 +13,34 @@ QString DeletePastureAnimalsQuestion(PastureAnimalsToDelete which);
 // record is being edited or inserted, a name was shown before and the choice differs.
 bool PastureRenameNeedsAsking(const QString& oldName, const QString& newName, bool editing);
 
-// The print title of the Animals Pastured grid.
-QString AnimalsPasturedPrintTitle(const QString& pasture, const QString& season);
+// The screen's three grids.
+enum class PastureGrid { Pastures, AnimalsPastured, AnimalsInPastures };
+
+// The report title of a grid's preview; the Animals Pastured grid names the current
+// record's pasture and season.
+QString PastureGridPrintTitle(PastureGrid grid, const QString& pasture, const QString& season);
+
+// The screen's messages, questions and captions.
+QString NoPastureRecordsMessage();
+QString NoAnimalsToDeleteMessage();
+QString DeletePastureRecordQuestion();
+QString DeleteSelectedAnimalQuestion();
+QString RenamePastureQuestion();
+QString PastureRecordNeededMessage();
+QString EmptyPastureListQuestion();
+QString EmptyPastureSeasonsListQuestion();
+QString NoAnimalsToSearchMessage();
+QString NoPasturesOrAnimalsToSearchMessage();
+QString PastureScreenNotActiveMessage();
+QString CannotUpdateAllCurrentPasturesMessage();
+QString CannotRemoveAnimalsMessage();
+QString CannotCalculateAnimalsInPastureMessage();
+QString CannotLocatePastureMessage();
+QString CannotLocateAnimalMessage();
+QString CannotInitializePastureScreenMessage();
+QString PastureScreenPrintTitle();
+QString DeleteAnimalsMovedOutCaption();
+QString DeleteAllAnimalsCaption();
 
 // The pastures pane's widest: the screen's width less 50, never under its narrowest (190).
 int PasturesPaneMaximumWidth(int screenWidth);

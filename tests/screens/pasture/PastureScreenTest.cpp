@@ -74,8 +74,17 @@ TEST(PastureScreenRules, QuestionsTitlesAndPaneWidth)
     for (const auto& c : renames)
         EXPECT_EQ(PastureRenameNeedsAsking(c.oldName, c.newName, c.editing), c.asks) << c.tag;
 
-    EXPECT_EQ(AnimalsPasturedPrintTitle("North", "Summer"), "Animals in:  North  -  Summer");
-    EXPECT_EQ(AnimalsPasturedPrintTitle("North", ""), "Animals in:  North");
+    const struct {
+        PastureGrid grid;
+        QString pasture, season, title;
+    } titles[] = {
+        {PastureGrid::Pastures, "", "", "Pasture Records"},
+        {PastureGrid::AnimalsPastured, "North", "Summer", "Animals in:  North  -  Summer"},
+        {PastureGrid::AnimalsPastured, "North", "", "Animals in:  North"},
+        {PastureGrid::AnimalsInPastures, "", "", "Pastured Animals List"},
+    };
+    for (const auto& t : titles)
+        EXPECT_EQ(PastureGridPrintTitle(t.grid, t.pasture, t.season), t.title) << t.title.toStdString();
 
     const struct {
         int screen, expected;

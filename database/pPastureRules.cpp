@@ -158,7 +158,8 @@ void updateRecordDates(TDM_Livestock& m, const QString& pastureRecordsID)
 void countAutomatically(TDM_Livestock& m, const QString& pastureRecordsID)
 {
     const auto& count = Calculations().CalculateAnimalsInPasture;
-    if (!SavedSettings.CalcAnimalsInPastureAutomatically || pastureRecordsID.isEmpty() || !count)
+    if (!SavedSettings.CalcAnimalsInPastureAutomatically || AutomaticPastureCountSuspended() || pastureRecordsID.isEmpty()
+        || !count)
         return;
     try {
         count(pastureRecordsID);
@@ -399,6 +400,25 @@ bool DeletePastureRecordRows(const QString& pastureRecordsID, const QString& dat
     } catch (...) {
         return false;
     }
+}
+
+namespace {
+int g_countSuspensions = 0;
+}
+
+SuspendAutomaticPastureCount::SuspendAutomaticPastureCount()
+{
+    ++g_countSuspensions;
+}
+
+SuspendAutomaticPastureCount::~SuspendAutomaticPastureCount()
+{
+    --g_countSuspensions;
+}
+
+bool AutomaticPastureCountSuspended()
+{
+    return g_countSuspensions > 0;
 }
 
 void BindPastureRules(TDM_Livestock& module)

@@ -11,7 +11,8 @@
 // only the screen's own refreshes (AnimalsInPasturesStale, its grids and its
 // UpdatePastureCurrentPasture) wait for PastureScreen(). The head count runs through
 // Calculations().CalculateAnimalsInPasture when SavedSettings.CalcAnimalsInPastureAutomatically
-// is on (after a stay is posted or deleted); an unbound count is skipped.
+// is on (after a stay is posted or deleted) and no SuspendAutomaticPastureCount lives; an
+// unbound count is skipped.
 //
 // After a pasture record is posted, its animals' "Current Pasture" is rewritten: by the
 // Pasture screen's UpdatePastureCurrentPasture hook while the screen exists (the screen
@@ -29,6 +30,17 @@ class DataSet;
 }
 
 void BindPastureRules(TDM_Livestock& module);
+
+// While one lives, a posted or deleted stay does not count its record's heads, whatever
+// the setting says: a caller that writes many stays counts once at the end.
+class SuspendAutomaticPastureCount {
+public:
+    SuspendAutomaticPastureCount();
+    ~SuspendAutomaticPastureCount();
+    SuspendAutomaticPastureCount(const SuspendAutomaticPastureCount&) = delete;
+    SuspendAutomaticPastureCount& operator=(const SuspendAutomaticPastureCount&) = delete;
+};
+bool AutomaticPastureCountSuspended();
 
 // The stay's save rule refuses a "Date Moved Out" before its "Date Moved In" with this
 // information and leaves the row in edit state.

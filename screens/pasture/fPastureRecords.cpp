@@ -45,6 +45,8 @@
 #include <QSignalBlocker>
 #include <QToolButton>
 
+#include <optional>
+
 using Platform::TableStore::DataSet;
 
 TfrmPastureRecords* frmPastureRecords = nullptr;
@@ -725,7 +727,7 @@ void TfrmPastureRecords::sbEditAnimalsPasturedClick()
     // The wizard writes many stays at once: the heads are counted once at the end, not
     // after every stay.
     const bool automatic = SavedSettings.CalcAnimalsInPastureAutomatically;
-    SavedSettings.CalcAnimalsInPastureAutomatically = false;
+    std::optional<SuspendAutomaticPastureCount> counting(std::in_place);
     QStringList changed;
     try {
         ShowEditAnimalsPasturedWizard(&changed);
@@ -734,7 +736,7 @@ void TfrmPastureRecords::sbEditAnimalsPasturedClick()
             ShowError(CannotUpdateAllCurrentPasturesMessage(), kSource);
     } catch (...) {
     }
-    SavedSettings.CalcAnimalsInPastureAutomatically = automatic;
+    counting.reset();
     // The current record, and the record a Relocate moved the animals into: its heads
     // changed as much as the current one's.
     const QString id = currentPastureRecordsID();

@@ -153,6 +153,17 @@ TEST_F(PastureRecords, HeadsAreRecountedOnlyWhenTheSettingAsks)
     ASSERT_TRUE(stays().locate("Animal ID", bull));
     stays().deleteRecord();
     EXPECT_EQ(counts(id), QList<int>({0, 1, 0, 0, 1}));
+
+    // While a suspension lives no stay counts, the setting stays on, and it counts again after.
+    {
+        const SuspendAutomaticPastureCount suspended;
+        addStay(bull, QDate(2024, 6, 1));
+        EXPECT_EQ(counts(id), QList<int>({0, 1, 0, 0, 1}));
+        EXPECT_TRUE(SavedSettings.CalcAnimalsInPastureAutomatically);
+    }
+    ASSERT_TRUE(stays().locate("Animal ID", cow));
+    stays().deleteRecord();
+    EXPECT_EQ(counts(id), QList<int>({1, 0, 0, 0, 1}));
 }
 
 TEST_F(PastureRecords, TheScreenIsToldOnlyWhileItExists)

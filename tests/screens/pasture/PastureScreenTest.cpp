@@ -446,7 +446,7 @@ TEST_F(PastureScreen, WizardAddsThroughTheEditButtonWithCountingSuspended)
     bool suspended = false;
     QTimer::singleShot(0, [&] {
         ASSERT_NE(frmEditAnimalsPastured, nullptr);
-        suspended = !SavedSettings.CalcAnimalsInPastureAutomatically;
+        suspended = AutomaticPastureCountSuspended();
         auto* form = frmEditAnimalsPastured.data();
         EXPECT_TRUE(form->findChild<QRadioButton*>("rbEditOptionAdd")->isChecked()) << "a record without stays";
         EXPECT_FALSE(form->findChild<QRadioButton*>("rbEditOptionRelocate")->isEnabled());
@@ -461,7 +461,8 @@ TEST_F(PastureScreen, WizardAddsThroughTheEditButtonWithCountingSuspended)
     });
     click("sbEditAnimalsPastured");
     EXPECT_TRUE(suspended);
-    EXPECT_TRUE(SavedSettings.CalcAnimalsInPastureAutomatically) << "given back";
+    EXPECT_FALSE(AutomaticPastureCountSuspended()) << "given back";
+    EXPECT_TRUE(SavedSettings.CalcAnimalsInPastureAutomatically) << "the setting itself untouched";
     EXPECT_TRUE(m_messages.texts(Platform::MessageKind::Information)
                     .contains("Successfully completed adding the selected animals to the current pasture."));
     EXPECT_EQ(staysOf("C1"), QStringList{"North:05-01>:"});

@@ -1,4 +1,5 @@
 #include "LocateDialog.h"
+#include "ui_LocateDialog.h"
 
 #include "UserDate.h"
 
@@ -9,13 +10,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -57,51 +55,31 @@ bool locateValueMatches(const QVariant& stored, const QString& shown, const QStr
 
 LocateDialog::LocateDialog(DataSource* source, QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::LocateDialog>())
     , m_source(source)
 {
-    setObjectName(QStringLiteral("LocateDialog"));
-    setWindowTitle(tr("Locate Field Value"));
+    ui->setupUi(this);
+    m_fields = ui->cbSearchField;
+    m_value = ui->edFieldValue;
+    m_exact = ui->rbExactMatch;
+    m_start = ui->rbPartialMatchAtBeginning;
+    m_anywhere = ui->rbPartialMatchAnywhere;
+    m_case = ui->chkCaseSensitive;
 
-    m_fields = new QComboBox(this);
-    m_fields->setObjectName(QStringLiteral("cbSearchField"));
-    m_value = new QLineEdit(this);
-    m_value->setObjectName(QStringLiteral("edFieldValue"));
-
-    auto* matchBox = new QGroupBox(tr("Match type"), this);
-    m_exact = new QRadioButton(tr("&Exact match"), matchBox);
-    m_start = new QRadioButton(tr("Partial match at &beginning"), matchBox);
-    m_anywhere = new QRadioButton(tr("Partial match &anywhere"), matchBox);
-    auto* matchLayout = new QVBoxLayout(matchBox);
-    matchLayout->addWidget(m_exact);
-    matchLayout->addWidget(m_start);
-    matchLayout->addWidget(m_anywhere);
-    m_exact->setChecked(true);
-    m_case = new QCheckBox(tr("&Case sensitive"), this);
-    m_case->setObjectName(QStringLiteral("chkCaseSensitive"));
-
-    auto* form = new QFormLayout;
-    form->addRow(tr("Field &value:"), m_value);
-    form->addRow(tr("Search &in field:"), m_fields);
-
-    auto* buttons = new QDialogButtonBox(this);
-    m_findFirst = buttons->addButton(tr("Find &First"), QDialogButtonBox::ActionRole);
+    m_findFirst = ui->buttons->addButton(tr("Find &First"), QDialogButtonBox::ActionRole);
     m_findFirst->setObjectName(QStringLiteral("btnFindFirst"));
-    m_findNext = buttons->addButton(tr("Find &Next"), QDialogButtonBox::ActionRole);
+    m_findNext = ui->buttons->addButton(tr("Find &Next"), QDialogButtonBox::ActionRole);
     m_findNext->setObjectName(QStringLiteral("btnFindNext"));
-    buttons->addButton(QDialogButtonBox::Cancel);
+    ui->buttons->addButton(QDialogButtonBox::Cancel);
     connect(m_findFirst, &QPushButton::clicked, this, [this] { onFind(true); });
     connect(m_findNext, &QPushButton::clicked, this, [this] { onFind(false); });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(matchBox);
-    layout->addWidget(m_case);
-    layout->addWidget(buttons);
+    connect(ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
     fillFields();
     setDefaultButton(DefaultButton::FindFirst);
 }
+
+LocateDialog::~LocateDialog() = default;
 
 void LocateDialog::fillFields()
 {

@@ -5,11 +5,17 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+namespace Ui {
+class LocateDialog;
+}
 
 namespace Platform {
 
@@ -24,6 +30,7 @@ public:
     enum class DefaultButton { FindFirst, FindNext };
 
     explicit LocateDialog(DataSource* source, QWidget* parent = nullptr);
+    ~LocateDialog() override;
 
     DataSource* dataSource() const { return m_source; }
 
@@ -69,6 +76,7 @@ private:
     bool findFrom(int start);
     void onFind(bool first);
 
+    std::unique_ptr<Ui::LocateDialog> ui;
     QPointer<DataSource> m_source;
     QComboBox* m_fields = nullptr;
     QLineEdit* m_value = nullptr;

@@ -1,4 +1,5 @@
 #include "SearchDialog.h"
+#include "ui_SearchDialog.h"
 
 #include "DataSource.h"
 
@@ -6,14 +7,12 @@
 
 #include <QComboBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace Platform {
 
@@ -21,39 +20,23 @@ using TableStore::DataSet;
 
 SearchDialog::SearchDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::SearchDialog>())
 {
-    setObjectName(QStringLiteral("SearchDialog"));
-    setWindowTitle(tr("Search"));
-    resize(560, 420);
-
-    m_searchByBox = new QGroupBox(this);
-    m_searchBy = new QComboBox(m_searchByBox);
-    m_searchBy->setObjectName(QStringLiteral("cbSearchBy"));
-    m_edit = new QLineEdit(m_searchByBox);
-    m_edit->setObjectName(QStringLiteral("edSearch"));
-    auto* form = new QFormLayout(m_searchByBox);
-    form->addRow(tr("Search &by:"), m_searchBy);
-    form->addRow(tr("Search &for:"), m_edit);
-
-    m_view = new QTableView(this);
-    m_view->setObjectName(QStringLiteral("grdSearch"));
+    ui->setupUi(this);
+    m_searchByBox = ui->gbSearchBy;
+    m_searchBy = ui->cbSearchBy;
+    m_edit = ui->edSearch;
+    m_view = ui->grdSearch;
+    m_status = ui->lblStatus;
     m_view->setModel(&m_model);
-    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_view->verticalHeader()->hide();
 
-    m_status = new QLabel(this);
-    m_status->setObjectName(QStringLiteral("lblStatus"));
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    m_ok = buttons->button(QDialogButtonBox::Ok);
-    m_cancel = buttons->button(QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    m_ok = ui->buttons->button(QDialogButtonBox::Ok);
+    m_cancel = ui->buttons->button(QDialogButtonBox::Cancel);
+    connect(ui->buttons, &QDialogButtonBox::accepted, this, [this] {
         if (gotoChosenRecord())
             accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_view, &QTableView::doubleClicked, this, [this] {
         if (gotoChosenRecord())
             accept();
@@ -63,14 +46,10 @@ SearchDialog::SearchDialog(QWidget* parent)
         if (!m_edit->text().isEmpty())
             incrementalSearch(m_edit->text());
     });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_searchByBox);
-    layout->addWidget(m_view, 1);
-    layout->addWidget(m_status);
-    layout->addWidget(buttons);
     setOptions(Options(OkCancel | SearchByChoice | GroupedControls | StatusBar));
 }
+
+SearchDialog::~SearchDialog() = default;
 
 void SearchDialog::setSearchTable(DataSet* table)
 {

@@ -5,11 +5,17 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+
+namespace Ui {
+class SearchDialog;
+}
 
 namespace Platform {
 
@@ -24,6 +30,7 @@ public:
     Q_DECLARE_FLAGS(Options, Option)
 
     explicit SearchDialog(QWidget* parent = nullptr);
+    ~SearchDialog() override;
 
     TableStore::DataSet* searchTable() const { return m_searchTable; }
     void setSearchTable(TableStore::DataSet* table);
@@ -65,6 +72,7 @@ private:
     void fillColumns();
     void updateStatus();
 
+    std::unique_ptr<Ui::SearchDialog> ui;
     QPointer<TableStore::DataSet> m_searchTable;
     QPointer<TableStore::DataSet> m_shadow;
     QStringList m_searchFields;

@@ -1,17 +1,14 @@
 #include "FontDialog.h"
+#include "ui_FontDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace Platform {
 
@@ -29,68 +26,27 @@ const NamedColour kColours[] = {
 
 FontDialog::FontDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::FontDialog>())
 {
-    setObjectName(QStringLiteral("FontDialog"));
-    setWindowTitle(tr("Font"));
-
-    m_family = new QFontComboBox(this);
-    m_family->setObjectName(QStringLiteral("cbFontName"));
-    m_family->setFontFilters(QFontComboBox::ScalableFonts);
-
-    m_style = new QComboBox(this);
-    m_style->setObjectName(QStringLiteral("cbFontStyle"));
-    m_style->addItems({tr("Regular"), tr("Italic"), tr("Bold"), tr("Bold Italic")});
-
-    m_sizes = new QListWidget(this);
-    m_sizes->setObjectName(QStringLiteral("lbFontSize"));
-    m_sizes->setMaximumWidth(70);
-
-    auto* effects = new QGroupBox(tr("Effects"), this);
-    m_strikeOut = new QCheckBox(tr("Stri&keout"), effects);
-    m_underline = new QCheckBox(tr("&Underline"), effects);
-    m_color = new QComboBox(effects);
-    m_color->setObjectName(QStringLiteral("cbFontColor"));
+    ui->setupUi(this);
+    m_family = ui->cbFontName;
+    m_style = ui->cbFontStyle;
+    m_sizes = ui->lbFontSize;
+    m_strikeOut = ui->chkStrikeOut;
+    m_underline = ui->chkUnderline;
+    m_color = ui->cbFontColor;
+    m_sample = ui->lblSample;
     for (const auto& c : kColours) {
         QPixmap swatch(14, 14);
         swatch.fill(c.colour);
         m_color->addItem(QIcon(swatch), tr(c.name), c.colour);
     }
-    auto* effLayout = new QVBoxLayout(effects);
-    effLayout->addWidget(m_strikeOut);
-    effLayout->addWidget(m_underline);
-    auto* colorLabel = new QLabel(tr("&Color:"), effects);
-    colorLabel->setBuddy(m_color); // the ampersand marks the access key, not a letter to show
-    effLayout->addWidget(colorLabel);
-    effLayout->addWidget(m_color);
 
-    m_sample = new QLabel(QStringLiteral("AaBbYyZz"), this);
-    m_sample->setObjectName(QStringLiteral("lblSample"));
-    m_sample->setMinimumSize(180, 50);
-    m_sample->setAlignment(Qt::AlignCenter);
-    m_sample->setFrameShape(QFrame::StyledPanel);
-
-    auto* form = new QFormLayout;
-    form->addRow(tr("&Font:"), m_family);
-    form->addRow(tr("Font st&yle:"), m_style);
-    form->addRow(tr("&Size:"), m_sizes);
-
-    auto* middle = new QHBoxLayout;
-    middle->addLayout(form, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(effects);
-    right->addWidget(m_sample, 1);
-    middle->addLayout(right);
-
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Apply, this);
-    m_apply = buttons->button(QDialogButtonBox::Apply);
+    m_apply = ui->buttons->button(QDialogButtonBox::Apply);
     m_apply->setObjectName(QStringLiteral("btnApply"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(ui->buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(m_apply, &QPushButton::clicked, this, [this] { emit applied(currentFont(), color()); });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(middle);
-    layout->addWidget(buttons);
 
     fillSizes();
     connect(m_family, &QFontComboBox::currentFontChanged, this, [this] {
@@ -110,6 +66,8 @@ FontDialog::FontDialog(QWidget* parent)
     connect(m_color, &QComboBox::currentIndexChanged, this, &FontDialog::updateSample);
     setCurrentFont(font());
 }
+
+FontDialog::~FontDialog() = default;
 
 void FontDialog::fillSizes()
 {

@@ -4,12 +4,18 @@
 #include <QDialog>
 #include <QFont>
 
+#include <memory>
+
 class QCheckBox;
 class QComboBox;
 class QFontComboBox;
 class QLabel;
 class QListWidget;
 class QPushButton;
+
+namespace Ui {
+class FontDialog;
+}
 
 namespace Platform {
 
@@ -21,6 +27,7 @@ class FontDialog : public QDialog {
     Q_OBJECT
 public:
     explicit FontDialog(QWidget* parent = nullptr);
+    ~FontDialog() override;
 
     QFont currentFont() const;
     void setCurrentFont(const QFont& font);
@@ -46,6 +53,7 @@ private:
     void updateSample();
     int selectedSize() const;
 
+    std::unique_ptr<Ui::FontDialog> ui;
     QFontComboBox* m_family = nullptr;
     QComboBox* m_style = nullptr;
     QListWidget* m_sizes = nullptr;

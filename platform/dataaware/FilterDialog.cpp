@@ -1,4 +1,5 @@
 #include "FilterDialog.h"
+#include "ui_FilterDialog.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Messages.h"
@@ -6,16 +7,13 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -45,85 +43,30 @@ FilterFieldKind filterKindOf(FieldType type)
 
 FilterDialog::FilterDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::FilterDialog>())
 {
-    setObjectName(QStringLiteral("FilterDialog"));
-    setWindowTitle(tr("Filter"));
+    ui->setupUi(this);
+    m_fieldList = ui->lbFields;
+    m_orderBox = ui->gbFieldsIn;
+    m_byName = ui->rbSortedByName;
+    m_byOrder = ui->rbTableOrder;
+    m_pages = ui->pgctlFilter;
+    m_value = ui->edSearchValue;
+    m_exact = ui->rbExactMatch;
+    m_start = ui->rbMatchAtStart;
+    m_anywhere = ui->rbMatchAnyPart;
+    m_case = ui->chkCaseSensitive;
+    m_nonMatching = ui->chkNonMatching;
+    m_rangePage = ui->tbshtRange;
+    m_from = ui->edRangeFrom;
+    m_to = ui->edRangeTo;
+    m_summaryBox = ui->gbSummary;
+    m_summary = ui->lbSummary;
 
-    m_fieldList = new QListWidget(this);
-    m_fieldList->setObjectName(QStringLiteral("lbFields"));
-    m_orderBox = new QGroupBox(tr("Fields in"), this);
-    m_byName = new QRadioButton(tr("Sorted by &name"), m_orderBox);
-    m_byOrder = new QRadioButton(tr("&Table order"), m_orderBox);
-    auto* orderLayout = new QHBoxLayout(m_orderBox);
-    orderLayout->addWidget(m_byName);
-    orderLayout->addWidget(m_byOrder);
-    m_byName->setChecked(true);
-    auto* left = new QVBoxLayout;
-    // The ampersands mark access keys: each label has the control it leads to.
-    auto* fieldsLabel = new QLabel(tr("&Fields:"), this);
-    fieldsLabel->setBuddy(m_fieldList);
-    left->addWidget(fieldsLabel);
-    left->addWidget(m_fieldList, 1);
-    left->addWidget(m_orderBox);
-
-    m_pages = new QTabWidget(this);
-    auto* valuePage = new QWidget(m_pages);
-    m_value = new QLineEdit(valuePage);
-    m_value->setObjectName(QStringLiteral("edSearchValue"));
-    auto* matchBox = new QGroupBox(tr("Match"), valuePage);
-    m_exact = new QRadioButton(tr("E&xact match"), matchBox);
-    m_start = new QRadioButton(tr("Match at &start"), matchBox);
-    m_anywhere = new QRadioButton(tr("Match &any part"), matchBox);
-    auto* matchLayout = new QVBoxLayout(matchBox);
-    matchLayout->addWidget(m_exact);
-    matchLayout->addWidget(m_start);
-    matchLayout->addWidget(m_anywhere);
-    m_case = new QCheckBox(tr("&Case sensitive"), valuePage);
-    m_case->setObjectName(QStringLiteral("chkCaseSensitive"));
-    m_nonMatching = new QCheckBox(tr("Show &non-matching records"), valuePage);
-    m_nonMatching->setObjectName(QStringLiteral("chkNonMatching"));
-    auto* valueLayout = new QVBoxLayout(valuePage);
-    auto* valueLabel = new QLabel(tr("&Value (% matches any text; or, and, null may be used):"), valuePage);
-    valueLabel->setBuddy(m_value);
-    valueLayout->addWidget(valueLabel);
-    valueLayout->addWidget(m_value);
-    valueLayout->addWidget(matchBox);
-    valueLayout->addWidget(m_case);
-    valueLayout->addWidget(m_nonMatching);
-    valueLayout->addStretch(1);
-    m_pages->addTab(valuePage, tr("Value"));
-
-    m_rangePage = new QWidget(m_pages);
-    m_from = new QLineEdit(m_rangePage);
-    m_from->setObjectName(QStringLiteral("edRangeFrom"));
-    m_to = new QLineEdit(m_rangePage);
-    m_to->setObjectName(QStringLiteral("edRangeTo"));
-    auto* rangeLayout = new QFormLayout(m_rangePage);
-    rangeLayout->addRow(tr("&From:"), m_from);
-    rangeLayout->addRow(tr("&To:"), m_to);
-    rangeLayout->addRow(new QLabel(tr("Either value may be left empty. Dates are month/day/year."), m_rangePage));
-    m_pages->addTab(m_rangePage, tr("Range"));
-
-    m_summaryBox = new QGroupBox(tr("Summary"), this);
-    m_summary = new QListWidget(m_summaryBox);
-    m_summary->setObjectName(QStringLiteral("lbSummary"));
-    m_summary->setMaximumHeight(90);
-    auto* summaryLayout = new QVBoxLayout(m_summaryBox);
-    summaryLayout->addWidget(m_summary);
-
-    auto* right = new QVBoxLayout;
-    right->addWidget(m_pages, 1);
-    right->addWidget(m_summaryBox);
-
-    auto* middle = new QHBoxLayout;
-    middle->addLayout(left, 2);
-    middle->addLayout(right, 3);
-
-    auto* buttons = new QDialogButtonBox(this);
-    m_clear = buttons->addButton(tr("C&lear All"), QDialogButtonBox::ResetRole);
+    m_clear = ui->buttons->addButton(tr("C&lear All"), QDialogButtonBox::ResetRole);
     m_clear->setObjectName(QStringLiteral("btnClear"));
-    m_ok = buttons->addButton(QDialogButtonBox::Ok);
-    m_cancel = buttons->addButton(QDialogButtonBox::Cancel);
+    m_ok = ui->buttons->addButton(QDialogButtonBox::Ok);
+    m_cancel = ui->buttons->addButton(QDialogButtonBox::Cancel);
     connect(m_ok, &QPushButton::clicked, this, &FilterDialog::onOk);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_clear, &QPushButton::clicked, this, [this] {
@@ -131,10 +74,6 @@ FilterDialog::FilterDialog(QWidget* parent)
         loadPage(m_shownField);
         updateSummary();
     });
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(middle, 1);
-    layout->addWidget(buttons);
 
     connect(m_fieldList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (m_loading)
@@ -155,6 +94,8 @@ FilterDialog::FilterDialog(QWidget* parent)
 
     setOptions(Options(ShowCaseSensitive | OkCancel | ViewSummary | FieldOrder | ValueRangePage | NonMatching));
 }
+
+FilterDialog::~FilterDialog() = default;
 
 void FilterDialog::setDataSource(DataSource* source)
 {

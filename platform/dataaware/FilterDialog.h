@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -13,6 +15,10 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 class QTabWidget;
+
+namespace Ui {
+class FilterDialog;
+}
 
 namespace Platform {
 
@@ -37,6 +43,7 @@ public:
     Q_DECLARE_FLAGS(Options, Option)
 
     explicit FilterDialog(QWidget* parent = nullptr);
+    ~FilterDialog() override;
 
     DataSource* dataSource() const { return m_source; }
     void setDataSource(DataSource* source);
@@ -97,6 +104,7 @@ private:
     FilterBy m_filterBy = FilterBy::SmartFilter;
     Options m_options;
     bool m_sortByName = true;
+    std::unique_ptr<Ui::FilterDialog> ui;
     QList<FieldFilter> m_filters;
     QString m_shownField;
     // The dataset's own filter, kept beneath ours, and what we last set.

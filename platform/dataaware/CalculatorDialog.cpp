@@ -1,14 +1,13 @@
 #include "CalculatorDialog.h"
+#include "ui_CalculatorDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDialogButtonBox>
-#include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace Platform {
 
@@ -24,27 +23,15 @@ const char* const kKeys[5][6] = {
 
 CalculatorDialog::CalculatorDialog(QWidget* parent)
     : QDialog(parent)
+    , ui(std::make_unique<Ui::CalculatorDialog>())
 {
-    setObjectName(QStringLiteral("RxCalculator"));
-    setWindowTitle(tr("Calculator"));
-
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QHBoxLayout;
-    m_memoryMark = new QLabel(this);
-    m_memoryMark->setFixedWidth(20);
-    m_display = new QLineEdit(this);
-    m_display->setObjectName(QStringLiteral("edDisplay"));
-    m_display->setReadOnly(true);
-    m_display->setAlignment(Qt::AlignRight);
-    m_display->setFocusPolicy(Qt::NoFocus);
+    ui->setupUi(this);
+    m_memoryMark = ui->lblMemory;
+    m_display = ui->edDisplay;
     QFont f = m_display->font();
     f.setPointSize(f.pointSize() + 3);
     m_display->setFont(f);
-    top->addWidget(m_memoryMark);
-    top->addWidget(m_display, 1);
-    layout->addLayout(top);
 
-    auto* grid = new QGridLayout;
     for (int r = 0; r < 5; ++r) {
         for (int c = 0; c < 6; ++c) {
             const char* caption = kKeys[r][c];
@@ -57,26 +44,25 @@ CalculatorDialog::CalculatorDialog(QWidget* parent)
             b->setMinimumWidth(40);
             const QString text = QString::fromLatin1(caption);
             connect(b, &QPushButton::clicked, this, [this, text] { press(text); });
-            grid->addWidget(b, r, c);
+            ui->layoutKeys->addWidget(b, r, c);
         }
     }
-    layout->addLayout(grid);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    for (auto* b : buttons->buttons()) {
+    for (auto* b : ui->buttons->buttons()) {
         b->setFocusPolicy(Qt::NoFocus);
         if (auto* pb = qobject_cast<QPushButton*>(b))
             pb->setAutoDefault(false);
     }
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    connect(ui->buttons, &QDialogButtonBox::accepted, this, [this] {
         m_engine.equals();
         refresh();
         accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    connect(ui->buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     refresh();
 }
+
+CalculatorDialog::~CalculatorDialog() = default;
 
 void CalculatorDialog::setValue(double v)
 {

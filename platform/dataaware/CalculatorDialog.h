@@ -4,9 +4,15 @@
 
 #include <QDialog>
 
+#include <memory>
+
 class QLineEdit;
 class QLabel;
 class QPushButton;
+
+namespace Ui {
+class CalculatorDialog;
+}
 
 namespace Platform {
 
@@ -17,6 +23,7 @@ class CalculatorDialog : public QDialog {
     Q_OBJECT
 public:
     explicit CalculatorDialog(QWidget* parent = nullptr);
+    ~CalculatorDialog() override;
 
     double value() const { return m_engine.value(); }
     void setValue(double v);
@@ -32,6 +39,7 @@ private:
     void press(const QString& caption);
     void refresh();
 
+    std::unique_ptr<Ui::CalculatorDialog> ui;
     CalculatorEngine m_engine;
     QLineEdit* m_display = nullptr;
     QLabel* m_memoryMark = nullptr;

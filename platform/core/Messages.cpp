@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 namespace Platform {
 
@@ -66,6 +67,14 @@ QString& rememberedAnswersFile()
     return file;
 }
 
+// The program names its settings key at start-up; until it does, the application's
+// own organization and name are used.
+std::pair<QString, QString>& rememberedAnswersKey()
+{
+    static std::pair<QString, QString> key;
+    return key;
+}
+
 } // namespace
 
 MessageSink& messages()
@@ -90,9 +99,13 @@ MessageResult showRememberedMessage(const QString& name, MessageKind kind, const
                                     const QString& title)
 {
     std::unique_ptr<QSettings> settings;
-    if (rememberedAnswersFile().isEmpty())
-        settings = std::make_unique<QSettings>(QStringLiteral("Tolvane Development"), QStringLiteral("VRK"));
-    else
+    if (rememberedAnswersFile().isEmpty()) {
+        const auto& [organization, application] = rememberedAnswersKey();
+        if (application.isEmpty())
+            settings = std::make_unique<QSettings>();
+        else
+            settings = std::make_unique<QSettings>(organization, application);
+    } else
         settings = std::make_unique<QSettings>(rememberedAnswersFile(), QSettings::IniFormat);
     settings->beginGroup(QStringLiteral("Options"));
     const QString checkKey = name + QStringLiteral("Check");
@@ -107,6 +120,11 @@ MessageResult showRememberedMessage(const QString& name, MessageKind kind, const
     settings->endGroup();
     settings->sync();
     return result;
+}
+
+void setRememberedAnswersKey(const QString& organization, const QString& application)
+{
+    rememberedAnswersKey() = {organization, application};
 }
 
 void setRememberedAnswersFileForTesting(const QString& iniFile)

@@ -45,12 +45,17 @@ MessageSink* setMessageSink(MessageSink* sink);
 // The caption of the check box of remembered messages.
 QString doNotShowAgainText();
 
-// A message box whose "Do not show this message again." answer is remembered under
-// the options key ("Software\Tolvane Development\VRK\Options") as the values
+// A message box whose "Do not show this message again." answer is remembered in the
+// "Options" group of the settings key named by setRememberedAnswersKey, as the values
 // <name>Check (Boolean) and <name>Result (integer). While the remembered check is set
 // the box is not shown and the remembered result is the answer.
 MessageResult showRememberedMessage(const QString& name, MessageKind kind, const QString& text,
                                     const QString& title);
+
+// The settings key (organization and application, as QSettings takes them) that holds
+// the remembered answers; set by the program at start-up. Unset, the application's own
+// organization and name are used.
+void setRememberedAnswersKey(const QString& organization, const QString& application);
 
 // Tests keep the remembered answers in their own ini file; empty returns to the
 // user's settings.

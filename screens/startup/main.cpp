@@ -1,5 +1,6 @@
 #include "pStartup.h"
 
+#include "platform/core/Messages.h"
 #include "widgets/DesktopSeams.h"
 #include "widgets/SingleInstance.h"
 
@@ -10,6 +11,9 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pastorin"));
     QApplication::setApplicationVersion(QStringLiteral(PASTORIN_VERSION));
+    // The "Do not show this message again." answers live under the program's own key,
+    // "Software\Tolvane Development\VRK\Options" in the registry.
+    Platform::setRememberedAnswersKey(QStringLiteral("Tolvane Development"), QStringLiteral("VRK"));
     // A second start brings the first instance to the front and ends.
     if (Platform::checkAppAlreadyRunning(QStringLiteral("Pastorin")))
         return 0;

@@ -3,6 +3,8 @@
 #include "TextFileViewer.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,23 @@ TEST(RememberedMessage, ATickedCheckBoxSuppressesTheBoxAfterwards)
     EXPECT_TRUE(text.contains("mbVRKMainFormScreenResCheck=true"));
     EXPECT_TRUE(text.contains("mbVRKMainFormScreenResResult=1"));
     setRememberedAnswersFileForTesting(QString());
+}
+
+TEST(RememberedMessage, IsKeptUnderTheSettingsKeyTheProgramNames)
+{
+    QTemporaryDir dir;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+    setRememberedAnswersKey(QStringLiteral("Grazing Co"), QStringLiteral("Herd"));
+    MessageRecorder recorder;
+    recorder.queueCheckBox(true);
+    showRememberedMessage(QStringLiteral("mbAdvice"), MessageKind::Information, QStringLiteral("advice"), QString());
+    const QSettings stored(QStringLiteral("Grazing Co"), QStringLiteral("Herd"));
+    EXPECT_TRUE(stored.value(QStringLiteral("Options/mbAdviceCheck")).toBool());
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("Grazing Co/Herd.conf"))));
+    // Answered once, the box stays away.
+    showRememberedMessage(QStringLiteral("mbAdvice"), MessageKind::Information, QStringLiteral("advice"), QString());
+    EXPECT_EQ(recorder.count(), 1);
+    setRememberedAnswersKey(QString(), QString());
 }
 
 namespace {

@@ -16,14 +16,12 @@ namespace Platform {
 
 namespace {
 
-// Names from the freedesktop icon naming list; the livestock, pasture and summary
-// screens have no name there and always show our pictures.
+// Names from the freedesktop icon naming list; the summary screens have no name there
+// and always show our picture.
 const CommandIconRow kRows[] = {
     {CommandRole::Exit, "application-exit", ":/icons/exit.png"},
     {CommandRole::Reports, "x-office-document", ":/icons/reports.png"},
     {CommandRole::Views, "", ":/icons/views.png"},
-    {CommandRole::Livestock, "", ":/icons/livestock.png"},
-    {CommandRole::Pasture, "", ":/icons/pasture.png"},
     {CommandRole::Calculator, "accessories-calculator", ":/icons/calculator.png"},
     {CommandRole::About, "help-about", ":/icons/about.png"},
 };
@@ -42,8 +40,13 @@ QIcon commandIcon(CommandRole role)
 {
     initIconResources();
     const CommandIconRow& row = commandIconRow(role);
-    const QIcon bundled(QString::fromLatin1(row.fallback));
-    const QString name = QString::fromLatin1(row.themeName);
+    return commandIcon(row.themeName, QString::fromLatin1(row.fallback));
+}
+
+QIcon commandIcon(const char* themeName, const QString& fallback)
+{
+    const QIcon bundled(fallback);
+    const QString name = QString::fromLatin1(themeName);
     return name.isEmpty() ? bundled : QIcon::fromTheme(name, bundled);
 }
 

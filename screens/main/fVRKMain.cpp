@@ -192,6 +192,17 @@ QMdiArea* TfrmVRKMain::mdiArea() const
     return ui->MDIClient;
 }
 
+// The pictures of the herd screens' commands (commandicons.qrc) are registered by hand,
+// as the resources of every static library are (outside any namespace).
+static void initScreenCommandIcons()
+{
+    static const bool done = [] {
+        Q_INIT_RESOURCE(commandicons);
+        return true;
+    }();
+    (void)done;
+}
+
 void TfrmVRKMain::SetIcons()
 {
     using Platform::CommandRole;
@@ -199,13 +210,19 @@ void TfrmVRKMain::SetIcons()
     const std::pair<QAction*, CommandRole> icons[] = {
         {ui->sbExit, CommandRole::Exit},           {ui->Exit1, CommandRole::Exit},
         {ui->sbReports, CommandRole::Reports},     {ui->mnuiReportManager, CommandRole::Reports},
-        {ui->sbViews, CommandRole::Views},         {ui->spLivestock, CommandRole::Livestock},
-        {ui->mnuiLivestockData, CommandRole::Livestock}, {ui->spPasture, CommandRole::Pasture},
-        {ui->mnuiPastureData, CommandRole::Pasture}, {ui->sbCalculator, CommandRole::Calculator},
+        {ui->sbViews, CommandRole::Views},         {ui->sbCalculator, CommandRole::Calculator},
         {ui->About1, CommandRole::About},
     };
     for (const auto& [action, role] : icons)
         action->setIcon(Platform::commandIcon(role));
+    // The desktop's icon themes have no names for the herd screens: always our pictures.
+    initScreenCommandIcons();
+    const QIcon livestock = Platform::commandIcon("", QStringLiteral(":/main/livestock.png"));
+    const QIcon pasture = Platform::commandIcon("", QStringLiteral(":/main/pasture.png"));
+    for (QAction* action : {ui->spLivestock, ui->mnuiLivestockData})
+        action->setIcon(livestock);
+    for (QAction* action : {ui->spPasture, ui->mnuiPastureData})
+        action->setIcon(pasture);
 }
 
 template <typename Slot>

@@ -187,7 +187,7 @@ private slots:
     void everyCommandRoleHasAnIcon()
     {
         using R = CommandRole;
-        for (R role : {R::Exit, R::Reports, R::Views, R::Livestock, R::Pasture, R::Calculator, R::About}) {
+        for (R role : {R::Exit, R::Reports, R::Views, R::Calculator, R::About}) {
             const CommandIconRow& row = commandIconRow(role);
             QCOMPARE(row.role, role);
             // The bundled picture is there whatever the desktop's theme holds.

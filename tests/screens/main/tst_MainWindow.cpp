@@ -160,7 +160,7 @@ TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
     EXPECT_EQ(exit.height(), 25);
     // Every toolbar command shows its icon; the calculator shows only its icon.
     for (const char* name : {"sbExit", "sbReports", "sbViews", "spLivestock", "spPasture", "sbCalculator"})
-        EXPECT_FALSE(widget<QToolButton>(name).icon().isNull()) << name;
+        EXPECT_FALSE(widget<QToolButton>(name).icon().pixmap(16, 16).isNull()) << name;
     EXPECT_TRUE(widget<QToolButton>("sbCalculator").text().isEmpty());
     EXPECT_EQ(widget<QToolButton>("sbCalculator").toolTip(), QStringLiteral("Open the Calculator"));
 }

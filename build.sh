@@ -95,6 +95,9 @@ configure_and_build() {
   # fresh clone (CI) gets no hits from the builds made before it.
   export CCACHE_BASEDIR="$PWD"
   export CCACHE_NOHASHDIR=true
+  # Objects compiled with a precompiled header are kept too: ccache needs these to trust
+  # a header made during the same build (cmake/PastorinPch.cmake).
+  export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
   cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache "$@"
   [ "${check_after_configure:-no}" = yes ] && check_packages "$dir"
   cmake --build "$dir" --parallel "$(nproc)"

@@ -1,14 +1,14 @@
-#include "dViews.h"
+#include "calculations/dViews.h"
 
-#include "pHerdSql.h"
+#include "calculations/pHerdSql.h"
 
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 
-#include "core/Clock.h"
-#include "core/Cursor.h"
-#include "core/Progress.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
-#include "pAdjustedWeights.h"
+#include "calculations/pAdjustedWeights.h"
 
-#include "pHerdSql.h"
+#include "calculations/pHerdSql.h"
 
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
@@ -8,14 +8,14 @@
 #include "database/pRecordKeys.h"
 #include "database/pVRKCommon.h"
 #include "database/dLivestock.h"
-#include "pAverageDailyGain.h"
+#include "calculations/pAverageDailyGain.h"
 
-#include "core/Messages.h"
-#include "dates/RxDates.h"
-#include "tablestore/DataSet.h"
-#include "tablestore/Database.h"
-#include "tablestore/Field.h"
-#include "tablestore/Statement.h"
+#include "platform/core/Messages.h"
+#include "platform/dates/RxDates.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Field.h"
+#include "platform/tablestore/Statement.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
-#include "pAllAnimalRuns.h"
+#include "calculations/pAllAnimalRuns.h"
 
-#include "pAdjustedWeights.h"
-#include "pAverageDailyGain.h"
-#include "pCopyWeights.h"
-#include "pHerdSql.h"
-#include "pResultsLog.h"
+#include "calculations/pAdjustedWeights.h"
+#include "calculations/pAverageDailyGain.h"
+#include "calculations/pCopyWeights.h"
+#include "calculations/pHerdSql.h"
+#include "calculations/pResultsLog.h"
 #include "calculations/pRunAnimals.h"
 
 #include "database/dLivestock.h"
@@ -14,14 +14,14 @@
 #include "database/pRecordKeys.h"
 #include "database/pVRKCommon.h"
 
-#include "core/Cursor.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "core/TextFileViewer.h"
-#include "tablestore/Database.h"
-#include "tablestore/Statement.h"
-#include "tablestore/StoreError.h"
-#include "tablestore/Table.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/core/TextFileViewer.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/StoreError.h"
+#include "platform/tablestore/Table.h"
 
 #include <QFile>
 

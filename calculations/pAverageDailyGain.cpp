@@ -1,7 +1,7 @@
-#include "pAverageDailyGain.h"
+#include "calculations/pAverageDailyGain.h"
 
-#include "pHerdSql.h"
-#include "pResultsLog.h"
+#include "calculations/pHerdSql.h"
+#include "calculations/pResultsLog.h"
 #include "calculations/pRunAnimals.h"
 
 #include "database/pCommon.h"
@@ -9,14 +9,14 @@
 #include "database/pMostRecentWeights.h"
 #include "database/pVRKCommon.h"
 
-#include "core/Cursor.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "dates/RxDates.h"
-#include "tablestore/DataSet.h"
-#include "tablestore/Database.h"
-#include "tablestore/Statement.h"
-#include "tablestore/StoreError.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/dates/RxDates.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/StoreError.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "pCarcass.h"
+#include "calculations/pCarcass.h"
 
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/pCommon.h"
 
-#include "dates/RxDates.h"
-#include "tablestore/TableStore.h"
+#include "platform/dates/RxDates.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QHash>
 

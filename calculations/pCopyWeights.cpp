@@ -1,15 +1,15 @@
-#include "pCopyWeights.h"
+#include "calculations/pCopyWeights.h"
 
-#include "pAverageDailyGain.h"
-#include "pHerdSql.h"
+#include "calculations/pAverageDailyGain.h"
+#include "calculations/pHerdSql.h"
 
 #include "database/pCommon.h"
 #include "database/pDetailRules.h"
 #include "database/pMostRecentWeights.h"
 
-#include "tablestore/DataSet.h"
-#include "tablestore/Database.h"
-#include "tablestore/Field.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Field.h"
 
 using namespace Platform::TableStore;
 

@@ -1,11 +1,11 @@
-#include "pEPDComparison.h"
+#include "calculations/pEPDComparison.h"
 
-#include "pHerdSql.h"
+#include "calculations/pHerdSql.h"
 
 #include "database/pCommon.h"
 
-#include "tablestore/DataSet.h"
-#include "tablestore/Query.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Query.h"
 
 #include <cmath>
 

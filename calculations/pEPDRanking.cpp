@@ -1,7 +1,7 @@
-#include "pEPDRanking.h"
+#include "calculations/pEPDRanking.h"
 
-#include "pHerdSql.h"
-#include "pPedigreeEPDs.h"
+#include "calculations/pHerdSql.h"
+#include "calculations/pPedigreeEPDs.h"
 
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
@@ -9,8 +9,8 @@
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 
-#include "core/Cursor.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/Cursor.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <cmath>
 

@@ -1,10 +1,10 @@
-#include "pHerdSql.h"
+#include "calculations/pHerdSql.h"
 
-#include "tablestore/DataSet.h"
-#include "tablestore/Database.h"
-#include "tablestore/Session.h"
-#include "tablestore/StoreError.h"
-#include "tablestore/TableDef.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/StoreError.h"
+#include "platform/tablestore/TableDef.h"
 
 using namespace Platform::TableStore;
 

@@ -1,9 +1,9 @@
-#include "pHerdWeightTotals.h"
+#include "calculations/pHerdWeightTotals.h"
 
 #include "database/pCommon.h"
 
-#include "tablestore/Database.h"
-#include "tablestore/Statement.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Statement.h"
 
 #include <QString>
 #include <QStringList>

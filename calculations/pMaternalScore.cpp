@@ -1,10 +1,10 @@
-#include "pMaternalScore.h"
+#include "calculations/pMaternalScore.h"
 
-#include "pHerdSql.h"
+#include "calculations/pHerdSql.h"
 
-#include "tablestore/DataSet.h"
-#include "tablestore/Query.h"
-#include "tablestore/StoreError.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Query.h"
+#include "platform/tablestore/StoreError.h"
 
 using namespace Platform::TableStore;
 

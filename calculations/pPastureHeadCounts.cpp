@@ -1,14 +1,14 @@
-#include "pPastureHeadCounts.h"
+#include "calculations/pPastureHeadCounts.h"
 
-#include "pHerdSql.h"
+#include "calculations/pHerdSql.h"
 
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/pCommon.h"
 
-#include "core/Clock.h"
-#include "core/Cursor.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Cursor.h"
+#include "platform/tablestore/TableStore.h"
 
 using Platform::TableStore::Database;
 using Platform::TableStore::Query;

@@ -1,15 +1,15 @@
-#include "pPedigreeEPDs.h"
+#include "calculations/pPedigreeEPDs.h"
 
-#include "pHerdSql.h"
+#include "calculations/pHerdSql.h"
 
 #include "database/dLivestock.h"
 #include "database/pAnimalRules.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 
-#include "core/Cursor.h"
-#include "core/Messages.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/tablestore/TableStore.h"
 
 using Platform::TableStore::Abort;
 using Platform::TableStore::DataSet;

@@ -2,13 +2,13 @@
 
 // The herd calculations of the unit pPerformance.
 
-#include "pAdjustedWeights.h"
-#include "pAverageDailyGain.h"
-#include "pCarcass.h"
-#include "pEPDComparison.h"
-#include "pEPDRanking.h"
-#include "pMaternalScore.h"
-#include "pPedigreeEPDs.h"
-#include "pResultsLog.h"
-#include "pWeightRatios.h"
-#include "pPerformanceHooks.h"
+#include "calculations/pAdjustedWeights.h"
+#include "calculations/pAverageDailyGain.h"
+#include "calculations/pCarcass.h"
+#include "calculations/pEPDComparison.h"
+#include "calculations/pEPDRanking.h"
+#include "calculations/pMaternalScore.h"
+#include "calculations/pPedigreeEPDs.h"
+#include "calculations/pResultsLog.h"
+#include "calculations/pWeightRatios.h"
+#include "calculations/pPerformanceHooks.h"

@@ -1,12 +1,12 @@
-#include "pPerformanceHooks.h"
+#include "calculations/pPerformanceHooks.h"
 
-#include "pPastureHeadCounts.h"
-#include "pPerformance.h"
+#include "calculations/pPastureHeadCounts.h"
+#include "calculations/pPerformance.h"
 
 #include "database/ScreenHooks.h"
 #include "database/pMostRecentWeights.h"
 
-#include "tablestore/StoreError.h"
+#include "platform/tablestore/StoreError.h"
 
 void BindPerformanceCalculations()
 {

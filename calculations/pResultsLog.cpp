@@ -1,8 +1,8 @@
-#include "pResultsLog.h"
+#include "calculations/pResultsLog.h"
 
 #include "database/pCommon.h"
-#include "core/Messages.h"
-#include "core/TextFileViewer.h"
+#include "platform/core/Messages.h"
+#include "platform/core/TextFileViewer.h"
 
 #include <QDir>
 #include <QLocale>

@@ -4,7 +4,7 @@
 // header, animal blocks and error blocks, saved once the walk ends into the
 // current herd database's folder (lines ended by CR LF, the file replaced).
 
-#include "core/Clock.h"
+#include "platform/core/Clock.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "calculations/pHerdSql.h"
 
-#include "tablestore/Statement.h"
+#include "platform/tablestore/Statement.h"
 
 using namespace Platform::TableStore;
 

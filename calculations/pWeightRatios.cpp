@@ -1,21 +1,21 @@
-#include "pWeightRatios.h"
+#include "calculations/pWeightRatios.h"
 
-#include "pHerdSql.h"
-#include "pHerdWeightTotals.h"
-#include "pResultsLog.h"
+#include "calculations/pHerdSql.h"
+#include "calculations/pHerdWeightTotals.h"
+#include "calculations/pResultsLog.h"
 
 #include "database/pCommon.h"
 #include "database/pVRKCommon.h"
 
-#include "core/Cursor.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "core/TextFileViewer.h"
-#include "tablestore/DataSet.h"
-#include "tablestore/Database.h"
-#include "tablestore/Field.h"
-#include "tablestore/Statement.h"
-#include "tablestore/StoreError.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/core/TextFileViewer.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Field.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/StoreError.h"
 
 #include <QFile>
 #include <QHash>

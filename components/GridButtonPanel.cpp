@@ -1,4 +1,4 @@
-#include "GridButtonPanel.h"
+#include "components/GridButtonPanel.h"
 
 #include <QKeyEvent>
 #include <QStyleOptionFocusRect>

@@ -1,4 +1,4 @@
-#include "dxGridMenus.h"
+#include "components/dxGridMenus.h"
 
 #include "platform/core/Exception.h"
 #include "platform/grid/GridModel.h"

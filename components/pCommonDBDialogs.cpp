@@ -1,4 +1,4 @@
-#include "pCommonDBDialogs.h"
+#include "components/pCommonDBDialogs.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/dataaware/DataSource.h"

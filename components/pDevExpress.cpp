@@ -1,4 +1,4 @@
-#include "pDevExpress.h"
+#include "components/pDevExpress.h"
 
 #include "database/pCommon.h"
 

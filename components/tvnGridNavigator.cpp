@@ -1,4 +1,4 @@
-#include "tvnGridNavigator.h"
+#include "components/tvnGridNavigator.h"
 
 TNavButton::TNavButton(TGridNavigator* navigator, int index) : GridPanelButton(navigator, index) {}
 

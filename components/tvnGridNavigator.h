@@ -9,7 +9,7 @@
 //
 // The buttons are named nbFirst, nbPrior, nbNext and nbLast.
 
-#include "GridButtonPanel.h"
+#include "components/GridButtonPanel.h"
 
 #include <set>
 

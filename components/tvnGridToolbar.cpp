@@ -1,6 +1,6 @@
-#include "tvnGridToolbar.h"
+#include "components/tvnGridToolbar.h"
 
-#include "pDevExpress.h"
+#include "components/pDevExpress.h"
 
 #include "database/pCommon.h"
 #include "database/pVRKCommon.h"

@@ -17,7 +17,7 @@
 // the settings file under the toolbar's window and object names, so the next run's
 // dialog opens there.
 
-#include "GridButtonPanel.h"
+#include "components/GridButtonPanel.h"
 
 #include <set>
 

@@ -1,4 +1,4 @@
-#include "DataModule.h"
+#include "database/DataModule.h"
 
 #include <algorithm>
 

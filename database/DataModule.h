@@ -4,7 +4,7 @@
 // a module's datasets by their tag in that order; the herd and pick-list modules
 // derive from this class and declare their tables and queries in their constructors.
 
-#include "tablestore/DataSet.h"
+#include "platform/tablestore/DataSet.h"
 
 #include <QObject>
 #include <QString>

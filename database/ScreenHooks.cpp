@@ -1,4 +1,4 @@
-#include "ScreenHooks.h"
+#include "database/ScreenHooks.h"
 
 namespace {
 LivestockScreenHooks* g_livestockScreen = nullptr;

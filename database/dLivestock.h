@@ -9,7 +9,7 @@
 // The record rules of the animal, detail and pasture tables are bound by name by the
 // units that hold them; unboundHandlers() lists the ones still missing.
 
-#include "dLivestockModule.h"
+#include "database/dLivestockModule.h"
 
 namespace Platform::TableStore {
 class Database;

@@ -1,6 +1,6 @@
 // The datasets of TDM_Livestock in the module's order (the tag groups walk it).
 
-#include "dLivestockDecl.h"
+#include "database/dLivestockDecl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "dLivestockDecl.h"
+#include "database/dLivestockDecl.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "dLivestockLayouts.h"
+#include "database/dLivestockLayouts.h"
 
-#include "dLivestock.h"
-#include "dVRKLists.h"
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
 
 const QList<GridLookupLayout>& GridLookupLayouts()
 {

@@ -1,4 +1,4 @@
-#include "dLivestockModule.h"
+#include "database/dLivestockModule.h"
 
 // ---- building the modules ------------------------------------------------------------
 

@@ -5,11 +5,11 @@
 // Event handlers are bound by name; a handler that is not bound leaves its event
 // empty, so nothing runs in its place.
 
-#include "DataModule.h"
-#include "dLivestockDecl.h"
+#include "database/DataModule.h"
+#include "database/dLivestockDecl.h"
 
-#include "tablestore/Query.h"
-#include "tablestore/Table.h"
+#include "platform/tablestore/Query.h"
+#include "platform/tablestore/Table.h"
 
 #include <QMap>
 

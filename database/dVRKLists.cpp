@@ -1,14 +1,14 @@
-#include "dVRKLists.h"
+#include "database/dVRKLists.h"
 
-#include "ScreenHooks.h"
-#include "dLivestock.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pRecordKeys.h"
-#include "pVRKCommon.h"
+#include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pRecordKeys.h"
+#include "database/pVRKCommon.h"
 
-#include "core/Messages.h"
-#include "tablestore/Database.h"
+#include "platform/core/Messages.h"
+#include "platform/tablestore/Database.h"
 
 using Platform::TableStore::LocateOption;
 using Platform::TableStore::StoreError;

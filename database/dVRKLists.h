@@ -5,7 +5,7 @@
 // list table shares one insert rule (a new choice gets its record key) and one
 // post-error repair; "ListDescriptions.DB" tells each list's key field.
 
-#include "dLivestockModule.h"
+#include "database/dLivestockModule.h"
 
 class TDM_VRKLists : public TDeclaredDataModule {
     Q_OBJECT

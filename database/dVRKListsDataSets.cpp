@@ -1,6 +1,6 @@
 // The datasets of TDM_VRKLists in the module's order.
 
-#include "dLivestockDecl.h"
+#include "database/dLivestockDecl.h"
 
 namespace {
 

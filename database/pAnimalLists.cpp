@@ -1,12 +1,12 @@
-#include "pAnimalLists.h"
+#include "database/pAnimalLists.h"
 
-#include "dLivestock.h"
-#include "pCommon.h"
-#include "pVRKCommon.h"
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pVRKCommon.h"
 
-#include "core/Cursor.h"
-#include "core/Messages.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QDate>
 #include <QDir>

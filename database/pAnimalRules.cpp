@@ -1,15 +1,15 @@
-#include "pAnimalRules.h"
+#include "database/pAnimalRules.h"
 
-#include "ScreenHooks.h"
-#include "dLivestock.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pLivestockScreenHooks.h"
-#include "pVRKCommon.h"
+#include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pLivestockScreenHooks.h"
+#include "database/pVRKCommon.h"
 
-#include "core/Cursor.h"
-#include "core/Messages.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QDateTime>
 

@@ -1,12 +1,12 @@
-#include "pCommon.h"
+#include "database/pCommon.h"
 
-#include "core/AppFolder.h"
-#include "core/Clock.h"
-#include "core/Cursor.h"
-#include "core/IniFile.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "core/Version.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/IniFile.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/core/Version.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // date and number helpers shared by every part of the program; also the program's
 // own folders, version and time stamp.
 
-#include "core/Exception.h"
+#include "platform/core/Exception.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,13 +1,13 @@
-#include "pCommonDB.h"
+#include "database/pCommonDB.h"
 
-#include "pCommon.h"
+#include "database/pCommon.h"
 
-#include "core/Cursor.h"
-#include "tablestore/Database.h"
-#include "tablestore/DataSet.h"
-#include "tablestore/Session.h"
-#include "tablestore/StoreError.h"
-#include "tablestore/Table.h"
+#include "platform/core/Cursor.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/StoreError.h"
+#include "platform/tablestore/Table.h"
 
 #include <QDir>
 

@@ -14,9 +14,9 @@
 //     DeleteRecords(folder, "Expenses.DB", SqlCondition::equals("Animal ID", id));
 //     CopyRecords(from, to, "Weights.DB", SqlCondition("tbl.\"Animal ID\" = ?", {id}), true, true);
 
-#include "DataModule.h"
-#include "pRecordKeys.h"
-#include "tablestore/TableDef.h"
+#include "database/DataModule.h"
+#include "database/pRecordKeys.h"
+#include "platform/tablestore/TableDef.h"
 
 #include <QString>
 #include <QStringList>

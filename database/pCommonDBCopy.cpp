@@ -1,14 +1,14 @@
 // Copying field values, records between databases and whole tables.
-#include "pCommonDB.h"
+#include "database/pCommonDB.h"
 
-#include "pCommon.h"
+#include "database/pCommon.h"
 
-#include "core/Cursor.h"
-#include "tablestore/Database.h"
-#include "tablestore/DataSet.h"
-#include "tablestore/Query.h"
-#include "tablestore/StoreError.h"
-#include "tablestore/Table.h"
+#include "platform/core/Cursor.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Query.h"
+#include "platform/tablestore/StoreError.h"
+#include "platform/tablestore/Table.h"
 
 using namespace Platform::TableStore;
 

@@ -1,11 +1,11 @@
 // The small SQL helpers. Table and field names come from the program and are quoted
 // as identifiers; every value, condition values included, is bound.
-#include "pCommonDB.h"
+#include "database/pCommonDB.h"
 
-#include "core/Cursor.h"
-#include "tablestore/Database.h"
-#include "tablestore/Statement.h"
-#include "tablestore/StoreError.h"
+#include "platform/core/Cursor.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/StoreError.h"
 
 using namespace Platform::TableStore;
 

@@ -1,9 +1,9 @@
-#include "pCommonZip.h"
+#include "database/pCommonZip.h"
 
-#include "pCommon.h"
+#include "database/pCommon.h"
 
-#include "tablestore/Session.h"
-#include "zip/ZipArchive.h"
+#include "platform/tablestore/Session.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,12 +1,12 @@
-#include "pCurrentPasture.h"
+#include "database/pCurrentPasture.h"
 
-#include "dLivestock.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
 
-#include "core/Cursor.h"
-#include "core/Progress.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <vector>
 

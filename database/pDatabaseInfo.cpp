@@ -1,8 +1,8 @@
-#include "pDatabaseInfo.h"
+#include "database/pDatabaseInfo.h"
 
-#include "pCommon.h"
+#include "database/pCommon.h"
 
-#include "core/IniFile.h"
+#include "platform/core/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,15 +1,15 @@
-#include "pDetailRules.h"
+#include "database/pDetailRules.h"
 
-#include "ScreenHooks.h"
-#include "dLivestock.h"
-#include "dVRKLists.h"
-#include "pAnimalRules.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pVRKCommon.h"
+#include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pAnimalRules.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pVRKCommon.h"
 
-#include "core/Messages.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/Messages.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QFileInfo>
 

@@ -1,8 +1,8 @@
-#include "pEngineCheck.h"
+#include "database/pEngineCheck.h"
 
-#include "pCommon.h"
+#include "database/pCommon.h"
 
-#include "tablestore/TableStore.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,19 +1,19 @@
-#include "pHerdDatabase.h"
+#include "database/pHerdDatabase.h"
 
-#include "ScreenHooks.h"
-#include "dLivestock.h"
-#include "dVRKLists.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pCommonZip.h"
-#include "pUpdateVRK.h"
-#include "pVRKCommon.h"
+#include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pCommonZip.h"
+#include "database/pUpdateVRK.h"
+#include "database/pVRKCommon.h"
 
-#include "core/AppFolder.h"
-#include "core/Messages.h"
-#include "tablestore/Database.h"
-#include "tablestore/Session.h"
-#include "tablestore/Table.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Messages.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/Table.h"
 
 #include <QDir>
 #include <QFileInfo>

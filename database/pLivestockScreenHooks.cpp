@@ -1,10 +1,10 @@
-#include "pLivestockScreenHooks.h"
+#include "database/pLivestockScreenHooks.h"
 
-#include "ScreenHooks.h"
-#include "dLivestock.h"
-#include "pCommonDB.h"
+#include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/pCommonDB.h"
 
-#include "core/Cursor.h"
+#include "platform/core/Cursor.h"
 
 using Platform::TableStore::DataSet;
 using MainPage = LivestockScreenHooks::MainPage;

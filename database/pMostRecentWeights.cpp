@@ -1,17 +1,17 @@
-#include "pMostRecentWeights.h"
+#include "database/pMostRecentWeights.h"
 
-#include "pCommon.h"
-#include "pVRKCommon.h"
+#include "database/pCommon.h"
+#include "database/pVRKCommon.h"
 
-#include "core/Clock.h"
-#include "core/Cursor.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "core/TextFileViewer.h"
-#include "tablestore/DataSet.h"
-#include "tablestore/Database.h"
-#include "tablestore/Statement.h"
-#include "tablestore/StoreError.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/core/TextFileViewer.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/StoreError.h"
 
 #include <QDir>
 #include <QLocale>

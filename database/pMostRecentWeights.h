@@ -4,7 +4,7 @@
 // has none, its latest vital-statistics weight; for one animal after every animal or
 // weighing post, and for the whole herd with the log "MostRecentWeightsMessages.txt".
 
-#include "tablestore/Statement.h"
+#include "platform/tablestore/Statement.h"
 
 #include <QString>
 

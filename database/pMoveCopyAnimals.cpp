@@ -1,15 +1,15 @@
-#include "pMoveCopyAnimals.h"
+#include "database/pMoveCopyAnimals.h"
 
-#include "pAnimalRules.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pVRKCommon.h"
+#include "database/pAnimalRules.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pVRKCommon.h"
 
-#include "core/Cursor.h"
-#include "core/FilePaths.h"
-#include "tablestore/Database.h"
-#include "tablestore/Session.h"
-#include "tablestore/Statement.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/FilePaths.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/Statement.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
-#include "pOptimize.h"
+#include "database/pOptimize.h"
 
-#include "pCommon.h"
+#include "database/pCommon.h"
 
-#include "core/Cursor.h"
-#include "core/Progress.h"
-#include "tablestore/Database.h"
-#include "tablestore/Session.h"
-#include "tablestore/StoreError.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/StoreError.h"
 
 #include <QDir>
 #include <QFileInfo>

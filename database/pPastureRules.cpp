@@ -1,14 +1,14 @@
-#include "pPastureRules.h"
+#include "database/pPastureRules.h"
 
-#include "ScreenHooks.h"
-#include "dLivestock.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pCurrentPasture.h"
-#include "pVRKCommon.h"
+#include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pCurrentPasture.h"
+#include "database/pVRKCommon.h"
 
-#include "core/Messages.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/Messages.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QDate>
 

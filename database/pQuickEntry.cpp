@@ -1,15 +1,15 @@
-#include "pQuickEntry.h"
+#include "database/pQuickEntry.h"
 
-#include "dLivestock.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pRecordKeys.h"
-#include "pVRKCommon.h"
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pRecordKeys.h"
+#include "database/pVRKCommon.h"
 
-#include "core/Cursor.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QDateTime>
 

@@ -1,14 +1,14 @@
-#include "pRecordKeys.h"
+#include "database/pRecordKeys.h"
 
-#include "pCommon.h"
-#include "pCommonDB.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
 
-#include "core/Cursor.h"
-#include "core/Progress.h"
-#include "tablestore/Database.h"
-#include "tablestore/DataSet.h"
-#include "tablestore/Statement.h"
-#include "tablestore/Table.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/Table.h"
 
 #include <QDir>
 

@@ -1,8 +1,8 @@
-#include "pRecordRules.h"
+#include "database/pRecordRules.h"
 
-#include "pAnimalRules.h"
-#include "pDetailRules.h"
-#include "pPastureRules.h"
+#include "database/pAnimalRules.h"
+#include "database/pDetailRules.h"
+#include "database/pPastureRules.h"
 
 void BindRecordRules(TDM_Livestock& module)
 {

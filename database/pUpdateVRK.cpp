@@ -1,14 +1,14 @@
-#include "pUpdateVRK.h"
-#include "pAnimalLists.h"
+#include "database/pUpdateVRK.h"
+#include "database/pAnimalLists.h"
 
-#include "dLivestock.h"
-#include "pCommonZip.h"
-#include "pVRKCommon.h"
-#include "upgrade/pUpgradeDatabase.h"
+#include "database/dLivestock.h"
+#include "database/pCommonZip.h"
+#include "database/pVRKCommon.h"
+#include "database/upgrade/pUpgradeDatabase.h"
 
-#include "core/AppFolder.h"
-#include "tablestore/Database.h"
-#include "tablestore/Session.h"
+#include "platform/core/AppFolder.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Session.h"
 
 #include <QDir>
 #include <QFile>

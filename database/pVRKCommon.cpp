@@ -1,7 +1,7 @@
-#include "pVRKCommon.h"
+#include "database/pVRKCommon.h"
 
-#include "core/AppFolder.h"
-#include "core/IniFile.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>

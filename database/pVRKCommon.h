@@ -3,10 +3,10 @@
 // local and current herd databases, the grid layout file names and the identity
 // section of a herd database's "DatabaseInfo.dat".
 
-#include "pCommon.h"
+#include "database/pCommon.h"
 
-#include "core/ColorText.h"
-#include "core/FontStyle.h"
+#include "platform/core/ColorText.h"
+#include "platform/core/FontStyle.h"
 
 #include <QString>
 

@@ -2,8 +2,8 @@
 // What the tests of one form share: a fixture holding the form, finding its widgets by
 // objectName and clicking its buttons as a user does.
 
-#include "InstalledProgramFixture.h"
-#include "TestApplication.h"
+#include "tests/InstalledProgramFixture.h"
+#include "tests/TestApplication.h"
 
 #include <QAbstractButton>
 #include <QWidget>

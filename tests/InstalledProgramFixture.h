@@ -4,17 +4,17 @@
 // made and freed in the order of the program's start-up and shut-down. The fixtures of
 // the herd database, the rules and the main window build on it.
 
-#include "QStringPrinting.h"
-#include "TestFolders.h"
-#include "dLivestock.h"
-#include "dVRKLists.h"
-#include "pHerdDatabase.h"
-#include "pVRKCommon.h"
+#include "tests/QStringPrinting.h"
+#include "tests/TestFolders.h"
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pHerdDatabase.h"
+#include "database/pVRKCommon.h"
 
-#include "core/AppFolder.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <gtest/gtest.h>
 

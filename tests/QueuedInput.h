@@ -2,7 +2,7 @@
 // An input box for tests: answers the one-line prompts from a queue and keeps what it
 // was asked ("title|prompt").
 
-#include "ScreenHooks.h"
+#include "database/ScreenHooks.h"
 
 #include <QString>
 #include <QStringList>

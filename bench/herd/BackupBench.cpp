@@ -1,13 +1,13 @@
-#include "BackupBench.h"
+#include "bench/herd/BackupBench.h"
 
-#include "BenchSupport.h"
+#include "bench/herd/BenchSupport.h"
 
 #include "database/dLivestock.h"
 #include "database/pBackupRestore.h"
 #include "database/pHerdDatabase.h"
 
-#include "tablestore/Session.h"
-#include "tablestore/Table.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/Table.h"
 
 #include <QDir>
 #include <QElapsedTimer>

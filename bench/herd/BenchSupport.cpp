@@ -1,4 +1,4 @@
-#include "BenchSupport.h"
+#include "bench/herd/BenchSupport.h"
 
 #include <QApplication>
 #include <QDir>

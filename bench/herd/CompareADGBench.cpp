@@ -1,7 +1,7 @@
-#include "CompareADGBench.h"
-#include "PaintWatch.h"
+#include "bench/herd/CompareADGBench.h"
+#include "bench/herd/PaintWatch.h"
 
-#include "BenchSupport.h"
+#include "bench/herd/BenchSupport.h"
 
 #include "screens/livestock/RateOfGainChart.h"
 #include "screens/livestock/fLivestockData.h"

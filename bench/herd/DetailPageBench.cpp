@@ -1,7 +1,7 @@
-#include "DetailPageBench.h"
-#include "PaintWatch.h"
+#include "bench/herd/DetailPageBench.h"
+#include "bench/herd/PaintWatch.h"
 
-#include "BenchSupport.h"
+#include "bench/herd/BenchSupport.h"
 
 #include "screens/livestock/DetailGridPage.h"
 #include "screens/livestock/fLivestockData.h"

@@ -1,6 +1,6 @@
-#include "GridExportBench.h"
+#include "bench/herd/GridExportBench.h"
 
-#include "GridPaint.h"
+#include "bench/herd/GridPaint.h"
 
 #include "components/pDevExpress.h"
 

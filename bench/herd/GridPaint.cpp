@@ -1,5 +1,5 @@
-#include "GridPaint.h"
-#include "PaintWatch.h"
+#include "bench/herd/GridPaint.h"
+#include "bench/herd/PaintWatch.h"
 
 #include "components/pDevExpress.h"
 #include "database/dLivestock.h"

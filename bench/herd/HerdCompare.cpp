@@ -1,4 +1,4 @@
-#include "HerdCompare.h"
+#include "bench/herd/HerdCompare.h"
 
 #include <sqlite3.h>
 

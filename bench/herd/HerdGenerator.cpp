@@ -1,7 +1,7 @@
-#include "HerdGenerator.h"
+#include "bench/herd/HerdGenerator.h"
 
-#include "tablestore/Database.h"
-#include "tablestore/Statement.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Statement.h"
 
 #include <QVariant>
 

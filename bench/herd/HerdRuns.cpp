@@ -1,7 +1,7 @@
-#include "HerdRuns.h"
+#include "bench/herd/HerdRuns.h"
 
-#include "BenchSupport.h"
-#include "RawBaseline.h"
+#include "bench/herd/BenchSupport.h"
+#include "bench/herd/RawBaseline.h"
 
 #include "calculations/dViews.h"
 #include "calculations/pAdjustedWeights.h"
@@ -20,9 +20,9 @@
 #define PASTORIN_HAS_COPY_WEIGHTS 1
 #endif
 
-#include "tablestore/Database.h"
-#include "tablestore/Session.h"
-#include "tablestore/Table.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/Table.h"
 
 #include <QElapsedTimer>
 

@@ -4,7 +4,7 @@
 // does it, on equal copies of a generated herd, and the two results compared.
 // Needs the data modules running with "Main Database" (in herdFolder) as the herd database.
 
-#include "HerdCompare.h"
+#include "bench/herd/HerdCompare.h"
 
 #include <QString>
 

@@ -1,15 +1,15 @@
-#include "MoveCopyBench.h"
+#include "bench/herd/MoveCopyBench.h"
 
-#include "BenchSupport.h"
-#include "RawBaseline.h"
+#include "bench/herd/BenchSupport.h"
+#include "bench/herd/RawBaseline.h"
 
 #include "database/pBackupRestore.h"
 #include "database/pMoveCopyAnimals.h"
 
-#include "tablestore/Database.h"
-#include "tablestore/Session.h"
-#include "tablestore/Statement.h"
-#include "tablestore/TableDef.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/TableDef.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "RawBaseline.h"
+#include "bench/herd/RawBaseline.h"
 
 #include "calculations/dViews.h"
 #include "calculations/pAdjustedWeights.h"

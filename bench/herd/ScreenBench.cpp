@@ -1,7 +1,7 @@
-#include "ScreenBench.h"
-#include "PaintWatch.h"
+#include "bench/herd/ScreenBench.h"
+#include "bench/herd/PaintWatch.h"
 
-#include "BenchSupport.h"
+#include "bench/herd/BenchSupport.h"
 
 #include "screens/livestock/LivestockCalculations.h"
 #include "screens/livestock/fLivestockData.h"

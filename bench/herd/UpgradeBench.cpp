@@ -1,15 +1,15 @@
-#include "UpgradeBench.h"
+#include "bench/herd/UpgradeBench.h"
 
-#include "BenchSupport.h"
-#include "RawBaseline.h"
+#include "bench/herd/BenchSupport.h"
+#include "bench/herd/RawBaseline.h"
 
 #include "database/upgrade/pUpgradeDatabase.h"
 
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "tablestore/Database.h"
-#include "tablestore/Session.h"
-#include "tablestore/Statement.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/Statement.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
-#include "VitalStatsBench.h"
-#include "PaintWatch.h"
+#include "bench/herd/VitalStatsBench.h"
+#include "bench/herd/PaintWatch.h"
 
-#include "BenchSupport.h"
+#include "bench/herd/BenchSupport.h"
 
 #include "database/dLivestock.h"
 #include "screens/livestock/fLivestockData.h"

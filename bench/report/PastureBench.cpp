@@ -1,7 +1,7 @@
-#include "PastureBench.h"
-#include "BenchSupport.h"
-#include "PaintWatch.h"
-#include "RawBaseline.h"
+#include "bench/report/PastureBench.h"
+#include "bench/herd/BenchSupport.h"
+#include "bench/herd/PaintWatch.h"
+#include "bench/herd/RawBaseline.h"
 
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"

@@ -1,5 +1,5 @@
-#include "QuickEntryBench.h"
-#include "RawBaseline.h"
+#include "bench/report/QuickEntryBench.h"
+#include "bench/herd/RawBaseline.h"
 
 #include "database/dLivestock.h"
 #include "database/pAnimalLists.h"

@@ -1,4 +1,4 @@
-#include "ReportTargets.h"
+#include "bench/report/ReportTargets.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "SearchBench.h"
-#include "PaintWatch.h"
+#include "bench/report/SearchBench.h"
+#include "bench/herd/PaintWatch.h"
 
 #include "database/dLivestock.h"
 #include "screens/search/fSearch.h"

@@ -1,5 +1,5 @@
-#include "ViewsBench.h"
-#include "PaintWatch.h"
+#include "bench/report/ViewsBench.h"
+#include "bench/herd/PaintWatch.h"
 
 #include "calculations/dViews.h"
 #include "screens/views/fViews.h"

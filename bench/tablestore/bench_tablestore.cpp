@@ -2,7 +2,7 @@
 // 50,000 edits through a dataset in one transaction against the same UPDATEs through
 // raw prepared statements. Prints both figures and the ratio at the end.
 
-#include "tablestore/TableStore.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QDate>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "ProgramLayout.h"
+#include "data/catalog/ProgramLayout.h"
 
 #include "platform/tablestore/TableStore.h"
 #include "platform/zip/ZipArchive.h"

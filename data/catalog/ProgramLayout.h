@@ -17,7 +17,7 @@
 // which no herd database is given, numbered across all herd tables; the ID table's
 // counter is the last number handed out.
 
-#include "TableCatalog.h"
+#include "data/catalog/TableCatalog.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "TableCatalog.h"
+#include "data/catalog/TableCatalog.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // Exits with 1 and the reasons on stderr when a table file is inconsistent or a file
 // cannot be written.
 
-#include "ProgramLayout.h"
+#include "data/catalog/ProgramLayout.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

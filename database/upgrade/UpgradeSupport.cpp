@@ -1,9 +1,9 @@
-#include "UpgradeSupport.h"
+#include "database/upgrade/UpgradeSupport.h"
 
-#include "pCommonDB.h"
+#include "database/pCommonDB.h"
 
-#include "core/Progress.h"
-#include "tablestore/StoreError.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/StoreError.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,16 +1,16 @@
-#include "dUpdateDatabases.h"
+#include "database/upgrade/dUpdateDatabases.h"
 
-#include "UpgradeSupport.h"
-#include "pCommonDB.h"
-#include "pConvertIDs.h"
-#include "pDatabaseInfo.h"
+#include "database/upgrade/UpgradeSupport.h"
+#include "database/pCommonDB.h"
+#include "database/upgrade/pConvertIDs.h"
+#include "database/pDatabaseInfo.h"
 
-#include "core/AppFolder.h"
-#include "core/Cursor.h"
-#include "core/Progress.h"
-#include "tablestore/Database.h"
-#include "tablestore/Statement.h"
-#include "tablestore/StoreError.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/StoreError.h"
 
 #include <QFileInfo>
 

@@ -5,9 +5,9 @@
 // renamed or re-added, missing tables created), with the first part of
 // "UpdateLogFile.txt"; and whether a database needs the upgrade at all.
 
-#include "pCommon.h"
+#include "database/pCommon.h"
 
-#include "tablestore/TableDef.h"
+#include "platform/tablestore/TableDef.h"
 
 #include <QList>
 #include <QString>

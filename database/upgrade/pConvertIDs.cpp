@@ -1,15 +1,15 @@
-#include "pConvertIDs.h"
+#include "database/upgrade/pConvertIDs.h"
 
-#include "UpgradeSupport.h"
-#include "dLivestock.h"
-#include "pCommonDB.h"
-#include "pRecordKeys.h"
+#include "database/upgrade/UpgradeSupport.h"
+#include "database/dLivestock.h"
+#include "database/pCommonDB.h"
+#include "database/pRecordKeys.h"
 
-#include "core/Cursor.h"
-#include "core/Progress.h"
-#include "tablestore/Database.h"
-#include "tablestore/StoreError.h"
-#include "tablestore/Table.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/StoreError.h"
+#include "platform/tablestore/Table.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 // zeros, in every field whose name holds "ID". Every herd database listed in
 // "Databases.db" gets its prefix first.
 
-#include "dUpdateDatabases.h"
+#include "database/upgrade/dUpdateDatabases.h"
 
 #include <QString>
 

@@ -1,19 +1,19 @@
-#include "pUpgradeSteps.h"
+#include "database/upgrade/pUpgradeSteps.h"
 
-#include "UpgradeSupport.h"
-#include "pAnimalRules.h"
-#include "pCommonDB.h"
-#include "pCommonZip.h"
-#include "pMostRecentWeights.h"
-#include "pVRKCommon.h"
+#include "database/upgrade/UpgradeSupport.h"
+#include "database/pAnimalRules.h"
+#include "database/pCommonDB.h"
+#include "database/pCommonZip.h"
+#include "database/pMostRecentWeights.h"
+#include "database/pVRKCommon.h"
 
-#include "core/AppFolder.h"
-#include "core/Progress.h"
-#include "tablestore/Database.h"
-#include "tablestore/Session.h"
-#include "tablestore/Statement.h"
-#include "tablestore/StoreError.h"
-#include "tablestore/Table.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/StoreError.h"
+#include "platform/tablestore/Table.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "ColorText.h"
+#include "platform/core/ColorText.h"
 
-#include "IniFile.h"
+#include "platform/core/IniFile.h"
 
 #include <iterator>
 

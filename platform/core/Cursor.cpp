@@ -1,4 +1,4 @@
-#include "Cursor.h"
+#include "platform/core/Cursor.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "FileDialogs.h"
+#include "platform/core/FileDialogs.h"
 
 namespace Platform {
 

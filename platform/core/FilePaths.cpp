@@ -1,4 +1,4 @@
-#include "FilePaths.h"
+#include "platform/core/FilePaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "Messages.h"
+#include "platform/core/Messages.h"
 
 #include <QSettings>
 

@@ -1,4 +1,4 @@
-#include "Progress.h"
+#include "platform/core/Progress.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "TextFileViewer.h"
+#include "platform/core/TextFileViewer.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "Version.h"
+#include "platform/core/Version.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "CalculatorDialog.h"
+#include "platform/dataaware/CalculatorDialog.h"
 #include "ui_CalculatorDialog.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CalculatorEngine.h"
+#include "platform/dataaware/CalculatorEngine.h"
 
 #include <QDialog>
 

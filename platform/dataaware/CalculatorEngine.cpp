@@ -1,4 +1,4 @@
-#include "CalculatorEngine.h"
+#include "platform/dataaware/CalculatorEngine.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "DBCheckBox.h"
+#include "platform/dataaware/DBCheckBox.h"
 
 namespace Platform {
 

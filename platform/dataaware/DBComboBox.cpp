@@ -1,4 +1,4 @@
-#include "DBComboBox.h"
+#include "platform/dataaware/DBComboBox.h"
 
 #include <QLineEdit>
 

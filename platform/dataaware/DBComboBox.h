@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FieldLink.h"
+#include "platform/dataaware/FieldLink.h"
 
 #include <QComboBox>
 

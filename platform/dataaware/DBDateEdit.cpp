@@ -1,6 +1,6 @@
-#include "DBDateEdit.h"
+#include "platform/dataaware/DBDateEdit.h"
 
-#include "UserDate.h"
+#include "platform/dataaware/UserDate.h"
 
 #include <QCalendarWidget>
 #include <QFrame>

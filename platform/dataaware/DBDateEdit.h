@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DBEdit.h"
+#include "platform/dataaware/DBEdit.h"
 
 #include <QDate>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "DBEdit.h"
+#include "platform/dataaware/DBEdit.h"
 
-#include "UserDate.h"
+#include "platform/dataaware/UserDate.h"
 
 #include "platform/core/Messages.h"
 

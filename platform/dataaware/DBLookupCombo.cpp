@@ -1,7 +1,7 @@
-#include "DBLookupCombo.h"
+#include "platform/dataaware/DBLookupCombo.h"
 
-#include "DataSource.h"
-#include "EmptyListCheck.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/EmptyListCheck.h"
 
 #include "platform/tablestore/Field.h"
 

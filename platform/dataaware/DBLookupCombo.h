@@ -1,7 +1,7 @@
 #pragma once
 
-#include "FieldLink.h"
-#include "LookupListModel.h"
+#include "platform/dataaware/FieldLink.h"
+#include "platform/dataaware/LookupListModel.h"
 
 #include <QWidget>
 

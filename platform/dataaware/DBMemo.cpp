@@ -1,4 +1,4 @@
-#include "DBMemo.h"
+#include "platform/dataaware/DBMemo.h"
 
 namespace Platform {
 

@@ -1,8 +1,8 @@
-#include "DBNavigator.h"
+#include "platform/dataaware/DBNavigator.h"
 
-#include "FilterDialog.h"
-#include "LocateDialog.h"
-#include "SearchDialog.h"
+#include "platform/dataaware/FilterDialog.h"
+#include "platform/dataaware/LocateDialog.h"
+#include "platform/dataaware/SearchDialog.h"
 
 #include "platform/core/Messages.h"
 #include "platform/widgets/GridGlyphs.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DataSource.h"
-#include "FilterDialog.h"
-#include "RepeatButton.h"
-#include "SearchDialog.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/FilterDialog.h"
+#include "platform/dataaware/RepeatButton.h"
+#include "platform/dataaware/SearchDialog.h"
 
 #include "platform/tablestore/DataSet.h"
 

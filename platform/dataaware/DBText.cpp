@@ -1,4 +1,4 @@
-#include "DBText.h"
+#include "platform/dataaware/DBText.h"
 
 #include <QFontMetrics>
 

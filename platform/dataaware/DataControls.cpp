@@ -1,12 +1,12 @@
-#include "DataControls.h"
+#include "platform/dataaware/DataControls.h"
 
-#include "DBCheckBox.h"
-#include "DBComboBox.h"
-#include "DBDateEdit.h"
-#include "DBEdit.h"
-#include "DBLookupCombo.h"
-#include "DBMemo.h"
-#include "DBText.h"
+#include "platform/dataaware/DBCheckBox.h"
+#include "platform/dataaware/DBComboBox.h"
+#include "platform/dataaware/DBDateEdit.h"
+#include "platform/dataaware/DBEdit.h"
+#include "platform/dataaware/DBLookupCombo.h"
+#include "platform/dataaware/DBMemo.h"
+#include "platform/dataaware/DBText.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "DataSource.h"
+#include "platform/dataaware/DataSource.h"
 
 #include "platform/core/Messages.h"
 #include "platform/tablestore/Field.h"

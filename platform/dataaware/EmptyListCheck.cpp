@@ -1,6 +1,6 @@
-#include "EmptyListCheck.h"
+#include "platform/dataaware/EmptyListCheck.h"
 
-#include "DataSource.h"
+#include "platform/dataaware/DataSource.h"
 
 #include "platform/core/Messages.h"
 #include "platform/tablestore/DataSet.h"

@@ -1,4 +1,4 @@
-#include "FieldLink.h"
+#include "platform/dataaware/FieldLink.h"
 
 #include "platform/tablestore/DataSet.h"
 

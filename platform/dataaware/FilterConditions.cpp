@@ -1,6 +1,6 @@
-#include "FilterConditions.h"
+#include "platform/dataaware/FilterConditions.h"
 
-#include "UserDate.h"
+#include "platform/dataaware/UserDate.h"
 
 #include <QLocale>
 #include <QRegularExpression>

@@ -1,4 +1,4 @@
-#include "FilterDialog.h"
+#include "platform/dataaware/FilterDialog.h"
 #include "ui_FilterDialog.h"
 
 #include "platform/core/Cursor.h"

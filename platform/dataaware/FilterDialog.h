@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DataSource.h"
-#include "FilterConditions.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/FilterConditions.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "FontDialog.h"
+#include "platform/dataaware/FontDialog.h"
 #include "ui_FontDialog.h"
 
 #include <QCheckBox>

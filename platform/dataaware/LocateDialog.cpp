@@ -1,7 +1,7 @@
-#include "LocateDialog.h"
+#include "platform/dataaware/LocateDialog.h"
 #include "ui_LocateDialog.h"
 
-#include "UserDate.h"
+#include "platform/dataaware/UserDate.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Messages.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DataSource.h"
+#include "platform/dataaware/DataSource.h"
 
 #include <QDialog>
 #include <QPointer>

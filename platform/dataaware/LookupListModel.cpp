@@ -1,4 +1,4 @@
-#include "LookupListModel.h"
+#include "platform/dataaware/LookupListModel.h"
 
 #include "platform/tablestore/Field.h"
 

@@ -1,4 +1,4 @@
-#include "RepeatButton.h"
+#include "platform/dataaware/RepeatButton.h"
 
 namespace Platform {
 

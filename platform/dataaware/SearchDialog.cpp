@@ -1,7 +1,7 @@
-#include "SearchDialog.h"
+#include "platform/dataaware/SearchDialog.h"
 #include "ui_SearchDialog.h"
 
-#include "DataSource.h"
+#include "platform/dataaware/DataSource.h"
 
 #include "platform/tablestore/Field.h"
 

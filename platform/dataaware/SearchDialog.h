@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LookupListModel.h"
+#include "platform/dataaware/LookupListModel.h"
 
 #include <QDialog>
 #include <QPointer>

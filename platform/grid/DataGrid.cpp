@@ -1,6 +1,6 @@
-#include "DataGrid.h"
+#include "platform/grid/DataGrid.h"
 
-#include "GridWidgets.h"
+#include "platform/grid/GridWidgets.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "GridColumn.h"
-#include "GridModel.h"
-#include "GridRowSource.h"
-#include "GridTypes.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridRowSource.h"
+#include "platform/grid/GridTypes.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "DataSetRowSource.h"
+#include "platform/grid/DataSetRowSource.h"
 
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Table.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridRowSource.h"
+#include "platform/grid/GridRowSource.h"
 
 
 #include <functional>

@@ -1,8 +1,8 @@
-#include "GridBulk.h"
+#include "platform/grid/GridBulk.h"
 
-#include "GridColumn.h"
-#include "GridFormat.h"
-#include "GridModel.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridFormat.h"
+#include "platform/grid/GridModel.h"
 
 #include "platform/core/Progress.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "GridTypes.h"
+#include "platform/grid/GridTypes.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
-#include "GridColumn.h"
+#include "platform/grid/GridColumn.h"
 
-#include "GridModel.h"
+#include "platform/grid/GridModel.h"
 
 #include <algorithm>
 

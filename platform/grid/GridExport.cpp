@@ -1,8 +1,8 @@
-#include "GridExport.h"
+#include "platform/grid/GridExport.h"
 
-#include "DataGrid.h"
-#include "GridBulk.h"
-#include "GridFormat.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridBulk.h"
+#include "platform/grid/GridFormat.h"
 
 #include "platform/core/Cursor.h"
 

@@ -1,4 +1,4 @@
-#include "GridFormat.h"
+#include "platform/grid/GridFormat.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -2,8 +2,8 @@
 // visibility, alignment, sorting, grouping, footer totals, summary groups and filter,
 // and one section per column ("<grid section>.<column name>").
 
-#include "DataGrid.h"
-#include "GridWidgets.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridWidgets.h"
 
 #include "platform/core/IniFile.h"
 

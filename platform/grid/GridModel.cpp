@@ -1,6 +1,6 @@
-#include "GridModel.h"
+#include "platform/grid/GridModel.h"
 
-#include "GridFormat.h"
+#include "platform/grid/GridFormat.h"
 
 #include <QBrush>
 #include <QFont>

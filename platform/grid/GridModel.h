@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GridColumn.h"
-#include "GridRowSource.h"
-#include "GridTypes.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridRowSource.h"
+#include "platform/grid/GridTypes.h"
 
 #include <QAbstractItemModel>
 #include <QItemSelection>

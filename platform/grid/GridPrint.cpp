@@ -1,8 +1,8 @@
-#include "GridPrint.h"
+#include "platform/grid/GridPrint.h"
 
-#include "DataGrid.h"
-#include "GridBulk.h"
-#include "TreeList.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridBulk.h"
+#include "platform/grid/TreeList.h"
 
 #include <QPageSetupDialog>
 #include <QPainter>

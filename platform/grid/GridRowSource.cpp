@@ -1,6 +1,6 @@
-#include "GridRowSource.h"
+#include "platform/grid/GridRowSource.h"
 
-#include "GridFormat.h"
+#include "platform/grid/GridFormat.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "GridTypes.h"
+#include "platform/grid/GridTypes.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,6 +1,6 @@
-#include "GridWidgets.h"
+#include "platform/grid/GridWidgets.h"
 
-#include "DataGrid.h"
+#include "platform/grid/DataGrid.h"
 
 #include <QApplication>
 #include <QAction>

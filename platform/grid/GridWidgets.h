@@ -2,7 +2,7 @@
 
 // The parts a DataGrid is made of; not for screens to use directly.
 
-#include "DataGrid.h"
+#include "platform/grid/DataGrid.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

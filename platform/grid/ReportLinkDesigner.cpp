@@ -1,9 +1,9 @@
-#include "ReportLinkDesigner.h"
+#include "platform/grid/ReportLinkDesigner.h"
 #include "ui_ReportLinkDesigner.h"
 
-#include "DataGrid.h"
-#include "GridPrint.h"
-#include "TreeList.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridPrint.h"
+#include "platform/grid/TreeList.h"
 
 #include "platform/core/Messages.h"
 

@@ -1,7 +1,7 @@
-#include "TreeList.h"
+#include "platform/grid/TreeList.h"
 
-#include "GridPrint.h"
-#include "GridWidgets.h"
+#include "platform/grid/GridPrint.h"
+#include "platform/grid/GridWidgets.h"
 
 #include "platform/core/IniFile.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "GridColumn.h"
-#include "GridModel.h"
-#include "GridRowSource.h"
+#include "platform/grid/GridColumn.h"
+#include "platform/grid/GridModel.h"
+#include "platform/grid/GridRowSource.h"
 
 #include <QAbstractItemModel>
 #include <QPersistentModelIndex>

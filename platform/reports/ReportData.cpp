@@ -1,4 +1,4 @@
-#include "ReportData.h"
+#include "platform/reports/ReportData.h"
 
 #include "platform/tablestore/TableStore.h"
 

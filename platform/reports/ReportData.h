@@ -4,7 +4,7 @@
 // report's text says, it cannot change a table: the store refuses any statement that
 // would write before it runs.
 
-#include "ReportDefinition.h"
+#include "platform/reports/ReportDefinition.h"
 
 #include <QList>
 #include <QString>

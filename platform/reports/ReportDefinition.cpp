@@ -1,4 +1,4 @@
-#include "ReportDefinition.h"
+#include "platform/reports/ReportDefinition.h"
 
 #include <QFile>
 #include <QJsonArray>

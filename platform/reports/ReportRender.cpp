@@ -1,4 +1,4 @@
-#include "ReportRender.h"
+#include "platform/reports/ReportRender.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>

@@ -3,8 +3,8 @@
 // page, the column captions, the rows (grouped, with group and report totals when the
 // report asks) and "Page n of m" at the foot. Preview and print paint the same pages.
 
-#include "ReportData.h"
-#include "ReportDefinition.h"
+#include "platform/reports/ReportData.h"
+#include "platform/reports/ReportDefinition.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
-#include "ReportWizardWindow.h"
+#include "platform/reports/ReportWizardWindow.h"
 #include "ui_ReportWizardWindow.h"
 
-#include "ReportRender.h"
+#include "platform/reports/ReportRender.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

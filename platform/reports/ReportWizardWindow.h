@@ -4,8 +4,8 @@
 // with "Test query") and a Preview page (the printed pages). Built for someone who has
 // never written a query: picking a table and ticking fields is enough to preview.
 
-#include "ReportData.h"
-#include "ReportDefinition.h"
+#include "platform/reports/ReportData.h"
+#include "platform/reports/ReportDefinition.h"
 
 #include <QMainWindow>
 

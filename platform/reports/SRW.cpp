@@ -1,7 +1,7 @@
-#include "SRW.h"
+#include "platform/reports/SRW.h"
 
-#include "ReportRender.h"
-#include "ReportWizardWindow.h"
+#include "platform/reports/ReportRender.h"
+#include "platform/reports/ReportWizardWindow.h"
 
 #include "platform/core/FileDialogs.h"
 #include "platform/core/Messages.h"

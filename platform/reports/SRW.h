@@ -8,8 +8,8 @@
 //   srw.setSource({"VRK_Livestock", {{"common", commonFolder}, {"local", localFolder}}});
 //   if (srw.Activate() && srw.Open(path)) { srw.ShowPreview(); srw.Print(); srw.CloseWithoutAsking(); }
 
-#include "ReportData.h"
-#include "ReportDefinition.h"
+#include "platform/reports/ReportData.h"
+#include "platform/reports/ReportDefinition.h"
 
 #include <QObject>
 #include <QPointer>

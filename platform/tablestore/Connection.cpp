@@ -1,5 +1,5 @@
-#include "Connection.h"
-#include "Statement.h"
+#include "platform/tablestore/Connection.h"
+#include "platform/tablestore/Statement.h"
 
 #include <QDate>
 #include <QDateTime>

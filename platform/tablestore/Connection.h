@@ -2,8 +2,8 @@
 // Internal: one SQLite connection on one folder's store file, shared by every Database
 // (and every dataset) on that folder.
 
-#include "StoreError.h"
-#include "TableDef.h"
+#include "platform/tablestore/StoreError.h"
+#include "platform/tablestore/TableDef.h"
 
 #include <QVariant>
 

@@ -1,11 +1,11 @@
-#include "DataSet.h"
-#include "Connection.h"
-#include "Database.h"
-#include "Filter.h"
-#include "Picture.h"
-#include "Session.h"
-#include "Statement.h"
-#include "Values.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Connection.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Filter.h"
+#include "platform/tablestore/Picture.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/Values.h"
 
 #include <sqlite3.h>
 #include <algorithm>

@@ -3,8 +3,8 @@
 // the dataset's order and filter, with a current record, an edit buffer, events and a
 // change signal. See TableStore.h for an overview.
 
-#include "Field.h"
-#include "StoreError.h"
+#include "platform/tablestore/Field.h"
+#include "platform/tablestore/StoreError.h"
 
 #include <QHash>
 #include <QObject>

@@ -1,9 +1,9 @@
-#include "Database.h"
-#include "Connection.h"
-#include "DataSet.h"
-#include "Session.h"
-#include "Statement.h"
-#include "Values.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Connection.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/Values.h"
 
 #include <QDir>
 #include <QFileInfo>

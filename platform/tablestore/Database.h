@@ -4,7 +4,7 @@
 // the same folder shares one connection, so all datasets of a folder see one another's
 // posts at once (after a refresh of the dataset that did not post).
 
-#include "TableDef.h"
+#include "platform/tablestore/TableDef.h"
 
 #include <QString>
 #include <QStringList>

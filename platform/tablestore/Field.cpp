@@ -1,6 +1,6 @@
-#include "Field.h"
-#include "DataSet.h"
-#include "Values.h"
+#include "platform/tablestore/Field.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Values.h"
 
 #include <cfloat>
 #include <cmath>

@@ -3,7 +3,7 @@
 // display properties (label, formats, visible, read-only). Field objects live as long
 // as their dataset; properties set before open (declareField) survive close and open.
 
-#include "TableDef.h"
+#include "platform/tablestore/TableDef.h"
 
 #include <QByteArray>
 #include <QDate>

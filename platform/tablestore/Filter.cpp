@@ -1,6 +1,6 @@
-#include "Filter.h"
-#include "StoreError.h"
-#include "Values.h"
+#include "platform/tablestore/Filter.h"
+#include "platform/tablestore/StoreError.h"
+#include "platform/tablestore/Values.h"
 
 namespace Platform::TableStore {
 

@@ -2,7 +2,7 @@
 // Internal: turns a filter text ("[Average Daily Gain] > 0 and [Sex] = 'F'") into an SQL
 // condition with bound values.
 
-#include "TableDef.h"
+#include "platform/tablestore/TableDef.h"
 
 #include <QString>
 #include <QVariantList>

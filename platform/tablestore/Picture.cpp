@@ -1,4 +1,4 @@
-#include "Picture.h"
+#include "platform/tablestore/Picture.h"
 
 #include <QHash>
 #include <QRegularExpression>

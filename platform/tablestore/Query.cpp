@@ -1,8 +1,8 @@
-#include "Query.h"
-#include "Connection.h"
-#include "Database.h"
-#include "Statement.h"
-#include "TableDef.h"
+#include "platform/tablestore/Query.h"
+#include "platform/tablestore/Connection.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/TableDef.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // run statements without a result set. The rows of an open query are read once and kept
 // in the connection's temporary store, so position, filter and locate stay cheap.
 
-#include "DataSet.h"
+#include "platform/tablestore/DataSet.h"
 
 #include <QMap>
 

@@ -1,6 +1,6 @@
-#include "Session.h"
-#include "Connection.h"
-#include "Database.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/Connection.h"
+#include "platform/tablestore/Database.h"
 
 #include <QDir>
 #include <QFileInfo>

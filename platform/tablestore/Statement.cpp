@@ -1,6 +1,6 @@
-#include "Statement.h"
-#include "Connection.h"
-#include "Database.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/Connection.h"
+#include "platform/tablestore/Database.h"
 
 #include <sqlite3.h>
 

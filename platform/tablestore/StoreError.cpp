@@ -1,4 +1,4 @@
-#include "StoreError.h"
+#include "platform/tablestore/StoreError.h"
 
 namespace Platform::TableStore {
 

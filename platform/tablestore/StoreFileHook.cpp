@@ -1,4 +1,4 @@
-#include "StoreFileHook.h"
+#include "platform/tablestore/StoreFileHook.h"
 
 #include <sqlite3.h>
 

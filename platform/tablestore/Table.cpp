@@ -1,7 +1,7 @@
-#include "Table.h"
-#include "Connection.h"
-#include "Database.h"
-#include "Values.h"
+#include "platform/tablestore/Table.h"
+#include "platform/tablestore/Connection.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Values.h"
 
 namespace Platform::TableStore {
 

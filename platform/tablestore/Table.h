@@ -2,7 +2,7 @@
 // A dataset on one table of a database: order by an index name or index fields,
 // master/detail, read-only, and the table's own definition and checks.
 
-#include "DataSet.h"
+#include "platform/tablestore/DataSet.h"
 
 namespace Platform::TableStore {
 

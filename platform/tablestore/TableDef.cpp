@@ -1,4 +1,4 @@
-#include "TableDef.h"
+#include "platform/tablestore/TableDef.h"
 
 namespace Platform::TableStore {
 

@@ -1,4 +1,4 @@
-#include "Values.h"
+#include "platform/tablestore/Values.h"
 
 #include <QDate>
 #include <QDateTime>

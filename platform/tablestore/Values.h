@@ -2,7 +2,7 @@
 // Internal: conversions between the values callers give and the stored form of each
 // field type (dates as ISO text, logical 1/0, empty text as null).
 
-#include "TableDef.h"
+#include "platform/tablestore/TableDef.h"
 
 #include <QVariant>
 

@@ -1,4 +1,4 @@
-#include "ComboTyping.h"
+#include "platform/widgets/ComboTyping.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

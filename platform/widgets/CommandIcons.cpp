@@ -1,4 +1,4 @@
-#include "CommandIcons.h"
+#include "platform/widgets/CommandIcons.h"
 
 #include <iterator>
 

@@ -1,9 +1,9 @@
-#include "DesktopSeams.h"
+#include "platform/widgets/DesktopSeams.h"
 
-#include "FileDialogBox.h"
-#include "MessageBoxSink.h"
-#include "TextFileWindow.h"
-#include "fProgressBar.h"
+#include "platform/widgets/FileDialogBox.h"
+#include "platform/widgets/MessageBoxSink.h"
+#include "platform/widgets/TextFileWindow.h"
+#include "platform/widgets/fProgressBar.h"
 
 #include <QDesktopServices>
 #include <QGuiApplication>

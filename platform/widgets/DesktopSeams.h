@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Cursor.h"
-#include "core/TextFileViewer.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/TextFileViewer.h"
 
 namespace Platform {
 

@@ -1,4 +1,4 @@
-#include "FileDialogBox.h"
+#include "platform/widgets/FileDialogBox.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FileDialogs.h"
+#include "platform/core/FileDialogs.h"
 
 namespace Platform {
 

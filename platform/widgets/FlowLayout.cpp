@@ -1,4 +1,4 @@
-#include "FlowLayout.h"
+#include "platform/widgets/FlowLayout.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "FontAndColor.h"
+#include "platform/widgets/FontAndColor.h"
 
 #include <QApplication>
 #include <QPalette>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ColorText.h"
-#include "core/FontStyle.h"
+#include "platform/core/ColorText.h"
+#include "platform/core/FontStyle.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,4 +1,4 @@
-#include "GridGlyphs.h"
+#include "platform/widgets/GridGlyphs.h"
 
 #include <QHash>
 #include <QPainter>

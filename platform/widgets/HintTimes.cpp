@@ -1,4 +1,4 @@
-#include "HintTimes.h"
+#include "platform/widgets/HintTimes.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -1,4 +1,4 @@
-#include "MessageBoxSink.h"
+#include "platform/widgets/MessageBoxSink.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Messages.h"
+#include "platform/core/Messages.h"
 
 #include <QMessageBox>
 

@@ -1,6 +1,6 @@
-#include "ScreenSubWindow.h"
+#include "platform/widgets/ScreenSubWindow.h"
 
-#include "core/Cursor.h"
+#include "platform/core/Cursor.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>

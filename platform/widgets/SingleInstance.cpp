@@ -1,4 +1,4 @@
-#include "SingleInstance.h"
+#include "platform/widgets/SingleInstance.h"
 
 #include <QApplication>
 #include <QLocalServer>

@@ -1,4 +1,4 @@
-#include "TextFileWindow.h"
+#include "platform/widgets/TextFileWindow.h"
 
 #include <QDialogButtonBox>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "fProgressBar.h"
+#include "platform/widgets/fProgressBar.h"
 
 #include <QApplication>
 #include <QLabel>

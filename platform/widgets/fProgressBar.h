@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Progress.h"
+#include "platform/core/Progress.h"
 
 #include <QWidget>
 

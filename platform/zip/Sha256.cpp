@@ -1,4 +1,4 @@
-#include "Sha256.h"
+#include "platform/zip/Sha256.h"
 
 #include <QFile>
 

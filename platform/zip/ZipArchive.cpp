@@ -1,6 +1,6 @@
-#include "ZipArchive.h"
+#include "platform/zip/ZipArchive.h"
 
-#include "Sha256.h"
+#include "platform/zip/Sha256.h"
 
 #include <QDateTime>
 #include <QDir>

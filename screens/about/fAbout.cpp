@@ -1,12 +1,12 @@
-#include "fAbout.h"
+#include "screens/about/fAbout.h"
 #include "ui_fAbout.h"
 
-#include "pCommon.h"
-#include "pVRKCommon.h"
+#include "database/pCommon.h"
+#include "database/pVRKCommon.h"
 
-#include "core/AppFolder.h"
-#include "core/Cursor.h"
-#include "widgets/CommandIcons.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Cursor.h"
+#include "platform/widgets/CommandIcons.h"
 
 #include <QApplication>
 #include <QScreen>

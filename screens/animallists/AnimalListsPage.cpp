@@ -1,4 +1,4 @@
-#include "AnimalListsPage.h"
+#include "screens/animallists/AnimalListsPage.h"
 #include "ui_AnimalListsPage.h"
 
 #include "platform/widgets/GridGlyphs.h"

@@ -1,7 +1,7 @@
-#include "fCopyLists.h"
+#include "screens/copylists/fCopyLists.h"
 #include "ui_fCopyLists.h"
 
-#include "pCopyLists.h"
+#include "screens/copylists/pCopyLists.h"
 
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"

@@ -1,4 +1,4 @@
-#include "pCopyLists.h"
+#include "screens/copylists/pCopyLists.h"
 
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"

@@ -1,7 +1,7 @@
-#include "fDatabaseListEditor.h"
+#include "screens/databases/fDatabaseListEditor.h"
 #include "ui_fDatabaseListEditor.h"
 
-#include "pDatabaseList.h"
+#include "screens/databases/pDatabaseList.h"
 
 #include "database/dLivestock.h"
 #include "database/pCommon.h"

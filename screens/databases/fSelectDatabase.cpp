@@ -1,7 +1,7 @@
-#include "fSelectDatabase.h"
+#include "screens/databases/fSelectDatabase.h"
 #include "ui_fSelectDatabase.h"
 
-#include "fDatabaseListEditor.h"
+#include "screens/databases/fDatabaseListEditor.h"
 
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"

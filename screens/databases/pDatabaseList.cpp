@@ -1,4 +1,4 @@
-#include "pDatabaseList.h"
+#include "screens/databases/pDatabaseList.h"
 
 #include "database/pCommon.h"
 #include "database/pVRKCommon.h"

@@ -1,7 +1,7 @@
-#include "fListEditor.h"
+#include "screens/lists/fListEditor.h"
 #include "ui_fListEditor.h"
 
-#include "pListEditor.h"
+#include "screens/lists/pListEditor.h"
 
 #include "database/dVRKLists.h"
 #include "database/pCommon.h"

@@ -1,4 +1,4 @@
-#include "pListEditor.h"
+#include "screens/lists/pListEditor.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "ADGGraph.h"
+#include "screens/livestock/ADGGraph.h"
 
 #include <QFontMetricsF>
 #include <QLocale>

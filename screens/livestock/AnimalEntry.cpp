@@ -1,4 +1,4 @@
-#include "AnimalEntry.h"
+#include "screens/livestock/AnimalEntry.h"
 
 using Platform::LookupColumn;
 

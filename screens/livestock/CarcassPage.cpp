@@ -1,12 +1,12 @@
-#include "CarcassPage.h"
+#include "screens/livestock/CarcassPage.h"
 #include "ui_CarcassPage.h"
 
-#include "LivestockIcons.h"
-#include "PickListCombos.h"
+#include "screens/livestock/LivestockIcons.h"
+#include "screens/livestock/PickListCombos.h"
 
-#include "dLivestock.h"
-#include "pCarcass.h"
-#include "pCommonDB.h"
+#include "database/dLivestock.h"
+#include "calculations/pCarcass.h"
+#include "database/pCommonDB.h"
 
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataControls.h"

@@ -1,8 +1,8 @@
-#include "CompareADGPage.h"
+#include "screens/livestock/CompareADGPage.h"
 #include "ui_CompareADGPage.h"
 
-#include "ADGGraph.h"
-#include "DetailGridPage.h"
+#include "screens/livestock/ADGGraph.h"
+#include "screens/livestock/DetailGridPage.h"
 
 #include "components/pDevExpress.h"
 

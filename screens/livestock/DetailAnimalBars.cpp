@@ -1,8 +1,8 @@
-#include "DetailAnimalBars.h"
+#include "screens/livestock/DetailAnimalBars.h"
 #include "ui_BreedingAnimalBar.h"
 #include "ui_RateOfGainAnimalBar.h"
 
-#include "PickListCombos.h"
+#include "screens/livestock/PickListCombos.h"
 
 #include "platform/dataaware/DataControls.h"
 

@@ -1,6 +1,6 @@
-#include "DetailCellEditors.h"
+#include "screens/livestock/DetailCellEditors.h"
 
-#include "dLivestockLayouts.h"
+#include "database/dLivestockLayouts.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/grid/DataGrid.h"

@@ -4,7 +4,7 @@
 // offers its fixed choice, a check column toggles "Y"/"N", and the other cells edit their
 // field by its type (dates as month/day/year, numbers, text cut to the field's size).
 
-#include "DetailGridPages.h"
+#include "screens/livestock/DetailGridPages.h"
 
 #include <QPointer>
 #include <QStyledItemDelegate>

@@ -1,20 +1,20 @@
-#include "DetailGridPage.h"
+#include "screens/livestock/DetailGridPage.h"
 #include "ui_DetailGridPage.h"
 
-#include "DetailCellEditors.h"
-#include "LivestockIcons.h"
+#include "screens/livestock/DetailCellEditors.h"
+#include "screens/livestock/LivestockIcons.h"
 
 #include "screens/quickentry/fQuickEntryWizard.h"
 
 #include "components/dxGridMenus.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
-#include "dLivestock.h"
-#include "dLivestockLayouts.h"
-#include "pAnimalRules.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pDetailRules.h"
+#include "database/dLivestock.h"
+#include "database/dLivestockLayouts.h"
+#include "database/pAnimalRules.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pDetailRules.h"
 
 #include "platform/core/Messages.h"
 

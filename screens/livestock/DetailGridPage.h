@@ -2,7 +2,7 @@
 // One detail grid page of the Livestock screen: its button bar over its grid, bound to one
 // table of the herd data module. What the pages differ in is a row of DetailGridPages().
 
-#include "DetailGridPages.h"
+#include "screens/livestock/DetailGridPages.h"
 
 #include <QWidget>
 

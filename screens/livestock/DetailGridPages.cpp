@@ -1,6 +1,6 @@
-#include "DetailGridPages.h"
+#include "screens/livestock/DetailGridPages.h"
 
-#include "pVRKCommon.h"
+#include "database/pVRKCommon.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // grid and its table, the key field, the layout file and section, the print link and
 // its title, the button names of the page's bar and the columns.
 
-#include "DetailPageRules.h"
-#include "GridButtonBar.h"
+#include "screens/livestock/DetailPageRules.h"
+#include "screens/livestock/GridButtonBar.h"
 
 #include <QList>
 #include <QString>

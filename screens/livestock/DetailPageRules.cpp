@@ -1,9 +1,9 @@
-#include "DetailPageRules.h"
+#include "screens/livestock/DetailPageRules.h"
 
-#include "dLivestock.h"
-#include "pCommonDB.h"
-#include "pDetailRules.h"
-#include "pQuickEntry.h"
+#include "database/dLivestock.h"
+#include "database/pCommonDB.h"
+#include "database/pDetailRules.h"
+#include "database/pQuickEntry.h"
 
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataSource.h"

@@ -1,8 +1,8 @@
-#include "EPDComparisonPage.h"
+#include "screens/livestock/EPDComparisonPage.h"
 #include "ui_EPDComparisonPage.h"
 
-#include "dLivestock.h"
-#include "pCommonDB.h"
+#include "database/dLivestock.h"
+#include "database/pCommonDB.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/dataaware/DataSource.h"

@@ -7,7 +7,7 @@
 //     page->setup();                    // once, by the frame, with the herd's tables open
 //     page->LoadComparison();           // after a herd's tables are opened
 
-#include "pEPDComparison.h"
+#include "calculations/pEPDComparison.h"
 
 #include <QWidget>
 

@@ -1,12 +1,12 @@
-#include "EPDsPage.h"
+#include "screens/livestock/EPDsPage.h"
 #include "ui_EPDsPage.h"
 
-#include "LivestockIcons.h"
+#include "screens/livestock/LivestockIcons.h"
 
-#include "dLivestock.h"
-#include "pAnimalRules.h"
-#include "pCommonDB.h"
-#include "pPedigreeEPDs.h"
+#include "database/dLivestock.h"
+#include "database/pAnimalRules.h"
+#include "database/pCommonDB.h"
+#include "calculations/pPedigreeEPDs.h"
 
 #include "platform/dataaware/DataControls.h"
 #include "platform/dataaware/DataSource.h"

@@ -7,7 +7,7 @@
 //
 //     page->setup();                    // once, by the frame, with the herd's tables open
 
-#include "pEPDRanking.h"
+#include "calculations/pEPDRanking.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
-#include "GridButtonBar.h"
+#include "screens/livestock/GridButtonBar.h"
 
-#include "LivestockIcons.h"
+#include "screens/livestock/LivestockIcons.h"
 
 #include "platform/dataaware/RepeatButton.h"
 #include "platform/grid/DataGrid.h"

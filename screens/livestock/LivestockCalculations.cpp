@@ -1,8 +1,8 @@
-#include "LivestockCalculations.h"
+#include "screens/livestock/LivestockCalculations.h"
 
-#include "DetailGridPage.h"
-#include "GridButtonBar.h"
-#include "fLivestockData.h"
+#include "screens/livestock/DetailGridPage.h"
+#include "screens/livestock/GridButtonBar.h"
+#include "screens/livestock/fLivestockData.h"
 
 #include "calculations/pAdjustedWeights.h"
 #include "calculations/pAllAnimalRuns.h"
@@ -10,17 +10,17 @@
 #include "calculations/pCopyWeights.h"
 #include "calculations/pWeightRatios.h"
 #include "components/pDevExpress.h"
-#include "dLivestock.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pLivestockScreenHooks.h"
-#include "pVRKCommon.h"
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pLivestockScreenHooks.h"
+#include "database/pVRKCommon.h"
 
 #include "platform/core/Messages.h"
 #include "platform/grid/DataGrid.h"
-#include "tablestore/DataSet.h"
-#include "tablestore/Field.h"
-#include "tablestore/Table.h"
+#include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Field.h"
+#include "platform/tablestore/Table.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
-#include "LivestockGridViewPage.h"
+#include "screens/livestock/LivestockGridViewPage.h"
 #include "ui_LivestockGridViewPage.h"
 
-#include "GridButtonBar.h"
+#include "screens/livestock/GridButtonBar.h"
 
 #include "components/dxGridMenus.h"
 

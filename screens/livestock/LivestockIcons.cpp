@@ -1,4 +1,4 @@
-#include "LivestockIcons.h"
+#include "screens/livestock/LivestockIcons.h"
 
 #include <QIcon>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "LivestockPedigreePage.h"
+#include "screens/livestock/LivestockPedigreePage.h"
 #include "ui_LivestockPedigreePage.h"
 
-#include "GridButtonBar.h"
+#include "screens/livestock/GridButtonBar.h"
 
 #include "platform/grid/TreeList.h"
 

@@ -1,9 +1,9 @@
-#include "LivestockSearch.h"
+#include "screens/livestock/LivestockSearch.h"
 
-#include "DetailGridPage.h"
-#include "GridButtonBar.h"
-#include "LivestockIcons.h"
-#include "fLivestockData.h"
+#include "screens/livestock/DetailGridPage.h"
+#include "screens/livestock/GridButtonBar.h"
+#include "screens/livestock/LivestockIcons.h"
+#include "screens/livestock/fLivestockData.h"
 
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"

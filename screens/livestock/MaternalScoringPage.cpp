@@ -1,11 +1,11 @@
-#include "MaternalScoringPage.h"
+#include "screens/livestock/MaternalScoringPage.h"
 #include "ui_MaternalScoringPage.h"
 
-#include "PickListCombos.h"
+#include "screens/livestock/PickListCombos.h"
 
-#include "ScreenHooks.h"
-#include "dLivestock.h"
-#include "pMaternalScore.h"
+#include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "calculations/pMaternalScore.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/dataaware/DataControls.h"

@@ -1,11 +1,11 @@
-#include "PickListCombos.h"
+#include "screens/livestock/PickListCombos.h"
 
-#include "AnimalEntry.h"
-#include "DetailGridPage.h"
-#include "GridButtonBar.h"
+#include "screens/livestock/AnimalEntry.h"
+#include "screens/livestock/DetailGridPage.h"
+#include "screens/livestock/GridButtonBar.h"
 
-#include "dVRKLists.h"
-#include "pVRKCommon.h"
+#include "database/dVRKLists.h"
+#include "database/pVRKCommon.h"
 #include "screens/lists/fListEditor.h"
 
 #include "platform/dataaware/DBLookupCombo.h"

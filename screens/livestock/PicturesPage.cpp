@@ -1,15 +1,15 @@
-#include "PicturesPage.h"
+#include "screens/livestock/PicturesPage.h"
 #include "ui_PicturesPage.h"
 
-#include "LivestockIcons.h"
+#include "screens/livestock/LivestockIcons.h"
 
 #include "components/pDevExpress.h"
-#include "dLivestock.h"
-#include "pAnimalRules.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pHerdDatabase.h"
-#include "pLivestockScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/pAnimalRules.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pHerdDatabase.h"
+#include "database/pLivestockScreenHooks.h"
 
 #include "platform/core/FileDialogs.h"
 #include "platform/core/FilePaths.h"

@@ -1,11 +1,11 @@
-#include "PurchaseSalePage.h"
+#include "screens/livestock/PurchaseSalePage.h"
 #include "ui_PurchaseSalePage.h"
 
-#include "PickListCombos.h"
+#include "screens/livestock/PickListCombos.h"
 
-#include "dLivestock.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
 #include "screens/quickentry/fQuickEntryWizard.h"
 
 #include "platform/core/Messages.h"

@@ -1,4 +1,4 @@
-#include "RateOfGainChart.h"
+#include "screens/livestock/RateOfGainChart.h"
 
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Field.h"

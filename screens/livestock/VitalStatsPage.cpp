@@ -1,14 +1,14 @@
-#include "VitalStatsPage.h"
+#include "screens/livestock/VitalStatsPage.h"
 #include "ui_VitalStatsPage.h"
 
-#include "AnimalEntry.h"
-#include "PickListCombos.h"
+#include "screens/livestock/AnimalEntry.h"
+#include "screens/livestock/PickListCombos.h"
 
-#include "dLivestock.h"
-#include "dVRKLists.h"
-#include "pAnimalRules.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pAnimalRules.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
 
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataControls.h"

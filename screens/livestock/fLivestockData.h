@@ -8,7 +8,7 @@
 //     ShowLivestockScreen(mdiArea);           // created on first use, then brought to front
 //     if (frmLivestockData) frmLivestockData->RevealFoundPedigreeNode();
 
-#include "ScreenHooks.h"
+#include "database/ScreenHooks.h"
 
 #include <QPointer>
 #include <QWidget>

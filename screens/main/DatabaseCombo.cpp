@@ -1,4 +1,4 @@
-#include "DatabaseCombo.h"
+#include "screens/main/DatabaseCombo.h"
 
 #include <QCompleter>
 #include <QKeyEvent>

@@ -10,7 +10,7 @@
 // database).
 //
 // Tests reach the widgets and commands by their object names (the component names).
-#include "fPastureRecords.h"
+#include "screens/pasture/fPastureRecords.h"
 
 #include <QMainWindow>
 

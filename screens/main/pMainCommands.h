@@ -3,9 +3,9 @@
 // runs and says, without the window. Every question, box and file dialog goes through
 // the platform seams, so tests answer them; the window's slots are one line each.
 
-#include "pVRKCommon.h"
+#include "database/pVRKCommon.h"
 
-#include "core/FileDialogs.h"
+#include "platform/core/FileDialogs.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,9 +1,9 @@
-#include "fMoveAnimalsToAnotherDatabase.h"
+#include "screens/movecopy/fMoveAnimalsToAnotherDatabase.h"
 #include "ui_fMoveAnimalsToAnotherDatabase.h"
 
-#include "AnimalListsPage.h"
-#include "fDatabaseListEditor.h"
-#include "pDatabaseList.h"
+#include "screens/animallists/AnimalListsPage.h"
+#include "screens/databases/fDatabaseListEditor.h"
+#include "screens/databases/pDatabaseList.h"
 
 #include "calculations/pPastureHeadCounts.h"
 #include "database/dLivestock.h"

@@ -8,7 +8,7 @@
 //   ShowMoveAnimalsWizard(true);   // Tools > Move Animals to Another Database
 //   ShowMoveAnimalsWizard(false);  // Tools > Copy Animals to Another Database
 
-#include "pMoveAnimals.h"
+#include "screens/movecopy/pMoveAnimals.h"
 
 #include <QDialog>
 #include <QPointer>

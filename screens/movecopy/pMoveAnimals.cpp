@@ -1,4 +1,4 @@
-#include "pMoveAnimals.h"
+#include "screens/movecopy/pMoveAnimals.h"
 
 #include "database/pMoveCopyAnimals.h"
 

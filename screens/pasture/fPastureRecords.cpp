@@ -1,15 +1,15 @@
-#include "fPastureRecords.h"
+#include "screens/pasture/fPastureRecords.h"
 #include "ui_fPastureRecords.h"
 
-#include "pPastureScreen.h"
+#include "screens/pasture/pPastureScreen.h"
 
 #include "platform/widgets/GridGlyphs.h"
 #include "components/dxGridMenus.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
-#include "fEditAnimalsPastured.h"
-#include "fListEditor.h"
-#include "fLivestockData.h"
+#include "screens/pasturewizard/fEditAnimalsPastured.h"
+#include "screens/lists/fListEditor.h"
+#include "screens/livestock/fLivestockData.h"
 
 #include "calculations/pPastureHeadCounts.h"
 #include "database/dLivestock.h"

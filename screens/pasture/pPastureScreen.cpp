@@ -1,4 +1,4 @@
-#include "pPastureScreen.h"
+#include "screens/pasture/pPastureScreen.h"
 
 #include "database/pCurrentPasture.h"
 

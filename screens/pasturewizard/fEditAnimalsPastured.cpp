@@ -1,9 +1,9 @@
-#include "fEditAnimalsPastured.h"
+#include "screens/pasturewizard/fEditAnimalsPastured.h"
 #include "ui_fEditAnimalsPastured.h"
 
-#include "AnimalListsPage.h"
-#include "fListEditor.h"
-#include "pMoveAnimals.h"
+#include "screens/animallists/AnimalListsPage.h"
+#include "screens/lists/fListEditor.h"
+#include "screens/movecopy/pMoveAnimals.h"
 
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"

@@ -6,7 +6,7 @@
 //
 //     ShowEditAnimalsPasturedWizard();   // modal; the Pasture screen refreshes afterwards
 
-#include "pPastureWizard.h"
+#include "screens/pasturewizard/pPastureWizard.h"
 
 #include <QDialog>
 #include <QPointer>

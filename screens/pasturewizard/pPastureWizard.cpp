@@ -1,4 +1,4 @@
-#include "pPastureWizard.h"
+#include "screens/pasturewizard/pPastureWizard.h"
 
 #include "database/pRecordKeys.h"
 

@@ -1,4 +1,4 @@
-#include "QuickEntryRecordPage.h"
+#include "screens/quickentry/QuickEntryRecordPage.h"
 #include "ui_QuickEntryRecordPage.h"
 
 #include "screens/lists/fListEditor.h"

@@ -1,7 +1,7 @@
-#include "fQuickEntryWizard.h"
+#include "screens/quickentry/fQuickEntryWizard.h"
 #include "ui_fQuickEntryWizard.h"
 
-#include "QuickEntryRecordPage.h"
+#include "screens/quickentry/QuickEntryRecordPage.h"
 
 #include "screens/animallists/AnimalListsPage.h"
 #include "screens/lists/fListEditor.h"

@@ -1,7 +1,7 @@
-#include "fReportManager.h"
+#include "screens/reports/fReportManager.h"
 #include "ui_fReportManager.h"
 
-#include "pReportManager.h"
+#include "screens/reports/pReportManager.h"
 
 #include "database/ScreenHooks.h"
 #include "database/pCommon.h"

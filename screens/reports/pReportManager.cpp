@@ -1,4 +1,4 @@
-#include "pReportManager.h"
+#include "screens/reports/pReportManager.h"
 
 #include "database/pHerdDatabase.h"
 

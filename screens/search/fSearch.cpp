@@ -1,7 +1,7 @@
-#include "fSearch.h"
+#include "screens/search/fSearch.h"
 #include "ui_fSearch.h"
 
-#include "pSearch.h"
+#include "screens/search/pSearch.h"
 
 #include "platform/widgets/GridGlyphs.h"
 #include "components/dxGridMenus.h"

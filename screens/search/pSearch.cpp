@@ -1,4 +1,4 @@
-#include "pSearch.h"
+#include "screens/search/pSearch.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,8 +1,8 @@
-#include "pStartup.h"
+#include "screens/startup/pStartup.h"
 
 #include "platform/core/Messages.h"
-#include "widgets/DesktopSeams.h"
-#include "widgets/SingleInstance.h"
+#include "platform/widgets/DesktopSeams.h"
+#include "platform/widgets/SingleInstance.h"
 
 #include <QApplication>
 

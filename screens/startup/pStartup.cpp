@@ -1,9 +1,9 @@
-#include "pStartup.h"
+#include "screens/startup/pStartup.h"
 
-#include "fVRKMain.h"
-#include "pPerformanceHooks.h"
+#include "screens/main/fVRKMain.h"
+#include "calculations/pPerformanceHooks.h"
 
-#include "widgets/SingleInstance.h"
+#include "platform/widgets/SingleInstance.h"
 
 #include <QApplication>
 #include <QWidget>

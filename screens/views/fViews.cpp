@@ -1,11 +1,11 @@
-#include "fViews.h"
+#include "screens/views/fViews.h"
 #include "ui_fViews.h"
 
-#include "pViews.h"
+#include "screens/views/pViews.h"
 
 #include "components/dxGridMenus.h"
 #include "components/pDevExpress.h"
-#include "fLivestockData.h"
+#include "screens/livestock/fLivestockData.h"
 
 #include "database/dLivestock.h"
 #include "database/pCommon.h"

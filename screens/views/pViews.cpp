@@ -1,4 +1,4 @@
-#include "pViews.h"
+#include "screens/views/pViews.h"
 
 #include "calculations/dViews.h"
 #include "database/pCommon.h"

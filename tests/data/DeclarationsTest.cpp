@@ -1,13 +1,13 @@
 // The data modules declare the fields and orders they rely on; the shipped table
 // definitions must hold every one of them with the same type and size.
 
-#include "ProgramLayout.h"
-#include "TableCatalog.h"
+#include "data/catalog/ProgramLayout.h"
+#include "data/catalog/TableCatalog.h"
 
-#include "dLivestockDecl.h"
+#include "database/dLivestockDecl.h"
 
-#include "tablestore/TableStore.h"
-#include "zip/ZipArchive.h"
+#include "platform/tablestore/TableStore.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "ProgramLayout.h"
+#include "data/catalog/ProgramLayout.h"
 
 #include "platform/tablestore/TableStore.h"
 #include "platform/zip/ZipArchive.h"
-#include "TestFolders.h"
+#include "tests/TestFolders.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "calculations/pAdjustedWeights.h"
 
-#include "HerdFixture.h"
+#include "tests/calculations/gain/HerdFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "calculations/pHerdSql.h"
 
-#include "HerdFixture.h"
+#include "tests/calculations/gain/HerdFixture.h"
 
 #include <gtest/gtest.h>
 

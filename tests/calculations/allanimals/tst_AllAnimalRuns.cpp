@@ -1,9 +1,9 @@
-#include "DetailHerd.h"
+#include "tests/database/detailrules/DetailHerd.h"
 
 #include "calculations/pAllAnimalRuns.h"
 
-#include "core/TextFileViewer.h"
-#include "pCommon.h"
+#include "platform/core/TextFileViewer.h"
+#include "database/pCommon.h"
 
 #include <QDate>
 #include <QFile>

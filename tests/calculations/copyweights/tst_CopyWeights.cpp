@@ -1,4 +1,4 @@
-#include "DetailHerd.h"
+#include "tests/database/detailrules/DetailHerd.h"
 
 #include "calculations/pAdjustedWeights.h"
 #include "calculations/pCopyWeights.h"

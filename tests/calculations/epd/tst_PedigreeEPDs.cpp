@@ -1,4 +1,4 @@
-#include "../../database/detailrules/DetailHerd.h"
+#include "tests/database/detailrules/DetailHerd.h"
 
 #include "calculations/pPedigreeEPDs.h"
 

@@ -4,19 +4,19 @@
 // the herd, the herd tables the performance figures use, and recorders in place of the
 // message boxes, the progress window and the text viewer.
 
-#include "QStringPrinting.h"
+#include "tests/QStringPrinting.h"
 #include "data/catalog/TableCatalog.h"
 
-#include "core/AppFolder.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "core/TextFileViewer.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/core/TextFileViewer.h"
 #include "database/pVRKCommon.h"
-#include "tablestore/Database.h"
-#include "tablestore/Session.h"
-#include "tablestore/Table.h"
-#include "tablestore/TableDef.h"
-#include "tablestore/Statement.h"
+#include "platform/tablestore/Database.h"
+#include "platform/tablestore/Session.h"
+#include "platform/tablestore/Table.h"
+#include "platform/tablestore/TableDef.h"
+#include "platform/tablestore/Statement.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "HerdFixture.h"
+#include "tests/calculations/gain/HerdFixture.h"
 
 #include "calculations/pPerformance.h"
 
-#include "tablestore/Query.h"
-#include "tablestore/Table.h"
+#include "platform/tablestore/Query.h"
+#include "platform/tablestore/Table.h"
 
 using namespace herdtest;
 

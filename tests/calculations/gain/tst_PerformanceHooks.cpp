@@ -1,10 +1,10 @@
-#include "HerdFixture.h"
+#include "tests/calculations/gain/HerdFixture.h"
 
 #include "calculations/pPerformance.h"
 #include "database/ScreenHooks.h"
 
-#include "tablestore/StoreError.h"
-#include "tablestore/Table.h"
+#include "platform/tablestore/StoreError.h"
+#include "platform/tablestore/Table.h"
 
 using namespace herdtest;
 

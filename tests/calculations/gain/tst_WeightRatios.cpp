@@ -1,10 +1,10 @@
-#include "HerdFixture.h"
+#include "tests/calculations/gain/HerdFixture.h"
 
 #include "calculations/pHerdWeightTotals.h"
 #include "calculations/pPerformance.h"
 
-#include "core/Progress.h"
-#include "tablestore/Table.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/Table.h"
 
 using namespace herdtest;
 

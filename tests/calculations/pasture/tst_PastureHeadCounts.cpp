@@ -1,14 +1,14 @@
-#include "QStringPrinting.h"
+#include "tests/QStringPrinting.h"
 #include "calculations/pPastureHeadCounts.h"
 
 #include "data/catalog/TableCatalog.h"
 
-#include "core/AppFolder.h"
-#include "core/Clock.h"
-#include "core/Messages.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Messages.h"
 #include "database/ScreenHooks.h"
 #include "database/pVRKCommon.h"
-#include "tablestore/TableStore.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

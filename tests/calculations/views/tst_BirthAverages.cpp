@@ -1,17 +1,17 @@
 // The birth averages: which cows are listed for a year and a group, how their calves are
 // counted and listed, the one-transaction rebuild and the total.
 
-#include "QStringPrinting.h"
+#include "tests/QStringPrinting.h"
 #include "calculations/dViews.h"
 
 #include "data/catalog/TableCatalog.h"
 
-#include "core/AppFolder.h"
-#include "core/Clock.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
 #include "database/pVRKCommon.h"
-#include "tablestore/TableStore.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QDir>
 #include <QTemporaryDir>

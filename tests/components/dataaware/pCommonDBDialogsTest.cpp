@@ -1,6 +1,6 @@
-#include "platform/dataaware/WidgetFixture.h"
+#include "tests/platform/dataaware/WidgetFixture.h"
 
-#include "pCommonDBDialogs.h"
+#include "components/pCommonDBDialogs.h"
 
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/FilterDialog.h"

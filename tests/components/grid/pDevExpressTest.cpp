@@ -1,6 +1,6 @@
-#include "pDevExpress.h"
+#include "components/pDevExpress.h"
 
-#include "../../platform/grid/GridHerdFixture.h"
+#include "tests/platform/grid/GridHerdFixture.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Messages.h"

@@ -2,10 +2,10 @@
 // does to the grid, enabling after rebinding, the repeat of Prior and Next, the keys,
 // the hints and the exports through the file-dialog seam.
 
-#include "GridPartsFixture.h"
+#include "tests/components/gridparts/GridPartsFixture.h"
 
-#include "tvnGridNavigator.h"
-#include "tvnGridToolbar.h"
+#include "components/tvnGridNavigator.h"
+#include "components/tvnGridToolbar.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/FileDialogs.h"

@@ -2,9 +2,9 @@
 // footer kinds offered by field kind, the one manager, and a footer menu that outlives
 // its grouping or its grid.
 
-#include "GridPartsFixture.h"
+#include "tests/components/gridparts/GridPartsFixture.h"
 
-#include "dxGridMenus.h"
+#include "components/dxGridMenus.h"
 
 #include "platform/core/Exception.h"
 

@@ -2,9 +2,9 @@
 // A QApplication, the tiny herd of the grid tests in a shown grid, and the places of a
 // grid where a user right-clicks.
 
-#include "../../platform/grid/GridHerdFixture.h"
-#include "QStringPrinting.h"
-#include "TestApplication.h"
+#include "tests/platform/grid/GridHerdFixture.h"
+#include "tests/QStringPrinting.h"
+#include "tests/TestApplication.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"

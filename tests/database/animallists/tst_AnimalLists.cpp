@@ -3,10 +3,10 @@
 // and after a date), moving animals between the lists in the order they were highlighted,
 // the count captions, and the attachment of the local store surviving a refill.
 
-#include "../pasturerules/PastureHerd.h"
+#include "tests/database/pasturerules/PastureHerd.h"
 
-#include "pAnimalLists.h"
-#include "pUpdateVRK.h"
+#include "database/pAnimalLists.h"
+#include "database/pUpdateVRK.h"
 
 #include <QDate>
 

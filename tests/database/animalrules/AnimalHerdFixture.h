@@ -4,19 +4,19 @@
 // "Main Database" herd opened, a message recorder, and the calculation hooks bound to
 // recorders that do what the calculations would write.
 
-#include "InstalledProgramFixture.h"
-#include "ScreenHooks.h"
-#include "dLivestock.h"
-#include "dVRKLists.h"
-#include "pAnimalRules.h"
-#include "pHerdDatabase.h"
-#include "pRecordRules.h"
-#include "pVRKCommon.h"
+#include "tests/InstalledProgramFixture.h"
+#include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pAnimalRules.h"
+#include "database/pHerdDatabase.h"
+#include "database/pRecordRules.h"
+#include "database/pVRKCommon.h"
 
-#include "core/AppFolder.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <gtest/gtest.h>
 

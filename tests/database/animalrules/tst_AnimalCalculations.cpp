@@ -1,7 +1,7 @@
 // The after-post work with the herd calculations bound as the program binds them: the
 // maternal score, the weight ratios against the herd and the dam, the most recent weight.
 
-#include "AnimalHerdFixture.h"
+#include "tests/database/animalrules/AnimalHerdFixture.h"
 
 #include "calculations/pPerformanceHooks.h"
 

@@ -1,9 +1,9 @@
 // Deleting animals with their detail rows, and the questions the screens and
 // calculations ask of the herd: ancestors, choice lists, whether there are animals.
 
-#include "AnimalHerdFixture.h"
+#include "tests/database/animalrules/AnimalHerdFixture.h"
 
-#include "pCommonDB.h"
+#include "database/pCommonDB.h"
 
 namespace {
 

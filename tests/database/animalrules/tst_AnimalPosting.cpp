@@ -1,7 +1,7 @@
 // Inserting and posting animals through tblLivestockData: keys, defaults, derived fields,
 // the follow-up work after a post, refusals of bad input and the post-error repair.
 
-#include "AnimalHerdFixture.h"
+#include "tests/database/animalrules/AnimalHerdFixture.h"
 
 #include <QDateTime>
 

@@ -4,18 +4,18 @@
 // message recorder, an input box that answers from a queue, and helpers that put a few
 // animals into a herd and read every table of a store back as text.
 
-#include "InstalledProgramFixture.h"
-#include "QueuedInput.h"
-#include "ScreenHooks.h"
-#include "dLivestock.h"
-#include "dVRKLists.h"
-#include "pCommon.h"
-#include "pVRKCommon.h"
+#include "tests/InstalledProgramFixture.h"
+#include "tests/QueuedInput.h"
+#include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pCommon.h"
+#include "database/pVRKCommon.h"
 
-#include "core/AppFolder.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <gtest/gtest.h>
 

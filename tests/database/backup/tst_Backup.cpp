@@ -1,13 +1,13 @@
 // Backups of herd database folders: names, contents, the info file, and never an
 // archive replaced or a success without an archive.
 
-#include "BackupFixture.h"
+#include "tests/database/backup/BackupFixture.h"
 
-#include "pBackupRestore.h"
-#include "pDatabaseInfo.h"
-#include "pHerdDatabase.h"
+#include "database/pBackupRestore.h"
+#include "database/pDatabaseInfo.h"
+#include "database/pHerdDatabase.h"
 
-#include "zip/ZipArchive.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

@@ -1,10 +1,10 @@
 // Optimizing the tables of a folder: a healthy store, a store with one broken table,
 // and folders that hold no store or do not exist.
 
-#include "BackupFixture.h"
+#include "tests/database/backup/BackupFixture.h"
 
-#include "pHerdDatabase.h"
-#include "pOptimize.h"
+#include "database/pHerdDatabase.h"
+#include "database/pOptimize.h"
 
 namespace {
 

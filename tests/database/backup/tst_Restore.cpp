@@ -2,13 +2,13 @@
 // archive's recorded path, the description prompt, and hostile archives refused with
 // the database untouched.
 
-#include "BackupFixture.h"
-#include "StoredZip.h"
+#include "tests/database/backup/BackupFixture.h"
+#include "tests/database/backup/StoredZip.h"
 
-#include "pBackupRestore.h"
-#include "pDatabaseInfo.h"
+#include "database/pBackupRestore.h"
+#include "database/pDatabaseInfo.h"
 
-#include "zip/ZipArchive.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

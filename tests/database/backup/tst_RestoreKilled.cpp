@@ -2,10 +2,10 @@
 // the next start removes what it left, and the next restore of the same archive still
 // works; a killed backup leaves nothing behind after the next start either.
 
-#include "BackupFixture.h"
+#include "tests/database/backup/BackupFixture.h"
 
-#include "pBackupRestore.h"
-#include "pHerdDatabase.h"
+#include "database/pBackupRestore.h"
+#include "database/pHerdDatabase.h"
 
 #include <QRegularExpression>
 

@@ -2,12 +2,12 @@
 // A program folder in a temporary directory, a message recorder, and tiny tables built
 // through the table store, for the tests of the table helpers and the record keys.
 
-#include "QStringPrinting.h"
-#include "core/AppFolder.h"
-#include "core/Cursor.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "tablestore/TableStore.h"
+#include "tests/QStringPrinting.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The tag groups of a data module and the one-dataset helpers.
-#include "StoreFixture.h"
+#include "tests/database/commondb/StoreFixture.h"
 
-#include "DataModule.h"
-#include "pCommonDB.h"
+#include "database/DataModule.h"
+#include "database/pCommonDB.h"
 
 #include <QPointer>
 #include <QStringList>

@@ -1,7 +1,7 @@
 // The SQL helpers, databases and folders, and the field-type names.
-#include "StoreFixture.h"
+#include "tests/database/commondb/StoreFixture.h"
 
-#include "pCommonDB.h"
+#include "database/pCommonDB.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 // CopyFieldValues, CopyRecords and CopyTableData.
-#include "StoreFixture.h"
+#include "tests/database/commondb/StoreFixture.h"
 
-#include "pCommonDB.h"
+#include "database/pCommonDB.h"
 
 using ts::DataSet;
 using ts::Table;

@@ -3,15 +3,15 @@
 // (its Common and TblDef folders), fresh settings, a message recorder, and the data
 // modules made and freed as the program's start-up and shut-down do.
 
-#include "InstalledProgramFixture.h"
-#include "dLivestock.h"
-#include "dVRKLists.h"
-#include "pVRKCommon.h"
+#include "tests/InstalledProgramFixture.h"
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
+#include "database/pVRKCommon.h"
 
-#include "core/AppFolder.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // The modules' declarations against the shipped table definitions, and the modules'
 // components in their declared order.
 
-#include "HerdFolderFixture.h"
+#include "tests/database/datamodule/HerdFolderFixture.h"
 
-#include "TableCatalog.h"
+#include "data/catalog/TableCatalog.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The declarations of the data modules: order, tags, links and handler names.
 
-#include "dLivestockDecl.h"
+#include "database/dLivestockDecl.h"
 
 #include <gtest/gtest.h>
 

@@ -1,15 +1,15 @@
 // Creating, opening and closing herd databases through the herd data module.
 
-#include "HerdFolderFixture.h"
+#include "tests/database/datamodule/HerdFolderFixture.h"
 
-#include "ScreenHooks.h"
-#include "pAnimalRules.h"
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pHerdDatabase.h"
-#include "pLivestockScreenHooks.h"
+#include "database/ScreenHooks.h"
+#include "database/pAnimalRules.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pHerdDatabase.h"
+#include "database/pLivestockScreenHooks.h"
 
-#include "core/IniFile.h"
+#include "platform/core/IniFile.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

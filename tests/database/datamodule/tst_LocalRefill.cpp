@@ -1,8 +1,8 @@
 // The local database: refilled from "Local.zip" when it is missing or unusable.
 
-#include "HerdFolderFixture.h"
+#include "tests/database/datamodule/HerdFolderFixture.h"
 
-#include "pUpdateVRK.h"
+#include "database/pUpdateVRK.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
 // The pick-list module's shared insert and post-error rules.
 
-#include "HerdFolderFixture.h"
+#include "tests/database/datamodule/HerdFolderFixture.h"
 
-#include "ScreenHooks.h"
-#include "pHerdDatabase.h"
-#include "pRecordKeys.h"
+#include "database/ScreenHooks.h"
+#include "database/pHerdDatabase.h"
+#include "database/pRecordKeys.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The animal-rules herd with the real calculations bound, as the program runs.
 
-#include "../animalrules/AnimalHerdFixture.h"
+#include "tests/database/animalrules/AnimalHerdFixture.h"
 
 #include "calculations/pPerformance.h"
 

@@ -1,6 +1,6 @@
-#include "DetailHerd.h"
+#include "tests/database/detailrules/DetailHerd.h"
 
-#include "pDetailRules.h"
+#include "database/pDetailRules.h"
 
 #include <QDate>
 

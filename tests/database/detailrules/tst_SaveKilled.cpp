@@ -3,7 +3,7 @@
 // cow/calf ratios, the average daily gains and the pasture dates and head counts agree
 // with the weights, weighings and stays that are stored.
 
-#include "DetailHerd.h"
+#include "tests/database/detailrules/DetailHerd.h"
 
 #include "calculations/pPastureHeadCounts.h"
 

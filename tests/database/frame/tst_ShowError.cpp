@@ -1,6 +1,6 @@
-#include "ProgramFolderFixture.h"
-#include "core/Cursor.h"
-#include "pCommon.h"
+#include "tests/database/frame/ProgramFolderFixture.h"
+#include "platform/core/Cursor.h"
+#include "database/pCommon.h"
 
 #include <QRegularExpression>
 

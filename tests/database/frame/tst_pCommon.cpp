@@ -1,5 +1,5 @@
-#include "ProgramFolderFixture.h"
-#include "pCommon.h"
+#include "tests/database/frame/ProgramFolderFixture.h"
+#include "database/pCommon.h"
 
 #include <QDir>
 #include <QRegularExpression>

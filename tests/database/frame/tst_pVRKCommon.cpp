@@ -1,6 +1,6 @@
-#include "ProgramFolderFixture.h"
+#include "tests/database/frame/ProgramFolderFixture.h"
 
-#include "core/IniFile.h"
+#include "platform/core/IniFile.h"
 
 #include <QDir>
 

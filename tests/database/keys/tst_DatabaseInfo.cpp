@@ -1,8 +1,8 @@
 // "DatabaseInfo.dat": sections, keys, flags and the comparison of database paths.
-#include "QStringPrinting.h"
-#include "pDatabaseInfo.h"
+#include "tests/QStringPrinting.h"
+#include "database/pDatabaseInfo.h"
 
-#include "core/AppFolder.h"
+#include "platform/core/AppFolder.h"
 
 #include <gtest/gtest.h>
 

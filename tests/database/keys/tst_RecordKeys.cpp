@@ -1,8 +1,8 @@
 // Database prefixes, the key counter and its repair.
-#include "database/commondb/StoreFixture.h"
+#include "tests/database/commondb/StoreFixture.h"
 
-#include "pCommonDB.h"
-#include "pRecordKeys.h"
+#include "database/pCommonDB.h"
+#include "database/pRecordKeys.h"
 
 #include <QSet>
 

@@ -1,11 +1,11 @@
-#include "calculations/gain/HerdFixture.h"
+#include "tests/calculations/gain/HerdFixture.h"
 
 #include "database/pCommon.h"
 #include "database/pMostRecentWeights.h"
 
-#include "core/Clock.h"
-#include "core/Progress.h"
-#include "tablestore/Table.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/Table.h"
 
 using namespace herdtest;
 

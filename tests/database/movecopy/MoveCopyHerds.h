@@ -4,12 +4,12 @@
 // comparisons and custom rows; "Second Herd" (prefix 0002) empty. Helpers read one
 // animal's rows of the transferred tables back as text.
 
-#include "InstalledProgramFixture.h"
+#include "tests/InstalledProgramFixture.h"
 
-#include "pHerdDatabase.h"
-#include "pMoveCopyAnimals.h"
+#include "database/pHerdDatabase.h"
+#include "database/pMoveCopyAnimals.h"
 
-#include "tablestore/TableStore.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QFileInfo>
 

@@ -4,7 +4,7 @@
 // under two names refused, the destination's counter repaired and the head counts
 // recounted in both herds.
 
-#include "MoveCopyHerds.h"
+#include "tests/database/movecopy/MoveCopyHerds.h"
 
 #include "calculations/pPastureHeadCounts.h"
 

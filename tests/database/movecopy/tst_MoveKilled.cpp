@@ -4,9 +4,9 @@
 // in the destination whole or not at all; both stores open sound and the move can be made
 // again. The rows of each commit are on the disk in both stores before it counts.
 
-#include "MoveCopyHerds.h"
+#include "tests/database/movecopy/MoveCopyHerds.h"
 
-#include "tablestore/StoreFileHook.h"
+#include "platform/tablestore/StoreFileHook.h"
 
 #include <QDir>
 

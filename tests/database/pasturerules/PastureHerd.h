@@ -2,10 +2,10 @@
 // The animal-rules herd with the real head count bound, a Pasture screen that can be
 // switched on and records what it was asked, and helpers for pasture records and stays.
 
-#include "../animalrules/AnimalHerdFixture.h"
+#include "tests/database/animalrules/AnimalHerdFixture.h"
 
-#include "pCurrentPasture.h"
-#include "pPastureRules.h"
+#include "database/pCurrentPasture.h"
+#include "database/pPastureRules.h"
 
 #include "calculations/pPastureHeadCounts.h"
 

@@ -1,6 +1,6 @@
-#include "PastureHerd.h"
+#include "tests/database/pasturerules/PastureHerd.h"
 
-#include "core/Progress.h"
+#include "platform/core/Progress.h"
 
 using CurrentPasture = PastureHerd;
 

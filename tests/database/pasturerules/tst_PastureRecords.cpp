@@ -1,4 +1,4 @@
-#include "PastureHerd.h"
+#include "tests/database/pasturerules/PastureHerd.h"
 
 using PastureRecords = PastureHerd;
 

@@ -3,12 +3,12 @@
 // all or nothing on a failure, the questions on empty lists, the progress window; and the
 // checks of the price calculator buttons as a table.
 
-#include "../detailrules/DetailHerd.h"
+#include "tests/database/detailrules/DetailHerd.h"
 
-#include "pAnimalLists.h"
-#include "pQuickEntry.h"
+#include "database/pAnimalLists.h"
+#include "database/pQuickEntry.h"
 
-#include "core/Progress.h"
+#include "platform/core/Progress.h"
 
 #include <QDate>
 

@@ -4,13 +4,13 @@
 // integer keys, a missing table, missing and misnamed indexes, missing fields and checks,
 // animals without their flags. Every older store is made here, by the tests themselves.
 
-#include "InstalledProgramFixture.h"
-#include "dUpdateDatabases.h"
-#include "pCommonDB.h"
-#include "pCommonZip.h"
-#include "pDatabaseInfo.h"
+#include "tests/InstalledProgramFixture.h"
+#include "database/upgrade/dUpdateDatabases.h"
+#include "database/pCommonDB.h"
+#include "database/pCommonZip.h"
+#include "database/pDatabaseInfo.h"
 
-#include "tablestore/TableStore.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QDir>
 #include <QFile>

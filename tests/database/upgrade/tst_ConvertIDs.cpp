@@ -1,8 +1,8 @@
 // The conversion of short keys into 15-character record keys.
-#include "UpgradeFixture.h"
+#include "tests/database/upgrade/UpgradeFixture.h"
 
-#include "pConvertIDs.h"
-#include "pCommon.h"
+#include "database/upgrade/pConvertIDs.h"
+#include "database/pCommon.h"
 
 using namespace Platform::TableStore;
 

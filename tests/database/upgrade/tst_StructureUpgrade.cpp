@@ -1,11 +1,11 @@
 // The structure upgrade against the shipped table definitions, and whether a database
 // needs the upgrade at all.
-#include "UpgradeFixture.h"
+#include "tests/database/upgrade/UpgradeFixture.h"
 
-#include "dUpdateDatabases.h"
-#include "pCommon.h"
+#include "database/upgrade/dUpdateDatabases.h"
+#include "database/pCommon.h"
 
-#include "core/AppFolder.h"
+#include "platform/core/AppFolder.h"
 
 using namespace Platform::TableStore;
 

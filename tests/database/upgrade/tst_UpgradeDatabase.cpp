@@ -1,9 +1,9 @@
 // The upgrade as opening a herd database runs it.
-#include "UpgradeFixture.h"
+#include "tests/database/upgrade/UpgradeFixture.h"
 
-#include "dLivestock.h"
-#include "pHerdDatabase.h"
-#include "pUpgradeDatabase.h"
+#include "database/dLivestock.h"
+#include "database/pHerdDatabase.h"
+#include "database/upgrade/pUpgradeDatabase.h"
 
 #include <QFileInfo>
 

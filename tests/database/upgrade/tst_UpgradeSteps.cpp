@@ -1,7 +1,7 @@
 // The data steps of the upgrade, each on a herd store of an older shape.
-#include "UpgradeFixture.h"
+#include "tests/database/upgrade/UpgradeFixture.h"
 
-#include "pUpgradeSteps.h"
+#include "database/upgrade/pUpgradeSteps.h"
 
 #include <QFile>
 

@@ -1,4 +1,4 @@
-#include "AppFolder.h"
+#include "platform/core/AppFolder.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "ColorText.h"
+#include "platform/core/ColorText.h"
 
 #include <gtest/gtest.h>
 

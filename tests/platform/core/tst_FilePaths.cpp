@@ -1,5 +1,5 @@
 // Paths compared as the file system compares them.
-#include "core/FilePaths.h"
+#include "platform/core/FilePaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "Cursor.h"
-#include "Messages.h"
-#include "TextFileViewer.h"
+#include "platform/core/Cursor.h"
+#include "platform/core/Messages.h"
+#include "platform/core/TextFileViewer.h"
 
 #include <QFile>
 #include <QFileInfo>

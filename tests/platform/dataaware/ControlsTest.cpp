@@ -1,14 +1,14 @@
-#include "WidgetFixture.h"
+#include "tests/platform/dataaware/WidgetFixture.h"
 
-#include "DBCheckBox.h"
-#include "DBComboBox.h"
-#include "DBDateEdit.h"
-#include "DBEdit.h"
-#include "DBLookupCombo.h"
-#include "DBMemo.h"
-#include "DBText.h"
-#include "DataSource.h"
-#include "EmptyListCheck.h"
+#include "platform/dataaware/DBCheckBox.h"
+#include "platform/dataaware/DBComboBox.h"
+#include "platform/dataaware/DBDateEdit.h"
+#include "platform/dataaware/DBEdit.h"
+#include "platform/dataaware/DBLookupCombo.h"
+#include "platform/dataaware/DBMemo.h"
+#include "platform/dataaware/DBText.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/EmptyListCheck.h"
 
 #include <QApplication>
 #include <QFocusEvent>

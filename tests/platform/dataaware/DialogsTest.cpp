@@ -1,10 +1,10 @@
-#include "WidgetFixture.h"
+#include "tests/platform/dataaware/WidgetFixture.h"
 
-#include "CalculatorDialog.h"
-#include "DataSource.h"
-#include "FilterDialog.h"
-#include "FontDialog.h"
-#include "SearchDialog.h"
+#include "platform/dataaware/CalculatorDialog.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/FilterDialog.h"
+#include "platform/dataaware/FontDialog.h"
+#include "platform/dataaware/SearchDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "FilterConditions.h"
+#include "platform/dataaware/FilterConditions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "WidgetFixture.h"
+#include "tests/platform/dataaware/WidgetFixture.h"
 
-#include "DBEdit.h"
-#include "DBNavigator.h"
-#include "DataSource.h"
-#include "LocateDialog.h"
+#include "platform/dataaware/DBEdit.h"
+#include "platform/dataaware/DBNavigator.h"
+#include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/LocateDialog.h"
 
 #include <QPushButton>
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "UserDate.h"
+#include "platform/dataaware/UserDate.h"
 
 #include <gtest/gtest.h>
 

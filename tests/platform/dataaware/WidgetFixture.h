@@ -1,8 +1,8 @@
 #pragma once
 // A small herd in a temporary store and a QApplication for the widget tests.
 
-#include "QStringPrinting.h"
-#include "TestApplication.h"
+#include "tests/QStringPrinting.h"
+#include "tests/TestApplication.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
 

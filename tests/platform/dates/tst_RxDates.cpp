@@ -1,4 +1,4 @@
-#include "RxDates.h"
+#include "platform/dates/RxDates.h"
 
 #include <gtest/gtest.h>
 

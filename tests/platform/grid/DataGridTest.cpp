@@ -1,5 +1,5 @@
-#include "GridHerdFixture.h"
-#include "GridReadBack.h"
+#include "tests/platform/grid/GridHerdFixture.h"
+#include "tests/platform/grid/GridReadBack.h"
 
 #include "platform/core/IniFile.h"
 #include "platform/grid/DataGrid.h"

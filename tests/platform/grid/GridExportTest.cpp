@@ -1,7 +1,7 @@
 // Exports and printouts of a grid over hostile values, read back the way other
 // programs read them: every value and total comes back whole.
 
-#include "GridReadBack.h"
+#include "tests/platform/grid/GridReadBack.h"
 
 #include "platform/core/Progress.h"
 #include "platform/grid/DataGrid.h"

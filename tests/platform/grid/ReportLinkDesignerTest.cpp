@@ -2,8 +2,8 @@
 // every choice into the link and the next print shows it; Cancel and a list with no
 // column ticked change nothing; the pedigree tree's link is designed the same way.
 
-#include "GridHerdFixture.h"
-#include "GridReadBack.h"
+#include "tests/platform/grid/GridHerdFixture.h"
+#include "tests/platform/grid/GridReadBack.h"
 
 #include "platform/core/Messages.h"
 #include "platform/grid/DataGrid.h"

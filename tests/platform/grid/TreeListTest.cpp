@@ -1,4 +1,4 @@
-#include "GridHerdFixture.h"
+#include "tests/platform/grid/GridHerdFixture.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridPrint.h"

@@ -8,7 +8,7 @@
 #include "platform/reports/ReportRender.h"
 #include "platform/tablestore/TableStore.h"
 
-#include "TestApplication.h"
+#include "tests/TestApplication.h"
 
 #include <gtest/gtest.h>
 

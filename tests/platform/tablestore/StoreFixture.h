@@ -1,7 +1,7 @@
 #pragma once
 // A session with one database in a temporary folder, and a small animals table.
 
-#include "tablestore/TableStore.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

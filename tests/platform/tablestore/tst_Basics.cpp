@@ -1,4 +1,4 @@
-#include "StoreFixture.h"
+#include "tests/platform/tablestore/StoreFixture.h"
 
 using namespace Platform::TableStore;
 

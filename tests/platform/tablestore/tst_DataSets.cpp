@@ -1,6 +1,6 @@
 // Dataset behaviour: filters, locate, order, master/detail, lookups, events, bookmarks,
 // several datasets on one table, rows by position.
-#include "StoreFixture.h"
+#include "tests/platform/tablestore/StoreFixture.h"
 
 #include <QSignalSpy>
 

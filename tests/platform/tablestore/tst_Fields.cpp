@@ -1,5 +1,5 @@
 // Field types: every type round-trips through the store, with null; values are bound.
-#include "StoreFixture.h"
+#include "tests/platform/tablestore/StoreFixture.h"
 
 #include <QDate>
 #include <QDateTime>

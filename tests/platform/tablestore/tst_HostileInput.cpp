@@ -2,7 +2,7 @@
 // endless filters are refused or run quickly, quoted values are literal, values that are
 // no date or number are refused naming the field, and text is cut and compared on whole
 // characters.
-#include "StoreFixture.h"
+#include "tests/platform/tablestore/StoreFixture.h"
 
 using namespace Platform::TableStore;
 

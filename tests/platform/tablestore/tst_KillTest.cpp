@@ -1,6 +1,6 @@
 // A process killed in the middle of multi-table transactions never leaves the store
 // corrupt or half-written.
-#include "tablestore/TableStore.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Structure changes and maintenance: restructure keeping data, indexes, pack, reindex,
 // integrity check, checkpoint-and-close, copying a table in from another store,
 // transactions.
-#include "StoreFixture.h"
+#include "tests/platform/tablestore/StoreFixture.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,13 +1,13 @@
-#include "widgets/CommandIcons.h"
-#include "widgets/DesktopSeams.h"
-#include "widgets/FlowLayout.h"
-#include "widgets/FontAndColor.h"
-#include "widgets/MessageBoxSink.h"
-#include "widgets/SingleInstance.h"
-#include "widgets/TextFileWindow.h"
-#include "widgets/fProgressBar.h"
+#include "platform/widgets/CommandIcons.h"
+#include "platform/widgets/DesktopSeams.h"
+#include "platform/widgets/FlowLayout.h"
+#include "platform/widgets/FontAndColor.h"
+#include "platform/widgets/MessageBoxSink.h"
+#include "platform/widgets/SingleInstance.h"
+#include "platform/widgets/TextFileWindow.h"
+#include "platform/widgets/fProgressBar.h"
 
-#include "core/Cursor.h"
+#include "platform/core/Cursor.h"
 
 #include <QAbstractButton>
 #include <QApplication>

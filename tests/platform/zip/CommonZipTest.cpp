@@ -1,9 +1,9 @@
-#include "pCommonZip.h"
+#include "database/pCommonZip.h"
 
-#include "core/AppFolder.h"
-#include "core/Messages.h"
-#include "tablestore/TableStore.h"
-#include "zip/ZipArchive.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/Messages.h"
+#include "platform/tablestore/TableStore.h"
+#include "platform/zip/ZipArchive.h"
 
 #include <QDir>
 #include <QFile>

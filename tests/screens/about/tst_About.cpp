@@ -1,4 +1,4 @@
-#include "fAbout.h"
+#include "screens/about/fAbout.h"
 
 #include <QFrame>
 #include <QLabel>

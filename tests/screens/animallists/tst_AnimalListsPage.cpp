@@ -2,12 +2,12 @@
 // does: highlighting with Ctrl-clicks, Add and Remove, Select All, the captions, the
 // message when nothing is highlighted, and the names a wizard gives its buttons.
 
-#include "../../database/animalrules/AnimalHerdFixture.h"
-#include "TestApplication.h"
+#include "tests/database/animalrules/AnimalHerdFixture.h"
+#include "tests/TestApplication.h"
 
-#include "AnimalListsPage.h"
+#include "screens/animallists/AnimalListsPage.h"
 
-#include "pAnimalLists.h"
+#include "database/pAnimalLists.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"

@@ -4,17 +4,17 @@
 // a list not ticked is left alone, the destination is upgraded first, a second run adds
 // nothing).
 
-#include "FormFixture.h"
-#include "fCopyLists.h"
-#include "pCopyLists.h"
+#include "tests/FormFixture.h"
+#include "screens/copylists/fCopyLists.h"
+#include "screens/copylists/pCopyLists.h"
 
-#include "pCommonDB.h"
-#include "pHerdDatabase.h"
-#include "pRecordKeys.h"
-#include "pUpdateVRK.h"
+#include "database/pCommonDB.h"
+#include "database/pHerdDatabase.h"
+#include "database/pRecordKeys.h"
+#include "database/pUpdateVRK.h"
 
-#include "grid/DataGrid.h"
-#include "grid/GridModel.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridModel.h"
 
 #include <QApplication>
 #include <QComboBox>

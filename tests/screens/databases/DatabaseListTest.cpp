@@ -3,14 +3,14 @@
 // folder with its files; missing, half-removable and foreign folders), opening, the hint
 // for typed keys, and the dialog's OK and Cancel.
 
-#include "FormFixture.h"
-#include "fDatabaseListEditor.h"
-#include "fSelectDatabase.h"
-#include "pDatabaseList.h"
+#include "tests/FormFixture.h"
+#include "screens/databases/fDatabaseListEditor.h"
+#include "screens/databases/fSelectDatabase.h"
+#include "screens/databases/pDatabaseList.h"
 
-#include "pCommon.h"
-#include "pHerdDatabase.h"
-#include "pUpdateVRK.h"
+#include "database/pCommon.h"
+#include "database/pHerdDatabase.h"
+#include "database/pUpdateVRK.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/grid/DataGrid.h"

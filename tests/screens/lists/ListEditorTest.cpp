@@ -2,13 +2,13 @@
 // herd's prefix, the three drop-down editors, Back, the key-collision repair, deletes,
 // the columns of a list description and the modal entry points.
 
-#include "FormFixture.h"
-#include "fListEditor.h"
-#include "pListEditor.h"
+#include "tests/FormFixture.h"
+#include "screens/lists/fListEditor.h"
+#include "screens/lists/pListEditor.h"
 
-#include "pCommon.h"
-#include "pCommonDB.h"
-#include "pHerdDatabase.h"
+#include "database/pCommon.h"
+#include "database/pCommonDB.h"
+#include "database/pHerdDatabase.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/grid/DataGrid.h"

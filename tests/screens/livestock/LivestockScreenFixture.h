@@ -3,14 +3,14 @@
 // refreshes on as after start-up, and the Livestock screen made in an MDI area of a
 // main window, freed before the data modules as the program frees it.
 
-#include "InstalledProgramFixture.h"
-#include "fLivestockData.h"
+#include "tests/InstalledProgramFixture.h"
+#include "screens/livestock/fLivestockData.h"
 
-#include "dLivestock.h"
-#include "pHerdDatabase.h"
-#include "pVRKCommon.h"
+#include "database/dLivestock.h"
+#include "database/pHerdDatabase.h"
+#include "database/pVRKCommon.h"
 
-#include "tablestore/TableStore.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "LivestockScreenFixture.h"
+#include "tests/screens/livestock/LivestockScreenFixture.h"
 
 // Every Livestock screen test program runs with one application object.
 int main(int argc, char** argv)

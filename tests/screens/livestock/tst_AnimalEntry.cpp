@@ -1,6 +1,6 @@
 // The decisions of the Vital Stats and Maternal Scoring pages, as tables of cases.
 
-#include "AnimalEntry.h"
+#include "screens/livestock/AnimalEntry.h"
 
 #include <gtest/gtest.h>
 

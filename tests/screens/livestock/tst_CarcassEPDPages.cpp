@@ -2,11 +2,11 @@
 // them: carcass figures worked out when a field is left, the delete question, pedigree
 // EPDs, the ranking bars and the comparison of two animals.
 
-#include "LivestockScreenFixture.h"
+#include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "EPDsPage.h"
-#include "ScreenHooks.h"
-#include "pPerformanceHooks.h"
+#include "screens/livestock/EPDsPage.h"
+#include "database/ScreenHooks.h"
+#include "calculations/pPerformanceHooks.h"
 
 #include "platform/dataaware/DBDateEdit.h"
 #include "platform/dataaware/DBEdit.h"

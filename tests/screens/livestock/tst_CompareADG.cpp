@@ -1,12 +1,12 @@
 // The Compare ADG page (bars on screen and on paper, hiding zero gains and the graph, Go To
 // Animal) and the rate-of-gain chart of the Livestock screen.
 
-#include "LivestockScreenFixture.h"
+#include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "ADGGraph.h"
-#include "CompareADGPage.h"
-#include "DetailGridPage.h"
-#include "RateOfGainChart.h"
+#include "screens/livestock/ADGGraph.h"
+#include "screens/livestock/CompareADGPage.h"
+#include "screens/livestock/DetailGridPage.h"
+#include "screens/livestock/RateOfGainChart.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridPrint.h"

@@ -3,14 +3,14 @@
 // the breeding rules and the Rate of Gain Save, each page's navigator and its locate, a list
 // edited through a page's list button offered by the grid's drop-down at once.
 
-#include "LivestockScreenFixture.h"
+#include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "DetailCellEditors.h"
-#include "DetailGridPage.h"
-#include "DetailPageRules.h"
-#include "LivestockSearch.h"
+#include "screens/livestock/DetailCellEditors.h"
+#include "screens/livestock/DetailGridPage.h"
+#include "screens/livestock/DetailPageRules.h"
+#include "screens/livestock/LivestockSearch.h"
 
-#include "dVRKLists.h"
+#include "database/dVRKLists.h"
 #include "screens/lists/fListEditor.h"
 
 #include "platform/dataaware/DBLookupCombo.h"

@@ -3,11 +3,11 @@
 // ticks kept in the settings, the results-log questions, Calculate Automatically and the
 // weaning-date button.
 
-#include "LivestockScreenFixture.h"
+#include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "LivestockCalculations.h"
-#include "pPerformanceHooks.h"
-#include "pCommon.h"
+#include "screens/livestock/LivestockCalculations.h"
+#include "calculations/pPerformanceHooks.h"
+#include "database/pCommon.h"
 
 #include "platform/core/TextFileViewer.h"
 #include "platform/grid/DataGrid.h"

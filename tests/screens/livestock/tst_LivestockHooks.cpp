@@ -1,9 +1,9 @@
 // The data module's hooks into the Livestock screen: what the screen shows follows the
 // animals and detail rows when another part of the program changes them.
-#include "LivestockScreenFixture.h"
+#include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "DetailGridPage.h"
-#include "pLivestockScreenHooks.h"
+#include "screens/livestock/DetailGridPage.h"
+#include "database/pLivestockScreenHooks.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/TreeList.h"

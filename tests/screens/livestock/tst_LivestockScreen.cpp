@@ -1,10 +1,10 @@
-#include "LivestockScreenFixture.h"
+#include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "DetailGridPage.h"
-#include "DetailGridPages.h"
-#include "GridButtonBar.h"
-#include "LivestockGridViewPage.h"
-#include "LivestockPedigreePage.h"
+#include "screens/livestock/DetailGridPage.h"
+#include "screens/livestock/DetailGridPages.h"
+#include "screens/livestock/GridButtonBar.h"
+#include "screens/livestock/LivestockGridViewPage.h"
+#include "screens/livestock/LivestockPedigreePage.h"
 
 #include "components/dxGridMenus.h"
 #include "platform/dataaware/FilterDialog.h"

@@ -1,13 +1,13 @@
 // The Pictures page: copies named after the tag number, files shared by two rows kept,
 // paths compared as the file system does, and pictures that cannot be shown.
-#include "LivestockScreenFixture.h"
+#include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "PicturesPage.h"
+#include "screens/livestock/PicturesPage.h"
 
-#include "pHerdDatabase.h"
+#include "database/pHerdDatabase.h"
 
-#include "core/FileDialogs.h"
-#include "core/FilePaths.h"
+#include "platform/core/FileDialogs.h"
+#include "platform/core/FilePaths.h"
 
 #include <QDir>
 #include <QFile>

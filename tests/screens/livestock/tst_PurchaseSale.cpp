@@ -1,10 +1,10 @@
 // The Purchasing/Selling page: the four calculate buttons on both sides, the stop after a
 // failed Save, and the Quick Entry button.
-#include "LivestockScreenFixture.h"
+#include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "PurchaseSalePage.h"
+#include "screens/livestock/PurchaseSalePage.h"
 
-#include "tablestore/Query.h"
+#include "platform/tablestore/Query.h"
 
 #include <QToolButton>
 #include <QLabel>

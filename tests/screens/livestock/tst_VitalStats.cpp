@@ -1,14 +1,14 @@
 // The Vital Stats and Maternal Scoring pages driven as a user drives them: entering and
 // saving animals, the dam and sire lists, dates, the delete question, breeds, list buttons.
 
-#include "LivestockScreenFixture.h"
+#include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "ScreenHooks.h"
-#include "dVRKLists.h"
-#include "pPerformanceHooks.h"
-#include "pCommonDB.h"
-#include "pRecordKeys.h"
-#include "pVRKCommon.h"
+#include "database/ScreenHooks.h"
+#include "database/dVRKLists.h"
+#include "calculations/pPerformanceHooks.h"
+#include "database/pCommonDB.h"
+#include "database/pRecordKeys.h"
+#include "database/pVRKCommon.h"
 #include "screens/lists/fListEditor.h"
 
 #include "platform/dataaware/DBComboBox.h"

@@ -4,18 +4,18 @@
 // program makes it (the data step run), freed as the program frees it. Widgets and
 // commands are found by their object names.
 
-#include "InstalledProgramFixture.h"
-#include "fVRKMain.h"
+#include "tests/InstalledProgramFixture.h"
+#include "screens/main/fVRKMain.h"
 
-#include "dLivestock.h"
-#include "pVRKCommon.h"
+#include "database/dLivestock.h"
+#include "database/pVRKCommon.h"
 
-#include "core/AppFolder.h"
-#include "core/FileDialogs.h"
-#include "core/Messages.h"
-#include "core/Progress.h"
-#include "core/TextFileViewer.h"
-#include "tablestore/TableStore.h"
+#include "platform/core/AppFolder.h"
+#include "platform/core/FileDialogs.h"
+#include "platform/core/Messages.h"
+#include "platform/core/Progress.h"
+#include "platform/core/TextFileViewer.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <gtest/gtest.h>
 

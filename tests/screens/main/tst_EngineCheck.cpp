@@ -1,4 +1,4 @@
-#include "pEngineCheck.h"
+#include "database/pEngineCheck.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-#include "MainWindowFixture.h"
+#include "tests/screens/main/MainWindowFixture.h"
 
-#include "DetailGridPage.h"
-#include "fLivestockData.h"
-#include "fPastureRecords.h"
-#include "pHerdDatabase.h"
-#include "fSelectDatabase.h"
-#include "pMainCommands.h"
-#include "pVRKCommon.h"
+#include "screens/livestock/DetailGridPage.h"
+#include "screens/livestock/fLivestockData.h"
+#include "screens/pasture/fPastureRecords.h"
+#include "database/pHerdDatabase.h"
+#include "screens/databases/fSelectDatabase.h"
+#include "screens/main/pMainCommands.h"
+#include "database/pVRKCommon.h"
 
-#include "dataaware/FontDialog.h"
+#include "platform/dataaware/FontDialog.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/TreeList.h"
 

@@ -1,23 +1,23 @@
-#include "MainWindowFixture.h"
+#include "tests/screens/main/MainWindowFixture.h"
 
 #include "calculations/dViews.h"
 
-#include "fAbout.h"
-#include "fCopyLists.h"
-#include "fDatabaseListEditor.h"
-#include "fReportManager.h"
-#include "fListEditor.h"
-#include "fMoveAnimalsToAnotherDatabase.h"
-#include "fLivestockData.h"
-#include "pMainCommands.h"
+#include "screens/about/fAbout.h"
+#include "screens/copylists/fCopyLists.h"
+#include "screens/databases/fDatabaseListEditor.h"
+#include "screens/reports/fReportManager.h"
+#include "screens/lists/fListEditor.h"
+#include "screens/movecopy/fMoveAnimalsToAnotherDatabase.h"
+#include "screens/livestock/fLivestockData.h"
+#include "screens/main/pMainCommands.h"
 
-#include "core/IniFile.h"
+#include "platform/core/IniFile.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/ReportLinkDesigner.h"
-#include "pUpdateVRK.h"
-#include "pCommon.h"
-#include "dLivestock.h"
+#include "database/pUpdateVRK.h"
+#include "database/pCommon.h"
+#include "database/dLivestock.h"
 
 #include <QComboBox>
 #include <QDialog>

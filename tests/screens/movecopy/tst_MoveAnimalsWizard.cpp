@@ -5,17 +5,17 @@
 // destination's upgrade, the counter and the head counts, or stopping when the upgrade
 // fails.
 
-#include "../../database/movecopy/MoveCopyHerds.h"
-#include "FormFixture.h"
+#include "tests/database/movecopy/MoveCopyHerds.h"
+#include "tests/FormFixture.h"
 
-#include "AnimalListsPage.h"
-#include "fMoveAnimalsToAnotherDatabase.h"
-#include "pMoveAnimals.h"
+#include "screens/animallists/AnimalListsPage.h"
+#include "screens/movecopy/fMoveAnimalsToAnotherDatabase.h"
+#include "screens/movecopy/pMoveAnimals.h"
 
 #include "calculations/pPastureHeadCounts.h"
 
-#include "pCommon.h"
-#include "pUpdateVRK.h"
+#include "database/pCommon.h"
+#include "database/pUpdateVRK.h"
 
 #include "platform/grid/DataGrid.h"
 

@@ -3,13 +3,13 @@
 // Pasture", the deletes and their questions, the rename question, Go To Animal and Go To
 // Pasture, the View Animals In Pastures page; the screen's texts and limits as tables.
 
-#include "screens/main/MainWindowFixture.h"
+#include "tests/screens/main/MainWindowFixture.h"
 
-#include "fLivestockData.h"
-#include "AnimalListsPage.h"
-#include "fEditAnimalsPastured.h"
-#include "fPastureRecords.h"
-#include "pPastureScreen.h"
+#include "screens/livestock/fLivestockData.h"
+#include "screens/animallists/AnimalListsPage.h"
+#include "screens/pasturewizard/fEditAnimalsPastured.h"
+#include "screens/pasture/fPastureRecords.h"
+#include "screens/pasture/pPastureScreen.h"
 
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
@@ -18,7 +18,7 @@
 #include "database/pPastureRules.h"
 #include "database/pVRKCommon.h"
 
-#include "core/Clock.h"
+#include "platform/core/Clock.h"
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/LocateDialog.h"

@@ -2,15 +2,15 @@
 // from choosing the animals to "Process complete.", the rows and keys it writes, the
 // questions of Next and Finish, a second opening starting empty, Maximize Grids.
 
-#include "../../database/animalrules/AnimalHerdFixture.h"
-#include "TestApplication.h"
+#include "tests/database/animalrules/AnimalHerdFixture.h"
+#include "tests/TestApplication.h"
 
-#include "QuickEntryRecordPage.h"
-#include "fQuickEntryWizard.h"
+#include "screens/quickentry/QuickEntryRecordPage.h"
+#include "screens/quickentry/fQuickEntryWizard.h"
 
 #include "screens/animallists/AnimalListsPage.h"
 
-#include "pQuickEntry.h"
+#include "database/pQuickEntry.h"
 
 #include "platform/grid/DataGrid.h"
 

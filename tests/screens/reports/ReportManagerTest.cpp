@@ -3,17 +3,17 @@
 // the names that must not reach outside the reports folder or cost another report its
 // file, and a report whose query tries to change a table.
 
-#include "FormFixture.h"
-#include "QueuedInput.h"
-#include "fReportManager.h"
-#include "pReportManager.h"
+#include "tests/FormFixture.h"
+#include "tests/QueuedInput.h"
+#include "screens/reports/fReportManager.h"
+#include "screens/reports/pReportManager.h"
 
-#include "pHerdDatabase.h"
+#include "database/pHerdDatabase.h"
 
-#include "core/FileDialogs.h"
-#include "grid/DataGrid.h"
-#include "reports/ReportWizardWindow.h"
-#include "reports/SRW.h"
+#include "platform/core/FileDialogs.h"
+#include "platform/grid/DataGrid.h"
+#include "platform/reports/ReportWizardWindow.h"
+#include "platform/reports/SRW.h"
 
 #include <QApplication>
 #include <QDir>

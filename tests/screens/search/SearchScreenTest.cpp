@@ -2,12 +2,12 @@
 // hands back, the ways of closing it, the display column, double clicks, the layout
 // file and an export; the layout-file and window-size rules as tables.
 
-#include "FormFixture.h"
-#include "fSearch.h"
-#include "pSearch.h"
+#include "tests/FormFixture.h"
+#include "screens/search/fSearch.h"
+#include "screens/search/pSearch.h"
 
-#include "pCommon.h"
-#include "pHerdDatabase.h"
+#include "database/pCommon.h"
+#include "database/pHerdDatabase.h"
 
 #include "platform/core/FileDialogs.h"
 #include "platform/grid/DataGrid.h"

@@ -3,17 +3,17 @@
 // read on the next run, Go To Dam, the comments memo, the print title and a failed
 // rebuild; the birth-average text and the birth-year list as tables.
 
-#include "screens/main/MainWindowFixture.h"
+#include "tests/screens/main/MainWindowFixture.h"
 
-#include "fLivestockData.h"
-#include "fViews.h"
-#include "pViews.h"
+#include "screens/livestock/fLivestockData.h"
+#include "screens/views/fViews.h"
+#include "screens/views/pViews.h"
 
 #include "calculations/dViews.h"
 #include "database/pCommonDB.h"
 
-#include "core/Clock.h"
-#include "core/IniFile.h"
+#include "platform/core/Clock.h"
+#include "platform/core/IniFile.h"
 #include "platform/dataaware/DBMemo.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"

@@ -16,8 +16,8 @@ namespace {
 
 const QString source = QStringLiteral("pDevExpress");
 
-// The dialog texts of the four exports. The spreadsheet export writes a real
-// workbook, so its filter names .xlsx where the old program wrote .xls.
+// The dialog texts of the four exports. The spreadsheet export writes an Office Open XML
+// workbook, so its filter names .xlsx.
 struct ExportKind {
     QString filter;
     QString defaultExtension;

@@ -51,7 +51,7 @@ QString notSelected()
         .arg(selectedTable());
 }
 
-// A date limit of the Parts (month/day/year) as the stored ISO text; empty stays empty.
+// A date limit (month/day/year, or ISO) as the stored ISO text; empty stays empty.
 // Throws on a text that is no date.
 QString isoDate(const QString& text)
 {

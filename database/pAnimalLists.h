@@ -49,7 +49,7 @@ bool LoadPasturedAnimals(Platform::TableStore::Query* query, const QString& past
 
 // Copies the animals of these keys (in this order) from the herd's animals table into the
 // Selected list in one statement; animals already there are skipped. With no key the
-// information box of the Part's text and true, nothing changed. A failure is reported
+// information box "No animals are highlighted in the Available list. ..." and true, nothing changed. A failure is reported
 // by the caller (false). The Selected table is re-read when open.
 bool AddSelectedAnimals(const QVariantList& highlightedIDs, Platform::TableStore::Table* selected);
 // Deletes these animals from the Selected list; with no key the information box and true.

@@ -232,7 +232,8 @@ void BM_ExportCsvTable(benchmark::State& state)
     exportCsv(state, src);
 }
 
-// Sorted by tag: the order that used to miss the dataset's read-ahead window.
+// Sorted by tag: rows wanted out of their stored order, which a read-ahead in stored order
+// does not serve.
 void sortedByTag(DataGrid& grid, GridRowSource& src)
 {
     grid.setSource(&src);

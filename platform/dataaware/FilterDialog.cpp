@@ -102,7 +102,7 @@ void FilterDialog::setDataSource(DataSource* source)
     DataSet* dataSet = source ? source->dataSet() : nullptr;
     // Each Filter click prepares the dialog on its data again: while the dataset still has the
     // filter this dialog set, its conditions stay, so the user sees them and Clear All removes
-    // them (forgetting them made the applied filter a "base" that could not be cleared).
+    // them (forgotten, the applied filter would become a "base" that Clear All cannot clear).
     if (source && source == m_source && dataSet && dataSet == m_sourceDataSet && m_haveBase
         && dataSet->filter() == m_appliedText)
         return;

@@ -240,8 +240,8 @@ qreal widestWord(const QString& text, const QFontMetricsF& fm)
     return w;
 }
 
-// Text drawn as glyphs of the font: no text layout per cell, which was most of the cost
-// of printing every animal. Text with a character the font lacks goes the usual way (and
+// Text drawn as glyphs of the font: no text layout per cell, which would be most of the
+// cost of printing every animal. Text with a character the font lacks goes the usual way (and
 // finds a font that has it).
 class PaperFont {
 public:
@@ -294,8 +294,8 @@ private:
 
 // The text of a page gathered into one glyph run for as long as font and colour stay the
 // same, in the order it is drawn. Qt's PDF writer puts every run in a block of its own
-// (state saved, colour, font, text matrix), which for a run per cell was a third of each
-// page. Glyphs sit on whole device pixels (1/1200 inch for the PDF): the same place to the
+// (state saved, colour, font, text matrix), which for a run per cell would be a third of
+// each page. Glyphs sit on whole device pixels (1/1200 inch for the PDF): the same place to the
 // eye, and much shorter numbers for the writer to format and compress.
 class PaperText {
 public:

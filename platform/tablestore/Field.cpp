@@ -276,7 +276,8 @@ QString formatDate(const QDate& date, const QString& pattern)
         return {};
     if (pattern.isEmpty())
         return QStringLiteral("%1/%2/%3").arg(date.month()).arg(date.day()).arg(date.year());
-    // Delphi-style date pattern to Qt's.
+    // A field's display format ("m/d/yyyy", "mmm d, yyyy"): m month, d day, y year in
+    // runs of any case; everything else is copied.
     QString out;
     const QString p = pattern;
     for (int i = 0; i < p.size();) {

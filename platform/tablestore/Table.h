@@ -13,7 +13,7 @@ public:
     Table(const QString& databaseName, const QString& tableName, QObject* parent = nullptr);
     ~Table() override;
 
-    // The file name as the Parts write it: "LivestockData.DB" (extension and case ignored).
+    // The table's file name: "LivestockData.DB" (extension and case ignored).
     void setTableName(const QString& name);
     const QString& tableName() const { return tableName_; }
 

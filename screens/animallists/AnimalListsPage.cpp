@@ -248,8 +248,8 @@ private:
 
 void FitToItsLines(QPlainTextEdit* help)
 {
-    // Every line of the wizard's help shows, however the dialog's width wraps them: its last
-    // lines were behind a scroll bar.
+    // Every line of the wizard's help shows, however the dialog's width wraps them: no scroll
+    // bar hides its last lines.
     if (help->property("fitsItsLines").toBool())
         return;
     help->setProperty("fitsItsLines", true);

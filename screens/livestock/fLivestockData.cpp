@@ -146,7 +146,7 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
 
     m_gridView->setup(*m_animals);
     m_pedigree->setup(*m_animals);
-    // Nodes are never dragged to other parents: that changed an animal's dam or sire unasked.
+    // Nodes are never dragged to other parents: a drop would change an animal's dam or sire unasked.
     m_pedigree->tree()->view()->setDragDropMode(QAbstractItemView::NoDragDrop);
     m_gridLink = m_printer->addLink(m_gridView->grid(), kGridViewTitle, QStringLiteral("dxcplVRKGrid"));
     m_treeLink = m_printer->addLink(m_pedigree->tree(), kPedigreeTitle, QStringLiteral("dxcplPedigreeList"));

@@ -70,7 +70,7 @@ TEST(AdjustedWeaningWeight, RefusedInputs)
 
 TEST(AdjustedWeaningWeight, TheWindowStartsOnDay185AsItsMessageSays)
 {
-    // Day 184 used to pass while the message named 185 to 205 days.
+    // Day 184 is refused: the message names 185 to 205 days.
     struct Case {
         const char* name;
         int days;

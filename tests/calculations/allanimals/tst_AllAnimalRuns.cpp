@@ -164,7 +164,7 @@ TEST_F(AllAnimals, CopyForAllGoesOnAfterOneAnimalFails)
 
     EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information),
               QStringList({"Done copying Weights from Vital Stats for all animals."}));
-    // The failure is no longer left in the error log unseen: the log is offered.
+    // The failure is not left in the error log unseen: the log is offered.
     EXPECT_EQ(m_messages.texts(Platform::MessageKind::Question),
               QStringList({"Warning: the Weights from Vital Stats could not be copied for all animals.\r\n\r\n"
                            "Do you want to view the error log?"}));

@@ -149,7 +149,7 @@ TEST_F(Restore, UnlistedDescriptionBecomesANewDatabaseAndTheRecordedFolderIsNotT
 {
     const QString far = archiveRecording("far", "Far Herd", herd);
 
-    // Made by hand, as before backups had a manifest: the whole check is made instead.
+    // Made by hand, without a manifest: the whole check is made instead.
     ASSERT_FALSE(Platform::Zip::entryNames(far).contains("BackupManifest.dat"));
     ASSERT_TRUE(Platform::Zip::entryNames(archive).contains("BackupManifest.dat"));
     ASSERT_EQ(RestoreHerdDatabase(far), RestoreDone) << m_messages.errors().join("\n").toStdString();

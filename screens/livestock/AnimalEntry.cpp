@@ -72,14 +72,6 @@ const QList<PickListCombo>& AnimalPickLists()
     return lists;
 }
 
-const PickListCombo* AnimalPickListOfCombo(const QString& comboName)
-{
-    for (const PickListCombo& p : AnimalPickLists())
-        if (comboName == QLatin1String(p.combo))
-            return &p;
-    return nullptr;
-}
-
 bool TakesParentRow(const QString& comboText, const QString& rowTagNo, bool animalEditing)
 {
     return animalEditing && !rowTagNo.isEmpty() && comboText == rowTagNo;

@@ -50,7 +50,6 @@ struct PickListCombo {
 };
 // Every list combo of the Vital Stats, Maternal Scoring, Carcass and Purchasing/Selling pages.
 const QList<PickListCombo>& AnimalPickLists();
-const PickListCombo* AnimalPickListOfCombo(const QString& comboName);
 
 // ---- dam and sire ------------------------------------------------------------------------------
 

@@ -166,14 +166,6 @@ const QList<DetailGridPageInfo>& DetailGridPages()
     return pages;
 }
 
-const DetailGridPageInfo* DetailGridPageOfGrid(const QString& gridName)
-{
-    for (const DetailGridPageInfo& info : DetailGridPages())
-        if (gridName == QLatin1String(info.grid))
-            return &info;
-    return nullptr;
-}
-
 QString DetailPreviewTitle(const DetailGridPageInfo& info, const QString& tagNo)
 {
     const QString title = QString::fromLatin1(info.printTitle);

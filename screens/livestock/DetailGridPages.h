@@ -79,7 +79,6 @@ struct DetailGridPageInfo {
 
 // In the order the screen loads their layouts.
 const QList<DetailGridPageInfo>& DetailGridPages();
-const DetailGridPageInfo* DetailGridPageOfGrid(const QString& gridName);
 
 // The report title of a page's preview for the animal with this tag number.
 QString DetailPreviewTitle(const DetailGridPageInfo& info, const QString& tagNo);

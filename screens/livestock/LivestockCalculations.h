@@ -55,8 +55,6 @@ public:
     ~TLivestockCalculations() override;
 
     QMenu* menu() const { return m_menu; }
-    QToolButton* calculateButton() const { return m_calculate; }
-    QToolButton* dropDownButton() const { return m_dropDown; }
     // A menu item by its component name; nullptr when there is none.
     QAction* item(const QString& name) const;
 

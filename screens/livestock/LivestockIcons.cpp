@@ -39,11 +39,6 @@ const IconDef& defOf(LivestockIcon icon)
 
 } // namespace
 
-QString LivestockIconCaption(LivestockIcon icon)
-{
-    return QString::fromUtf8(defOf(icon).caption);
-}
-
 void ApplyLivestockIcon(QAbstractButton* button, LivestockIcon icon)
 {
     if (!button)

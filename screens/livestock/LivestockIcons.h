@@ -3,7 +3,6 @@
 // theme name and the short caption shown where the desktop has no such icon.
 
 class QAbstractButton;
-class QString;
 
 enum class LivestockIcon {
     FullExpand, FullCollapse, BestFit, Customize, Preview, First, Prior, Next, Last,
@@ -13,4 +12,3 @@ enum class LivestockIcon {
 // The theme icon when the desktop has one (icon only, the hint names the command), else
 // the short caption.
 void ApplyLivestockIcon(QAbstractButton* button, LivestockIcon icon);
-QString LivestockIconCaption(LivestockIcon icon);

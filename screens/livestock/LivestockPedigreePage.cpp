@@ -50,11 +50,6 @@ TGridButtonBar* TLivestockPedigreePage::buttonBar() const
     return ui->pnlPedigreeButtons;
 }
 
-QRadioButton* TLivestockPedigreePage::groupByDam() const
-{
-    return ui->rbGroupByDam;
-}
-
 QRadioButton* TLivestockPedigreePage::groupBySire() const
 {
     return ui->rbGroupBySire;

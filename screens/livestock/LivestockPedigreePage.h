@@ -29,7 +29,6 @@ public:
     void setup(const Platform::GridRowSource& fields);
     Platform::TreeList* tree() const;
     TGridButtonBar* buttonBar() const;
-    QRadioButton* groupByDam() const;
     QRadioButton* groupBySire() const;
 
 signals:

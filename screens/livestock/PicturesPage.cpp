@@ -163,11 +163,6 @@ void TPicturesPage::setup(Platform::DataSource* pictures)
     ui->wwDBNavigator1->setDataSource(pictures);
 }
 
-QLabel* TPicturesPage::pictureView() const
-{
-    return ui->jpgiPicture;
-}
-
 bool TPicturesPage::AddAnimalPicture(bool replace)
 {
     QString context = QStringLiteral("Error: cannot check if a livestock record exists.");

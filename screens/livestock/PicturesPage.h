@@ -19,7 +19,6 @@ class TPicturesPage;
 namespace Platform {
 class DataSource;
 }
-class QLabel;
 
 class TPicturesPage : public QWidget {
     Q_OBJECT
@@ -37,7 +36,6 @@ public:
     // Shows the picture file (its format read from the content); empty clears the view.
     // A file that cannot be shown leaves a note in its place.
     void ShowPictureFile(const QString& fileName);
-    QLabel* pictureView() const;
     // How many picture files the page has read: a move to another animal reads one, once.
     int picturesRead() const { return m_picturesRead; }
 

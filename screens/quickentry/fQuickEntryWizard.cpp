@@ -251,12 +251,6 @@ AnimalListsPage* TfrmQuickEntryWizard::animalLists() const
     return ui->AnimalLists;
 }
 
-QuickEntryRecordPage* TfrmQuickEntryWizard::recordPage(QuickEntryKind kind) const
-{
-    const int i = static_cast<int>(kind) - 1;
-    return i >= 0 && i < int(m_recordPages.size()) ? m_recordPages[size_t(i)] : nullptr;
-}
-
 int TfrmQuickEntryWizard::currentPage() const
 {
     return ui->nbQuickEntry->currentIndex();

@@ -43,7 +43,6 @@ public:
     bool ApplyEntries();
 
     AnimalListsPage* animalLists() const;
-    QuickEntryRecordPage* recordPage(QuickEntryKind kind) const;
     int currentPage() const;
 
 protected:

@@ -372,18 +372,16 @@ QString NewHerdRecordKey()
 
 namespace {
 
-Database& herdDatabase(const QString& databaseName)
-{
-    return DatabaseNamed(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
-}
-
 const std::function<QString()>& keysOr(const std::function<QString()>& NewKey)
 {
     static const std::function<QString()> herdKeys = [] { return NewHerdRecordKey(); };
     return NewKey ? NewKey : herdKeys;
 }
 
-quint8 weaningStep(recCalcWeights& rec, TCalcWeightsRun& run)
+// The 205-day adjusted weaning weight of the loaded record (the dam factor looked up when
+// UseDamFactors) stored as the calculated row dated at day 205. cwDone, cwDataMissing with
+// the record's Message, or cwFailed.
+quint8 CalculateAdjustedWeaningWeight(recCalcWeights& rec, TCalcWeightsRun& run)
 {
     try {
         std::optional<double> factor;
@@ -402,7 +400,8 @@ quint8 weaningStep(recCalcWeights& rec, TCalcWeightsRun& run)
     }
 }
 
-quint8 yearlingStep(recCalcWeights& rec, TCalcWeightsRun& run)
+// The 365-day adjusted yearling weight stored as the calculated row dated at day 365.
+quint8 CalculateAdjustedYearlingWeight(recCalcWeights& rec, TCalcWeightsRun& run)
 {
     try {
         double weight = 0;
@@ -416,34 +415,6 @@ quint8 yearlingStep(recCalcWeights& rec, TCalcWeightsRun& run)
         return cwFailed;
     }
 }
-
-} // namespace
-
-quint8 CalculateAdjustedWeaningWeight(recCalcWeights& rec, const QString& databaseName,
-                                      const std::function<QString()>& NewKey)
-{
-    try {
-        TCalcWeightsRun run(herdDatabase(databaseName), keysOr(NewKey));
-        return weaningStep(rec, run);
-    } catch (const std::exception&) {
-        return cwFailed;
-    }
-}
-
-quint8 CalculateAdjustedYearlingWeight(recCalcWeights& rec, const QString& databaseName,
-                                       const std::function<QString()>& NewKey)
-{
-    try {
-        TCalcWeightsRun run(herdDatabase(databaseName), keysOr(NewKey));
-        return yearlingStep(rec, run);
-    } catch (const std::exception& e) {
-        rec.Message = QStringLiteral("Error: cannot calculate the \"") + rec.WeightDescription +
-                      QStringLiteral("\"\r\n\r\n") + QString::fromUtf8(e.what());
-        return cwFailed;
-    }
-}
-
-namespace {
 
 const QString Source = QStringLiteral("pPerformance.CalculateAdjustedWeights");
 
@@ -516,7 +487,7 @@ quint8 CalculateAnimalAdjustedWeights(const TCalcWeightsAnimal& Animal, TCalcWei
             reportIncompleteLoad(rec, ShowMessages, Message, Missing);
             return cwDataMissing;
         }
-        code = weaningStep(rec, Run);
+        code = CalculateAdjustedWeaningWeight(rec, Run);
         Message = rec.Message;
         if (code == cwFailed)
             return failed(rec.Message, ShowMessages, Message);
@@ -531,7 +502,7 @@ quint8 CalculateAnimalAdjustedWeights(const TCalcWeightsAnimal& Animal, TCalcWei
         if (CalcYearling) {
             code = LoadCalcWeights(Animal, rec, true, Missing, Run);
             if (code == cwDone && rec.AdjustedWeight > 0.009 && rec.YearlingWeight > 0.009)
-                code = yearlingStep(rec, Run);
+                code = CalculateAdjustedYearlingWeight(rec, Run);
             if (code != cwDone) {
                 // The weaning row is stored: the figures follow it even when the yearling step stops.
                 QString ignored;

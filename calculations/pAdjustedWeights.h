@@ -148,15 +148,6 @@ quint8 LoadCalcWeightsData(Platform::TableStore::DataSet& Animals, recCalcWeight
 // module's ID table; empty when none can be had.
 QString NewHerdRecordKey();
 
-// The 205-day adjusted weaning weight of the loaded record (the dam factor looked up when
-// UseDamFactors) stored as the calculated row dated at day 205. NewKey defaults to
-// NewHerdRecordKey. cwDone, cwDataMissing with the record's Message, or cwFailed.
-quint8 CalculateAdjustedWeaningWeight(recCalcWeights& rec, const QString& databaseName = {},
-                                      const std::function<QString()>& NewKey = {});
-// The 365-day adjusted yearling weight stored as the calculated row dated at day 365.
-quint8 CalculateAdjustedYearlingWeight(recCalcWeights& rec, const QString& databaseName = {},
-                                       const std::function<QString()>& NewKey = {});
-
 // Brings the gain and most recent weight of the animal up to date after a calculated row was
 // written; Message gets the gain's message, or the error. False when the most recent weight
 // could not be updated (reported: logged, shown when ShowMessages).

@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 #include <QSaveFile>
 
 #include <charconv>
@@ -20,10 +19,6 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
-
-#ifdef Q_OS_WIN
-#include <windows.h>
-#endif
 
 using Platform::Error;
 
@@ -276,15 +271,6 @@ void AddLine(QString& message, const QString& line)
         message += QStringLiteral("\r\n") + line;
 }
 
-bool RunProgram(const QString& commandLine)
-{
-    QStringList arguments = QProcess::splitCommand(commandLine);
-    if (arguments.isEmpty())
-        return false;
-    const QString program = arguments.takeFirst();
-    return QProcess::startDetached(program, arguments);
-}
-
 // ---- program folders, version, time stamp ---------------------------------------------
 
 namespace {
@@ -345,17 +331,6 @@ QString GetTblDefFolder()
 {
     const QString folder = subFolder(QStringLiteral("TblDef"));
     return QFileInfo(folder).isDir() ? folder + Platform::pathSeparator() : QString();
-}
-
-QString GetWindowsFolder()
-{
-#ifdef Q_OS_WIN
-    wchar_t buffer[MAX_PATH];
-    const UINT length = GetWindowsDirectoryW(buffer, MAX_PATH);
-    return length > 0 && length < MAX_PATH ? QString::fromWCharArray(buffer, int(length)) : QString();
-#else
-    return QString();
-#endif
 }
 
 QString CutVersionZero(const QString& version)

@@ -93,9 +93,6 @@ void AddLine(QString& message, const QString& line);
 // atomically. Shared by every results log.
 bool SaveTextLines(const QString& fileName, const QStringList& lines);
 
-// Starts a program (no shell) without waiting for it; false when it could not start.
-bool RunProgram(const QString& commandLine);
-
 // Gives a control the input focus; false (and nothing else) when it cannot take it
 // (hidden or disabled). Works with any widget type.
 template <typename Control>
@@ -154,8 +151,6 @@ QString GetTempFolder();
 QString GetTempListsFolder();
 // With a trailing separator; empty text when the program has no TblDef folder.
 QString GetTblDefFolder();
-// The Windows folder on Windows; empty text elsewhere.
-QString GetWindowsFolder();
 
 // The version of the running program file with one ending ".0" cut ("1.0.0.0" ->
 // "1.0.0"); empty text for any other file (no other file carries our version).

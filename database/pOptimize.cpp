@@ -107,7 +107,9 @@ bool packNeeded(Database& db, const QStringList& verified, const QStringList& re
     return free > pages - free;
 }
 
-int packTables(const QString& folder, const QStringList& tables, const QStringList& rebuiltLater)
+} // namespace
+
+int PackTables(const QString& folder, const QStringList& tables, const QStringList& rebuiltLater)
 {
     const QString heading = QStringLiteral("Error: cannot repair table: ");
     QString current = folder;
@@ -153,12 +155,6 @@ int packTables(const QString& folder, const QStringList& tables, const QStringLi
     }
 }
 
-} // namespace
-
-int PackTables(const QString& folder, const QStringList& tables)
-{
-    return packTables(folder, tables, {});
-}
 
 int ReindexTables(const QString& folder, const QStringList& tables)
 {
@@ -203,7 +199,7 @@ int OptimizeDatabaseTables(const QString& folder, const QStringList& rebuiltLate
             tables = db.tables();
             db.close();
         }
-        bool failed = packTables(folder, tables, rebuiltLater) < 2;
+        bool failed = PackTables(folder, tables, rebuiltLater) < 2;
         // Re-indexing runs whatever packing gave; a table rebuilt later gets its indexes made
         // afresh by its rebuild.
         QStringList reindexed;

@@ -25,6 +25,7 @@ int OptimizeDatabaseTables(const QString& folder, const QStringList& rebuiltLate
 
 // The two passes on the listed tables (store names, "LivestockData" or "LivestockData.DB").
 // A listed table that does not exist is skipped. 4 done, 1 some table failed (each named
-// in the error log), 0 the pass itself failed (reported in an error box).
-int PackTables(const QString& folder, const QStringList& tables);
+// in the error log), 0 the pass itself failed (reported in an error box). The tables of
+// rebuiltLater are only verified, as OptimizeDatabaseTables says.
+int PackTables(const QString& folder, const QStringList& tables, const QStringList& rebuiltLater = {});
 int ReindexTables(const QString& folder, const QStringList& tables);

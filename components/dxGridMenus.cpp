@@ -72,11 +72,6 @@ void TdxCustomDBGridPopupMenu::Popup(DataGrid* grid, GridColumn* column, const Q
         m_menu->popup(globalPos);
 }
 
-void TdxCustomDBGridPopupMenu::PopupAtCursor(DataGrid* grid, GridColumn* column)
-{
-    Popup(grid, column, QCursor::pos());
-}
-
 // ---------------------------------------------------------------- header menu
 
 void TdxDBGridHeaderPopupMenu::CreateItems()

@@ -41,7 +41,6 @@ public:
     // Remembers the column, brings the items up to date and pops the menu up at the
     // screen point (without waiting for the choice).
     void Popup(Platform::DataGrid* grid, Platform::GridColumn* column, const QPoint& globalPos);
-    void PopupAtCursor(Platform::DataGrid* grid, Platform::GridColumn* column);
 
 protected:
     virtual void CreateItems() = 0;

@@ -2,25 +2,6 @@
 
 #include <QRegularExpression>
 
-QString dataSetEventName(DataSetEvent event)
-{
-    switch (event) {
-    case DataSetEvent::BeforeInsert: return QStringLiteral("BeforeInsert");
-    case DataSetEvent::AfterInsert: return QStringLiteral("AfterInsert");
-    case DataSetEvent::BeforeEdit: return QStringLiteral("BeforeEdit");
-    case DataSetEvent::AfterEdit: return QStringLiteral("AfterEdit");
-    case DataSetEvent::BeforePost: return QStringLiteral("BeforePost");
-    case DataSetEvent::AfterPost: return QStringLiteral("AfterPost");
-    case DataSetEvent::BeforeCancel: return QStringLiteral("BeforeCancel");
-    case DataSetEvent::AfterCancel: return QStringLiteral("AfterCancel");
-    case DataSetEvent::BeforeDelete: return QStringLiteral("BeforeDelete");
-    case DataSetEvent::AfterDelete: return QStringLiteral("AfterDelete");
-    case DataSetEvent::OnPostError: return QStringLiteral("OnPostError");
-    case DataSetEvent::OnCalcFields: return QStringLiteral("OnCalcFields");
-    }
-    return {};
-}
-
 int FieldDecl::size() const
 {
     if (type.size() < 2)

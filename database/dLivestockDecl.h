@@ -29,8 +29,6 @@ enum class DataSetEvent {
     OnCalcFields,
 };
 
-QString dataSetEventName(DataSetEvent event);
-
 // One persistent field. `type` uses the short notation of the table lists:
 // A<n> text of n characters, I long integer, F number, $ money, D date,
 // T timestamp, M<n> memo; empty when the module does not fix the type.

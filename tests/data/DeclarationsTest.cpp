@@ -48,8 +48,11 @@ void expectAgrees(const DataSetDecl& decl)
         EXPECT_EQ(shipped->database, databaseOf(decl.databaseName));
     }
     for (const FieldDecl& f : decl.fields) {
-        if (f.isLookup())
+        if (f.isLookup()) {
+            EXPECT_NE(shippedCatalog().find(QStringLiteral("LivestockData.DB"))->field(f.lookupResultField), nullptr)
+                << "the lookup of " << f.lookupResultField.toStdString() << " has no source field";
             continue;
+        }
         const FieldSpec* field = shipped->field(f.name);
         ASSERT_NE(field, nullptr) << "field " << f.name.toStdString();
         if (!f.type.isEmpty()) {

@@ -48,8 +48,6 @@ TEST(MoveWizardRules, TextsOfMoveAndCopy)
               "Please confirm that you want to MOVE all the Selected Animals to the database:\r\n\r\nHerd B\r\n\r\nAre you sure?");
     EXPECT_EQ(TransferFailedMessage(copy.operationWord, "Herd B"),
               "Error: cannot copy the selected animals to the database: \r\n\r\nHerd B");
-    EXPECT_EQ(MoveWizardButtonsFor(0), (MoveWizardButtons{false, true, false, false}));
-    EXPECT_EQ(MoveWizardButtonsFor(1), (MoveWizardButtons{true, false, true, true}));
     EXPECT_EQ(GridsLookFor(true).caption, "Show Instructions");
     EXPECT_EQ(GridsLookFor(false).hint, "Hide the instructions above the grids and maximize the height of the grids");
 }
@@ -180,6 +178,9 @@ TEST_F(MoveWizard, OptionsDecideWhetherDeadAndSoldAnimalsAreOffered)
         EXPECT_FALSE(child<QPushButton>("bitbtnNext")->isEnabled());
         click("bitbtnBack");
         EXPECT_EQ(form->currentPage(), 0);
+        EXPECT_FALSE(child<QPushButton>("bitbtnBack")->isEnabled());
+        EXPECT_TRUE(child<QPushButton>("bitbtnNext")->isEnabled());
+        EXPECT_FALSE(child<QPushButton>("bitbtnFinish")->isEnabled());
     }
 }
 

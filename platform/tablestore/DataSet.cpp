@@ -775,26 +775,6 @@ void DataSet::prior()
     }
 }
 
-int DataSet::moveBy(int distance)
-{
-    int moved = 0;
-    while (distance > 0 && !eof()) {
-        const int before = pos_;
-        next();
-        if (pos_ != before)
-            ++moved;
-        --distance;
-    }
-    while (distance < 0 && !bof()) {
-        const int before = pos_;
-        prior();
-        if (pos_ != before)
-            --moved;
-        ++distance;
-    }
-    return moved;
-}
-
 bool DataSet::eof() const
 {
     return state_ == State::Inactive || eof_;

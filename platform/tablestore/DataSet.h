@@ -107,7 +107,6 @@ public:
     void last();
     void next();
     void prior();
-    int moveBy(int distance); // the distance actually moved
     bool eof() const;
     bool bof() const;
     int recordCount() const;  // rows in the current order and filter (an unposted insert excluded)
@@ -196,7 +195,6 @@ public:
     // --- bookmarks ---------------------------------------------------------------------
     Bookmark bookmark() const;
     bool gotoBookmark(const Bookmark& b); // false (position kept) when the row is gone
-    bool bookmarkValid(const Bookmark& b) const { return rowOf(b) >= 0; }
 
     // --- display updates ------------------------------------------------------------
     // While disabled no change signal is sent; enabling sends one Reset. Nested.
@@ -237,7 +235,6 @@ protected:
     // Values the master gives a new record (detail tables).
     virtual void assignMasterValues() {}
     virtual QStringList keyFieldsForPosting() const { return {}; }
-    virtual QString primaryIndexName() const { return {}; }
     virtual void rebuildRows();
     // A master dataset moved, posted or re-read (details re-read their rows).
     virtual void masterChanged() {}

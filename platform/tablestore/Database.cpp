@@ -86,11 +86,6 @@ Database::~Database()
     closeDataSets();
 }
 
-QString Database::storeFilePath() const
-{
-    return QDir(folder_).filePath(QString::fromLatin1(StoreFileName));
-}
-
 void Database::setFolder(const QString& folder)
 {
     if (Session::canonicalFolder(folder) == Session::canonicalFolder(folder_) && !folder_.isEmpty()) {

@@ -41,7 +41,6 @@ public:
 
     const QString& name() const { return name_; }
     const QString& folder() const { return folder_; }
-    QString storeFilePath() const;                 // folder + "/Tables.sqlite"
     Session& session() const { return session_; }
 
     // Disconnects (closing its datasets) when the folder changes.

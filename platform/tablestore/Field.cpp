@@ -111,16 +111,6 @@ QDate Field::asDate() const
     return v.isValid() ? parseDate(v.toString()) : QDate();
 }
 
-QTime Field::asTime() const
-{
-    const QVariant v = value();
-    if (v.typeId() == QMetaType::QTime)
-        return v.toTime();
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().time();
-    return v.isValid() ? parseTime(v.toString()) : QTime();
-}
-
 QDateTime Field::asDateTime() const
 {
     const QVariant v = value();
@@ -129,14 +119,6 @@ QDateTime Field::asDateTime() const
     if (v.typeId() == QMetaType::QDate)
         return QDateTime(v.toDate(), QTime(0, 0));
     return v.isValid() ? parseDateTime(v.toString()) : QDateTime();
-}
-
-QByteArray Field::asBytes() const
-{
-    const QVariant v = value();
-    if (v.typeId() == QMetaType::QString)
-        return v.toString().toUtf8();
-    return v.toByteArray();
 }
 
 void Field::setValue(const QVariant& v)

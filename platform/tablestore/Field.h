@@ -40,15 +40,12 @@ public:
     double asFloat() const;    // 0 for null
     bool asBoolean() const;    // "Y"/"T"/"True"/1 are true
     QDate asDate() const;      // invalid for null
-    QTime asTime() const;
     QDateTime asDateTime() const;
-    QByteArray asBytes() const;
 
     // Needs the dataset in edit or insert state (throws StoreError otherwise). Converts
     // to the field's type: text cut to the size, "" -> null, dates from QDate or
     // "yyyy-MM-dd" / "m/d/yyyy" text; an invalid date or number throws ValidationError.
     void setValue(const QVariant& v);
-    void setAsString(const QString& s) { setValue(s); }
     void clear() { setValue(QVariant()); }
 
     // Text for a grid or label, through displayFormat (FormatFloat-style "#,##0.00",
@@ -70,10 +67,8 @@ public:
     void setReadOnly(bool r) { readOnly_ = r; }
     int displayWidth() const { return displayWidth_ > 0 ? displayWidth_ : (size_ > 0 ? size_ : 10); }
     void setDisplayWidth(int w) { displayWidth_ = w; }
-    // Checks from the table definition (read on open); required may also be set here.
+    // Checks from the table definition (read on open).
     const FieldDef& definition() const { return def_; }
-    bool isRequired() const { return def_.required; }
-    void setRequired(bool r) { def_.required = r; }
 
 private:
     friend class DataSet;

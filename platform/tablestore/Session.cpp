@@ -94,14 +94,6 @@ void Session::removeDatabase(const QString& name)
     databases_.erase(name.toLower());
 }
 
-QStringList Session::databaseNames() const
-{
-    QStringList out;
-    for (const auto& [key, db] : databases_)
-        out << db->name();
-    return out;
-}
-
 std::shared_ptr<Connection> Session::connectionFor(const QString& folder)
 {
     const QString c = canonicalFolder(folder);

@@ -34,7 +34,6 @@ public:
     // Registers (or re-points) a database name at a folder. Does not connect.
     Database& addDatabase(const QString& name, const QString& folder);
     void removeDatabase(const QString& name);
-    QStringList databaseNames() const;
 
     // Checkpoints and closes every connection on the folder (all databases on it and
     // their open datasets). Call before zipping, copying, deleting or replacing its files.

@@ -116,11 +116,6 @@ Statement& Statement::bindAll(const QVariantList& values)
     return *this;
 }
 
-int Statement::parameterCount() const
-{
-    return stmt_ ? sqlite3_bind_parameter_count(stmt_) : 0;
-}
-
 void Statement::clearBindings()
 {
     if (stmt_)

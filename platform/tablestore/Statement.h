@@ -36,7 +36,6 @@ public:
     Statement& bind(int position, const QVariant& value);
     Statement& bind(const QString& name, const QVariant& value); // ":name" or "name"
     Statement& bindAll(const QVariantList& values);              // positions 1..n
-    int parameterCount() const;
     void clearBindings();
 
     // Steps once: true when a row is available, false when done. Throws StoreError.

@@ -130,11 +130,6 @@ void Table::emptyTable()
         refresh();
 }
 
-QString Table::primaryIndexName() const
-{
-    return {};
-}
-
 QStringList Table::keyFieldsForPosting() const
 {
     if (const IndexDef* pk = def_.primaryIndex())

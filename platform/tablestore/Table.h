@@ -43,7 +43,6 @@ public:
 protected:
     void prepareOpen() override;
     void assignMasterValues() override;
-    QString primaryIndexName() const override;
     QStringList keyFieldsForPosting() const override;
     void rebuildRows() override;
     void masterChanged() override;

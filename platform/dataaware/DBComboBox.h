@@ -28,7 +28,6 @@ public:
     // An item that shows one text and stores another.
     void addCodedItem(const QString& shown, const QString& stored);
     void setFreeText(bool on);
-    bool isFreeText() const { return isEditable(); }
     void setReadOnlyByDesign(bool on);
 
     // The value the current choice stores.

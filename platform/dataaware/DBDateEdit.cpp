@@ -104,9 +104,4 @@ void DBDateEdit::hideCalendar()
     m_popup->hide();
 }
 
-bool DBDateEdit::isCalendarShown() const
-{
-    return m_popup->isVisible();
-}
-
 } // namespace Platform

@@ -28,7 +28,6 @@ public:
     void setReadOnlyByDesign(bool on);
 
     DBEdit* lineEdit() const { return m_edit; }
-    QToolButton* calendarButton() const { return m_button; }
     QCalendarWidget* calendar() const { return m_calendar; }
 
     // The date shown (null when empty).
@@ -37,7 +36,6 @@ public:
     bool chooseDate(const QDate& date);
     void showCalendar();
     void hideCalendar();
-    bool isCalendarShown() const;
 
 signals:
     void dateChosen(const QDate& date);

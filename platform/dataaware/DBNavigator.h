@@ -51,7 +51,6 @@ public:
     // What each button does, callable from code as well.
     void act(Button b);
 
-    TableStore::Bookmark savedBookmark() const { return m_bookmark; }
 
     // The text of the delete confirmation.
     static QString deleteQuestion() { return QStringLiteral("Delete record?"); }

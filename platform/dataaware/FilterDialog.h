@@ -52,7 +52,6 @@ public:
     FilterMatch defaultMatch() const { return m_defaultMatch; }
     void setDefaultMatch(FilterMatch m);
     // Every way of filtering ends in the dataset's filter here; kept for the forms' settings.
-    FilterBy defaultFilterBy() const { return m_filterBy; }
     void setDefaultFilterBy(FilterBy b) { m_filterBy = b; }
     Options options() const { return m_options; }
     void setOptions(Options o);
@@ -77,11 +76,9 @@ public:
     QString currentField() const;
     void selectField(const QString& field);
 
-    QListWidget* fieldList() const { return m_fieldList; }
     QLineEdit* valueEdit() const { return m_value; }
     QLineEdit* rangeFromEdit() const { return m_from; }
     QLineEdit* rangeToEdit() const { return m_to; }
-    QCheckBox* caseSensitiveBox() const { return m_case; }
     QCheckBox* nonMatchingBox() const { return m_nonMatching; }
     QTabWidget* pages() const { return m_pages; }
     QListWidget* summaryList() const { return m_summary; }

@@ -41,9 +41,7 @@ public:
     QPushButton* applyButton() const { return m_apply; }
     QFontComboBox* familyBox() const { return m_family; }
     QListWidget* sizeList() const { return m_sizes; }
-    QComboBox* styleBox() const { return m_style; }
     QCheckBox* underlineBox() const { return m_underline; }
-    QCheckBox* strikeOutBox() const { return m_strikeOut; }
 
 signals:
     void applied(const QFont& font, const QColor& color);

@@ -60,10 +60,8 @@ public:
     bool findFirst();
     bool findNext();
 
-    QComboBox* fieldBox() const { return m_fields; }
     QLineEdit* valueEdit() const { return m_value; }
     QPushButton* findFirstButton() const { return m_findFirst; }
-    QPushButton* findNextButton() const { return m_findNext; }
 
     static QString notFoundText() { return QStringLiteral("No match found."); }
 

@@ -32,7 +32,6 @@ public:
     explicit SearchDialog(QWidget* parent = nullptr);
     ~SearchDialog() override;
 
-    TableStore::DataSet* searchTable() const { return m_searchTable; }
     void setSearchTable(TableStore::DataSet* table);
     TableStore::DataSet* shadowSearchTable() const { return m_shadow; }
     void setShadowSearchTable(TableStore::DataSet* table);
@@ -57,7 +56,6 @@ public:
     // Makes the highlighted row the search table's current record.
     bool gotoChosenRecord();
 
-    QLineEdit* searchEdit() const { return m_edit; }
     QComboBox* searchByBox() const { return m_searchBy; }
     QTableView* grid() const { return m_view; }
     QPushButton* okButton() const { return m_ok; }

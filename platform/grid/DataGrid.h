@@ -131,7 +131,6 @@ public:
     void setGridColor(const QColor& color);
     QColor gridColor() const { return m_gridColor; }
     void setGridLineColor(const QColor& color);
-    QColor gridLineColor() const { return m_gridLineColor; }
     void setHeaderFont(const QFont& font, const QColor& color = {});
     QFont headerFont() const;
     void setCellFont(const QFont& font, const QColor& color = {});

@@ -216,14 +216,6 @@ void GridModel::setSummaryGroups(std::vector<GridSummaryGroup> groups)
     summariesChanged();
 }
 
-GridSummaryGroup* GridModel::summaryGroup(const QString& name)
-{
-    for (auto& g : m_summaryGroups)
-        if (g.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &g;
-    return nullptr;
-}
-
 void GridModel::summariesChanged()
 {
     // Footer rows appear or vanish with the items: cheapest to lay the rows out again.
@@ -1100,14 +1092,6 @@ QModelIndexList GridModel::allGroupIndexes() const
     };
     walk(&m_root);
     return result;
-}
-
-int GridModel::groupRowCount(const QModelIndex& group) const
-{
-    const Node* node = group.isValid() ? nodeOf(group) : &m_root;
-    if (!node && rowKind(group) == RowKind::GroupFooter)
-        node = parentNodeOf(group);
-    return node ? node->end - node->begin : 0;
 }
 
 QItemSelection GridModel::allDataRows() const

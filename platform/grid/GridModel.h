@@ -80,7 +80,6 @@ public:
     std::vector<GridSummaryGroup>& summaryGroups() { return m_summaryGroups; }
     const std::vector<GridSummaryGroup>& summaryGroups() const { return m_summaryGroups; }
     void setSummaryGroups(std::vector<GridSummaryGroup> groups);
-    GridSummaryGroup* summaryGroup(const QString& name);
     void summariesChanged(); // recompute and repaint after editing summaryGroups()
 
     bool showRowFooter() const { return m_showRowFooter; }
@@ -122,7 +121,6 @@ public:
     // Group rows, parents before children.
     QModelIndexList allGroupIndexes() const;
     // Number of data rows in a group (or all rows for an invalid index).
-    int groupRowCount(const QModelIndex& group) const;
 
     // Texts and values as the grid shows them.
     QString displayText(int sourceRow, const GridColumn* column) const;

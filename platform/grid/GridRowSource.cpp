@@ -103,15 +103,6 @@ MemoryRowSource::MemoryRowSource(std::vector<Field> fields, QObject* parent)
 {
 }
 
-void MemoryRowSource::setFields(std::vector<Field> fields)
-{
-    m_fields = std::move(fields);
-    m_rows.clear();
-    m_current = -1;
-    if (!m_suspend)
-        emit rowsReset();
-}
-
 void MemoryRowSource::setRows(std::vector<std::vector<QVariant>> rows)
 {
     m_rows = std::move(rows);
@@ -129,19 +120,6 @@ void MemoryRowSource::appendRow(std::vector<QVariant> row)
     row.resize(m_fields.size());
     m_rows.push_back(std::move(row));
     m_current = int(m_rows.size()) - 1;
-    if (!m_suspend) {
-        emit rowsReset();
-        emit currentRowChanged(m_current);
-    }
-}
-
-void MemoryRowSource::removeRow(int row)
-{
-    if (row < 0 || row >= int(m_rows.size()))
-        return;
-    m_rows.erase(m_rows.begin() + row);
-    if (m_current >= int(m_rows.size()))
-        m_current = int(m_rows.size()) - 1;
     if (!m_suspend) {
         emit rowsReset();
         emit currentRowChanged(m_current);

@@ -94,10 +94,8 @@ public:
     explicit MemoryRowSource(QObject* parent = nullptr);
     MemoryRowSource(std::vector<Field> fields, QObject* parent = nullptr);
 
-    void setFields(std::vector<Field> fields);
     void setRows(std::vector<std::vector<QVariant>> rows); // one reset
     void appendRow(std::vector<QVariant> row);
-    void removeRow(int row);
     void clear();
 
     int rowCount() const override;

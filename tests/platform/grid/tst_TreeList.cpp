@@ -219,4 +219,4 @@ void TreeListTest::sortArrowPointsAsTheGridsDoes()
 }
 
 QTEST_MAIN(TreeListTest)
-#include "TreeListTest.moc"
+#include "tst_TreeList.moc"

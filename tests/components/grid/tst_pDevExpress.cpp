@@ -244,4 +244,4 @@ void DevExpressHelpersTest::fontsReachGridsTreesAndLinks()
 }
 
 QTEST_MAIN(DevExpressHelpersTest)
-#include "pDevExpressTest.moc"
+#include "tst_pDevExpress.moc"

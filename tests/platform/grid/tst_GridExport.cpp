@@ -439,4 +439,4 @@ void GridExportTest::longWorkShowsProgress()
 }
 
 QTEST_MAIN(GridExportTest)
-#include "GridExportTest.moc"
+#include "tst_GridExport.moc"

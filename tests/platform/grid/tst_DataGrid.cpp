@@ -870,4 +870,4 @@ void DataGridTest::footerTextRunsOnOverEmptyCells()
 }
 
 QTEST_MAIN(DataGridTest)
-#include "DataGridTest.moc"
+#include "tst_DataGrid.moc"

@@ -319,4 +319,4 @@ void DataSetRowSourceTest::newRecordsTakeTheirPlaceWithoutARebuild()
 }
 
 QTEST_MAIN(DataSetRowSourceTest)
-#include "DataSetRowSourceTest.moc"
+#include "tst_DataSetRowSource.moc"

@@ -267,4 +267,4 @@ void ReportLinkDesignerTest::theTreeLinkIsDesignedTheSameWay()
 }
 
 QTEST_MAIN(ReportLinkDesignerTest)
-#include "ReportLinkDesignerTest.moc"
+#include "tst_ReportLinkDesigner.moc"

@@ -89,8 +89,19 @@ PictureForView ReadPictureForView(const QString& fileName)
     QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true);
+    const QSize size = reader.size(); // from the file's header, before it is decoded
     view.image = reader.read();
-    if (view.image.isNull())
+    if (!view.image.isNull())
+        return view;
+    // A sound picture whose pixels would take more memory than a picture may is too large,
+    // not damaged.
+    const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
+    if (size.isValid() && limit > 0 && qint64(size.width()) * size.height() * 4 > limit)
+        view.note = QStringLiteral("This picture is too large to show (%1 by %2 pixels).\n%3")
+                        .arg(size.width())
+                        .arg(size.height())
+                        .arg(fileName);
+    else
         view.note = QStringLiteral("This picture cannot be shown: its format is unknown or the file is damaged.\n%1")
                         .arg(fileName);
     return view;

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -256,6 +257,18 @@ TEST(PictureView, FormatIsReadFromTheContent)
     emf.replace(40, 4, " EMF");
     const QByteArray placeable = QByteArray::fromHex("d7cdc69a0000000000000000") + QByteArray(40, '\0');
     const QByteArray plainWmf = QByteArray::fromHex("010009000003") + QByteArray(40, '\0');
+    // A sound picture larger than a picture may take in memory (the limit brought down
+    // from its hundreds of megabytes for the test).
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(1);
+    struct RestoreLimit {
+        int mb;
+        ~RestoreLimit() { QImageReader::setAllocationLimit(mb); }
+    } restoreLimit{limit};
+    QImage large(1200, 1000, QImage::Format_RGB32);
+    large.fill(Qt::darkGreen);
+    const QString big = dir.filePath("big.jpg");
+    ASSERT_TRUE(large.save(big, "JPG"));
 
     struct Case {
         const char* tag;
@@ -269,6 +282,7 @@ TEST(PictureView, FormatIsReadFromTheContent)
         {"an enhanced metafile", write("picture.emf", emf), false, "This picture is a Windows metafile"},
         {"a placeable metafile named .jpg", write("meta.jpg", placeable), false, "This picture is a Windows metafile"},
         {"a plain metafile", write("plain.wmf", plainWmf), false, "This picture is a Windows metafile"},
+        {"a sound picture too large to show", big, false, "This picture is too large to show"},
         {"damaged content", write("broken.jpg", QByteArray("\xff\xd8\xff garbage", 12)), false,
          "This picture cannot be shown"},
         {"empty file", write("empty.jpg", QByteArray()), false, "This picture cannot be shown"},

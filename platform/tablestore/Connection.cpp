@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
+#include <QByteArray>
 #include <sqlite3.h>
 
 namespace Platform::TableStore {
@@ -25,6 +26,8 @@ StoreError::Kind kindOf(int rc)
     case SQLITE_BUSY:
     case SQLITE_LOCKED:
         return StoreError::Kind::Busy;
+    case SQLITE_INTERRUPT:
+        return StoreError::Kind::Interrupted;
     default:
         return StoreError::Kind::General;
     }
@@ -146,15 +149,48 @@ sqlite3_stmt* Connection::prepare(const QString& sql, const QString& table, cons
 }
 
 namespace {
-// Only reading passes while a user's statement is prepared.
-int readOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*)
+// The functions a report's SELECT may call: the engine's own for text, numbers, dates,
+// totals and windows, and our case folding. Nothing that reaches outside the query's
+// values (fts3_tokenizer hands out and takes code addresses) or the connection.
+bool isReportFunction(const char* name)
+{
+    static const std::set<QByteArray> allowed = {
+        // text
+        "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif", "instr", "length",
+        "like", "likelihood", "likely", "lower", "ltrim", "nullif", "octet_length", "printf", "quote", "replace",
+        "rtrim", "soundex", "substr", "substring", "trim", "typeof", "unhex", "unicode", "unlikely", "upper",
+        // numbers
+        "abs", "max", "min", "random", "round", "sign", "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh",
+        "ceil", "ceiling", "cos", "cosh", "degrees", "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow",
+        "power", "radians", "sin", "sinh", "sqrt", "tan", "tanh", "trunc",
+        // dates
+        "date", "time", "datetime", "julianday", "unixepoch", "strftime", "timediff",
+        // totals
+        "avg", "count", "group_concat", "string_agg", "sum", "total",
+        // windows
+        "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value",
+        "last_value", "nth_value",
+        // ours
+        FoldFunction,
+    };
+    return name && allowed.count(QByteArray(name).toLower()) > 0;
+}
+
+// Only reading passes while a user's statement is prepared, calling only the functions
+// a report needs.
+// refusedFunction (a QByteArray) gets the name of a function it refused.
+int readOnlyAuthorizer(void* refusedFunction, int action, const char*, const char* function, const char*, const char*)
 {
     switch (action) {
     case SQLITE_SELECT:
     case SQLITE_READ:
-    case SQLITE_FUNCTION:
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_FUNCTION:
+        if (isReportFunction(function))
+            return SQLITE_OK;
+        *static_cast<QByteArray*>(refusedFunction) = function ? QByteArray(function) : QByteArray("?");
+        return SQLITE_DENY;
     default:
         return SQLITE_DENY;
     }
@@ -168,7 +204,8 @@ sqlite3_stmt* Connection::prepareReadOnly(const QString& sql, const QString& tab
     sqlite3_stmt* st = nullptr;
     sqlite3_stmt* second = nullptr;
     const char* tail = nullptr;
-    sqlite3_set_authorizer(db_, readOnlyAuthorizer, nullptr);
+    QByteArray refusedFunction;
+    sqlite3_set_authorizer(db_, readOnlyAuthorizer, &refusedFunction);
     int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), 0, &st, &tail);
     // What follows the first statement must be nothing but blanks, semicolons or comments.
     if (rc == SQLITE_OK && tail && *tail)
@@ -179,6 +216,8 @@ sqlite3_stmt* Connection::prepareReadOnly(const QString& sql, const QString& tab
         sqlite3_finalize(second);
         throw StoreError(StoreError::Kind::Usage, table, op, why + QStringLiteral(": ") + sql);
     };
+    if (rc != SQLITE_OK && !refusedFunction.isEmpty())
+        refuse(QStringLiteral("the function %1 cannot be used here").arg(QString::fromUtf8(refusedFunction)));
     if (rc == SQLITE_AUTH)
         refuse(QStringLiteral("only reading is allowed"));
     if (rc != SQLITE_OK) {

@@ -33,9 +33,10 @@ public:
     // Runs SQL without result rows (several statements allowed). Throws.
     void exec(const QString& sql, const QString& table = {}, const QString& op = {});
     sqlite3_stmt* prepare(const QString& sql, const QString& table, const QString& op);
-    // One statement that can only read (a SELECT); anything that would write, change the
-    // connection (PRAGMA, ATTACH) or a second statement after it throws a Usage error
-    // before it runs. For SQL that a user wrote.
+    // One statement that can only read (a SELECT), calling only the functions a report
+    // needs; anything that would write, change the connection (PRAGMA, ATTACH), another
+    // function or a second statement after it throws a Usage error before it runs. For
+    // SQL that a user wrote.
     sqlite3_stmt* prepareReadOnly(const QString& sql, const QString& table, const QString& op);
 
     void checkpoint();

@@ -26,8 +26,9 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     // A statement that can only read: one SELECT over the database (and the folders
-    // attached to it). Writing, PRAGMA, ATTACH or a second statement throw StoreError
-    // (Usage) before anything runs. For SQL that a user wrote.
+    // attached to it) calling only the functions a report needs (text, numbers, dates,
+    // totals, windows). Writing, PRAGMA, ATTACH, any other function or a second statement
+    // throw StoreError (Usage) before anything runs. For SQL that a user wrote.
     static Statement readOnly(Database& db, const QString& sql);
 
     // Parameters are "?", "?NNN", ":name", "@name" or "$name". Positions count from 1.

@@ -20,6 +20,7 @@ public:
         NotADatabase,  // Tables.sqlite is not a store file
         ReadOnly,      // the store cannot be written
         Busy,          // another process holds the store locked
+        Interrupted,   // a watch (InterruptWatch) stopped the statement
         Usage          // the call does not fit the dataset's state (closed, read-only ...)
     };
 

@@ -59,6 +59,7 @@
 #include "platform/tablestore/Field.h"
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/Session.h"
+#include "platform/tablestore/InterruptWatch.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"

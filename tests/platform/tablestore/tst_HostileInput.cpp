@@ -4,6 +4,8 @@
 // characters.
 #include "tests/platform/tablestore/StoreFixture.h"
 
+#include "platform/tablestore/InterruptWatch.h"
+
 using namespace Platform::TableStore;
 
 namespace {
@@ -228,6 +230,15 @@ TEST_F(StoreFixture, ReadOnlyStatementsRefuseEveryChange)
         QStringLiteral("SELECT * FROM \"LivestockData\" WHERE \"Sex\" = 'F' RETURNING *"),
         QStringLiteral("REPLACE INTO \"LivestockData\" (\"Animal ID\") VALUES ('1')"),
         QStringLiteral(""),
+        // Functions a report does not need: one hands out (and takes) a code address,
+        // others read the connection or the engine's build.
+        QStringLiteral("SELECT fts3_tokenizer('simple')"),
+        QStringLiteral("SELECT hex(fts3_tokenizer('simple'))"),
+        QStringLiteral("SELECT load_extension('x')"),
+        QStringLiteral("SELECT sqlite_compileoption_used('ENABLE_FTS3')"),
+        QStringLiteral("SELECT last_insert_rowid()"),
+        QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\" WHERE changes() = 0"),
+        QStringLiteral("SELECT zeroblob(1000000000)"),
     };
     for (const QString& sql : refused) {
         EXPECT_THROW(TS::Statement::readOnly(*db, sql).step(), TS::StoreError) << sql.toStdString();
@@ -241,6 +252,12 @@ TEST_F(StoreFixture, ReadOnlyStatementsRefuseEveryChange)
         QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\" ORDER BY \"Tag No\"  ;  -- the tags"),
         QStringLiteral("SELECT a.\"Tag No\" FROM \"LivestockData\" a JOIN \"LivestockData\" b ON a.\"Animal ID\" = b.\"Animal ID\""),
         QStringLiteral("WITH t AS (SELECT * FROM \"LivestockData\") SELECT \"Tag No\" FROM t WHERE \"Tag No\" IN (SELECT \"Tag No\" FROM t)"),
+        // What reports compute with: text, numbers, dates, totals and windows.
+        QStringLiteral("SELECT upper(substr(\"Tag No\", 1, 1)) || lower(\"Tag No\"), round(abs(-1.25), 1), "
+                       "coalesce(\"Sex\", 'none'), strftime('%Y', date('2003-07-15', '+1 day')), "
+                       "count(*) OVER (), row_number() OVER (ORDER BY \"Tag No\") FROM \"LivestockData\""),
+        QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\" WHERE \"Tag No\" LIKE 'a%' "
+                       "AND (SELECT count(*) FROM \"LivestockData\") = 2 AND typeof(\"Tag No\") = 'text'"),
     };
     for (const QString& sql : allowed) {
         TS::Statement st = TS::Statement::readOnly(*db, sql);
@@ -249,4 +266,28 @@ TEST_F(StoreFixture, ReadOnlyStatementsRefuseEveryChange)
             ++rows;
         EXPECT_EQ(rows, 2) << sql.toStdString();
     }
+}
+
+// A statement that runs for ever (a recursive query without end) stops as soon as the
+// watch says so, with an error of its own kind; the connection then runs the next one.
+TEST_F(StoreFixture, AWatchStopsAStatementThatNeverEnds)
+{
+    db->createTable(animalsDef());
+    addAnimal(QStringLiteral("1"), QStringLiteral("A1"));
+    int asked = 0;
+    {
+        TS::InterruptWatch watch(*db, [&asked] { return ++asked < 50; });
+        TS::Statement st = TS::Statement::readOnly(
+            *db, QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
+        try {
+            st.step();
+            ADD_FAILURE() << "the statement ended by itself";
+        } catch (const TS::StoreError& e) {
+            EXPECT_EQ(e.kind(), TS::StoreError::Kind::Interrupted) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(asked, 50);
+    // Without the watch nothing is asked any more.
+    EXPECT_EQ(db->rowCount(QStringLiteral("LivestockData")), 1);
+    EXPECT_EQ(asked, 50);
 }

@@ -58,7 +58,16 @@ ProgressView* setProgressView(ProgressView* v)
 
 void progressWindowClosed()
 {
+    // A window with a Cancel button that is closed by other means cancels too.
+    if (state().cancellable)
+        state().cancelRequested = true;
     state().open = false;
+}
+
+void requestProgressCancel()
+{
+    if (state().open && state().cancellable)
+        state().cancelRequested = true;
 }
 
 void resetProgressForTesting()
@@ -75,6 +84,8 @@ using Platform::ProgressState;
 void ShowProgressBar(const QString& message, int maximum)
 {
     ProgressState& s = Platform::state();
+    s.cancellable = false;
+    s.cancelRequested = false;
     s.bothBars = false;
     s.windowHeight = 98;
     Platform::restart(s.current, maximum);
@@ -86,6 +97,8 @@ void ShowProgressBars(const QString& currentMessage, const QString& entireMessag
                       int entireMaximum)
 {
     ProgressState& s = Platform::state();
+    s.cancellable = false;
+    s.cancelRequested = false;
     s.bothBars = true;
     s.windowHeight = 142;
     Platform::restart(s.current, currentMaximum);
@@ -133,4 +146,24 @@ void CloseProgressBar()
     s.open = false;
     if (Platform::view())
         Platform::view()->closeProgress();
+}
+
+void ShowCancellableProgressBar(const QString& message, int maximum)
+{
+    ProgressState& s = Platform::state();
+    s.cancellable = true;
+    s.cancelRequested = false;
+    s.bothBars = false;
+    s.windowHeight = 120; // the bar and the Cancel button under it
+    Platform::restart(s.current, maximum);
+    s.currentMessage = message;
+    Platform::openWindow();
+}
+
+bool ProgressCancelled()
+{
+    ProgressState& s = Platform::state();
+    if (s.open && s.cancellable && Platform::view())
+        Platform::view()->pollProgress();
+    return s.cancellable && s.cancelRequested;
 }

@@ -21,6 +21,14 @@ void UpdateProgressBars(const QString& currentMessage, const QString& entireMess
 // Closes (and frees) the window when there is one.
 void CloseProgressBar();
 
+// The one-bar window with a Cancel button, for work the user may stop (a report's query).
+// The window is modal while it has the button, so the rest of the program takes no input.
+void ShowCancellableProgressBar(const QString& message, int maximum);
+// For cancellable work running on the GUI thread: lets the window take its input (the
+// Cancel button) and tells whether Cancel was pressed (or the window closed by other
+// means). False while no cancellable window was shown.
+bool ProgressCancelled();
+
 namespace Platform {
 
 struct ProgressBarState {
@@ -38,6 +46,8 @@ struct ProgressState {
     ProgressBarState current;
     ProgressBarState entire;
     int windowsCreated = 0; // how many windows were created so far (a reused one counts once)
+    bool cancellable = false;     // the window shows a Cancel button
+    bool cancelRequested = false; // it was pressed
 };
 
 const ProgressState& progressState();
@@ -49,7 +59,13 @@ public:
     virtual void showProgress(const ProgressState& state) = 0;   // create when needed, show, paint now
     virtual void updateProgress(const ProgressState& state) = 0; // repaint now
     virtual void closeProgress() = 0;                            // close and free the window
+    // Lets the window take the user's input while cancellable work runs (its Cancel
+    // button calls requestProgressCancel).
+    virtual void pollProgress() {}
 };
+
+// Called by the window's Cancel button.
+void requestProgressCancel();
 
 // Installs the window (not owned); nullptr leaves the state alone without a window.
 ProgressView* setProgressView(ProgressView* view);

@@ -1,8 +1,11 @@
 #include "platform/reports/ReportData.h"
 
+#include "platform/core/Progress.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QDate>
+#include <QElapsedTimer>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -78,9 +81,42 @@ int compareValues(const QVariant& a, const QVariant& b)
 
 } // namespace
 
-bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& result, QString& error)
+namespace {
+
+const QString kRunning = QStringLiteral("Running the report's query...");
+
+// The progress window of one run; the user's Cancel is looked at every few tenths of a
+// second, however often the engine asks.
+class QueryProgress {
+public:
+    QueryProgress() { ShowCancellableProgressBar(kRunning, 0); }
+    ~QueryProgress() { CloseProgressBar(); }
+    QueryProgress(const QueryProgress&) = delete;
+    QueryProgress& operator=(const QueryProgress&) = delete;
+
+    bool keepGoing(qsizetype rowsRead)
+    {
+        if (m_clock.isValid() && m_clock.elapsed() < 100)
+            return true;
+        m_clock.start();
+        if (rowsRead > 0)
+            UpdateProgressBars(QStringLiteral("Reading the report's rows: %1").arg(QLocale().toString(qint64(rowsRead))),
+                               QString(), 0, 0, 0);
+        return !ProgressCancelled();
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
+
+} // namespace
+
+bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& result, QString& error,
+                    bool* cancelled)
 {
     result = {};
+    if (cancelled)
+        *cancelled = false;
     if (sql.trimmed().isEmpty()) {
         error = QStringLiteral("the report has no query");
         return false;
@@ -90,24 +126,43 @@ bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& 
         error = QStringLiteral("no database is open");
         return false;
     }
+    // Filled apart and handed over whole: the window lets paint events through meanwhile.
+    ReportRows read;
     try {
         Attachments attached(*db, source.attached);
+        QueryProgress progress;
+        ts::InterruptWatch watch(*db, [&] { return progress.keepGoing(qsizetype(read.rows.size())); });
         ts::Statement st = ts::Statement::readOnly(*db, sql);
         for (int i = 0; i < st.columnCount(); ++i)
-            result.columns << st.columnName(i);
+            read.columns << st.columnName(i);
         while (st.step()) {
+            if (read.rows.size() >= size_t(ReportRowLimit)) {
+                error = QStringLiteral("the query gives more than %1 rows, more than a report can print; "
+                                       "narrow it with a condition (WHERE)")
+                            .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(ReportRowLimit));
+                return false;
+            }
             QVariantList row;
-            row.reserve(result.columns.size());
-            for (int i = 0; i < result.columns.size(); ++i)
+            row.reserve(read.columns.size());
+            for (int i = 0; i < read.columns.size(); ++i)
                 row << st.value(i);
-            result.rows.push_back(std::move(row));
+            read.rows.push_back(std::move(row));
         }
-        return true;
+    } catch (const ts::StoreError& e) {
+        if (e.kind() == ts::StoreError::Kind::Interrupted) {
+            error = QStringLiteral("the query was cancelled");
+            if (cancelled)
+                *cancelled = true;
+        } else {
+            error = e.message();
+        }
+        return false;
     } catch (const std::exception& e) {
-        result = {};
         error = QString::fromUtf8(e.what());
         return false;
     }
+    result = std::move(read);
+    return true;
 }
 
 QStringList ReportTables(const ReportSource& source)

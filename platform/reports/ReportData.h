@@ -30,8 +30,16 @@ struct ReportRows {
     std::vector<QVariantList> rows;
 };
 
-// Runs the SELECT; false with the engine's reason (refused writes included).
-bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& result, QString& error);
+// The most rows a report reads: far more than a printed report can use, and few enough
+// to hold in memory.
+inline constexpr int ReportRowLimit = 1000000;
+
+// Runs the SELECT while the progress window shows, with a Cancel button that stops it
+// (a query may run for ever). False with the reason: the engine's (refused writes and
+// functions included), more rows than ReportRowLimit, or Cancel pressed (then *cancelled
+// is set, when given). result is empty unless the query ran to its end.
+bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& result, QString& error,
+                    bool* cancelled = nullptr);
 
 // The tables a report can be built from: the database's, then "alias.Table" of each
 // attached folder. Folders that cannot be read are left out.

@@ -109,6 +109,10 @@ bool ReadReportDefinition(const QByteArray& text, ReportDefinition& report, QStr
         reason = QStringLiteral("it was made by a newer version of the program");
         return false;
     }
+    if (o.value(QStringLiteral("columns")).toArray().size() > ReportColumnLimit) {
+        reason = QStringLiteral("it names more than %1 columns").arg(ReportColumnLimit);
+        return false;
+    }
     ReportDefinition r;
     r.title = o.value(QStringLiteral("title")).toString();
     r.sourceTable = o.value(QStringLiteral("sourceTable")).toString();

@@ -16,6 +16,9 @@ namespace Platform::Reports {
 inline constexpr const char* ReportFileFormat = "Pastorin report";
 inline constexpr int ReportFileVersion = 1;
 inline constexpr const char* ReportFileExtension = "SRW";
+// The most columns a report file may name: more than fit a landscape page many times
+// over, and few enough that a report is laid out at once.
+inline constexpr int ReportColumnLimit = 200;
 
 struct ReportColumn {
     QString field;       // the column of the query's result

@@ -1,7 +1,10 @@
 #include "platform/reports/ReportWizardWindow.h"
+
 #include "ui_ReportWizardWindow.h"
 
 #include "platform/reports/ReportRender.h"
+
+#include "platform/core/Messages.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -357,10 +360,13 @@ void ReportWizardWindow::testQuery()
 {
     ReportRows rows;
     QString error;
-    if (RunReportQuery(m_source, ui->edtSql->toPlainText(), rows, error))
+    bool cancelled = false;
+    if (RunReportQuery(m_source, ui->edtSql->toPlainText(), rows, error, &cancelled))
         ui->lblQueryResult->setText(QStringLiteral("The query is sound: %1 row(s), %2 column(s).")
                                         .arg(rows.rows.size())
                                         .arg(rows.columns.size()));
+    else if (cancelled)
+        ui->lblQueryResult->setText(QStringLiteral("The query was cancelled before it ended."));
     else
         ui->lblQueryResult->setText(QStringLiteral("The query cannot be run: ") + error);
 }
@@ -387,8 +393,12 @@ void ReportWizardWindow::refreshPreview()
 {
     const ReportDefinition r = report();
     QString error;
-    if (!RunReportQuery(m_source, r.sql, m_rows, error))
-        m_rows = {};
+    bool cancelled = false;
+    // A query that cannot be run (or gives more rows than a report holds) previews no rows
+    // and says why; a cancelled one just previews none.
+    if (!RunReportQuery(m_source, r.sql, m_rows, error, &cancelled) && !cancelled && !r.sql.trimmed().isEmpty())
+        Platform::messages().showError(QStringLiteral("The report cannot be previewed: its query cannot be run.\r\n")
+                                       + error);
     SortReportRows(m_rows, r.groupField, r.sortFields);
     PrepareReportPrinter(*m_printer, r);
     m_preview->updatePreview();

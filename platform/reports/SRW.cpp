@@ -135,8 +135,11 @@ bool TSRW::Print()
     const ReportDefinition report = m_window->report();
     ReportRows rows;
     QString error;
-    if (!RunReportQuery(m_source, report.sql, rows, error)) {
-        Platform::messages().showError(QStringLiteral("The report cannot be printed: its query cannot be run.\r\n") + error);
+    bool cancelled = false;
+    if (!RunReportQuery(m_source, report.sql, rows, error, &cancelled)) {
+        if (!cancelled)
+            Platform::messages().showError(QStringLiteral("The report cannot be printed: its query cannot be run.\r\n")
+                                           + error);
         return false;
     }
     SortReportRows(rows, report.groupField, report.sortFields);

@@ -64,6 +64,11 @@ TfrmProgressBar::TfrmProgressBar(QWidget* parent)
     sbHide->setGeometry(125, 110, 75, 25);
     sbHide->setVisible(false);
     connect(sbHide, &QPushButton::clicked, this, &TfrmProgressBar::sbHideClick);
+    btnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(113, 52, 75, 25);
+    btnCancel->setVisible(false);
+    connect(btnCancel, &QPushButton::clicked, this, [] { Platform::requestProgressCancel(); });
     setFixedSize(302, 98 - FrameHeight);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - QPoint(302 / 2, 108 / 2));
@@ -79,6 +84,15 @@ TfrmProgressBar::~TfrmProgressBar()
 
 void TfrmProgressBar::showState(const Platform::ProgressState& state)
 {
+    // Only the Cancel button takes input while cancellable work runs on the GUI thread.
+    const Qt::WindowModality modality = state.cancellable ? Qt::ApplicationModal : Qt::NonModal;
+    if (windowModality() != modality) {
+        if (isVisible())
+            hide();
+        setWindowModality(modality);
+    }
+    btnCancel->setVisible(state.cancellable);
+    btnCancel->setEnabled(!state.cancelRequested);
     setFixedSize(302, state.windowHeight - FrameHeight);
     setMessage(lblCurrentProcessMessage, state.currentMessage);
     applyBar(pgbrCurrentProcessProgress, state.current);
@@ -105,6 +119,7 @@ TfrmProgressBar::Look TfrmProgressBar::lookOf(const Platform::ProgressState& sta
     return {state.currentMessage,
             state.entireMessage,
             state.bothBars,
+            state.cancellable,
             state.windowHeight,
             fill(state.current, pgbrCurrentProcessProgress->width()),
             state.bothBars ? fill(state.entire, pgbrEntireProcessProgress->width()) : 0};
@@ -136,6 +151,13 @@ void ProgressWindowView::updateProgress(const ProgressState& state)
 {
     if (frmProgressBar)
         frmProgressBar->showState(state);
+}
+
+void ProgressWindowView::pollProgress()
+{
+    // The window is modal: the user can press Cancel and nothing else.
+    if (frmProgressBar)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
 void ProgressWindowView::closeProgress()

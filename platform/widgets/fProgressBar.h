@@ -26,6 +26,8 @@ public:
     QLabel* lblEntireProcessMessage;
     QProgressBar* pgbrEntireProcessProgress;
     QPushButton* sbHide;
+    // Shown only for work the user may stop; the window is modal meanwhile.
+    QPushButton* btnCancel;
 
     // The height of the window frame's caption and borders the outer heights count.
     static constexpr int FrameHeight = 34;
@@ -39,7 +41,7 @@ private:
     // thousands of times).
     struct Look {
         QString current, entire;
-        bool bothBars = false;
+        bool bothBars = false, cancellable = false;
         int height = 0, currentFill = -1, entireFill = -1;
         bool operator==(const Look&) const = default;
     };
@@ -58,6 +60,7 @@ public:
     void showProgress(const ProgressState& state) override;
     void updateProgress(const ProgressState& state) override;
     void closeProgress() override;
+    void pollProgress() override;
 };
 
 } // namespace Platform

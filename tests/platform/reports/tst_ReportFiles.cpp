@@ -3,6 +3,7 @@
 // rows, the printed text of values, the read-only run over attached folders and the
 // printed pages (read back from a PDF).
 
+#include "platform/core/Progress.h"
 #include "platform/reports/ReportData.h"
 #include "platform/reports/ReportDefinition.h"
 #include "platform/reports/ReportRender.h"
@@ -42,6 +43,37 @@ ReportDefinition sampleReport()
     return r;
 }
 
+// A report file of ours naming that many columns.
+QByteArray manyColumns(int count)
+{
+    QByteArray text = R"({"format": "Pastorin report", "version": 1, "columns": [)";
+    for (int i = 0; i < count; ++i)
+        text += (i ? "," : "") + QByteArray(R"({"field": "F)") + QByteArray::number(i) + R"("})";
+    return text + "]}";
+}
+
+// The progress window of the tests: records what it is shown and presses Cancel at the
+// given look at it (0: never).
+class CancellingWindow : public Platform::ProgressView {
+public:
+    explicit CancellingWindow(int cancelAtPoll) : m_cancelAt(cancelAtPoll) { Platform::setProgressView(this); }
+    ~CancellingWindow() override { Platform::setProgressView(nullptr); }
+    void showProgress(const Platform::ProgressState& state) override { shownCancellable = state.cancellable; }
+    void updateProgress(const Platform::ProgressState&) override {}
+    void closeProgress() override { closed = true; }
+    void pollProgress() override
+    {
+        if (++polls == m_cancelAt)
+            Platform::requestProgressCancel();
+    }
+    int polls = 0;
+    bool shownCancellable = false;
+    bool closed = false;
+
+private:
+    int m_cancelAt;
+};
+
 } // namespace
 
 TEST(ReportFile, ReadsBackWhatItWrote)
@@ -67,6 +99,9 @@ TEST(ReportFile, RefusesWhatIsNotOneOfOurs)
         {"a list", R"([1, 2])", "not a report file"},
         {"no version", R"({"format": "Pastorin report"})", "not a report file"},
         {"newer version", R"({"format": "Pastorin report", "version": 99})", "newer version"},
+        // Laying out a hundred thousand columns takes minutes.
+        {"too many columns", manyColumns(100000), "more than 200 columns"},
+        {"one column too many", manyColumns(ReportColumnLimit + 1), "more than 200 columns"},
     };
     for (const Case& c : cases) {
         ReportDefinition r;
@@ -191,6 +226,48 @@ TEST_F(ReportQuery, RunsOverTheHerdAndAttachedFoldersAndNeverWrites)
     EXPECT_EQ(h->rowCount(QStringLiteral("LivestockData")), 120);
     EXPECT_EQ(TS::Session::instance().findDatabase(common.path())->rowCount(QStringLiteral("Databases")), 1);
     EXPECT_FALSE(RunReportQuery({QStringLiteral("VRK_NoSuchDatabase"), {}}, QStringLiteral("SELECT 1"), rows, error));
+}
+
+// A query that never ends is stopped by the progress window's Cancel; one that never
+// stops giving rows ends at the row limit with the reason; functions a report does not
+// need are refused before anything runs.
+TEST_F(ReportQuery, AnEndlessQueryIsStoppedByCancelOrByTheRowLimit)
+{
+    Platform::resetProgressForTesting();
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ");
+    ReportRows rows;
+    QString error;
+    bool cancelled = false;
+    {
+        CancellingWindow window(3);
+        EXPECT_FALSE(RunReportQuery(source, endless + QStringLiteral("SELECT count(*) FROM c"), rows, error, &cancelled));
+        EXPECT_TRUE(cancelled) << error.toStdString();
+        EXPECT_TRUE(window.shownCancellable);
+        EXPECT_EQ(window.polls, 3);
+        EXPECT_TRUE(window.closed);
+        EXPECT_FALSE(Platform::progressState().open);
+    }
+    {
+        CancellingWindow window(0);
+        EXPECT_FALSE(RunReportQuery(source, endless + QStringLiteral("SELECT x FROM c"), rows, error, &cancelled));
+        EXPECT_FALSE(cancelled);
+        EXPECT_TRUE(error.contains(QStringLiteral("more than 1,000,000 rows"))) << error.toStdString();
+        EXPECT_TRUE(rows.rows.empty());
+        EXPECT_TRUE(window.closed);
+    }
+    {
+        // Up to the limit is read whole.
+        CancellingWindow window(0);
+        ASSERT_TRUE(RunReportQuery(source, endless + QStringLiteral("SELECT x FROM c LIMIT %1").arg(ReportRowLimit), rows,
+                                   error))
+            << error.toStdString();
+        EXPECT_EQ(rows.rows.size(), size_t(ReportRowLimit));
+    }
+    for (const char* sql : {"SELECT fts3_tokenizer('simple')", "SELECT hex(fts3_tokenizer('simple'))",
+                            "SELECT \"Tag No\" FROM \"LivestockData\" WHERE last_insert_rowid() = 0"}) {
+        EXPECT_FALSE(RunReportQuery(source, QString::fromLatin1(sql), rows, error)) << sql;
+        EXPECT_TRUE(error.contains(QStringLiteral("cannot be used"))) << error.toStdString();
+    }
 }
 
 TEST_F(ReportQuery, PrintsEveryRowOnLetterPagesWithGroupTotals)

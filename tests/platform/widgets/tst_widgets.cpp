@@ -172,6 +172,28 @@ private slots:
         QCOMPARE(progressState().windowsCreated, 2);
     }
 
+    void aCancellableWindowIsModalAndItsCancelIsHeard()
+    {
+        ShowProgressBar(QStringLiteral("plain"), 5);
+        QVERIFY(!frmProgressBar->btnCancel->isVisible());
+        QVERIFY(!ProgressCancelled()); // no Cancel to press
+        ShowCancellableProgressBar(QStringLiteral("Running the report's query..."), 0);
+        QVERIFY(frmProgressBar->btnCancel->isVisible());
+        QCOMPARE(frmProgressBar->windowModality(), Qt::ApplicationModal);
+        QVERIFY(frmProgressBar->height() > frmProgressBar->btnCancel->geometry().bottom());
+        QVERIFY(!ProgressCancelled());
+        // The click arrives while the work looks at the window.
+        QTimer::singleShot(0, frmProgressBar->btnCancel, &QPushButton::click);
+        QVERIFY(ProgressCancelled());
+        CloseProgressBar();
+        // The next plain window has no Cancel and is not modal.
+        ShowProgressBar(QStringLiteral("plain"), 5);
+        QVERIFY(!frmProgressBar->btnCancel->isVisible());
+        QCOMPARE(frmProgressBar->windowModality(), Qt::NonModal);
+        QVERIFY(!ProgressCancelled());
+        CloseProgressBar();
+    }
+
     void closingTheWindowItselfEndsTheProgress()
     {
         ShowProgressBar(QStringLiteral("x"), 5);

@@ -3,6 +3,7 @@
 #include "platform/core/AppFolder.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Cursor.h"
+#include "platform/core/ErrorLog.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
@@ -26,54 +27,19 @@ using Platform::Error;
 
 QString ErrorLogTimeStamp(const QDateTime& moment)
 {
-    // Month names in English whatever the desktop's language: the log is read by support.
-    return QLocale::c().toString(moment, QStringLiteral("MMM'.' d, yyyy, 'at' hh:mm AP"));
+    return Platform::errorLogTimeStamp(moment);
 }
 
 QString GetErrorLogFileName()
 {
-    return GetApplicationFolder() + Platform::pathSeparator() + QStringLiteral("ErrorLog.txt");
+    return Platform::errorLogFileName();
 }
 
 void ShowError(const QString& message, const QString& source, bool showBox)
 {
+    // The source names the reporter for the reader of the code; the log does not keep it.
     Q_UNUSED(source);
-    bool logged = false;
-    try {
-        QString exceptionText;
-        const bool handlingException = Platform::currentExceptionMessage(exceptionText);
-        const QString stamp = ErrorLogTimeStamp(QDateTime::currentDateTime());
-
-        Platform::messages().beep();
-
-        QString lines = stamp + QStringLiteral("  ") + message + QStringLiteral("\r\n");
-        if (handlingException)
-            lines += QStringLiteral("     Exception Message: ") + exceptionText + QStringLiteral("\r\n");
-        QFile file(GetErrorLogFileName());
-        if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-            const QByteArray bytes = lines.toUtf8();
-            logged = file.write(bytes) == bytes.size() && file.flush();
-            file.close();
-        }
-
-        if (showBox) {
-            Platform::resetCursor();
-            CloseProgressBar();
-            QString text = message;
-            if (!exceptionText.isEmpty())
-                text += QStringLiteral("\r\n\r\nException Message: ") + exceptionText;
-            Platform::messages().showError(text);
-        }
-    } catch (...) {
-        logged = false;
-    }
-    if (!logged) {
-        try {
-            Platform::resetCursor();
-            Platform::messages().showError(QStringLiteral("Error: cannot log the latest error."));
-        } catch (...) {
-        }
-    }
+    Platform::reportError(message, showBox);
 }
 
 // ---- log file ---------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/dataaware/DataSource.h"
 
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/Field.h"
 #include "platform/tablestore/StoreError.h"
@@ -10,19 +11,7 @@ using TableStore::DataSet;
 
 bool runGuarded(const std::function<void()>& op)
 {
-    try {
-        op();
-        return true;
-    } catch (const TableStore::Abort&) {
-        return false;
-    } catch (const TableStore::StoreError& e) {
-        messages().showError(e.message());
-    } catch (const std::exception& e) {
-        messages().showError(QString::fromLocal8Bit(e.what()));
-    } catch (...) {
-        messages().showError(QStringLiteral("An unexpected error occurred."));
-    }
-    return false;
+    return guarded("dataaware", op);
 }
 
 DataSource::DataSource(QObject* parent)

@@ -58,8 +58,8 @@ private:
     bool m_autoEdit = true;
 };
 
-// Runs a dataset operation for a control: a silent abort gives false without a word,
-// a store failure or any other exception shows its message through the message seam
+// Runs a dataset operation for a control through the failure boundary: a silent abort
+// gives false without a word, any other failure is logged and its own message shown,
 // and gives false. Never lets an exception into Qt's event loop.
 bool runGuarded(const std::function<void()>& op);
 

@@ -3,6 +3,8 @@
 // names the table and the operation; a repeated key is a DuplicateKeyError so that the
 // post-error rules can tell it from everything else. Abort is the silent abort.
 
+#include "platform/core/Failure.h"
+
 #include <QString>
 #include <exception>
 #include <stdexcept>
@@ -66,10 +68,7 @@ private:
 // Thrown by an event handler (or by the store on its behalf) to end the current
 // operation without any message. Not a StoreError on purpose: callers that report
 // StoreErrors must let it pass silently.
-class Abort : public std::exception {
-public:
-    const char* what() const noexcept override { return "Operation aborted"; }
-};
+class Abort : public Platform::SilentAbort {};
 
 [[noreturn]] void abortSilently();
 

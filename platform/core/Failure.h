@@ -1,0 +1,64 @@
+#pragma once
+// The one failure boundary. Every failure the program catches goes through here: it is
+// written to "ErrorLog.txt" with the place it came from, and shown to the user unless
+// the call site names it quiet and says why. Every failure the program deliberately does
+// not show is found with: grep -rn "Platform::quietly\|Platform::loggedQuietly"
+
+#include <QString>
+
+#include <exception>
+#include <utility>
+
+namespace Platform {
+
+// An operation ended on purpose: whoever ended it has told the user, or there is nothing
+// to tell. The boundary lets it by without a word (the operation still counts as failed).
+class SilentAbort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+// Inside a catch block. Writes the failure being handled to the log with its source and
+// shows it: the message given (the failure's own text below it), or, with an empty
+// message, the failure's own text alone. A silent abort is neither logged nor shown.
+// Never throws.
+void reportFailure(const char* source, const QString& message = {});
+
+// Inside a catch block. Writes the failure being handled to the log with its source and
+// why it is not shown; shows nothing. A silent abort is not logged. Never throws.
+void loggedQuietly(const char* source, const char* why);
+
+// Runs op. A failure is logged and shown as reportFailure says; false then.
+template <class Op>
+bool guarded(const char* source, const QString& message, Op&& op) noexcept
+{
+    try {
+        std::forward<Op>(op)();
+        return true;
+    } catch (...) {
+        reportFailure(source, message);
+        return false;
+    }
+}
+
+// The same with the failure's own text as the message.
+template <class Op>
+bool guarded(const char* source, Op&& op) noexcept
+{
+    return guarded(source, QString(), std::forward<Op>(op));
+}
+
+// Runs op. A failure is logged with why it is not shown and shows nothing; false then.
+template <class Op>
+bool quietly(const char* source, const char* why, Op&& op) noexcept
+{
+    try {
+        std::forward<Op>(op)();
+        return true;
+    } catch (...) {
+        loggedQuietly(source, why);
+        return false;
+    }
+}
+
+} // namespace Platform

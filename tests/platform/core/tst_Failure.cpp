@@ -1,0 +1,119 @@
+#include "platform/core/AppFolder.h"
+#include "platform/core/ErrorLog.h"
+#include "platform/core/Exception.h"
+#include "platform/core/Failure.h"
+#include "platform/core/Messages.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace Platform;
+
+namespace {
+
+class Boundary : public ::testing::Test {
+protected:
+    void SetUp() override { setApplicationFolderForTesting(dir.path()); }
+    void TearDown() override { setApplicationFolderForTesting(QString()); }
+
+    QStringList logLines() const
+    {
+        QFile f(errorLogFileName());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+        if (!lines.isEmpty() && lines.last().isEmpty())
+            lines.removeLast();
+        return lines;
+    }
+
+    QTemporaryDir dir;
+    MessageRecorder messages;
+};
+
+void failWith(const QString& text)
+{
+    throw Error(text);
+}
+
+} // namespace
+
+TEST_F(Boundary, QuietFailureLeavesALogLineWithItsSourceAndShowsNothing)
+{
+    bool after = false;
+    EXPECT_FALSE(quietly("pPastureRules", "the record's dates follow on its next post", [&] {
+        failWith(QStringLiteral("Table is busy."));
+        after = true;
+    }));
+    EXPECT_FALSE(after);
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(messages.beeps(), 0);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join('|'));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("  Not shown: the record's dates follow on its next post  [pPastureRules]")))
+        << qPrintable(lines[0]);
+    EXPECT_EQ(lines[1], QStringLiteral("     Exception Message: Table is busy."));
+}
+
+TEST_F(Boundary, ReportedFailureIsShownOnceAndLogged)
+{
+    // With a message of its own the failure's text follows it; without, the failure's own
+    // text is the message; a failure without text says so in general words.
+    struct Case {
+        QString message;
+        bool withText;
+        QString shown;
+        QStringList logged;
+    } cases[] = {
+        {QStringLiteral("Error: cannot post."), true,
+         QStringLiteral("Error: cannot post.\r\n\r\nException Message: Disk full."),
+         {QStringLiteral("Error: cannot post.  [fScreen]"), QStringLiteral("     Exception Message: Disk full.")}},
+        {QString(), true, QStringLiteral("Disk full."), {QStringLiteral("Disk full.  [fScreen]")}},
+        {QString(), false, QStringLiteral("An unexpected error occurred."),
+         {QStringLiteral("An unexpected error occurred.  [fScreen]")}},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(errorLogFileName());
+        messages.clear();
+        EXPECT_FALSE(guarded("fScreen", c.message, [&] {
+            if (c.withText)
+                failWith(QStringLiteral("Disk full."));
+            throw 42;
+        }));
+        EXPECT_EQ(messages.errors(), QStringList{c.shown});
+        const QStringList lines = logLines();
+        ASSERT_EQ(lines.size(), c.logged.size()) << qPrintable(lines.join('|'));
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].endsWith(c.logged[i])) << qPrintable(lines[i]);
+    }
+}
+
+TEST_F(Boundary, SuccessAndSilentAbortLeaveNoTrace)
+{
+    int runs = 0;
+    EXPECT_TRUE(guarded("fScreen", [&] { ++runs; }));
+    EXPECT_TRUE(quietly("fScreen", "why", [&] { ++runs; }));
+    EXPECT_FALSE(guarded("fScreen", [] { throw SilentAbort(); }));
+    EXPECT_FALSE(quietly("fScreen", "why", [] { throw SilentAbort(); }));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_FALSE(QFile::exists(errorLogFileName()));
+}
+
+TEST_F(Boundary, CatchBlocksThatMustReturnOrRethrowUseTheSameLog)
+{
+    try {
+        failWith(QStringLiteral("Bad key."));
+    } catch (...) {
+        loggedQuietly("pRecordKeys", "the counter stays as it was");
+    }
+    try {
+        failWith(QStringLiteral("Bad key."));
+    } catch (...) {
+        reportFailure("pRecordKeys", QStringLiteral("Error: cannot read the key."));
+    }
+    EXPECT_EQ(messages.errors(), QStringList{QStringLiteral("Error: cannot read the key.\r\n\r\nException Message: Bad key.")});
+    EXPECT_EQ(logLines().size(), 4);
+}

@@ -16,6 +16,7 @@
 #include "platform/tablestore/Field.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
+#include "platform/core/Failure.h"
 
 #include <QFile>
 #include <QHash>
@@ -344,10 +345,8 @@ bool CalculateAnimalWeightRatios(const QString& AnimalID, const QString& DamID, 
 
 void PrepareWeightRatios(const QString& databaseName)
 {
-    try {
-        KeptHerdWeights(herd(databaseName));
-    } catch (...) {
-    }
+    Platform::quietly("pWeightRatios", "a failure here is left for the first save to meet",
+                      [&] { KeptHerdWeights(herd(databaseName)); });
 }
 
 bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)

@@ -9,6 +9,7 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Messages.h"
+#include "platform/core/Failure.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QFileInfo>
@@ -24,6 +25,7 @@ using Platform::TableStore::Table;
 namespace {
 
 const QString kSource = QStringLiteral("DM_Livestock");
+constexpr const char* kUnit = "pDetailRules";
 const QString kAnimalID = QStringLiteral("Animal ID");
 
 bool isBlank(const DataSet& ds, const QString& name)
@@ -131,13 +133,12 @@ void rateOfGainBeforePost(TDM_Livestock& m, DataSet& ds)
 
 void refreshRateOfGainChart(TDM_Livestock& m)
 {
-    try {
+    Platform::quietly(kUnit, "the weighing is saved; the chart shows it on its next refresh", [&] {
         if (m.tblRateOfGainChart && m.tblRateOfGainChart->isActive())
             m.tblRateOfGainChart->refresh();
         if (LivestockScreenHooks* screen = LivestockScreen())
             screen->RefreshRateOfGainChart();
-    } catch (...) {
-    }
+    });
 }
 
 void updateMostRecentWeight(TDM_Livestock& m)
@@ -158,10 +159,8 @@ void updateMostRecentWeight(TDM_Livestock& m)
 void averageDailyGain(TDM_Livestock& m, bool showMessages)
 {
     if (const auto& gain = Calculations().CalculateAverageDailyGain) {
-        try {
-            gain(*m.tblLivestockData, showMessages);
-        } catch (...) {
-        }
+        Platform::quietly(kUnit, "the weighing is saved; the gain is worked out again by Calculate Average Daily Gain",
+                          [&] { gain(*m.tblLivestockData, showMessages); });
     }
 }
 
@@ -169,17 +168,14 @@ void rateOfGainAfterPost(TDM_Livestock& m, DataSet& ds)
 {
     if (isBlank(ds, QStringLiteral("Days_From_Birth")) && isBlank(ds, QStringLiteral("Date_Weighed"))
         && isBlank(ds, QStringLiteral("Weight_Description"))) {
-        try {
-            ds.deleteRecord();
-        } catch (...) {
-        }
+        Platform::quietly(kUnit, "an empty weighing row left behind is harmless and can be deleted by hand",
+                          [&] { ds.deleteRecord(); });
     }
     // The weighing rule may have corrected the animal's units in its stored row.
-    try {
+    Platform::quietly(kUnit, "the animal's row shows its corrected units on its next refresh", [&] {
         if (m.tblLivestockData->state() == DataSet::State::Browse)
             m.tblLivestockData->refresh();
-    } catch (...) {
-    }
+    });
     averageDailyGain(m, true);
     refreshRateOfGainChart(m);
     updateMostRecentWeight(m);
@@ -218,19 +214,16 @@ void carcassAfterPost(TDM_Livestock& m, DataSet& ds)
 void epdsAfterPost(TDM_Livestock& m)
 {
     if (const auto& ranking = Calculations().ShowEPDRanking) {
-        try {
-            ranking();
-        } catch (...) {
-        }
+        Platform::quietly(kUnit, "the EPDs are saved; the ranking is worked out again on its next showing",
+                          [&] { ranking(); });
     }
     // The EPD comparison lookups show the posted values.
     for (DataSet* lookup : {static_cast<DataSet*>(m.qryLivestockDataEPDLookup1),
                             static_cast<DataSet*>(m.qryLivestockDataEPDLookup2)}) {
-        try {
+        Platform::quietly(kUnit, "the EPDs are saved; the comparison shows them on its next refresh", [&] {
             if (lookup && lookup->isActive())
                 lookup->refresh();
-        } catch (...) {
-        }
+        });
     }
 }
 
@@ -239,13 +232,12 @@ void picturesAfterCancel(TDM_Livestock& m)
     LivestockScreenHooks* screen = LivestockScreen();
     if (!screen)
         return;
-    try {
+    Platform::quietly(kUnit, "the picture frame keeps what it showed; the cancelled row is not affected", [&] {
         const DataSet& pictures = *m.tblPictures;
         screen->ShowPictureFile(pictures.isActive() && !pictures.isEmpty()
                                     ? pictures.fieldByName(QStringLiteral("Path")).asString()
                                     : QString());
-    } catch (...) {
-    }
+    });
 }
 
 void comparisonsAfterInsert(DataSet& ds)
@@ -359,18 +351,17 @@ double RoundMoney(double value)
 
 void CalculateTotalCost(DataSet* dataSet)
 {
-    try {
+    Platform::quietly(kUnit, "the total cost stays empty until the row is saved again", [&] {
         if (!dataSet || !dataSet->isActive())
             return;
         setMoney(*dataSet, QStringLiteral("Total_Cost"), number(*dataSet, QStringLiteral("Amount")),
                  number(*dataSet, QStringLiteral("Unit_Cost")));
-    } catch (...) {
-    }
+    });
 }
 
 void CalculateDaysFed(DataSet* dataSet)
 {
-    try {
+    Platform::quietly(kUnit, "the days fed stay as they were until the row is saved again", [&] {
         if (!dataSet || !dataSet->isActive())
             return;
         const QDate start = dataSet->fieldByName(QStringLiteral("Start Date")).asDate();
@@ -380,13 +371,12 @@ void CalculateDaysFed(DataSet* dataSet)
             days.setValue(static_cast<int>(start.daysTo(end)));
         else
             days.clear();
-    } catch (...) {
-    }
+    });
 }
 
 void CalculateFeedCosts(DataSet* dataSet)
 {
-    try {
+    Platform::quietly(kUnit, "the feed costs stay as they were until the row is saved again", [&] {
         if (!dataSet || !dataSet->isActive())
             return;
         DataSet& ds = *dataSet;
@@ -394,8 +384,7 @@ void CalculateFeedCosts(DataSet* dataSet)
                  number(ds, QStringLiteral("Unit Price")));
         setMoney(ds, QStringLiteral("Total Cost For Days Fed"), number(ds, QStringLiteral("Cost Per Day")),
                  number(ds, QStringLiteral("Number of Days Fed")));
-    } catch (...) {
-    }
+    });
 }
 
 void CalculateDueDate()
@@ -439,10 +428,8 @@ void CalculateDueDate()
     if (failed) {
         ShowError(QStringLiteral("Error: cannot calculate the Due Date.\r\nPlease restart the application and try again."),
                   kSource);
-        try {
-            breeding.cancel();
-        } catch (...) {
-        }
+        Platform::quietly(kUnit, "the failure was just shown; the edit ends with the abort anyway",
+                          [&] { breeding.cancel(); });
         abortSilently();
     }
 }

@@ -8,6 +8,7 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Messages.h"
+#include "platform/core/Failure.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QDate>
@@ -24,6 +25,7 @@ using Platform::TableStore::Transaction;
 namespace {
 
 const QString kSource = QStringLiteral("DM_Livestock");
+constexpr const char* kUnit = "pPastureRules";
 const QString kRecordID = QStringLiteral("Pasture Records ID");
 const QString kStayID = QStringLiteral("Animals Pastured ID");
 const QString kAnimalID = QStringLiteral("Animal ID");
@@ -68,11 +70,10 @@ void assignKey(TDM_Livestock& m, DataSet& ds, const QString& keyField, const QSt
     if (ok)
         return;
     ShowError(failMessage, kSource);
-    try {
+    Platform::quietly(kUnit, "the failure was just shown; the edit ends with the abort anyway", [&] {
         if (ds.isEditing())
             ds.cancel();
-    } catch (...) {
-    }
+    });
     abortSilently();
 }
 
@@ -122,11 +123,10 @@ void refuseMoveOutBeforeMoveIn(DataSet& ds)
 
 void refreshIfBrowsing(DataSet* ds)
 {
-    try {
+    Platform::quietly(kUnit, "the rows were saved; the grid shows them on its next refresh", [&] {
         if (ds && ds->state() == DataSet::State::Browse)
             ds->refresh();
-    } catch (...) {
-    }
+    });
 }
 
 // The record's dates through the module's own pasture-records table when the record is
@@ -139,17 +139,20 @@ void updateRecordDates(TDM_Livestock& m, const QString& pastureRecordsID)
     if (!records || pastureRecordsID.isEmpty())
         return;
     StaysRulePost posting;
-    try {
+    bool throughModule = false;
+    Platform::quietly(kUnit, "the stay is saved; its record's dates follow on the record's next save", [&] {
         if (records->isActive() && !records->isEmpty() && text(*records, kRecordID) == pastureRecordsID) {
             UpdatePastureDates(records, pastureRecordsID);
+            throughModule = true;
             return;
         }
         Table own(records->databaseName(), records->tableName());
         own.open();
         UpdatePastureDates(&own, pastureRecordsID);
         own.close();
-    } catch (...) {
-    }
+    });
+    if (throughModule)
+        return;
     refreshIfBrowsing(records);
 }
 
@@ -161,10 +164,8 @@ void countAutomatically(TDM_Livestock& m, const QString& pastureRecordsID)
     if (!SavedSettings.CalcAnimalsInPastureAutomatically || AutomaticPastureCountSuspended() || pastureRecordsID.isEmpty()
         || !count)
         return;
-    try {
-        count(pastureRecordsID);
-    } catch (...) {
-    }
+    Platform::quietly(kUnit, "the stay is saved; the head count is taken again by Calculate Animals In Pasture",
+                      [&] { count(pastureRecordsID); });
     refreshIfBrowsing(m.tblPastureRecords);
 }
 
@@ -190,18 +191,14 @@ QString masterRecordID(TDM_Livestock& m, DataSet& stays)
 void stayAfterPost(TDM_Livestock& m, DataSet& ds)
 {
     PastureScreenHooks* screen = PastureScreen();
-    if (screen) {
-        try {
-            screen->SetAnimalsInPasturesStale(true);
-        } catch (...) {
-        }
-    }
+    if (screen)
+        Platform::quietly(kUnit, "a screen refresh; the saved stay is not affected",
+                          [&] { screen->SetAnimalsInPasturesStale(true); });
     QString recordID, animalID;
-    try {
+    Platform::quietly(kUnit, "a stay without its keys has no record or animal to update", [&] {
         recordID = text(ds, kRecordID);
         animalID = text(ds, kAnimalID);
-    } catch (...) {
-    }
+    });
     if (recordID.isEmpty())
         recordID = masterRecordID(m, ds);
     updateRecordDates(m, recordID);
@@ -222,22 +219,17 @@ void stayAfterDelete(TDM_Livestock& m, DataSet& ds)
         reportCurrentPastureFailure();
     // A stay taken out changes the heads as much as one put in.
     countAutomatically(m, recordID);
-    if (PastureScreenHooks* screen = PastureScreen()) {
-        try {
-            screen->RefreshAnimalsInCurrentPastureGrid();
-        } catch (...) {
-        }
-    }
+    if (PastureScreenHooks* screen = PastureScreen())
+        Platform::quietly(kUnit, "a screen refresh; the deleted stay is not affected",
+                          [&] { screen->RefreshAnimalsInCurrentPastureGrid(); });
 }
 
 void recordAfterPost(DataSet& ds)
 {
     PastureScreenHooks* screen = PastureScreen();
     QString recordID;
-    try {
-        recordID = text(ds, kRecordID);
-    } catch (...) {
-    }
+    Platform::quietly(kUnit, "a record without its key has no animals to update",
+                      [&] { recordID = text(ds, kRecordID); });
     // The screen rewrites the text for its current record, which is this one.
     const bool rewrite = staysRulePosting == 0 || namesChanged;
     namesChanged = false;
@@ -252,13 +244,11 @@ void recordAfterPost(DataSet& ds)
     }
     if (!ok)
         reportCurrentPastureFailure();
-    if (screen) {
-        try {
+    if (screen)
+        Platform::quietly(kUnit, "a screen refresh; the saved record is not affected", [&] {
             screen->SetAnimalsInPasturesStale(true);
             screen->RefreshPasturesGrid();
-        } catch (...) {
-        }
-    }
+        });
 }
 
 void recordBeforeDelete(DataSet& ds)
@@ -286,7 +276,7 @@ QString StayDatesRefusedText()
 
 void CalculateDaysPastured(DataSet* dataSet)
 {
-    try {
+    Platform::quietly(kUnit, "the days pastured stay as they were until the dates are saved again", [&] {
         if (!dataSet || !dataSet->isActive())
             return;
         const QDate in = dataSet->fieldByName(kMovedIn).asDate();
@@ -296,8 +286,7 @@ void CalculateDaysPastured(DataSet* dataSet)
             days.setValue(static_cast<double>(in.daysTo(out)));
         else
             days.clear();
-    } catch (...) {
-    }
+    });
 }
 
 bool GetPastureDateRange(const QString& pastureRecordsID, QString& firstIn, QString& lastOut,
@@ -442,12 +431,11 @@ void BindPastureRules(TDM_Livestock& module)
         refuseMoveOutBeforeMoveIn(d);
         CalculateDaysPastured(&d);
         previousStayAnimal.clear();
-        try {
+        Platform::quietly(kUnit, "the animal the stay leaves keeps its current pasture text until the next update", [&] {
             const auto& animal = d.fieldByName(kAnimalID);
             if (d.state() == DataSet::State::Edit && animal.oldValue() != animal.value())
                 previousStayAnimal = animal.oldValue().toString();
-        } catch (...) {
-        }
+        });
     });
     module.bindHandler(QStringLiteral("tblPastureRecordsAfterPost"), [](DataSet& d) { recordAfterPost(d); });
     module.bindHandler(QStringLiteral("tblAnimalsPasturedAfterPost"), [m](DataSet& d) { stayAfterPost(*m, d); });

@@ -31,6 +31,7 @@
 
 #include "platform/core/Cursor.h"
 #include "platform/core/FileDialogs.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/grid/DataGrid.h"
@@ -406,12 +407,10 @@ void TfrmLivestockData::SetPedigreeGrouping(const QString& parentFieldName)
         animalId = animals->fieldByName(QStringLiteral("Animal ID")).asString();
     Platform::WaitCursor wait;
     tree->setParentFieldName(parentFieldName);
-    if (animals && !animalId.isEmpty()) {
-        try {
+    if (animals && !animalId.isEmpty())
+        Platform::quietly("fLivestockData", "the tree stays on the row it shows; only the grouping changed", [&] {
             animals->locate(QStringLiteral("Animal ID"), animalId, Platform::TableStore::LocateOption::None);
-        } catch (...) {
-        }
-    }
+        });
     if (tree->source())
         tree->setCurrentSourceRow(tree->source()->currentRow());
 }

@@ -22,6 +22,7 @@
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataControls.h"
 #include "platform/dataaware/DataSource.h"
@@ -729,13 +730,12 @@ void TfrmPastureRecords::sbEditAnimalsPasturedClick()
     const bool automatic = SavedSettings.CalcAnimalsInPastureAutomatically;
     std::optional<SuspendAutomaticPastureCount> counting(std::in_place);
     QStringList changed;
-    try {
+    Platform::quietly("fPastureRecords", "the wizard reports its own failures; the automatic count comes back below either way", [&] {
         ShowEditAnimalsPasturedWizard(&changed);
         RefreshAnimalsPastured();
         if (!UpdateAllCurrentPastures())
             ShowError(CannotUpdateAllCurrentPasturesMessage(), kSource);
-    } catch (...) {
-    }
+    });
     counting.reset();
     // The current record, and the record a Relocate moved the animals into: its heads
     // changed as much as the current one's.

@@ -9,6 +9,7 @@
 #include "platform/core/Cursor.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 #include <QHash>
 
@@ -281,11 +282,10 @@ TDM_Views::~TDM_Views()
 void TDM_Views::DM_ViewsDestroy()
 {
     for (DataSet* ds : dataSetsWithTag(0)) {
-        try {
+        Platform::quietly("dViews", "a module going away cannot report; the rows stay as last posted", [&] {
             if (ds->isActive() && !ds->isReadOnly())
                 ds->checkBrowseMode();
-        } catch (...) {
-        }
+        });
     }
 }
 
@@ -358,10 +358,9 @@ bool TDM_Views::UpdateBirthAverages(const QString& year, const QString& group)
     tblBirthAverages->enableControls();
     qryBirthAverages->enableControls();
     if (ViewsScreenHooks* screen = ViewsScreen()) {
-        try {
+        Platform::quietly("dViews", "a screen refresh; the averages are written", [&] {
             screen->RefreshBirthAveragesGrid();
-        } catch (...) {
-        }
+        });
     }
     return ok;
 }

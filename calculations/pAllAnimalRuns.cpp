@@ -22,6 +22,7 @@
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QFile>
 
@@ -198,11 +199,10 @@ void refreshModuleTables(bool animalsToo)
     if (!DM_Livestock)
         return;
     const auto refresh = [](DataSet* ds) {
-        try {
+        Platform::quietly("pAllAnimalRuns", "the run's rows are written; the screens show them on their next refresh", [&] {
             if (ds && ds->isActive() && !ds->isEditing())
                 ds->refresh();
-        } catch (...) {
-        }
+        });
     };
     if (animalsToo)
         refresh(DM_Livestock->tblLivestockData);

@@ -17,6 +17,7 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
+#include "platform/core/Failure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -261,12 +262,11 @@ bool CalculateAverageDailyGain(DataSet& Animals, bool ShowMessages, QString& Mes
         return false;
     } catch (...) {
         QString tagNo;
-        try {
+        Platform::quietly("pAverageDailyGain", "tidying after the failure the animal's message reports", [&] {
             tagNo = Animals.fieldByName(QStringLiteral("Tag No")).asString();
             if (beganEdit && Animals.isEditing())
                 Animals.cancel();
-        } catch (...) {
-        }
+        });
         Message = animalErrorMessage(tagNo);
         ShowError(Message, Source, ShowMessages);
         return false;

@@ -10,6 +10,7 @@
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Field.h"
+#include "platform/core/Failure.h"
 
 using namespace Platform::TableStore;
 
@@ -89,11 +90,10 @@ bool CopyWeightsToRateOfGain(DataSet& Animals, DataSet& Weighings, bool ShowMess
                       ShowMessages);
         return true;
     } catch (...) {
-        try {
+        Platform::quietly("pCopyWeights", "tidying after a failure the caller reports", [&] {
             if (Weighings.isEditing())
                 Weighings.cancel();
-        } catch (...) {
-        }
+        });
         return false;
     }
 }

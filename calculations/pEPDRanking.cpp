@@ -11,6 +11,7 @@
 
 #include "platform/core/Cursor.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 #include <cmath>
 
@@ -179,7 +180,7 @@ void CalculateEPDRanking()
         return;
     Platform::WaitCursor hourglass;
     TEPDs e;
-    try {
+    Platform::quietly("pEPDRanking", "the ranking keeps its last figures until it is worked out again", [&] {
         PostDataSet(DM_Livestock->tblLivestockData);
         PostDataSet(DM_Livestock->tblEPDs);
         Platform::TableStore::Query breeds(DM_Livestock->tblLivestockData->databaseName(),
@@ -193,8 +194,7 @@ void CalculateEPDRanking()
             if (!e.LoadBreedEPDRange() || !e.UpdateBreedEPDRange())
                 return;
         }
-    } catch (...) {
-    }
+    });
 }
 
 void BindEPDCalculations()

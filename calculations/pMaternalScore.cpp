@@ -5,6 +5,7 @@
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/StoreError.h"
+#include "platform/core/Failure.h"
 
 using namespace Platform::TableStore;
 
@@ -54,10 +55,9 @@ bool GetScoreRange(Query& Query, const QString& TableName, int& MinScore, int& M
     } catch (...) {
         MinScore = 0;
         MaxScore = 0;
-        try {
+        Platform::quietly("pMaternalScore", "tidying after a failure the caller reports", [&] {
             Query.close();
-        } catch (...) {
-        }
+        });
         return false;
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Cursor.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 using Platform::TableStore::Database;
 using Platform::TableStore::Query;
@@ -182,6 +183,7 @@ bool CalculateAnimalsInPasture(const QString& pastureRecordsID)
         if (storeHeadCounts(db, databaseName, table, pastureRecordsID))
             return true;
     } catch (...) {
+        Platform::loggedQuietly("pPastureHeadCounts", "shown below in the user's words");
     }
     ShowError(QStringLiteral("Error: cannot calculate the number of animals in the current pasture."), kSource);
     return false;

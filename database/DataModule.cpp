@@ -1,4 +1,5 @@
 #include "database/DataModule.h"
+#include "platform/core/Failure.h"
 
 #include <algorithm>
 
@@ -33,11 +34,9 @@ TDataModule::~TDataModule()
         dropHandlers(*ds);
     // Details are declared after their masters: close them first.
     for (auto it = m_dataSets.rbegin(); it != m_dataSets.rend(); ++it) {
-        try {
+        Platform::quietly("DataModule", "a module going away cannot report; the rows stay as last posted", [&] {
             (*it)->close();
-        } catch (...) {
-            // A module going away cannot report; the rows stay as last posted.
-        }
+        });
     }
     for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it)
         delete *it;

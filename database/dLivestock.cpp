@@ -15,6 +15,7 @@
 #include "platform/core/Messages.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
+#include "platform/core/Failure.h"
 
 #include <QFileInfo>
 
@@ -140,10 +141,9 @@ TDM_Livestock::~TDM_Livestock()
 {
     DM_LivestockDestroy();
     for (Database* db : {dbLivestock, dbCommon, dbLocal}) {
-        try {
+        Platform::quietly("dLivestock", "a module going away cannot report; the rows stay as last posted", [&] {
             db->close();
-        } catch (...) {
-        }
+        });
     }
     if (DM_Livestock == this)
         DM_Livestock = nullptr;

@@ -9,6 +9,7 @@
 
 #include "platform/core/Messages.h"
 #include "platform/tablestore/Database.h"
+#include "platform/core/Failure.h"
 
 using Platform::TableStore::LocateOption;
 using Platform::TableStore::StoreError;
@@ -21,11 +22,10 @@ const QString kSource = QStringLiteral("DM_VRKLists");
 // Cancels a pending insert or edit without letting a second failure escape.
 void cancelQuietly(Platform::TableStore::DataSet& dataSet)
 {
-    try {
+    Platform::quietly("dVRKLists", "a cancel after a failure that is reported", [&] {
         if (dataSet.isEditing())
             dataSet.cancel();
-    } catch (...) {
-    }
+    });
 }
 } // namespace
 
@@ -136,6 +136,7 @@ bool TDM_VRKLists::AssignListRecordID(DataSet& dataSet, const QString& descripti
     } catch (const Platform::TableStore::Abort&) {
         throw;
     } catch (...) {
+        Platform::loggedQuietly("dVRKLists", "shown below in the user's words");
     }
     ShowError(message, kSource);
     cancelQuietly(dataSet);

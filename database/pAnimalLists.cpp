@@ -7,6 +7,7 @@
 #include "platform/core/Cursor.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 #include <QDate>
 #include <QDir>
@@ -146,14 +147,13 @@ void AttachLocalTables(ts::Database& herd)
 
 void DetachLocalTables()
 {
-    try {
+    Platform::quietly("pAnimalLists", "the local tables stay attached until the herd is closed", [&] {
         if (!DM_Livestock || !DM_Livestock->dbLivestock || !DM_Livestock->dbLivestock->isOpen())
             return;
         ts::Database& herd = *DM_Livestock->dbLivestock;
         if (!attachedFile(herd).isEmpty())
             herd.detach(alias());
-    } catch (...) {
-    }
+    });
 }
 
 bool LoadAvailableAnimals(ts::Query* query, bool restrict, bool includeDead, bool includeSold)

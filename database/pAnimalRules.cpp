@@ -10,6 +10,7 @@
 #include "platform/core/Cursor.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 #include <QDateTime>
 
@@ -74,11 +75,10 @@ bool counterTaken(const QString& counter)
 // The screen hook runs after the data is written: a failing screen must not undo it.
 void bindLivestockNavigators()
 {
-    try {
+    Platform::quietly("pAnimalRules", "the animal is saved; a failing screen must not undo it", [&] {
         if (LivestockScreenHooks* screen = LivestockScreen())
             screen->BindLivestockNavigators(false);
-    } catch (...) {
-    }
+    });
 }
 
 // ---- parents -------------------------------------------------------------------------
@@ -263,11 +263,10 @@ void updateMostRecentWeight(TDM_Livestock& m, const QString& animalID)
 
 void afterPost(TDM_Livestock& m, DataSet& ds)
 {
-    try {
+    Platform::quietly("pAnimalRules", "a screen refresh; the saved animal is not affected", [&] {
         if (PastureScreenHooks* pastures = PastureScreen())
             pastures->SetAnimalsInPasturesStale(true);
-    } catch (...) {
-    }
+    });
 
     QString animalID, damID;
     QDate birth;
@@ -286,10 +285,9 @@ void afterPost(TDM_Livestock& m, DataSet& ds)
 
     if (hasWeights) {
         if (const auto& ratios = Calculations().CalculateAnimalWeightRatios) {
-            try {
+            Platform::quietly("pAnimalRules", "the animal is saved; its weight ratios follow on the next calculation", [&] {
                 ratios(animalID, damID);
-            } catch (...) {
-            }
+            });
         }
     }
 
@@ -297,10 +295,9 @@ void afterPost(TDM_Livestock& m, DataSet& ds)
 
     // The steps above wrote only this animal's row (the dam's are breeding rows): it is
     // read again, not the whole herd, and the screen's views follow it row by row.
-    try {
+    Platform::quietly("pAnimalRules", "the animal is saved; its row shows the rules' changes on the next refresh", [&] {
         ds.refreshRecord();
-    } catch (...) {
-    }
+    });
     CollapseLivestockTreeAfterPost();
 }
 
@@ -558,7 +555,7 @@ bool SetExpectedCalvingDate()
 
 void SetCalvedStatus(const QString& damID, const QDate& birthDate, const QString& databaseName)
 {
-    try {
+    Platform::quietly("pAnimalRules", "the calf is saved; the dam's breeding rows keep their Calved mark as it was", [&] {
         QString database = databaseName;
         if (database.isEmpty() && DM_Livestock && DM_Livestock->tblLivestockData)
             database = DM_Livestock->tblLivestockData->databaseName();
@@ -570,8 +567,7 @@ void SetCalvedStatus(const QString& damID, const QDate& birthDate, const QString
                                     "WHERE (\"Animal ID\" = ? COLLATE NOCASE AND \"Animal ID\" = ?) "
                                     "AND ((\"BreedingDate\" < ?) OR (\"LastDateExposed\" < ?))"),
                      {damID, damID, birth, birth});
-    } catch (...) {
-    }
+    });
 }
 
 const QList<AnimalDetailTable>& AnimalDetailTables()

@@ -8,6 +8,7 @@
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 
@@ -181,11 +182,9 @@ bool ReopenDataSet(DataSet* dataSet, const QString& keyField)
         return false;
     }
     if (!key.isEmpty()) {
-        try {
+        Platform::quietly("pCommonDB", "staying on the first record is the answer when the record is gone", [&] {
             dataSet->locate(keyField, key);
-        } catch (...) {
-            // Staying on the first record is the answer when the record is gone.
-        }
+        });
     }
     return true;
 }

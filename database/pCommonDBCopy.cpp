@@ -9,6 +9,7 @@
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 using namespace Platform::TableStore;
 
@@ -32,11 +33,10 @@ private:
 
 void cancelQuietly(DataSet* dataSet)
 {
-    try {
+    Platform::quietly("pCommonDBCopy", "a cancel after a failure the caller reports", [&] {
         if (dataSet->isEditing())
             dataSet->cancel();
-    } catch (...) {
-    }
+    });
 }
 
 QString whereLine(const SqlCondition& condition)

@@ -14,6 +14,7 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -116,6 +117,7 @@ bool CheckDatabaseListed(QString& description, const QString& path)
             return true;
         }
     } catch (...) {
+        Platform::loggedQuietly("pHerdDatabase", "a list that cannot be read is told below as a database not listed");
     }
     Platform::messages().showWarning(QStringLiteral("The following database is not in the database list:\r\n\r\n"
                                                     "Description: %1\r\n"
@@ -246,12 +248,11 @@ bool CreateHerdDatabase(const QString& description)
         return true;
     } catch (...) {
         if (databases && databases->isEditing()) {
-            try {
+            Platform::quietly("pHerdDatabase", "tidying after a failure the caller reports", [&] {
                 databases->cancel();
                 if (folderCreated)
                     removeCreatedFolder(folder);
-            } catch (...) {
-            }
+            });
         }
         return false;
     }
@@ -289,11 +290,10 @@ bool RecreateMissingHerdDatabase()
         }
         return true;
     } catch (...) {
-        try {
+        Platform::quietly("pHerdDatabase", "tidying after a failure the caller reports", [&] {
             if (databases && databases->isEditing())
                 databases->cancel();
-        } catch (...) {
-        }
+        });
         removeCreatedFolder(folder);
         return false;
     }
@@ -302,7 +302,7 @@ bool RecreateMissingHerdDatabase()
 void FillDatabaseList(QStringList& items)
 {
     items.clear();
-    try {
+    Platform::quietly("pHerdDatabase", "the combo stays empty; the program can still run without a list", [&] {
         Table list(QStringLiteral("VRK_Common"), QStringLiteral("Databases.db"));
         list.open();
         for (list.first(); !list.eof(); list.next()) {
@@ -311,9 +311,7 @@ void FillDatabaseList(QStringList& items)
                 items << d;
         }
         list.close();
-    } catch (...) {
-        // The combo stays empty; the program can still run without a list.
-    }
+    });
 }
 
 void GetDatabasePath(const QString& description, QString& path)

@@ -5,6 +5,7 @@
 #include "database/pCommonDB.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 
 using Platform::TableStore::DataSet;
 using MainPage = LivestockScreenHooks::MainPage;
@@ -21,10 +22,7 @@ bool inBrowse(const DataSet* ds)
 template <class F>
 void guarded(F&& f)
 {
-    try {
-        f();
-    } catch (...) {
-    }
+    Platform::quietly("pLivestockScreenHooks", "a redraw; the data is not affected", std::forward<F>(f));
 }
 
 void carcassRecordsDataChange()

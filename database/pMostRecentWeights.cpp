@@ -12,6 +12,7 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QLocale>
@@ -143,11 +144,10 @@ bool UpdateMostRecentWeight(DataSet& Animals)
         Animals.post();
         return true;
     } catch (...) {
-        try {
+        Platform::quietly("pMostRecentWeights", "tidying after a failure the caller reports", [&] {
             if (beganEdit && Animals.isEditing())
                 Animals.cancel();
-        } catch (...) {
-        }
+        });
         return false;
     }
 }

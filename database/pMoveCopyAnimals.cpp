@@ -10,6 +10,7 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Statement.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -127,25 +128,22 @@ struct AnimalTransfer::Prepared {
             return;
         // Both stores go back to their write-ahead logs; a store left in the rollback
         // journal by a failure here takes its log again when it is next opened.
-        const auto quietly = [this](const QString& sql) {
-            try {
-                source->execute(sql);
-            } catch (...) {
-            }
+        const auto restore = [this](const QString& sql) {
+            Platform::quietly("pMoveCopyAnimals", "the move is done; the store takes its log again when next opened",
+                              [&] { source->execute(sql); });
         };
         if (attached)
-            quietly(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(quoteIdentifier(kAlias)));
+            restore(QStringLiteral("PRAGMA %1.journal_mode=WAL").arg(quoteIdentifier(kAlias)));
         if (sourceJournalChanged) {
-            quietly(QStringLiteral("PRAGMA main.journal_mode=WAL"));
-            quietly(QStringLiteral("PRAGMA main.synchronous=NORMAL"));
+            restore(QStringLiteral("PRAGMA main.journal_mode=WAL"));
+            restore(QStringLiteral("PRAGMA main.synchronous=NORMAL"));
         }
         if (sourceCache.isValid())
-            quietly(QStringLiteral("PRAGMA main.cache_size=%1").arg(sourceCache.toLongLong()));
+            restore(QStringLiteral("PRAGMA main.cache_size=%1").arg(sourceCache.toLongLong()));
         if (attached) {
-            try {
+            Platform::quietly("pMoveCopyAnimals", "the move is done; the attachment ends with the connection", [&] {
                 source->detach(kAlias);
-            } catch (...) {
-            }
+            });
         }
     }
 };

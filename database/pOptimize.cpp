@@ -7,6 +7,7 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/StoreError.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -62,11 +63,10 @@ struct TableWalk {
     ~TableWalk()
     {
         CloseProgressBar();
-        try {
+        Platform::quietly("pOptimize", "a walk ending cannot report; the folder opens again when next used", [&] {
             db.close();
             Session::instance().closeFolder(folder);
-        } catch (...) {
-        }
+        });
     }
 
     void failed(const QString& heading, const QString& table, const QString& detail)

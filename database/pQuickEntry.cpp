@@ -10,6 +10,7 @@
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 #include <QDateTime>
 
@@ -186,11 +187,10 @@ bool runApply(ts::Table* temp, QString& current, const std::function<bool()>& bo
     }
     if (failed) {
         ShowError(current, kSource);
-        try {
+        Platform::quietly("pQuickEntry", "a cancel after the failure just shown", [&] {
             if (temp && temp->isEditing())
                 temp->cancel();
-        } catch (...) {
-        }
+        });
     }
     return result;
 }
@@ -276,11 +276,10 @@ bool ApplyQuickEntries(QuickEntryKind kind)
     } catch (...) {
         ShowError(current, kSource);
     }
-    try {
+    Platform::quietly("pQuickEntry", "a cancel after the failure already shown", [&] {
         if (selected && selected->isEditing())
             selected->cancel();
-    } catch (...) {
-    }
+    });
     return false;
 }
 

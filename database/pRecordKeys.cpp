@@ -9,6 +9,7 @@
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 
@@ -167,12 +168,11 @@ QString NextID(DataSet* idTable, const QString& fieldName)
         idTable->close();
         return next;
     } catch (...) {
-        try {
+        Platform::quietly("pRecordKeys", "tidying after a failure the caller reports", [&] {
             if (idTable->isEditing())
                 idTable->cancel();
             idTable->close();
-        } catch (...) {
-        }
+        });
         return QStringLiteral("0");
     }
 }

@@ -11,6 +11,7 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
+#include "platform/core/Failure.h"
 
 #include <QFileInfo>
 
@@ -101,7 +102,7 @@ QStringList TablesRebuiltByStructureUpdate(const QString& definitionsFolder, con
         const QString stored = db.storedTableName(table.TableName);
         if (stored.isEmpty())
             continue;
-        try {
+        Platform::quietly("dUpdateDatabases", "a definition the update cannot apply fails the update itself", [&] {
             const TableDef existing = db.tableDef(stored);
             for (const TFieldDefinition& definition : table.Fields) {
                 const int i = existing.fieldIndex(definition.FieldName);
@@ -110,10 +111,7 @@ QStringList TablesRebuiltByStructureUpdate(const QString& definitionsFolder, con
                     break;
                 }
             }
-        } catch (...) {
-            // A definition the update cannot apply fails the update itself; the table is
-            // optimized as any other meanwhile.
-        }
+        });
     }
     return rebuilt;
 }
@@ -180,10 +178,9 @@ bool UpdateDatabaseStructures(const QString& definitionsFolder, const QString& d
               << QStringLiteral("Database Path=") + databaseFolder << QString() << QStringLiteral("Update Log:");
     // A failed run keeps its log too: it is what tells how far it came.
     auto writeLog = [&] {
-        try {
+        Platform::quietly("dUpdateDatabases", "the update's own outcome is shown; its log is a record only", [&] {
             log.WriteLog(0);
-        } catch (...) {
-        }
+        });
     };
     try {
         TdmodUpdateDatabases module(log, keyPrefix);

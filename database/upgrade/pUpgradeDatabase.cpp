@@ -17,6 +17,7 @@
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 
 #include <functional>
@@ -61,10 +62,9 @@ public:
         for (const Entry& e : m_entries)
             if (!e.dropped)
                 log.Lines << QString() << e.text;
-        try {
+        Platform::quietly("pUpgradeDatabase", "the upgrade's own outcome is shown; its log is a record only", [&] {
             log.WriteLog(1);
-        } catch (...) {
-        }
+        });
     }
 
 private:
@@ -90,7 +90,7 @@ struct OnceOnlyStep {
 // without an upgrade.
 void recordMovedProgram(const QString& infoFile)
 {
-    try {
+    Platform::quietly("pUpgradeDatabase", "the program's new path is recorded at its next start", [&] {
         const QString program = Platform::applicationFilePath();
         const TDatabaseInfo info = ReadDatabaseInfo(infoFile);
         // A newer program's database keeps naming the program that wrote it.
@@ -98,8 +98,7 @@ void recordMovedProgram(const QString& infoFile)
             return;
         if (info.Application.compare(program, Qt::CaseInsensitive) != 0)
             IniWriteString(infoFile, DatabaseInfoKeys::InfoSection, DatabaseInfoKeys::Application, program);
-    } catch (...) {
-    }
+    });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/EmptyListCheck.h"
 
+#include "platform/core/Failure.h"
 #include "platform/tablestore/Field.h"
 
 #include <algorithm>
@@ -194,14 +195,14 @@ int DBLookupCombo::rowOfValue(const QVariant& value) const
     const auto* f = list && list->isActive() ? list->findField(m_lookupField) : nullptr;
     if (!f)
         return -1;
-    try {
+    int found = -1;
+    Platform::quietly("DBLookupCombo", "the combo shows no row for the value; the value itself is kept", [&] {
         const int n = list->recordCount();
-        for (int r = 0; r < n; ++r)
+        for (int r = 0; r < n && found < 0; ++r)
             if (list->valueAt(r, f->index()) == value || list->displayTextAt(r, f->index()) == value.toString())
-                return r;
-    } catch (...) {
-    }
-    return -1;
+                found = r;
+    });
+    return found;
 }
 
 QString DBLookupCombo::rowText(int row) const
@@ -229,15 +230,16 @@ int DBLookupCombo::findRow(const QString& value, bool prefix) const
     // and sire lists hold the herd's thousands of animals.
     const auto* f = list->findField(displayField());
     if (f && f->type() == TableStore::FieldType::Alpha) {
-        try {
+        int found = -1;
+        const bool read = Platform::quietly("DBLookupCombo", "the rows are searched one by one below instead", [&] {
             const std::vector<QVariant> values = list->columnValues(f->index());
             const int n = std::min(int(values.size()), list->recordCount());
-            for (int r = 0; r < n; ++r)
+            for (int r = 0; r < n && found < 0; ++r)
                 if (matches(values[size_t(r)].toString()))
-                    return r;
-            return -1;
-        } catch (...) {
-        }
+                    found = r;
+        });
+        if (read)
+            return found;
     }
     const int n = list->recordCount();
     for (int r = 0; r < n; ++r)

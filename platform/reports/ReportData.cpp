@@ -2,6 +2,7 @@
 
 #include "platform/core/Progress.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -28,10 +29,9 @@ public:
     Attachments(ts::Database& db, const QList<ReportSource::Attached>& attached) : m_db(db)
     {
         for (const ReportSource::Attached& a : attached) {
-            try {
+            Platform::quietly("ReportData", "left over from a run that ended badly; mostly there is none to detach", [&] {
                 m_db.detach(a.alias); // left over from a run that ended badly
-            } catch (...) {
-            }
+            });
             m_db.attachFolder(a.alias, a.folder);
             m_aliases << a.alias;
         }
@@ -39,10 +39,9 @@ public:
     ~Attachments()
     {
         for (const QString& alias : m_aliases) {
-            try {
+            Platform::quietly("ReportData", "the report is read; the attachment ends with the connection", [&] {
                 m_db.detach(alias);
-            } catch (...) {
-            }
+            });
         }
     }
 
@@ -168,18 +167,16 @@ bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& 
 QStringList ReportTables(const ReportSource& source)
 {
     QStringList tables;
-    try {
+    Platform::quietly("ReportData", "the list of tables lacks that database's tables", [&] {
         if (ts::Database* db = databaseOf(source.database))
             tables = db->tables();
-    } catch (...) {
-    }
+    });
     for (const ReportSource::Attached& a : source.attached) {
-        try {
+        Platform::quietly("ReportData", "the list of tables lacks that folder's tables", [&] {
             if (ts::Database* db = databaseOf(a.folder))
                 for (const QString& t : db->tables())
                     tables << a.alias + QLatin1Char('.') + t;
-        } catch (...) {
-        }
+        });
     }
     return tables;
 }

@@ -6,6 +6,7 @@
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Values.h"
+#include "platform/core/Failure.h"
 
 #include <sqlite3.h>
 #include <algorithm>
@@ -48,10 +49,9 @@ DataSet::~DataSet()
 {
     // Events must not run from a destructor.
     beforeClose = afterClose = nullptr;
-    try {
+    Platform::quietly("DataSet", "a dataset going away cannot report; its rows stay as last posted", [&] {
         close();
-    } catch (...) {
-    }
+    });
     for (DataSet* d : std::vector<DataSet*>(details_))
         d->masterGone();
     if (registeredWith_)
@@ -208,10 +208,9 @@ void DataSet::open()
     } catch (...) {
         state_ = State::Inactive;
         clearStatementCache();
-        try {
+        Platform::quietly("DataSet", "the open's own failure is passed on", [&] {
             afterCloseCleanup();
-        } catch (...) {
-        }
+        });
         rows_.clear();
         conn_.reset();
         throw;
@@ -236,10 +235,9 @@ void DataSet::close()
     modified_.clear();
     insertPos_ = -1;
     clearStatementCache();
-    try {
+    Platform::quietly("DataSet", "the dataset is closed; tidying only", [&] {
         afterCloseCleanup();
-    } catch (...) {
-    }
+    });
     rows_.clear();
     rowCache_.clear();
     current_.clear();
@@ -1200,12 +1198,10 @@ void DataSet::keepingWritesTogether(Work&& work)
     try {
         work();
     } catch (...) {
-        try {
+        Platform::quietly("DataSet", "the first failure is the one passed on", [&] {
             if (conn->isOpen() && conn->transactionDepth() == depth)
                 conn->commit();
-        } catch (...) {
-            // the first failure is the one to report
-        }
+        });
         throw;
     }
     if (conn->isOpen() && conn->transactionDepth() == depth)

@@ -4,6 +4,7 @@
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Values.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -139,11 +140,9 @@ void Database::closeDataSets()
     // Closing a dataset unregisters it; work on a copy.
     const auto copy = dataSets_;
     for (DataSet* ds : copy) {
-        try {
+        Platform::quietly("Database", "a close never fails for a caller that is tearing down the connection", [&] {
             ds->close();
-        } catch (...) {
-            // A close never fails for a caller that is tearing down the connection.
-        }
+        });
         unregisterDataSet(ds);
     }
 }

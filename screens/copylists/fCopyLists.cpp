@@ -19,6 +19,7 @@
 #include "platform/dataaware/FilterDialog.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -235,13 +236,12 @@ void TfrmCopyLists::bitbtnOKClick()
     const QString destination = ui->dbcDestinationDatabase->currentText();
     QString sourceFolder;
     QString destinationFolder;
-    try {
+    Platform::quietly("fCopyLists", "the folders stay empty and the copy is refused as for unknown databases", [&] {
         if (!source.isEmpty() && !destination.isEmpty()) {
             GetDatabasePath(source, sourceFolder);
             GetDatabasePath(destination, destinationFolder);
         }
-    } catch (...) {
-    }
+    });
     const CopyListsRefusal refusal = CheckCopyListsDatabases(source, destination, sourceFolder, destinationFolder);
     if (refusal != CopyListsRefusal::None) {
         Platform::messages().showInformation(CopyListsRefusalMessage(refusal));
@@ -343,10 +343,9 @@ bool TfrmCopyLists::CopySelectedLists(const QString&, const QString& destination
             ShowError(CopyListsFailedMessage() + QStringLiteral("\r\n") + QString::fromUtf8(e.what()), kSource);
         }
         CloseProgressBar();
-        try {
+        Platform::quietly("fCopyLists", "the copy's outcome is shown; the list closes with the window", [&] {
             m_selectedLists->close();
-        } catch (...) {
-        }
+        });
     }
     return copied;
 }
@@ -374,10 +373,9 @@ void TfrmCopyLists::done(int result)
     for (Platform::TableStore::DataSet* d :
          std::initializer_list<Platform::TableStore::DataSet*>{m_listDescriptions.get(), m_selectedLists.get(),
                                                                 m_source.get(), m_dest.get()}) {
-        try {
+        Platform::quietly("fCopyLists", "a window going away cannot report; the lists stay as last posted", [&] {
             d->close();
-        } catch (...) {
-        }
+        });
     }
     QDialog::done(result);
 }

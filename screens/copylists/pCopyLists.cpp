@@ -5,6 +5,7 @@
 #include "database/pRecordKeys.h"
 
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -104,11 +105,10 @@ bool CopyList(Platform::TableStore::Table& source, Platform::TableStore::Table& 
               const QString& descriptionFieldName, const QString& listName, const DestinationKeys& keys)
 {
     const auto fail = [&] {
-        try {
+        Platform::quietly("pCopyLists", "a cancel after a failure the caller reports", [&] {
             if (destination.isEditing())
                 destination.cancel();
-        } catch (...) {
-        }
+        });
         ShowError(CopyListFailedMessage(listName), kSource);
         return false;
     };

@@ -15,6 +15,7 @@
 #include "platform/dataaware/SearchDialog.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,11 +42,10 @@ Table* databases()
 
 void cancelQuietly(DataSet* dataSet)
 {
-    try {
+    Platform::quietly("fDatabaseListEditor", "a cancel after a failure that is reported", [&] {
         if (dataSet && dataSet->isEditing())
             dataSet->cancel();
-    } catch (...) {
-    }
+    });
 }
 
 bool sameFolder(const QString& a, const QString& b)

@@ -14,6 +14,7 @@
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/FilterDialog.h"
 #include "platform/grid/DataSetRowSource.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,11 +42,10 @@ int twoLineTitleWidth(const QFontMetrics& metrics, const QString& title)
 
 void cancelQuietly(DataSet& dataSet)
 {
-    try {
+    Platform::quietly("fListEditor", "a cancel after a failure that is reported", [&] {
         if (dataSet.isEditing())
             dataSet.cancel();
-    } catch (...) {
-    }
+    });
 }
 } // namespace
 

@@ -21,6 +21,7 @@
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Field.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -44,21 +45,20 @@ DataSet* animalsTable()
 
 QString currentAnimalID(DataSet* animals)
 {
-    try {
+    QString id;
+    Platform::quietly("LivestockCalculations", "no current animal is the answer when its row cannot be read", [&] {
         if (animals && animals->isActive() && !animals->isEmpty())
-            return animals->fieldByName(kAnimalID).asString();
-    } catch (...) {
-    }
-    return {};
+            id = animals->fieldByName(kAnimalID).asString();
+    });
+    return id;
 }
 
 void refreshQuietly(DataSet* ds)
 {
-    try {
+    Platform::quietly("LivestockCalculations", "the grid shows the calculated rows on its next refresh", [&] {
         if (ds && ds->isActive() && !ds->isEditing())
             ds->refresh();
-    } catch (...) {
-    }
+    });
 }
 
 // The weighings of the current animal and the chart drawn from them.
@@ -124,10 +124,9 @@ void RefreshLivestockDataSets()
         if (ds != animals && ds->tag() == 0)
             refreshQuietly(ds);
     if (!animalID.isEmpty() && currentAnimalID(animals) != animalID) {
-        try {
+        Platform::quietly("LivestockCalculations", "the screen stays on the row it shows after the calculation", [&] {
             animals->locate(kAnimalID, animalID);
-        } catch (...) {
-        }
+        });
     }
     // The visible page redraws (the chart on Rate of Gain); Compare ADG reloads its groups.
     RefreshPerformancePages(true);
@@ -426,7 +425,7 @@ void TLivestockCalculations::calculateAfterSave(DataSet& animals)
     if (animalID.isEmpty())
         return;
     m_calculating = true;
-    try {
+    Platform::quietly("LivestockCalculations", "the animal is saved; its adjusted weights follow on the next calculation", [&] {
         // A table of its own on the saved animal: the screen's table is still inside its post.
         Platform::TableStore::Table own(animals.databaseName(), QStringLiteral("LivestockData.DB"));
         own.open();
@@ -435,8 +434,7 @@ void TLivestockCalculations::calculateAfterSave(DataSet& animals)
             CalculateAdjustedWeights(own, yearlingOption(), damOption(), false, message, missing);
         }
         animals.refresh();
-    } catch (...) {
-    }
+    });
     m_calculating = false;
     refreshRateOfGain();
 }

@@ -23,6 +23,7 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -325,11 +326,9 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
                 ShowError(QStringLiteral("Error: cannot set the pasture dates for the new pasture."), kSource);
             if (!UpdatePastureDates(&dates, run.currentID))
                 ShowError(QStringLiteral("Error: cannot set the pasture dates for the current pasture."), kSource);
-            try {
+            Platform::quietly("fEditAnimalsPastured", "the screen refreshes its tables again after the wizard", [&] {
                 records->refresh();
-            } catch (...) {
-                // The screen refreshes its tables again after the wizard.
-            }
+            });
             if (PastureScreenHooks* screen = PastureScreen())
                 screen->SetAnimalsInPasturesStale(true);
         }

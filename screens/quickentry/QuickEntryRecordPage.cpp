@@ -20,6 +20,7 @@
 #include "platform/grid/GridModel.h"
 #include "platform/tablestore/Table.h"
 #include "platform/widgets/FontAndColor.h"
+#include "platform/core/Failure.h"
 
 #include <QComboBox>
 #include <QStyledItemDelegate>
@@ -102,7 +103,7 @@ public:
         if (!m_lookup || text.isEmpty() || !m_record)
             return;
         // The defaults of the chosen row; a failure here keeps the choice.
-        try {
+        Platform::quietly("QuickEntryRecordPage", "a failure here keeps the choice without its defaults", [&] {
             ts::Table* list = m_lookup->list();
             const int field = list->fieldByName(QString::fromUtf8(m_lookup->listField)).index();
             for (int r = 0; r < list->recordCount(); ++r)
@@ -113,8 +114,7 @@ public:
                     FillPickListDefaults(m_kind, QString::fromUtf8(m_lookup->field), chosen, *m_record);
                     break;
                 }
-        } catch (...) {
-        }
+        });
     }
     void setRecord(ts::DataSet* record) { m_record = record; }
 
@@ -343,14 +343,13 @@ void QuickEntryRecordPage::newRecord()
 {
     if (!m_temp)
         return;
-    try {
+    Platform::quietly("QuickEntryRecordPage", "the page stays as it was; New can be pressed again", [&] {
         if (!m_temp->isActive())
             m_temp->open();
         m_temp->append();
         if (m_info.focusGridAfterNew)
             SetFocusSafely(ui->dxDBGridRecords);
-    } catch (...) {
-    }
+    });
 }
 
 void QuickEntryRecordPage::saveRecords()

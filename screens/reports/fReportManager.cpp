@@ -16,6 +16,7 @@
 #include "platform/reports/ReportWizardWindow.h"
 #include "platform/reports/SRW.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QDir>
@@ -130,11 +131,10 @@ void TfrmReportManager::ShowCurrentPath()
 
 void TfrmReportManager::CancelChanges()
 {
-    try {
+    Platform::quietly("fReportManager", "the edit stays as it was and can be cancelled again", [&] {
         if (table() && table()->isEditing())
             table()->cancel();
-    } catch (...) {
-    }
+    });
 }
 
 // ---- Add, the path button, Edit Name -------------------------------------------------

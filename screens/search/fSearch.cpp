@@ -19,6 +19,7 @@
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/tablestore/DataSet.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -203,7 +204,7 @@ void TfrmSearch::Prepare(const recSearchParams& params)
         m_bestFitPending = false;
         // A display field that names no column leaves the grid unsorted and without a count.
         if (Platform::GridColumn* display = grid->columnByField(params.DisplayField)) {
-            try {
+            Platform::quietly("fSearch", "the result grid shows its rows unsorted and without the count", [&] {
                 grid->beginUpdate();
                 display->setSortOrder(Platform::SortOrder::Ascending);
                 display->setFooterFormat(QStringLiteral("Count is 0"));
@@ -211,8 +212,7 @@ void TfrmSearch::Prepare(const recSearchParams& params)
                 grid->endUpdate();
                 // The best fit measures the rows on screen: it runs when the window is shown.
                 m_bestFitPending = true;
-            } catch (...) {
-            }
+            });
         }
     }
     // The rows were read once when the grid took the dataset again; the groups open.

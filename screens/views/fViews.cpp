@@ -22,6 +22,7 @@
 #include "platform/grid/GridPrint.h"
 #include "platform/widgets/FontAndColor.h"
 #include "platform/widgets/ScreenSubWindow.h"
+#include "platform/core/Failure.h"
 
 #include <QAction>
 #include <QEvent>
@@ -265,14 +266,12 @@ void TfrmViews::FormCreate()
     // Bound once the list is open: the rows are read once, not again after the reopening.
     ui->dxDBGridBirthAverages->setSource(m_rows);
     LoadViewsGridLayout();
-    try {
+    Platform::quietly("fViews", "the birth year list keeps what it holds; the grid still shows its rows", [&] {
         FillBirthYears();
-    } catch (...) {
-    }
-    try {
+    });
+    Platform::quietly("fViews", "the group list may hold All Groups alone; the grid still shows its rows", [&] {
         FillGroups();
-    } catch (...) {
-    }
+    });
     LoadBirthAverageSettings();
     Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
     if (Platform::GridColumn* tag = grid->columnByField(QStringLiteral("DamTagNo")))

@@ -337,14 +337,11 @@ void DataSet::refreshRecord()
                                              orderBySql()));
     st.bindAll(all);
     std::vector<qint64> got;
-    try {
+    {
+        const StatementReset resetAtEnd(st);
         while (st.step())
-            got.push_back(sqlite3_column_int64(st.handle(), 0));
-    } catch (...) {
-        st.reset();
-        throw;
+            got.push_back(st.integer(0));
     }
-    st.reset();
     if (got != expected) {
         refresh();
         return;
@@ -475,7 +472,7 @@ void DataSet::orderRowsHere(const QString& where, const QVariantList& params)
     {
         Statement& most = cachedStatement(QStringLiteral("SELECT max(rowid) FROM ") + source_);
         if (most.step())
-            expected = size_t(std::clamp<qint64>(sqlite3_column_int64(most.handle(), 0), 0, 1 << 24));
+            expected = size_t(std::clamp<qint64>(most.integer(0), 0, 1 << 24));
         most.reset();
     }
     // Each column's values become the numbers of its distinct values (a repeat of the row
@@ -498,7 +495,8 @@ void DataSet::orderRowsHere(const QString& where, const QVariantList& params)
     Statement& st = cachedStatement(sql);
     st.bindAll(params);
     sqlite3_stmt* h = st.handle();
-    try {
+    {
+        const StatementReset resetAtEnd(st);
         while (st.step()) {
             ids.push_back(sqlite3_column_int64(h, 0));
             for (size_t k = 0; k < keys; ++k) {
@@ -561,11 +559,7 @@ void DataSet::orderRowsHere(const QString& where, const QVariantList& params)
                 valueIds.push_back(d.lastId);
             }
         }
-    } catch (...) {
-        st.reset();
-        throw;
     }
-    st.reset();
     // Each distinct value's rank in its column (values the engine holds equal share one).
     std::vector<std::vector<quint32>> rankOf(keys);
     std::vector<int> width(keys, 0); // bits of the highest rank
@@ -646,14 +640,11 @@ void DataSet::rebuildRows()
     rows_.clear();
     rowCache_.clear();
     sqlite3_stmt* h = st.handle();
-    try {
+    {
+        const StatementReset resetAtEnd(st);
         while (st.step())
             rows_.push_back(sqlite3_column_int64(h, 0));
-    } catch (...) {
-        st.reset();
-        throw;
     }
-    st.reset();
     loaded_ = false;
 }
 
@@ -691,7 +682,7 @@ int DataSet::orderedPosition(qint64 rowId) const
         const int mid = lo + (hi - lo) / 2;
         first.bindAll({rowId, rows_[size_t(mid)]});
         const bool found = first.step();
-        const qint64 earlier = found ? sqlite3_column_int64(first.handle(), 0) : 0;
+        const qint64 earlier = found ? first.integer(0) : 0;
         first.reset();
         if (found && earlier == rowId)
             hi = mid;
@@ -824,16 +815,15 @@ void DataSet::loadCurrent() const
     Statement& st = cachedStatement(fetchSql_);
     sqlite3_stmt* h = st.handle();
     sqlite3_bind_int64(h, 1, id);
-    try {
+    // A failed read leaves the row to be read again.
+    loaded_ = false;
+    {
+        const StatementReset resetAtEnd(st);
         if (st.step())
             for (size_t i = 0; i < columns_.size(); ++i)
                 current_[i] = columnValue(h, int(i));
-    } catch (...) {
-        st.reset();
-        loaded_ = false;
-        throw;
     }
-    st.reset();
+    loaded_ = true;
 }
 
 const std::vector<QVariant>& DataSet::rowValues(qint64 rowId) const
@@ -847,15 +837,12 @@ const std::vector<QVariant>& DataSet::rowValues(qint64 rowId) const
     Statement& st = cachedStatement(fetchSql_);
     sqlite3_stmt* h = st.handle();
     sqlite3_bind_int64(h, 1, rowId);
-    try {
+    {
+        const StatementReset resetAtEnd(st);
         if (st.step())
             for (size_t i = 0; i < columns_.size(); ++i)
                 values[i] = columnValue(h, int(i));
-    } catch (...) {
-        st.reset();
-        throw;
     }
-    st.reset();
     return rowCache_.emplace(rowId, std::move(values)).first->second;
 }
 
@@ -1413,18 +1400,15 @@ void DataSet::prefetchFrom(int row) const
         const int r = start + i;
         sqlite3_bind_int64(h, i + 1, r < int(rows_.size()) ? rows_[r] : 0);
     }
-    try {
+    {
+        const StatementReset resetAtEnd(st);
         while (st.step()) {
             std::vector<QVariant> values(columns_.size());
             for (size_t c = 0; c < columns_.size(); ++c)
                 values[c] = columnValue(h, int(c) + 1);
             rowCache_[sqlite3_column_int64(h, 0)] = std::move(values);
         }
-    } catch (...) {
-        st.reset();
-        throw;
     }
-    st.reset();
 }
 
 std::vector<QVariant> DataSet::columnValues(int fieldIndex) const
@@ -1455,7 +1439,8 @@ std::unordered_map<QString, QVariant> DataSet::resultsByTextKey(const std::vecto
         sqlite3_stmt* h = st.handle();
         found.clear();
         bool twice = false;
-        try {
+        {
+            const StatementReset resetAtEnd(st);
             while (st.step()) {
                 QString key;
                 bool none = false;
@@ -1479,11 +1464,7 @@ std::unordered_map<QString, QVariant> DataSet::resultsByTextKey(const std::vecto
                 }
                 found.emplace(std::move(key), toTyped(result.type, columnValue(h, n)));
             }
-        } catch (...) {
-            st.reset();
-            throw;
         }
-        st.reset();
         if (!twice)
             break;
     }
@@ -1629,7 +1610,8 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
         bool valid = false;
     };
     std::vector<Last> last(stored.size());
-    try {
+    {
+        const StatementReset resetAtEnd(st);
         while (st.step()) {
             const qint64 at = positionOfRow(sqlite3_column_int64(h, 0));
             if (at < 0)
@@ -1654,11 +1636,7 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
                 take(int(at), i, l.value);
             }
         }
-    } catch (...) {
-        st.reset();
-        throw;
     }
-    st.reset();
     // A row written since the rows were read may no longer meet the condition: read it alone.
     for (size_t r = 0; r < rows_.size(); ++r)
         if (!seen[r])
@@ -1790,14 +1768,11 @@ bool DataSet::locateFrom(int start, const QString& fields, const QVariantList& v
     Statement& st = cachedStatement(sql);
     st.bindAll(params);
     std::unordered_set<qint64> hits;
-    try {
+    {
+        const StatementReset resetAtEnd(st);
         while (st.step())
-            hits.insert(sqlite3_column_int64(st.handle(), 0));
-    } catch (...) {
-        st.reset();
-        throw;
+            hits.insert(st.integer(0));
     }
-    st.reset();
     if (hits.empty())
         return false;
     for (int p = std::max(start, 0); p < int(rows_.size()); ++p)
@@ -1822,15 +1797,12 @@ bool DataSet::locateFresh(const QString& fields, const QVariantList& values, Loc
     st.bindAll(params);
     bool hit = false;
     qint64 id = 0;
-    try {
+    {
+        const StatementReset resetAtEnd(st);
         hit = st.step();
         if (hit)
-            id = sqlite3_column_int64(st.handle(), 0);
-    } catch (...) {
-        st.reset();
-        throw;
+            id = st.integer(0);
     }
-    st.reset();
     if (!hit)
         return false;
     rowCache_.erase(id);
@@ -1890,7 +1862,8 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues
     Statement& st = cachedStatement(sql);
     st.bindAll(params);
     QVariant result;
-    try {
+    {
+        const StatementReset resetAtEnd(st);
         if (st.step()) {
             if (resultCols.size() == 1) {
                 result = toTyped(resultCols[0]->type, st.value(0));
@@ -1901,11 +1874,7 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues
                 result = list;
             }
         }
-    } catch (...) {
-        st.reset();
-        throw;
     }
-    st.reset();
     return result;
 }
 

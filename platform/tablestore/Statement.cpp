@@ -144,7 +144,7 @@ int Statement::execute()
     return n;
 }
 
-void Statement::reset()
+void Statement::reset() noexcept
 {
     if (stmt_)
         sqlite3_reset(stmt_);

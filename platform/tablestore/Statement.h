@@ -43,7 +43,7 @@ public:
     bool step();
     // Steps to the end; returns the number of rows changed.
     int execute();
-    void reset(); // keeps the bindings
+    void reset() noexcept; // keeps the bindings
 
     int columnCount() const;
     QString columnName(int column) const;
@@ -71,6 +71,19 @@ private:
     std::shared_ptr<Connection> conn_;
     sqlite3_stmt* stmt_ = nullptr;
     QString table_; // for messages
+};
+
+// Resets the statement when the scope ends, however it ends, so a cached statement is
+// ready for its next use (its bindings kept).
+class StatementReset {
+public:
+    explicit StatementReset(Statement& statement) noexcept : statement_(statement) {}
+    ~StatementReset() { statement_.reset(); }
+    StatementReset(const StatementReset&) = delete;
+    StatementReset& operator=(const StatementReset&) = delete;
+
+private:
+    Statement& statement_;
 };
 
 } // namespace Platform::TableStore

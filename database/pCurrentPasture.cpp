@@ -59,8 +59,9 @@ void recompute(Database& db, const QString& condition, QVariantList values, cons
     db.execute(sql, params);
 }
 
-// The animals of a pasture record: those with a stay in it and those whose text names it.
-void recomputeRecord(Database& db, const QString& pastureRecordsID, bool withoutRecord)
+// The animals of a pasture record: those with a stay in it and those whose text names it,
+// their texts worked out again (withoutRecord: as they will be without that record).
+void RunCurrentPastureUpdate(Database& db, const QString& pastureRecordsID, bool withoutRecord)
 {
     const auto stored = [&](const char* field) {
         return db.scalar(QStringLiteral("SELECT \"%1\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?")
@@ -105,6 +106,18 @@ std::vector<OpenStay> openStays(const QString& databaseName)
     return stays;
 }
 
+// One animal's text; false when the write fails.
+bool SetAnimalCurrentPasture(Database& db, const QString& animalID, const QString& currentPasture)
+{
+    try {
+        db.execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE \"Animal ID\" = ?"),
+                   {currentPasture.isEmpty() ? QVariant() : QVariant(currentPasture), animalID});
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 } // namespace
 
 QString FormatCurrentPasture(const QString& pasture, const QString& season)
@@ -118,7 +131,7 @@ bool UpdatePastureCurrentPasture(const QString& pastureRecordsID, const QString&
 {
     Platform::WaitCursor wait;
     try {
-        recomputeRecord(herd(databaseName), pastureRecordsID, false);
+        RunCurrentPastureUpdate(herd(databaseName), pastureRecordsID, false);
         return true;
     } catch (...) {
         return false;
@@ -138,7 +151,7 @@ bool UpdateAnimalCurrentPasture(const QString& animalID, const QString& database
 bool ClearPastureRecordFromAnimals(const QString& pastureRecordsID, const QString& databaseName)
 {
     try {
-        recomputeRecord(herd(databaseName), pastureRecordsID, true);
+        RunCurrentPastureUpdate(herd(databaseName), pastureRecordsID, true);
         return true;
     } catch (...) {
         return false;
@@ -168,12 +181,8 @@ bool UpdateAllCurrentPastures(const QString& databaseName)
             ShowProgressBar(QStringLiteral("Updating Current Pasture Status"), int(stays.size()));
         bool stepFailed = false;
         for (const OpenStay& stay : stays) {
-            try {
-                db.execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE \"Animal ID\" = ?"),
-                           {stay.text.isEmpty() ? QVariant() : QVariant(stay.text), stay.animalID});
-            } catch (...) {
+            if (!SetAnimalCurrentPasture(db, stay.animalID, stay.text))
                 stepFailed = true;
-            }
             StepProgressBar();
         }
         transaction.commit();

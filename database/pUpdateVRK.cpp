@@ -84,6 +84,21 @@ bool UpdateLocalTables()
     }
 }
 
+bool RefillTempTables()
+{
+    try {
+        if (!DM_Livestock)
+            return false;
+        DM_Livestock->SetTempTablesActive(false);
+        if (!UpdateLocalTables())
+            return false;
+        DM_Livestock->dbLocal->open();
+        return DM_Livestock->SetTempTablesActive(true);
+    } catch (...) {
+        return false;
+    }
+}
+
 void SetUpgradeDatabase(UpgradeDatabaseFunction upgrade)
 {
     upgradeFunction() = std::move(upgrade);

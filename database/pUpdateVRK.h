@@ -11,6 +11,11 @@
 // nothing; the callers do. The local database is left disconnected.
 bool UpdateLocalTables();
 
+// A wizard's opening: the temporary tables of DM_Livestock closed, the Local folder
+// refilled (UpdateLocalTables), the local database connected again and the temporary
+// tables opened. False when any of it fails; the caller reports it.
+bool RefillTempTables();
+
 // Whether the Local folder can serve as the local database: it exists and its store
 // holds the local tables. A missing or emptied folder needs UpdateLocalTables.
 bool LocalTablesPresent();

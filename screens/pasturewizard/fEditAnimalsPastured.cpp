@@ -11,8 +11,8 @@
 #include "database/pAnimalLists.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
-#include "database/pPastureRules.h"
 #include "database/pRecordKeys.h"
+#include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Clock.h"
@@ -317,15 +317,6 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
             m_changedRecords = QStringList{run.currentID};
             if (!out.destinationID.isEmpty())
                 m_changedRecords << out.destinationID;
-            // The records' first-in and last-out dates follow their stays, written through
-            // a dataset of their own: moving the module's record would reload its stays
-            // (the screen's animals grid) for nothing, and the screen stays on its record.
-            ts::Table dates(records->databaseName(), records->tableName());
-            dates.open();
-            if (!out.destinationID.isEmpty() && !UpdatePastureDates(&dates, out.destinationID))
-                ShowError(QStringLiteral("Error: cannot set the pasture dates for the new pasture."), kSource);
-            if (!UpdatePastureDates(&dates, run.currentID))
-                ShowError(QStringLiteral("Error: cannot set the pasture dates for the current pasture."), kSource);
             Platform::quietly("fEditAnimalsPastured", "the screen refreshes its tables again after the wizard", [&] {
                 records->refresh();
             });
@@ -337,6 +328,8 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
         QDialog::accept();
         return;
     }
+    for (const QString& error : out.errors)
+        ShowError(error, kSource);
     if (out.information)
         Platform::messages().showInformation(out.message);
     else
@@ -369,6 +362,12 @@ bool ShowEditAnimalsPasturedWizard(QStringList* changedRecords)
     try {
         if (!DM_Livestock || !PostTables(DM_Livestock, 0))
             return false;
+        // Every opening starts from an empty Selected list and empty temporary tables.
+        if (!RefillTempTables()) {
+            ShowError(QStringLiteral("Error: cannot initialize the tables for the Edit Animals Pastured Wizard."),
+                      kSource);
+            return false;
+        }
         std::unique_ptr<TfrmEditAnimalsPastured> form;
         {
             Platform::WaitCursor wait;

@@ -1,12 +1,16 @@
 #include "screens/pasturewizard/pPastureWizard.h"
 
+#include "database/pPastureRules.h"
 #include "database/pRecordKeys.h"
 
 #include "platform/tablestore/Database.h"
+#include "platform/tablestore/Statement.h"
+#include "platform/tablestore/Table.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <memory>
 #include <stdexcept>
 
 namespace ts = Platform::TableStore;
@@ -56,49 +60,169 @@ const QString kOutBeforeIn = QStringLiteral(
 const QString kInAfterOut = QStringLiteral(
     "The date moved in cannot be after the date an animal was moved out.\nNothing was changed: "
     "select another date or remove those animals from the Selected list.");
+const QString kRecordID = QStringLiteral("Pasture Records ID");
+const QString kMovedIn = QStringLiteral("Date Moved In");
+const QString kMovedOut = QStringLiteral("Date Moved Out");
 
-// The selected animals as one bound value: each statement below works on all of them at
+// A step of a Finish that failed: the run's transaction is rolled back and the user told.
+struct StepFailed {
+    QString message;
+    bool keepOpen = false;
+    bool information = false;
+};
+
+// Runs a step; any failure of it becomes the step's message.
+template <class Step>
+auto step(const QString& failure, Step&& work)
+{
+    try {
+        return work();
+    } catch (const StepFailed&) {
+        throw;
+    } catch (...) {
+        throw StepFailed{failure};
+    }
+}
+
+// The selected animals as one bound value: the statements below work on all of them at
 // once (json_each gives them with their place in the list).
 QString animalsAsJson(const QStringList& animals)
 {
     return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(animals)).toJson(QJsonDocument::Compact));
 }
 
-// Whether any selected animal has a stay in the record matching the condition.
-bool anyStay(ts::Database& db, const QString& record, const QString& animals, const QString& condition,
-             const QDate& date)
+// The stay of each selected animal in the record that Move In changes: its open stay, or
+// for an animal that has left, its last one. An animal that left and came back keeps the
+// dates of its earlier stay.
+const QString kCurrentStays = QStringLiteral(
+    "SELECT (SELECT ap.\"Animals Pastured ID\" FROM \"AnimalsPastured\" ap "
+    "WHERE ap.\"Animal ID\" = Selected.value COLLATE NOCASE AND ap.\"Pasture Records ID\" = ?1 COLLATE NOCASE "
+    "ORDER BY (ap.\"Date Moved Out\" IS NULL) DESC, ap.\"Date Moved In\" DESC, ap.\"Animals Pastured ID\" DESC "
+    "LIMIT 1) FROM json_each(?2) Selected");
+
+// The stays a date goes on: for "Date Moved Out" the open stays of the selected animals in
+// the record, for "Date Moved In" their current stays (above). Bound as ?1 the record,
+// ?2 the animals.
+QString staysDatedBy(const QString& field)
 {
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM json_each(?) Selected INNER JOIN \"AnimalsPastured\" ap "
-                                    "ON ap.\"Animal ID\" = Selected.value COLLATE NOCASE "
-                                    "WHERE ap.\"Pasture Records ID\" = ? AND ")
-                         + condition,
-                     {animals, record, date})
+    if (field == kMovedIn)
+        return QStringLiteral("\"Animals Pastured ID\" IN (") + kCurrentStays + QLatin1Char(')');
+    return QStringLiteral("\"Pasture Records ID\" = ?1 COLLATE NOCASE AND \"Date Moved Out\" IS NULL "
+                          "AND \"Animal ID\" IN (SELECT value FROM json_each(?2))");
+}
+
+// One stay of the animal in the record, moved in on the date, with its key.
+void AddAnimalToPasture(ts::Statement& insertStay, const QString& stayID, const QString& pastureRecordsID,
+                        const QString& animalID, const QDate& date)
+{
+    insertStay.reset();
+    insertStay.bindAll({stayID, pastureRecordsID, animalID, date});
+    insertStay.execute();
+}
+
+// A new stay in the record for each selected animal, keyed in list order from one block
+// of counters taken in the run's transaction.
+void AddSelectedAnimalsToPasture(ts::Database& db, const PastureEditRun& run, const QString& pastureRecordsID)
+{
+    if (run.animalIDs.isEmpty())
+        return;
+    const auto first = TakeIDs(db, run.keyPrefix, run.animalIDs.size(), QStringLiteral("AnimalsPastured.DB"),
+                               QStringLiteral("Animals Pastured ID"));
+    if (run.keyPrefix.isEmpty() || !first)
+        throw std::runtime_error("no keys for the new stays");
+    ts::Statement insertStay(db, QStringLiteral("INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", "
+                                                "\"Pasture Records ID\", \"Animal ID\", \"Date Moved In\") "
+                                                "VALUES (?, ?, ?, ?)"));
+    qint64 counter = *first;
+    for (const QString& animal : run.animalIDs)
+        AddAnimalToPasture(insertStay, run.keyPrefix + RecordCounterText(counter++), pastureRecordsID, animal, run.date);
+}
+
+// The date in the field of the selected animals' stays in the record (see staysDatedBy).
+void UpdateSelectedAnimalsDate(ts::Database& db, const QString& pastureRecordsID, const QString& field,
+                               const QString& animals, const QDate& date)
+{
+    db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET %1 = ?3 WHERE ").arg(ts::quoteIdentifier(field))
+                   + staysDatedBy(field),
+               {pastureRecordsID, animals, date});
+}
+
+// Whether any stay the date would go on would end before it began.
+bool dateRefused(ts::Database& db, const QString& pastureRecordsID, const QString& field, const QString& animals,
+                 const QDate& date)
+{
+    const QString wrongWay = field == kMovedIn ? QStringLiteral("\"Date Moved Out\" < ?3")
+                                               : QStringLiteral("\"Date Moved In\" > ?3");
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE (") + staysDatedBy(field)
+                         + QStringLiteral(") AND ") + wrongWay,
+                     {pastureRecordsID, animals, date})
                .toInt()
            > 0;
 }
 
-// A new stay for each selected animal, moved in on the date, keyed in list order from
-// the block's first counter.
-void addStays(ts::Database& db, const QString& prefix, qint64 firstCounter, const QString& record,
-              const QString& animals, const QDate& date)
+// The date on the selected animals' stays in the current record, refused for all of them
+// (nothing written) when a stay would end before it began.
+void SetSelectedAnimalsDate(ts::Database& db, const PastureEditRun& run, const QString& field)
 {
-    db.execute(QStringLiteral("INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Pasture Records ID\", "
-                              "\"Animal ID\", \"Date Moved In\") "
-                              // the 11 digits of RecordCounterText
-                              "SELECT ? || printf('%011lld', ? + Selected.key), ?, Selected.value, ? "
-                              "FROM json_each(?) Selected ORDER BY Selected.key"),
-               {prefix, firstCounter, record, date, animals});
+    const QString animals = animalsAsJson(run.animalIDs);
+    if (dateRefused(db, run.currentID, field, animals, run.date))
+        throw StepFailed{field == kMovedIn ? kInAfterOut : kOutBeforeIn, true, true};
+    UpdateSelectedAnimalsDate(db, run.currentID, field, animals, run.date);
 }
 
-// The date as move-out on the selected animals' open stays in the record, with their days.
-void moveOut(ts::Database& db, const QString& record, const QString& animals, const QDate& date)
+// The destination record of a Relocate: found by pasture and season, else made.
+QString FindOrCreateDestinationPasture(ts::Database& db, const PastureEditRun& run, PastureEditOutcome& out)
 {
-    db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Date Moved Out\" = ?, \"Number of Days Pastured\" = "
-                              "CASE WHEN \"Date Moved In\" IS NULL THEN NULL "
-                              "ELSE julianday(?) - julianday(\"Date Moved In\") END "
-                              "WHERE \"Pasture Records ID\" = ? COLLATE NOCASE AND \"Date Moved Out\" IS NULL "
-                              "AND \"Animal ID\" IN (SELECT value FROM json_each(?))"),
-               {date, date, record, animals});
+    const QVariant found = db.scalar(
+        QStringLiteral("SELECT \"Pasture Records ID\" FROM \"PastureRecords\" WHERE \"Pasture\" = ? AND "
+                       "COALESCE(\"Pasture Season\", '') = COALESCE(?, '') ORDER BY \"Pasture Records ID\" LIMIT 1"),
+        // An empty season, bound as null, matches the record without one.
+        {run.destinationPasture, run.destinationSeason});
+    if (!found.isNull())
+        return found.toString();
+    const QString notCreated = QStringLiteral("Error: cannot create a new pasture.\r\nExit this dialog and insert "
+                                              "the new pasture manually then try the Relocate option again.");
+    KeyBlock recordKey(db, run.keyPrefix, 1, QStringLiteral("PastureRecords.DB"), kRecordID);
+    if (!recordKey.ok())
+        throw StepFailed{notCreated, true};
+    const QString key = recordKey.take();
+    try {
+        db.execute(QStringLiteral("INSERT INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\", "
+                                  "\"Pasture Season\") VALUES (?, ?, ?)"),
+                   {key, run.destinationPasture,
+                    run.destinationSeason.isEmpty() ? QVariant() : QVariant(run.destinationSeason)});
+    } catch (...) {
+        out.errors << QStringLiteral("Error: cannot add the new pasture.");
+        throw StepFailed{notCreated, true};
+    }
+    return key;
+}
+
+// New stays in the destination moved in on the date, and the date as move-out on the
+// animals' open stays in the current record.
+void RelocateSelectedAnimals(ts::Database& db, const PastureEditRun& run, const QString& destinationID)
+{
+    step(kRelocateFailed, [&] { AddSelectedAnimalsToPasture(db, run, destinationID); });
+    step(kMoveOutFailed, [&] { SetSelectedAnimalsDate(db, run, kMovedOut); });
+}
+
+// "Number of Days Pastured" of every stay of the record: out - in, empty while either
+// date is.
+void UpdateDaysPastured(ts::Database& db, const QString& pastureRecordsID)
+{
+    db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Number of Days Pastured\" = "
+                              "CASE WHEN \"Date Moved In\" IS NULL OR \"Date Moved Out\" IS NULL THEN NULL "
+                              "ELSE julianday(\"Date Moved Out\") - julianday(\"Date Moved In\") END "
+                              "WHERE \"Pasture Records ID\" = ? COLLATE NOCASE"),
+               {pastureRecordsID});
+}
+
+// The record's first-in and last-out dates from its stays, written in the run's
+// transaction through a dataset of its own (no record rule runs for it).
+void updateDates(ts::Table& records, const QString& pastureRecordsID, const QString& failure)
+{
+    if (!UpdatePastureDates(&records, pastureRecordsID))
+        throw StepFailed{failure};
 }
 
 } // namespace
@@ -114,76 +238,54 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
     case PastureEditOption::Relocate: failure = kRelocateFailed; break;
     default: out.message = QStringLiteral("Error: cannot edit animals for the current pasture."); return out;
     }
+    const QString& current = run.currentID;
+    const QString currentDatesFailed = QStringLiteral("Error: cannot set the pasture dates for the current pasture.");
+    const QString daysFailed = QStringLiteral("Error: cannot set the number of days pastured.");
     try {
+        // Every stay, date and day of a run is written in one commit, or none of them.
         ts::Transaction transaction(db);
-        const QString& current = run.currentID;
-        if (run.option == PastureEditOption::Relocate) {
-            const QVariant found = db.scalar(
-                QStringLiteral("SELECT \"Pasture Records ID\" FROM \"PastureRecords\" WHERE \"Pasture\" = ? AND "
-                               "COALESCE(\"Pasture Season\", '') = COALESCE(?, '') ORDER BY \"Pasture Records ID\" LIMIT 1"),
-                // An empty season, bound as null, matches the record without one.
-                {run.destinationPasture, run.destinationSeason});
-            out.destinationID = found.isNull() ? QString() : found.toString();
-            if (out.destinationID == current) {
-                out.keepOpen = out.information = true;
-                out.message = QStringLiteral("The destination pasture cannot be the same as the current pasture. \n"
-                                             "Please select a different destination pasture or press the Cancel button.");
-                return out;
-            }
-            if (out.destinationID.isEmpty()) {
-                KeyBlock recordKey(db, run.keyPrefix, 1, QStringLiteral("PastureRecords.DB"), QStringLiteral("Pasture Records ID"));
-                if (!recordKey.ok()) {
-                    out.keepOpen = true;
-                    out.message = QStringLiteral("Error: cannot create a new pasture.\r\nExit this dialog and insert "
-                                                 "the new pasture manually then try the Relocate option again.");
-                    return out;
-                }
-                out.destinationID = recordKey.take();
-                db.execute(QStringLiteral("INSERT INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\", "
-                                          "\"Pasture Season\") VALUES (?, ?, ?)"),
-                           {out.destinationID, run.destinationPasture,
-                            run.destinationSeason.isEmpty() ? QVariant() : QVariant(run.destinationSeason)});
-            }
+        const auto records = [&] {
+            auto table = std::make_unique<ts::Table>(db.name().isEmpty() ? db.folder() : db.name(),
+                                                     QStringLiteral("PastureRecords.DB"));
+            table->open();
+            return table;
+        };
+        switch (run.option) {
+        case PastureEditOption::Add:
+            step(failure, [&] { AddSelectedAnimalsToPasture(db, run, current); });
+            step(currentDatesFailed, [&] { updateDates(*records(), current, currentDatesFailed); });
+            break;
+        case PastureEditOption::MoveOut:
+        case PastureEditOption::MoveIn:
+            step(failure, [&] { SetSelectedAnimalsDate(db, run, run.option == PastureEditOption::MoveIn ? kMovedIn : kMovedOut); });
+            step(currentDatesFailed, [&] { updateDates(*records(), current, currentDatesFailed); });
+            step(daysFailed, [&] { UpdateDaysPastured(db, current); });
+            break;
+        default: {
+            out.destinationID = step(failure, [&] { return FindOrCreateDestinationPasture(db, run, out); });
+            if (out.destinationID == current)
+                throw StepFailed{QStringLiteral("The destination pasture cannot be the same as the current pasture. \n"
+                                                "Please select a different destination pasture or press the Cancel "
+                                                "button."),
+                                 true, true};
+            RelocateSelectedAnimals(db, run, out.destinationID);
+            const auto dates = step(currentDatesFailed, records);
+            if (!step(failure, [&] { return dates->locate(kRecordID, out.destinationID); }))
+                throw StepFailed{QStringLiteral("Error: cannot locate the new pasture."), true};
+            step(currentDatesFailed, [&] { updateDates(*dates, current, currentDatesFailed); });
+            const QString newDatesFailed = QStringLiteral("Error: cannot set the pasture dates for the new pasture.");
+            step(newDatesFailed, [&] { updateDates(*dates, out.destinationID, newDatesFailed); });
+            step(daysFailed, [&] { UpdateDaysPastured(db, current); });
+            break;
         }
-        const QString animals = animalsAsJson(run.animalIDs);
-        const bool opensStays = run.option == PastureEditOption::Add || run.option == PastureEditOption::Relocate;
-        const bool closesStays = run.option == PastureEditOption::MoveOut || run.option == PastureEditOption::Relocate;
-        // A stay may not end before it began: checked for all the animals before anything
-        // is written.
-        if (closesStays
-            && anyStay(db, current, animals,
-                       QStringLiteral("ap.\"Date Moved Out\" IS NULL AND ap.\"Date Moved In\" > ?"), run.date)) {
-            out.keepOpen = out.information = true;
-            out.message = kOutBeforeIn;
-            return out;
         }
-        if (run.option == PastureEditOption::MoveIn
-            && anyStay(db, current, animals, QStringLiteral("ap.\"Date Moved Out\" < ?"), run.date)) {
-            out.keepOpen = out.information = true;
-            out.message = kInAfterOut;
-            return out;
-        }
-        if (opensStays && !run.animalIDs.isEmpty()) {
-            const auto first = TakeIDs(db, run.keyPrefix, run.animalIDs.size(), QStringLiteral("AnimalsPastured.DB"),
-                                       QStringLiteral("Animals Pastured ID"));
-            if (run.keyPrefix.isEmpty() || !first)
-                throw std::runtime_error("no keys for the new stays");
-            addStays(db, run.keyPrefix, *first,
-                     run.option == PastureEditOption::Add ? current : out.destinationID, animals, run.date);
-        }
-        if (closesStays)
-            moveOut(db, current, animals, run.date);
-        if (run.option == PastureEditOption::MoveIn)
-            db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Date Moved In\" = ?, "
-                                      "\"Number of Days Pastured\" = CASE WHEN \"Date Moved Out\" IS NULL THEN NULL "
-                                      "ELSE julianday(\"Date Moved Out\") - julianday(?) END "
-                                      "WHERE \"Pasture Records ID\" = ? COLLATE NOCASE "
-                                      "AND \"Animal ID\" IN (SELECT value FROM json_each(?))"),
-                       {run.date, run.date, current, animals});
         transaction.commit();
+    } catch (const StepFailed& f) {
+        out.keepOpen = f.keepOpen;
+        out.information = f.information;
+        out.message = f.message;
+        return out;
     } catch (...) {
-        out.keepOpen = false;
-        out.information = false;
         out.message = failure;
         return out;
     }

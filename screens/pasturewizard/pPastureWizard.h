@@ -1,7 +1,7 @@
 #pragma once
-// What the pasture wizard's Finish writes, without its widgets: the stays and dates of one
-// run, all in one transaction on the herd database (all written, or none), and the texts
-// of the wizard.
+// What the pasture wizard's Finish writes, without its widgets: the stays, their days and
+// the pasture records' first-in and last-out dates of one run, all in one transaction on
+// the herd database (all written, or none), and the texts of the wizard.
 //
 //     PastureEditRun run{PastureEditOption::MoveOut, currentID, {}, {}, animalIDs, date, prefix};
 //     const PastureEditOutcome out = ApplyPastureEdit(herd, run);
@@ -32,17 +32,20 @@ struct PastureEditOutcome {
     bool done = false;     // written and committed
     bool keepOpen = false; // a refusal the user can put right in the wizard
     bool information = false; // message is information, not an error
+    QStringList errors; // told (error boxes) before the message
     QString message;
     QString destinationID; // Relocate: the destination record (made or found)
 };
 
 // Add: a stay per animal moved in on the date. Move Out: the date on the animals' open
-// stays in the current record. Move In: the date on their stays in the current record.
-// Relocate: a stay per animal in the destination record (found by pasture and season,
-// else made) moved in on the date, and the date as move-out on their open stays in the
-// current record. Days pastured of each changed stay worked out. A move-out before the
-// move-in (or the reverse) refuses the whole run; so does a relocation onto the current
-// record. Values are bound.
+// stays in the current record. Move In: the date on each animal's open stay in the current
+// record, or on its last stay there when it has left (an animal that came back keeps its
+// earlier stay as it was). Relocate: a stay per animal in the destination record (found by
+// pasture and season, else made) moved in on the date, and the date as move-out on their
+// open stays in the current record. Then the dates of the records written and, but after
+// an Add, the days pastured of the current record's stays. A move-out before the move-in
+// (or the reverse) on a stay the date goes on refuses the whole run; so does a relocation
+// onto the current record. Values are bound.
 PastureEditOutcome ApplyPastureEdit(Platform::TableStore::Database& herd, const PastureEditRun& run);
 
 // Whether the Available list of an option holds only the animals still in the current

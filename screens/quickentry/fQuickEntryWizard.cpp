@@ -383,17 +383,7 @@ TfrmQuickEntryWizard* OpenQuickEntryWizard(int kind)
     if (!PostTables(DM_Livestock, 0))
         return nullptr;
     // Every opening starts from an empty Selected list and empty temporary tables.
-    bool tablesOpen = false;
-    try {
-        closeTempTables();
-        if (UpdateLocalTables()) {
-            DM_Livestock->dbLocal->open();
-            tablesOpen = DM_Livestock->SetTempTablesActive(true);
-        }
-    } catch (...) {
-        tablesOpen = false;
-    }
-    if (!tablesOpen) {
+    if (!RefillTempTables()) {
         wait.reset();
         ShowError(QStringLiteral("Error: cannot initialize the tables for the Quick Entry Wizard."), kSource);
         return nullptr;

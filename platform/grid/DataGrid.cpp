@@ -114,6 +114,7 @@ void DataGrid::setSource(GridRowSource* source)
         disconnect(old, nullptr, this, nullptr);
     m_model->setSource(source);
     if (source) {
+        connect(source, &GridRowSource::rowInserted, this, &DataGrid::onSourceRowInserted);
         connect(source, &GridRowSource::currentRowChanged, this, &DataGrid::onSourceCurrentChanged);
         connect(source, &GridRowSource::updatesSuspendedChanged, this, [this](bool suspended) {
             m_view->viewport()->setUpdatesEnabled(!suspended);
@@ -205,6 +206,25 @@ void DataGrid::setFocusedColumn(GridColumn* col)
     const QModelIndex current = m_view->currentIndex();
     if (current.isValid())
         m_view->selectionModel()->setCurrentIndex(current.siblingAtColumn(col->index()), QItemSelectionModel::NoUpdate);
+}
+
+GridColumn* DataGrid::firstEditableColumn() const
+{
+    for (GridColumn* c : columnsInVisualOrder())
+        if (c->isVisible() && c->groupIndex() < 0 && !c->isReadOnly() && c->field() >= 0)
+            return c;
+    return nullptr;
+}
+
+void DataGrid::finishCellEditing()
+{
+    const QModelIndex current = m_view->currentIndex();
+    QWidget* editor = current.isValid() ? m_view->indexWidget(current) : nullptr;
+    QAbstractItemDelegate* delegate = editor ? m_view->itemDelegateForIndex(current) : nullptr;
+    if (!delegate)
+        return;
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 void DataGrid::beginUpdate()
@@ -344,8 +364,11 @@ void DataGrid::restoreExpanded()
         }
     }
     if (row >= 0) {
-        const QModelIndex idx = m_model->indexOfSourceRow(row, 0);
+        GridColumn* enter = row == m_newRow ? firstEditableColumn() : nullptr;
+        const QModelIndex idx = m_model->indexOfSourceRow(row, enter ? enter->index() : 0);
         if (idx.isValid()) {
+            if (enter)
+                m_newRow = -1;
             m_syncing = true;
             // Keep the row current without opening its group: a collapsed view stays collapsed.
             bool parentsOpen = true;
@@ -672,12 +695,29 @@ void DataGrid::clearSelection()
     m_view->selectionModel()->clearSelection();
 }
 
+void DataGrid::onSourceRowInserted(int row)
+{
+    // A row the user is about to fill: typing goes into its first column that takes it, not
+    // into the column where the last edit ended.
+    GridRowSource* src = source();
+    m_newRow = isEditable() && src && src->canEdit() && src->currentRow() == row ? row : -1;
+}
+
 void DataGrid::onSourceCurrentChanged(int row)
 {
     if (m_syncing || row < 0)
         return;
     m_syncing = true;
-    setCurrentSourceRow(row);
+    const bool entering = row == m_newRow;
+    if (setCurrentSourceRow(row) && entering) {
+        m_newRow = -1;
+        if (GridColumn* first = firstEditableColumn()) {
+            setFocusedColumn(first);
+            m_view->scrollTo(m_view->currentIndex());
+        }
+    } else if (!entering) {
+        m_newRow = -1;
+    }
     m_syncing = false;
 }
 

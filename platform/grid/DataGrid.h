@@ -72,6 +72,11 @@ public:
     QString columnNameFor(const QString& fieldName) const;
     GridColumn* focusedColumn() const;
     void setFocusedColumn(GridColumn* column);
+    // The first shown column, left to right, that takes typing (not read-only, not grouped);
+    // nullptr when none does. A new row of an editable grid starts there.
+    GridColumn* firstEditableColumn() const;
+    // Ends the editing of the cell being edited, keeping what was typed in it.
+    void finishCellEditing();
 
     // Changes inside hold back re-sorting, regrouping and repainting; one rebuild at the end.
     void beginUpdate();
@@ -254,6 +259,7 @@ private:
 
     void syncHeader();
     void onSourceCurrentChanged(int row);
+    void onSourceRowInserted(int row);
     void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void rememberExpanded();
     void restoreExpanded();
@@ -291,6 +297,7 @@ private:
     bool m_syncingHeader = false;
     QStringList m_expandedPaths;
     int m_restoreRow = -1;
+    int m_newRow = -1; // a new row of the source, to be entered at its first editable column
     QString m_searchText;
     qint64 m_searchTime = 0;
 

@@ -332,6 +332,7 @@ void TfrmListEditor::newRecord()
 {
     if (!m_currentList->isActive())
         return;
+    ui->dbgCurrentList->finishCellEditing();
     Platform::runGuarded([this] { m_currentList->append(); });
     ui->dbgCurrentList->setFocus();
 }

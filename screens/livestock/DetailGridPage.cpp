@@ -272,14 +272,7 @@ void TDetailGridPage::gridEntered()
 void TDetailGridPage::finishCellEditing()
 {
     // The buttons take no focus, so the cell's editor is still open when one is clicked.
-    QTreeView* view = ui->grid->view();
-    const QModelIndex current = view->currentIndex();
-    QWidget* editor = view->indexWidget(current);
-    QAbstractItemDelegate* delegate = editor ? view->itemDelegateForIndex(current) : nullptr;
-    if (!delegate)
-        return;
-    emit delegate->commitData(editor);
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    ui->grid->finishCellEditing();
 }
 
 void TDetailGridPage::refreshListColumns(Platform::TableStore::DataSet* list)

@@ -346,6 +346,7 @@ void QuickEntryRecordPage::newRecord()
     Platform::quietly("QuickEntryRecordPage", "the page stays as it was; New can be pressed again", [&] {
         if (!m_temp->isActive())
             m_temp->open();
+        ui->dxDBGridRecords->finishCellEditing();
         m_temp->append();
         if (m_info.focusGridAfterNew)
             SetFocusSafely(ui->dxDBGridRecords);

@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTest>
@@ -256,6 +257,47 @@ TEST_F(ListEditorTest, ListGridTitlesAndEnter)
     // The navigator above the lists keeps its buttons together.
     QWidget* navigator = child<QWidget>("dbnListDescriptions");
     EXPECT_EQ(navigator->width(), navigator->sizeHint().width());
+    form->hide();
+}
+
+// New starts the row in the name, not in the column where the last edit ended: a medicine's
+// name typed at once is its name, not its units.
+TEST_F(ListEditorTest, ANewMedicineTypedAtOnceIsItsName)
+{
+    form->Prepare(folder, QStringLiteral("MedicineList.db"));
+    ASSERT_EQ(form->currentPage(), 1);
+    form->show();
+    QApplication::processEvents();
+    Platform::DataGrid* g = listGrid();
+    QTreeView* view = g->view();
+    // Types a name into the new row's current cell as a user does, then Enter.
+    const auto typeName = [&](const QString& name) {
+        QTest::keyClick(view, name.at(0).toLatin1());
+        QWidget* editor = view->indexWidget(view->currentIndex());
+        if (auto* combo = qobject_cast<QComboBox*>(editor))
+            editor = combo->lineEdit();
+        ASSERT_TRUE(editor);
+        QTest::keyClicks(editor, name.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents(); // Enter commits the cell once the key is done
+    };
+    const auto named = [this](const char* name) {
+        return herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"MedicineList\" WHERE \"Medicine\" = ?"), {name}).toInt();
+    };
+    click("sbNewRecord");
+    typeName("Wormer");
+    click("sbSaveRecord");
+    ASSERT_EQ(named("Wormer"), 1);
+    // The last edit ends in the Units column.
+    g->setFocusedColumn(g->columnByField("Units"));
+
+    click("sbNewRecord");
+    EXPECT_EQ(g->focusedColumn(), g->columnByField("Medicine"));
+    typeName("Vaccine4");
+    click("sbSaveRecord");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+    EXPECT_EQ(named("Vaccine4"), 1);
+    EXPECT_EQ(herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"MedicineList\" WHERE \"Medicine\" IS NULL")).toInt(), 0);
     form->hide();
 }
 

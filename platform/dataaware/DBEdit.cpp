@@ -7,7 +7,6 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
-#include <QRegularExpressionValidator>
 
 #include <cmath>
 #include <optional>
@@ -15,23 +14,6 @@
 namespace Platform {
 
 using TableStore::FieldType;
-
-namespace {
-// "", "-", "." and friends are a number being typed: they read as empty.
-std::optional<double> readNumber(const QString& text, bool& ok)
-{
-    QString t = text.trimmed();
-    t.remove(QLatin1Char('$'));
-    t.remove(QLatin1Char(','));
-    ok = true;
-    if (t.isEmpty() || t == QLatin1String("-") || t == QLatin1String(".") || t == QLatin1String("-."))
-        return std::nullopt;
-    const double d = QLocale::c().toDouble(t, &ok);
-    if (!ok)
-        return std::nullopt;
-    return d;
-}
-} // namespace
 
 DBEdit::DBEdit(QWidget* parent)
     : QLineEdit(parent)
@@ -80,20 +62,19 @@ void DBEdit::updateState()
     const int length = f && f->type() == FieldType::Alpha && f->size() > 0 ? f->size() : 32767;
     if (maxLength() != length)
         setMaxLength(length);
-    if (!m_numberValidator) {
-        m_numberValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(^\$?-?\$?[0-9,]*\.?[0-9]*$)")), this);
-        m_integerValidator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral(R"(^-?[0-9,]*$)")), this);
-    }
-    switch (mode()) {
-    case Mode::Number: setValidator(m_numberValidator); break;
-    case Mode::Integer: setValidator(m_integerValidator); break;
-    default: setValidator(nullptr); break;
+    // Posted or cancelled while the text shown was refused: what was typed is not what
+    // the record holds, and the user hears so once.
+    if (m_invalid && !m_link.isEditing()) {
+        const QString refusal = m_refusal;
+        reload();
+        messages().showError(refusal);
     }
 }
 
 void DBEdit::reload()
 {
     m_invalid = false;
+    m_typing = false;
     const auto* f = m_link.field();
     if (!f) {
         setText(QString());
@@ -119,37 +100,27 @@ void DBEdit::reset()
     reload();
 }
 
-bool DBEdit::commitText(const QString& text, bool finalCheck)
+bool DBEdit::commitText(const QString& text, QString* refusal)
 {
     switch (mode()) {
     case Mode::Text:
+    case Mode::Other:
         return m_link.write(text);
     case Mode::Number:
-    case Mode::Integer: {
-        bool ok = false;
-        const auto n = readNumber(text, ok);
-        if (!ok) {
-            if (finalCheck)
-                messages().showError(QStringLiteral("\"%1\" is not a valid number.").arg(text.trimmed()));
-            return false;
-        }
-        if (!n)
+    case Mode::Integer:
+        // The whole text, read by the store's own rules, or nothing: never the digits of it.
+        if (text.trimmed().isEmpty())
             return m_link.write(QVariant());
-        if (mode() == Mode::Integer)
-            return m_link.write(qint64(std::llround(*n)));
-        return m_link.write(*n);
-    }
+        return m_link.writeText(text, refusal);
     case Mode::Date: {
         const auto r = parseUserDate(text);
         if (!r.ok) {
-            if (finalCheck)
-                messages().showError(QStringLiteral("\"%1\" is not a valid date.").arg(text.trimmed()));
+            if (refusal && m_link.field())
+                *refusal = m_link.field()->refusalOf(text);
             return false;
         }
         return m_link.write(r.date ? QVariant(*r.date) : QVariant());
     }
-    case Mode::Other:
-        return m_link.write(text);
     }
     return false;
 }
@@ -160,17 +131,37 @@ void DBEdit::onTextEdited(const QString& text)
         reload();
         return;
     }
-    // A date or number half typed is written once it reads as one.
-    const bool written = commitText(text, false);
     const Mode m = mode();
-    m_invalid = !written && (m == Mode::Date || m == Mode::Number || m == Mode::Integer);
-    if (!written && !m_invalid)
-        reload();  // the edit was refused: show the record as it is
+    if (m == Mode::Text || m == Mode::Other) {
+        if (!commitText(text, nullptr))
+            reload(); // the edit was refused: show the record as it is
+        return;
+    }
+    if (!m_typing) {
+        m_typing = true;
+        m_before = m_link.field() ? m_link.field()->value() : QVariant();
+    }
+    // A date or number is written once the whole text reads as one.
+    QString refusal;
+    if (commitText(text, &refusal)) {
+        m_invalid = false;
+        return;
+    }
+    if (refusal.isEmpty()) {
+        reload(); // the dataset refused the edit and said why
+        return;
+    }
+    // Until the text reads as a value the field holds what it held before the typing, not
+    // what an earlier part of the text read as.
+    m_invalid = true;
+    m_refusal = refusal;
+    m_link.write(m_before);
 }
 
 void DBEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
+    m_typing = false;
     const Mode m = mode();
     if ((m == Mode::Number || m == Mode::Integer) && !isReadOnly()) {
         if (auto* f = m_link.field()) {
@@ -183,13 +174,12 @@ void DBEdit::focusInEvent(QFocusEvent* e)
 
 void DBEdit::focusOutEvent(QFocusEvent* e)
 {
-    if (m_invalid && m_link.canModify()) {
-        // Text that never read as a value: say so and show the field as it is.
-        commitText(text(), true);
-        m_invalid = false;
-    }
+    const QString refusal = m_invalid ? m_refusal : QString();
     QLineEdit::focusOutEvent(e);
+    // Text that never read as a value: show the field as it is and say why.
     reload();
+    if (!refusal.isEmpty())
+        messages().showError(refusal);
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         emit exited();
 }

@@ -8,7 +8,7 @@ namespace Platform {
 
 // A line edit bound to a field. Text fields take the text as typed (cut to the field's
 // size); number fields show the field's display format and, while focused, its edit
-// format, and accept only a number; date fields read month/day/year with two-digit
+// format, and take a typed text whole or refuse it, naming the field; date fields read month/day/year with two-digit
 // years in 1950-2049. Typing puts the dataset into edit state and writes at once, so
 // a post always sees what is shown. Read-only when the field or dataset is.
 class DBEdit : public QLineEdit {
@@ -46,13 +46,14 @@ private:
     void reload();
     void updateState();
     void onTextEdited(const QString& text);
-    bool commitText(const QString& text, bool finalCheck);
+    bool commitText(const QString& text, QString* refusal);
 
     FieldLink m_link;
-    QValidator* m_numberValidator = nullptr;
-    QValidator* m_integerValidator = nullptr;
     bool m_readOnlyByDesign = false;
-    bool m_invalid = false;
+    bool m_invalid = false;  // the text shown is no value of the field
+    QString m_refusal;       // why, in the user's words
+    bool m_typing = false;   // typing since the field was last shown
+    QVariant m_before;       // the field's value when the typing began
 };
 
 } // namespace Platform

@@ -81,4 +81,15 @@ bool FieldLink::write(const QVariant& value)
     return ok;
 }
 
+bool FieldLink::writeText(const QString& text, QString* refusal)
+{
+    m_writing = true;
+    bool ok = edit();
+    TableStore::Field* f = ok ? field() : nullptr;
+    bool taken = false;
+    ok = f && runGuarded([&] { taken = f->setTypedText(text, refusal); });
+    m_writing = false;
+    return ok && taken;
+}
+
 } // namespace Platform

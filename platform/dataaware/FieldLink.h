@@ -35,6 +35,9 @@ public:
     // Writes a value (an invalid QVariant is null); false when refused (the
     // refusal's message, if any, has been shown).
     bool write(const QVariant& value);
+    // Writes what the user typed, read whole by the field's type. A text that is no value
+    // of it gives false and *refusal (shown by nobody); any other refusal has been shown.
+    bool writeText(const QString& text, QString* refusal);
 
 signals:
     // Reload the control from the field (record moved, cancelled, field changed

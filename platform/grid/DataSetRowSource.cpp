@@ -3,6 +3,8 @@
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Table.h"
 
+#include "platform/core/Messages.h"
+
 #include <QDateTime>
 
 namespace Platform {
@@ -140,7 +142,17 @@ bool DataSetRowSource::setValue(int row, int field, const QVariant& value)
             m_dataSet->setRecNo(stored);
         if (!m_dataSet->isEditing())
             m_dataSet->edit();
-        m_dataSet->field(field).setValue(value);
+        TableStore::Field& f = m_dataSet->field(field);
+        // Typed text is taken whole by the field's type or refused in words naming the field.
+        if (value.typeId() == QMetaType::QString) {
+            QString refusal;
+            if (!f.setTypedText(value.toString(), &refusal)) {
+                messages().showError(refusal);
+                return false;
+            }
+            return true;
+        }
+        f.setValue(value);
         return true;
     } catch (const std::exception&) {
         // The dataset's own rules report what they refuse; the cell keeps its value.

@@ -81,9 +81,15 @@ public:
     explicit GridItemDelegate(GridTreeView* view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Cells are edited as typed text, which the row source takes whole or refuses: no spin
+    // box that drops letters or rounds a number to two decimals.
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 private:
     DataGrid::CellColors cellColors(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    bool editsAsText(const QModelIndex& index) const;
 
     GridTreeView* m_view;
 };

@@ -121,6 +121,39 @@ QDateTime Field::asDateTime() const
     return v.isValid() ? parseDateTime(v.toString()) : QDateTime();
 }
 
+bool Field::setTypedText(const QString& text, QString* refusal)
+{
+    try {
+        setValue(text.trimmed());
+        return true;
+    } catch (const ValidationError&) {
+        if (refusal)
+            *refusal = refusalOf(text);
+        return false;
+    }
+}
+
+QString Field::refusalOf(const QString& text) const
+{
+    QString kind;
+    switch (type_) {
+    case FieldType::Number:
+    case FieldType::Money:
+    case FieldType::BCD: kind = QStringLiteral("number"); break;
+    case FieldType::Short:
+    case FieldType::LongInteger:
+    case FieldType::AutoIncrement: kind = QStringLiteral("whole number"); break;
+    case FieldType::Date: kind = QStringLiteral("date"); break;
+    case FieldType::Time: kind = QStringLiteral("time"); break;
+    case FieldType::TimeStamp: kind = QStringLiteral("date and time"); break;
+    default: kind = QStringLiteral("value"); break;
+    }
+    // Field names joined by underscores read as words.
+    QString label = displayLabel();
+    label.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return QStringLiteral("\"%1\" is not a valid %2 for the field \"%3\".").arg(text.trimmed(), kind, label);
+}
+
 void Field::setValue(const QVariant& v)
 {
     if (index_ < 0)

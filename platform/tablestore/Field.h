@@ -46,6 +46,11 @@ public:
     // to the field's type: text cut to the size, "" -> null, dates from QDate or
     // "yyyy-MM-dd" / "m/d/yyyy" text; an invalid date or number throws ValidationError.
     void setValue(const QVariant& v);
+    // What a user typed, taken whole by the field's type ("$1,234.50", "7/4/03") or
+    // refused: false with *refusal naming the field, and the value left as it was.
+    bool setTypedText(const QString& text, QString* refusal = nullptr);
+    // "\"5o5\" is not a valid number for the field \"Weight\".": the words a refused entry gets.
+    QString refusalOf(const QString& text) const;
     void clear() { setValue(QVariant()); }
 
     // Text for a grid or label, through displayFormat (FormatFloat-style "#,##0.00",

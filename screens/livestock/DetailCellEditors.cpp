@@ -42,19 +42,6 @@ int textSize(Platform::DataGrid* grid, const char* field)
     return f && f->type() == Platform::TableStore::FieldType::Alpha ? f->size() : 0;
 }
 
-QDate parseDate(const QString& text)
-{
-    for (const char* format : {"M/d/yyyy", "M/d/yy", "yyyy-MM-dd"}) {
-        QDate d = QDate::fromString(text, QString::fromLatin1(format));
-        if (d.isValid()) {
-            if (QLatin1String(format) == QLatin1String("M/d/yy") && d.year() < 1950)
-                d = d.addYears(100);
-            return d;
-        }
-    }
-    return {};
-}
-
 } // namespace
 
 TDetailCellEditor::TDetailCellEditor(const DetailColumn& column, Platform::DataGrid* grid,
@@ -206,44 +193,15 @@ void TDetailCellEditor::setModelData(QWidget* editor, QAbstractItemModel* model,
         return;
     text = text.trimmed();
 
-    QVariant value;
+    // Dates and numbers go to the field as typed: the store takes the whole text or refuses
+    // it naming the field, never a part of it.
     const FieldKind kind = kindOf(m_grid, m_column.field);
-    if (!text.isEmpty()) {
-        switch (kind) {
-        case FieldKind::Date:
-        case FieldKind::DateTime: {
-            const QDate d = parseDate(text);
-            if (!d.isValid())
-                return; // not a date: the cell keeps its value
-            value = d;
-            break;
-        }
-        case FieldKind::Float:
-        case FieldKind::Currency:
-        case FieldKind::Integer: {
-            bool ok = false;
-            QString plain = text;
-            plain.remove(QLatin1Char('$')).remove(QLatin1Char(','));
-            const double d = QLocale::c().toDouble(plain, &ok);
-            if (!ok)
-                return;
-            value = d;
-            break;
-        }
-        default:
-            value = text;
-        }
-    } else if (m_column.kind == DetailColumnKind::List && !m_column.textMayBeDeleted) {
+    const QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
+    if (text.isEmpty() && m_column.kind == DetailColumnKind::List && !m_column.textMayBeDeleted)
         return; // this list column's value is not deleted by emptying its text
-    }
     // An unchanged cell leaves the row as it is (no edit started for nothing).
-    if (blankValue(value) && blankValue(old))
+    if (text == editText(old, kind))
         return;
-    if (!blankValue(value) && !blankValue(old)) {
-        if (value.typeId() == QMetaType::Double ? old.toDouble() == value.toDouble()
-                                                : editText(old, kind) == editText(value, kind))
-            return;
-    }
     if (model->setData(index, value, Qt::EditRole))
         emit const_cast<TDetailCellEditor*>(this)->cellEdited(m_column);
 }

@@ -113,13 +113,64 @@ TEST_F(Controls, NumberEditWritesNumbersAndShowsTheDisplayFormat)
     weight.selectAll();
     QTest::keyClicks(&weight, QStringLiteral("1234.5"));
     EXPECT_DOUBLE_EQ(animals->value(QStringLiteral("Birth Weight")).toDouble(), 1234.5);
-    QTest::keyClicks(&weight, QStringLiteral("abc"));  // refused by the edit
-    EXPECT_DOUBLE_EQ(animals->value(QStringLiteral("Birth Weight")).toDouble(), 1234.5);
+    weight.selectAll();
+    QTest::keyClick(&weight, Qt::Key_Delete);
+    EXPECT_TRUE(animals->fieldByName(QStringLiteral("Birth Weight")).isNull());
+    QTest::keyClicks(&weight, QStringLiteral("1234.5"));
     weight.selectAll();
     QTest::keyClick(&weight, Qt::Key_Delete);
     EXPECT_TRUE(animals->fieldByName(QStringLiteral("Birth Weight")).isNull());
     animals->post();
     EXPECT_FALSE(stored(QStringLiteral("1"), QStringLiteral("Birth Weight")).isValid());
+}
+
+// A number typed with a letter or a decimal comma in it is refused whole, naming the field:
+// never the digits of it ("5o5" is no 55), and the field keeps what it held before the typing.
+// Leaving the edit says so; a save made without leaving it says so too.
+TEST_F(Controls, ANumberIsTakenWholeOrRefusedNamingTheField)
+{
+    animals->fieldByName(QStringLiteral("Birth Weight")).setDisplayFormat(QStringLiteral("#,##0.00"));
+    QWidget window;
+    DBEdit weight(&window);
+    weight.setDataSource(&source);
+    weight.setDataField(QStringLiteral("Birth Weight"));
+    QLineEdit other(&window);
+    other.move(0, 40);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        const char* typed;
+        const char* refusal; // nullptr: taken
+        double stored;
+        bool leave;          // leave the edit (else the record is posted while typing)
+    };
+    const Case cases[] = {
+        {"5o5", "\"5o5\" is not a valid number for the field \"Birth Weight\".", 80.5, true},
+        {"1,5", "\"1,5\" is not a valid number for the field \"Birth Weight\".", 80.5, true},
+        {"12a", "\"12a\" is not a valid number for the field \"Birth Weight\".", 80.5, false},
+        {"$1,234.50", nullptr, 1234.5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        animals->cancel();
+        animals->first();
+        recorder.clear();
+        weight.setFocus();
+        weight.selectAll();
+        QTest::keyClicks(&weight, QString::fromLatin1(c.typed));
+        EXPECT_EQ(weight.text(), QString::fromLatin1(c.typed)) << "nothing typed is dropped";
+        if (c.leave)
+            other.setFocus();
+        else
+            animals->post();
+        EXPECT_DOUBLE_EQ(animals->value(QStringLiteral("Birth Weight")).toDouble(), c.stored);
+        if (c.refusal)
+            EXPECT_EQ(recorder.errors(), QStringList{QString::fromLatin1(c.refusal)});
+        else
+            EXPECT_TRUE(recorder.errors().isEmpty());
+    }
+    animals->cancel();
 }
 
 TEST_F(Controls, ReadOnlyFieldsAndDatasetsCannotBeTyped)

@@ -1,10 +1,12 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DataSetRowSource.h"
+#include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QLineEdit>
 #include <QTreeView>
 
 namespace TS = Platform::TableStore;
@@ -21,6 +23,8 @@ private slots:
     void editsThroughTheGrid();
     void bulkReadsAgreeWithRowReads();
     void newRecordsTakeTheirPlaceWithoutARebuild();
+    void newRecordStartsInItsFirstEditableColumn();
+    void typedTextIsTakenWholeOrRefused();
 
 private:
     void addAnimal(const QString& id, const QString& tag, const QString& sex, const QVariant& adg);
@@ -316,6 +320,106 @@ void DataSetRowSourceTest::newRecordsTakeTheirPlaceWithoutARebuild()
             QCOMPARE(m->sourceRow(current), m_source->currentRow());
         }
     }
+}
+
+void DataSetRowSourceTest::newRecordStartsInItsFirstEditableColumn()
+{
+    // The last edit ended in the gain column; New must not leave the typing there.
+    struct Case {
+        const char* tag;
+        bool editable;
+        const char* readOnly;  // column made read-only
+        const char* hidden;    // column hidden
+        const char* grouped;   // column grouped by
+        const char* movedFirst; // column dragged to the left edge
+        const char* expected;  // column current on the new row
+    };
+    const Case cases[] = {
+        {"first column", true, nullptr, nullptr, nullptr, nullptr, "Tag No"},
+        {"read-only first column skipped", true, "Tag No", nullptr, nullptr, nullptr, "Sex"},
+        {"hidden first column skipped", true, nullptr, "Tag No", nullptr, nullptr, "Sex"},
+        {"grouped column skipped", true, nullptr, nullptr, "Tag No", nullptr, "Sex"},
+        {"order as shown, not as made", true, nullptr, nullptr, nullptr, "Date of Birth", "Date of Birth"},
+        {"read-only grid keeps its column", false, nullptr, nullptr, nullptr, nullptr, "Average Daily Gain"},
+    };
+    for (const Case& c : cases) {
+        cleanup();
+        init();
+        m_grid->setEditable(c.editable);
+        if (c.readOnly)
+            m_grid->columnByField(c.readOnly)->setReadOnly(true);
+        if (c.hidden)
+            m_grid->columnByField(c.hidden)->setVisible(false);
+        if (c.grouped)
+            m_grid->groupBy(m_grid->columnByField(c.grouped));
+        if (c.movedFirst)
+            m_grid->moveColumn(m_grid->columnByField(c.movedFirst), 0);
+        m_grid->show();
+        m_grid->expandAll();
+        QVERIFY(m_grid->locateKey(QString("000100000000002")));
+        m_grid->setFocusedColumn(m_grid->columnByField("Average Daily Gain"));
+        QCOMPARE(m_grid->focusedColumn()->fieldName(), QString("Average Daily Gain"));
+
+        m_table->append();
+        QCOMPARE(m_grid->currentSourceRow(), m_table->insertRow());
+        QVERIFY2(m_grid->focusedColumn(), c.tag);
+        QVERIFY2(m_grid->focusedColumn()->fieldName() == QLatin1String(c.expected),
+                 qPrintable(QString("%1: %2").arg(c.tag, m_grid->focusedColumn()->fieldName())));
+    }
+}
+
+void DataSetRowSourceTest::typedTextIsTakenWholeOrRefused()
+{
+    MessageRecorder messages;
+    m_grid->setEditable(true);
+    GridModel* m = m_grid->model();
+    const int gain = m_grid->columnByField("Average Daily Gain")->index();
+    const int born = m_grid->columnByField("Date of Birth")->index();
+    struct Case {
+        const char* tag;
+        int column;
+        const char* typed;
+        QVariant stored;      // invalid: refused, the value stays
+        const char* refusal;  // the words of the refusal
+    };
+    const Case cases[] = {
+        {"a number", gain, "2.125", 2.125, nullptr},
+        {"money signs and grouping", gain, "$1,234.5", 1234.5, nullptr},
+        {"a letter inside", gain, "5o5", QVariant(), "\"5o5\" is not a valid number for the field \"Average Daily Gain\"."},
+        {"a decimal comma", gain, "1,5", QVariant(), "\"1,5\" is not a valid number for the field \"Average Daily Gain\"."},
+        {"a date", born, "7/4/03", QDate(2003, 7, 4), nullptr},
+        {"no date", born, "7/44/2003", QVariant(), "\"7/44/2003\" is not a valid date for the field \"Date of Birth\"."},
+    };
+    for (const Case& c : cases) {
+        m_table->cancel();
+        m_table->first();
+        const QVariant before = m_table->field(m->column(c.column)->field()).value();
+        const int shown = messages.count();
+        const bool taken = m->setData(m->index(0, c.column), QString::fromLatin1(c.typed));
+        QVERIFY2(taken == c.stored.isValid(), c.tag);
+        const QVariant now = m_table->field(m->column(c.column)->field()).value();
+        if (c.stored.isValid()) {
+            QVERIFY2(now == c.stored, c.tag);
+            QCOMPARE(messages.count(), shown);
+        } else {
+            QVERIFY2(now == before, c.tag);
+            QCOMPARE(messages.count(), shown + 1);
+            QCOMPARE(messages.lastText(), QString::fromLatin1(c.refusal));
+        }
+    }
+    // The grid's own cell editor is a line of text: no spin box that drops the letter.
+    m_table->cancel();
+    m_grid->show();
+    const QModelIndex cell = m->index(0, gain);
+    m_grid->view()->setCurrentIndex(cell);
+    m_grid->view()->edit(cell);
+    auto* edit = qobject_cast<QLineEdit*>(m_grid->view()->indexWidget(cell));
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, "5o5");
+    m_grid->finishCellEditing();
+    QCOMPARE(messages.lastText(), QString("\"5o5\" is not a valid number for the field \"Average Daily Gain\"."));
+    QVERIFY(m_table->fieldByName("Average Daily Gain").asFloat() != 55.0);
 }
 
 QTEST_MAIN(DataSetRowSourceTest)

@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeView>
 
 #include <algorithm>
@@ -198,6 +199,9 @@ void TfrmViews::connectControls()
     connect(ui->cbShowCommentsPrevew, &QCheckBox::clicked, this, &TfrmViews::cbShowCommentsPrevewClick);
     connect(ui->SplitterControl1, &QSplitter::splitterMoved, this, &TfrmViews::SplitterControl1Moved);
     ui->dbmBirthAveragesComments->installEventFilter(this);
+    if (DM_Views)
+        connect(DM_Views->tblLivestockDataComments, &DataSet::changed, this,
+                [this](DataSet::Change what, int) { commentsChanged(int(what)); });
     // Closing the herd database closes the list: the birth average shown no longer
     // belongs to what the grid shows.
     if (DataSet* rows = birthAverages())
@@ -460,17 +464,55 @@ void TfrmViews::sbSaveBirthAveragesClick()
     if (!DM_Views)
         return;
     OwnReload own(m_ownReload);
-    const bool commentsEdited = DM_Views->tblLivestockDataComments->isActive()
-                                && DM_Views->tblLivestockDataComments->state() != DataSet::State::Browse;
     PostDataSet(DM_Views->tblBirthAverages);
     PostDataSet(DM_Views->tblLivestockDataComments);
+    reopenList();
+    // Go To Dam follows at once: the Livestock screen reads the comment before it is shown.
+    showPostedComment();
+}
+
+void TfrmViews::reopenList()
+{
     ReopenDataSet(DM_Views->qryBirthAverages, kKeyField);
     if (!DM_Views->tblLivestockDataComments->isActive())
         Platform::runGuarded([] { DM_Views->tblLivestockDataComments->open(); });
     RefreshGrid(ui->dxDBGridBirthAverages, true);
-    // The Livestock screen reads the comments written here on its next look.
-    if (commentsEdited && DM_Livestock && DM_Livestock->tblLivestockData->isActive())
+}
+
+void TfrmViews::commentsChanged(int change)
+{
+    DataSet* comments = DM_Views ? DM_Views->tblLivestockDataComments : nullptr;
+    if (!comments)
+        return;
+    if (DataSet::Change(change) == DataSet::Change::FieldValue) {
+        m_commentTyped = true;
+        return;
+    }
+    // Every post counts, however it came (leaving the memo, another dam, Save, Refresh): the
+    // Livestock screen would otherwise show the older text and save it back.
+    if (!m_commentTyped || comments->isEditing())
+        return;
+    m_commentTyped = false;
+    if (m_commentPosted)
+        return;
+    m_commentPosted = true;
+    // Not inside the post: the list is read again once the dam change that posted is done.
+    QTimer::singleShot(0, this, &TfrmViews::showPostedComment);
+}
+
+void TfrmViews::showPostedComment()
+{
+    if (!m_commentPosted)
+        return;
+    m_commentPosted = false;
+    if (DM_Livestock && DM_Livestock->tblLivestockData->isActive()
+        && DM_Livestock->tblLivestockData->state() == DataSet::State::Browse)
         Platform::runGuarded([] { DM_Livestock->tblLivestockData->refresh(); });
+    if (m_ownReload > 0 || !DM_Views || !DM_Views->qryBirthAverages->isActive()
+        || DM_Views->tblLivestockDataComments->isEditing())
+        return;
+    OwnReload own(m_ownReload);
+    reopenList();
 }
 
 void TfrmViews::sbGoToDamClick()

@@ -80,6 +80,10 @@ private:
     void dxDBGridBirthAveragesReloadGroupList();
     void cbShowCommentsPrevewClick(bool checked);
     void SplitterControl1Moved();
+    // A comment posted from the memo: the list and the Livestock screen show it at once.
+    void commentsChanged(int change);
+    void showPostedComment();
+    void reopenList();
 
     void setBirthAverageText(const QString& text);
     // Selects the text in the list; false (the list keeps its choice) when it is not there.
@@ -95,6 +99,8 @@ private:
     QString m_groupText;
     // Above 0 while the screen itself closes and reopens the list.
     int m_ownReload = 0;
+    bool m_commentTyped = false;  // the memo wrote to the comment since it was last posted
+    bool m_commentPosted = false; // posted, not yet shown by the list and the Livestock screen
 };
 
 // The screen while it exists (nullptr before it is first shown and after it is freed).

@@ -20,6 +20,8 @@
 #include "platform/grid/GridPrint.h"
 #include "components/tvnGridToolbar.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -33,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <map>
 
@@ -379,6 +382,54 @@ TEST_F(ViewsScreen, CommentsAreEditedInTheMemoAndSaved)
     stored.close();
     stored.open();
     EXPECT_EQ(stored.field(0).asString(), "calves early and often!");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}
+
+// A comment posted by going on to another dam shows at once in the list and its preview, and
+// on the Livestock screen: Go To Dam and a Save there keep it.
+TEST_F(ViewsScreen, ACommentPostedByLeavingItsDamIsShownEverywhereAndKept)
+{
+    showViews();
+    refresh(AllYearsText, AllGroupsText);
+    m_window->show();
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    Platform::DataGrid& grid = views<Platform::DataGrid>("dxDBGridBirthAverages");
+    ASSERT_TRUE(grid.locateKey(ids.at("C1")));
+    auto& memo = views<Platform::DBMemo>("dbmBirthAveragesComments");
+    memo.setFocus();
+    memo.selectAll();
+    QTest::keyClicks(&memo, "calves early");
+    grid.view()->setFocus();
+    ASSERT_TRUE(grid.locateKey(ids.at("C2")));
+    QApplication::processEvents();
+
+    ts::Query stored("VRK_Livestock", "SELECT \"Comments\" FROM \"LivestockData\" WHERE \"Tag No\" = 'C1'");
+    stored.open();
+    EXPECT_EQ(stored.field(0).asString(), "calves early");
+    const int c1 = grid.model()->findSourceRow("Animal_ID", ids.at("C1"));
+    ASSERT_GE(c1, 0);
+    EXPECT_EQ(grid.model()->displayText(c1, grid.columnByField("Comments")), "calves early");
+    EXPECT_EQ(grid.model()->index(grid.model()->viewPositionOf(c1), 0).data(Platform::GridModel::PreviewRole).toString(),
+              "calves early");
+    EXPECT_EQ(grid.currentKey().toString(), ids.at("C2")) << "the dam clicked stays current";
+
+    ASSERT_TRUE(grid.locateKey(ids.at("C1")));
+    views<QToolButton>("sbGoToDam").click();
+    ASSERT_EQ(currentAnimalTag(), "C1");
+    EXPECT_EQ(DM_Livestock->tblLivestockData->fieldByName("Comments").asString(), "calves early");
+    auto* livestockMemo = frmLivestockData->findChild<QWidget*>("tbshtVitalStats")->findChild<Platform::DBMemo*>("dbmComments");
+    ASSERT_NE(livestockMemo, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(livestockMemo->toPlainText(), "calves early");
+    auto* save = frmLivestockData->findChild<QAbstractButton*>("bitbtnSaveLivestockRecord");
+    ASSERT_NE(save, nullptr);
+    DM_Livestock->tblLivestockData->edit();
+    DM_Livestock->tblLivestockData->fieldByName("Name").setValue("Daisy");
+    save->click();
+    stored.close();
+    stored.open();
+    EXPECT_EQ(stored.field(0).asString(), "calves early");
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
 }
 

@@ -193,6 +193,13 @@ bool OpenHerdDatabase(QString& description, QString& path)
     }
 }
 
+QString DescriptionInListText(const QString& description)
+{
+    return QStringLiteral("The Database Description \"%1\" is already in the database list.\r\n"
+                          "Please enter a different description.")
+        .arg(description);
+}
+
 bool CreateHerdDatabase(const QString& description)
 {
     QString folder;
@@ -204,8 +211,7 @@ bool CreateHerdDatabase(const QString& description)
             return false;
 
         if (isListed(description)) {
-            ShowError(QStringLiteral("Error: cannot add the database \"%1\" to the database list.").arg(description),
-                      kSource);
+            Platform::messages().showInformation(DescriptionInListText(description));
             return false;
         }
 

@@ -27,6 +27,8 @@ bool CloseHerdDatabase();
 // DM_Livestock->tblDatabases. A row that cannot be posted (a description already
 // listed, say) is a failure that leaves no folder and no row behind.
 bool CreateHerdDatabase(const QString& description);
+// Why a description is refused: another database of the list carries it.
+QString DescriptionInListText(const QString& description);
 
 // For the current row of tblDatabases whose folder is gone: a new folder with the
 // tables of "EmptyTables.zip" takes its place and the row is pointed at it (its

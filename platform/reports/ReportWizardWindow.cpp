@@ -25,6 +25,11 @@ enum ColumnsColumn { ColField, ColCaption, ColWidth, ColAlignment };
 const QString kNone = QStringLiteral("(none)");
 } // namespace
 
+QString ReportQueryProblemText(const QString& done, const QString& error)
+{
+    return QStringLiteral("The report cannot be %1: its query cannot be run.\r\n").arg(done) + error;
+}
+
 ReportWizardWindow::ReportWizardWindow(QWidget* parent)
     : QMainWindow(parent, Qt::Window), ui(std::make_unique<Ui::ReportWizardWindow>()),
       m_printer(std::make_unique<QPrinter>(QPrinter::HighResolution))
@@ -394,11 +399,14 @@ void ReportWizardWindow::refreshPreview()
     const ReportDefinition r = report();
     QString error;
     bool cancelled = false;
-    // A query that cannot be run (or gives more rows than a report holds) previews no rows
-    // and says why; a cancelled one just previews none.
-    if (!RunReportQuery(m_source, r.sql, m_rows, error, &cancelled) && !cancelled && !r.sql.trimmed().isEmpty())
-        Platform::messages().showError(QStringLiteral("The report cannot be previewed: its query cannot be run.\r\n")
-                                       + error);
+    const bool ran = RunReportQuery(m_source, r.sql, m_rows, error, &cancelled);
+    if (!ran)
+        m_rows = {};
+    // An empty page alone would not say why: the preview tells what Print would. A
+    // cancelled query (or none yet) just previews no rows.
+    const bool problem = !ran && !cancelled && !r.sql.trimmed().isEmpty();
+    ui->lblPreviewProblem->setText(problem ? ReportQueryProblemText(QStringLiteral("previewed"), error) : QString());
+    ui->lblPreviewProblem->setVisible(problem);
     SortReportRows(m_rows, r.groupField, r.sortFields);
     PrepareReportPrinter(*m_printer, r);
     m_preview->updatePreview();

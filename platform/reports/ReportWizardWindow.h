@@ -21,6 +21,10 @@ class ReportWizardWindow;
 
 namespace Platform::Reports {
 
+// Why a report shows nothing: "The report cannot be <done>: its query cannot be run." and the
+// engine's reason on the next line (done: "printed", "previewed").
+QString ReportQueryProblemText(const QString& done, const QString& error);
+
 class ReportWizardWindow : public QMainWindow {
     Q_OBJECT
 public:

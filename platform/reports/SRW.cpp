@@ -138,8 +138,7 @@ bool TSRW::Print()
     bool cancelled = false;
     if (!RunReportQuery(m_source, report.sql, rows, error, &cancelled)) {
         if (!cancelled)
-            Platform::messages().showError(QStringLiteral("The report cannot be printed: its query cannot be run.\r\n")
-                                           + error);
+            Platform::messages().showError(ReportQueryProblemText(QStringLiteral("printed"), error));
         return false;
     }
     SortReportRows(rows, report.groupField, report.sortFields);

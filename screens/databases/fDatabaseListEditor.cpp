@@ -212,10 +212,7 @@ void TfrmDatabaseListEditor::bitbtnSaveClick()
     if (!path.isEmpty()) {
         try {
             if (descriptionTaken(description, path)) {
-                Platform::messages().showInformation(
-                    QStringLiteral("The Database Description \"%1\" is already in the database list.\r\n"
-                                   "Please enter a different description.")
-                        .arg(description));
+                Platform::messages().showInformation(DescriptionInListText(description));
                 ui->eDatabaseDescription->setFocus();
                 return;
             }

@@ -113,15 +113,31 @@ TEST_F(HerdDatabases, ARowThatCannotBeListedLeavesNoFolderAndNoRowBehind)
 {
     startModules();
     const QStringList before = databaseFolders();
-    // A description already listed (without regard to case), and an empty one, which
-    // the table refuses when the row is posted.
-    for (const char* description : {"main database", "Main Database", ""}) {
+    // A description already listed (without regard to case) is refused saying so; an empty
+    // one is refused by the table when the row is posted.
+    struct Case {
+        const char* description;
+        const char* information; // nullptr: an error box
+    };
+    const Case cases[] = {
+        {"main database", "The Database Description \"main database\" is already in the database list.\r\n"
+                          "Please enter a different description."},
+        {"Main Database", "The Database Description \"Main Database\" is already in the database list.\r\n"
+                          "Please enter a different description."},
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
         m_messages.clear();
-        EXPECT_FALSE(CreateHerdDatabase(description)) << description;
-        EXPECT_EQ(m_messages.errors().size(), 1) << description;
-        EXPECT_EQ(databaseRows().size(), 1) << description;
-        EXPECT_EQ(databaseFolders(), before) << description;
-        EXPECT_FALSE(DM_Livestock->tblDatabases->isEditing()) << description;
+        EXPECT_FALSE(CreateHerdDatabase(c.description)) << c.description;
+        if (c.information) {
+            EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information), QStringList{c.information}) << c.description;
+            EXPECT_TRUE(m_messages.errors().isEmpty()) << c.description;
+        } else {
+            EXPECT_EQ(m_messages.errors().size(), 1) << c.description;
+        }
+        EXPECT_EQ(databaseRows().size(), 1) << c.description;
+        EXPECT_EQ(databaseFolders(), before) << c.description;
+        EXPECT_FALSE(DM_Livestock->tblDatabases->isEditing()) << c.description;
     }
 }
 

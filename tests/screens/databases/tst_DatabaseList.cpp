@@ -169,7 +169,9 @@ TEST_F(DatabaseList, BlankAndTakenDescriptionsAreRefused)
         {"edited, another's in other case", true, "MAIN database",
          "The Database Description \"MAIN database\" is already in the database list.\r\n"
          "Please enter a different description."},
-        {"new, listed", false, "main database", ""}, // the data module reports it
+        {"new, listed", false, "main database", // the data module says so, as for an edited one
+         "The Database Description \"main database\" is already in the database list.\r\n"
+         "Please enter a different description."},
     };
     const QMap<QString, QString> before = stored();
     for (const Case& c : cases) {

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
+#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -378,6 +379,15 @@ TEST_F(ReportManagerTest, AReportThatTriesToChangeATableChangesNothing)
         add(writeReport(name + QStringLiteral(".SRW"), QString::fromLatin1(sql)), name);
         ASSERT_TRUE(selectReport(name));
         click("bitbtnPreview");
+        // The preview says why it is empty, as Print does.
+        QLabel* problem = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("SRW_Reports"))
+                problem = w->findChild<QLabel*>(QStringLiteral("lblPreviewProblem"));
+        ASSERT_NE(problem, nullptr);
+        EXPECT_FALSE(problem->isHidden()) << sql;
+        EXPECT_TRUE(problem->text().startsWith(QStringLiteral("The report cannot be previewed: its query cannot be run.\r\n")))
+            << problem->text().toStdString();
         click("bitbtnPrint");
     }
     EXPECT_EQ(herdRows("LivestockData"), animals);

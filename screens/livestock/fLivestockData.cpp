@@ -177,6 +177,15 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
             if (w)
                 m_breedingControls << w;
     }
+    for (const char* name : {"sbNewLivestockRecord", "sbDeleteLivestockRecord", "bitbtnSaveLivestockRecord",
+                             "bitbtnSaveLivestockRecord1", "bitbtnSaveLivestockRecord2"})
+        if (auto* b = findChild<QAbstractButton*>(QString::fromLatin1(name)))
+            m_tableCommands << b;
+    for (TDetailGridPage* page : std::as_const(m_detailPages))
+        for (QWidget* w : std::initializer_list<QWidget*>{page->newButton(), page->saveButton(), page->deleteButton(),
+                                                         page->quickEntryButton()})
+            if (w)
+                m_tableCommands << w;
     ui->tbshtCompareADG->setup(DM_Livestock ? DM_Livestock->tblLivestockDataCompareADG : nullptr, animals);
     ui->dbcRateOfGainChart->setDataSet(DM_Livestock ? DM_Livestock->tblRateOfGainChart : nullptr);
 
@@ -213,6 +222,14 @@ void TfrmLivestockData::connectControls()
     connect(ui->rxsbVRKGotoPrev, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(AnimalMove::Prior); });
     connect(ui->rxsbVRKGotoNext, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(AnimalMove::Next); });
     connect(ui->rxsbVRKGotoLast, &Platform::RepeatButton::activated, this, [this] { gotoAnimal(AnimalMove::Last); });
+    // Opening and closing the herd's tables send a reset.
+    if (DataSet* animals = animalsTable()) {
+        connect(animals, &DataSet::changed, this, [this](DataSet::Change what, int) {
+            if (what == DataSet::Change::Reset)
+                updateTableCommands();
+        });
+        updateTableCommands();
+    }
     connect(ui->sbNewLivestockRecord, &QToolButton::clicked, this, &TfrmLivestockData::sbNewLivestockRecordClick);
     connect(ui->sbDeleteLivestockRecord, &QToolButton::clicked, this,
             &TfrmLivestockData::sbDeleteLivestockRecordClick);
@@ -614,8 +631,17 @@ void TfrmLivestockData::SetBreedingControlsEnabled(bool enabled)
 {
     // Runs on every change of the animal's fields: the controls were found once, when the
     // pages were made.
+    m_breedingEnabled = enabled;
     for (QWidget* w : m_breedingControls)
-        w->setEnabled(enabled);
+        w->setEnabled(enabled && (m_tablesOpen || !m_tableCommands.contains(w)));
+}
+
+void TfrmLivestockData::updateTableCommands()
+{
+    DataSet* animals = animalsTable();
+    m_tablesOpen = animals && animals->isActive();
+    for (QWidget* w : std::as_const(m_tableCommands))
+        w->setEnabled(m_tablesOpen && (m_breedingEnabled || !m_breedingControls.contains(w)));
 }
 
 void TfrmLivestockData::ShowPictureFile(const QString& fileName)

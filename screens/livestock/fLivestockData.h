@@ -137,6 +137,12 @@ private:
     TLivestockPedigreePage* m_pedigree = nullptr;
     QList<TDetailGridPage*> m_detailPages;
     QList<QWidget*> m_breedingControls; // the Breeding grid, its New and Save
+    bool m_breedingEnabled = true;
+    // The commands that add, save or delete rows of the herd's tables: disabled while those
+    // tables are closed (the open database removed in the Database List Editor).
+    QList<QWidget*> m_tableCommands;
+    bool m_tablesOpen = true;
+    void updateTableCommands();
     Platform::ComponentPrinter* m_printer = nullptr;
     Platform::GridPrintLink* m_gridLink = nullptr;
     Platform::GridPrintLink* m_treeLink = nullptr;

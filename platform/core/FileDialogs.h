@@ -16,6 +16,9 @@ struct FileDialogRequest {
     QString fileName;
     QStringList filters;
     QString defaultSuffix;
+    // The program asks its own question before it replaces a chosen file that exists: the
+    // save dialog asks none, so the user is asked once.
+    bool programAsksBeforeReplacing = false;
 };
 
 // Every open and save dialog goes through the current file-dialog sink: QFileDialog

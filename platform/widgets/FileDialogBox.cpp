@@ -15,6 +15,8 @@ QString run(const FileDialogRequest& request, QFileDialog::AcceptMode mode, QFil
     dialog.setFileMode(fileMode);
     if (fileMode == QFileDialog::Directory)
         dialog.setOption(QFileDialog::ShowDirsOnly);
+    if (request.programAsksBeforeReplacing)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (!request.filters.isEmpty())
         dialog.setNameFilters(request.filters);
     if (!request.defaultSuffix.isEmpty())

@@ -154,6 +154,7 @@ Platform::FileDialogRequest BackupDialogRequest()
     request.folder = GetBackupFolder();
     request.filters = DialogFilterToNameFilters(QStringLiteral("Zip Files|*.zip|All Files|*.*"));
     request.defaultSuffix = QStringLiteral("zip");
+    request.programAsksBeforeReplacing = true;
     return request;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/widgets/CommandIcons.h"
 #include "platform/widgets/DesktopSeams.h"
+#include "platform/widgets/FileDialogBox.h"
 #include "platform/widgets/FlowLayout.h"
 #include "platform/widgets/FontAndColor.h"
 #include "platform/widgets/MessageBoxSink.h"
@@ -12,6 +13,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -44,6 +46,32 @@ private:
     static constexpr int kRequestTimeoutMs = 30000;
 
 private slots:
+    // A save dialog asks before replacing a file only when the program does not ask itself:
+    // the user is asked once.
+    void saveDialogLeavesTheReplaceQuestionToTheProgramThatAsks()
+    {
+        QTemporaryDir dir;
+        QFile existing(dir.filePath("Herd.zip"));
+        QVERIFY(existing.open(QIODevice::WriteOnly));
+        existing.close();
+        for (const bool programAsks : {true, false}) {
+            FileDialogRequest request;
+            request.folder = dir.path();
+            request.fileName = "Herd.zip";
+            request.defaultSuffix = "zip";
+            request.programAsksBeforeReplacing = programAsks;
+            bool dialogAsks = programAsks; // the opposite of what is expected, until seen
+            QTimer::singleShot(0, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                dialogAsks = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+                dialog->reject();
+            });
+            FileDialogBox box;
+            QVERIFY(box.getSaveFileName(request).isEmpty());
+            QCOMPARE(dialogAsks, !programAsks);
+        }
+    }
     // A bar of buttons in a flow layout: one row when wide enough, more rows when not, every
     // button whole; never asks for more width than its widest button.
     void flowLayoutWrapsInsteadOfWidening()

@@ -11,6 +11,15 @@ GridColumn::GridColumn(GridModel* owner, int index, QString name, QString fieldN
 {
 }
 
+QString GridColumn::caption() const
+{
+    if (!m_state.caption.isEmpty())
+        return m_state.caption;
+    QString words = m_fieldName;
+    words.replace(QLatin1Char('_'), QLatin1Char(' '));
+    return words;
+}
+
 void GridColumn::setCaption(const QString& caption)
 {
     if (m_state.caption == caption)

@@ -40,7 +40,9 @@ public:
     // Field index in the row source; -1 when the source has no such field.
     int field() const { return m_field; }
 
-    QString caption() const { return m_state.caption.isEmpty() ? m_fieldName : m_state.caption; }
+    // Without a title of its own a column is titled by its field's name in words:
+    // "Date_Weighed" reads "Date Weighed".
+    QString caption() const;
     void setCaption(const QString& caption);
     int width() const { return m_state.width; }
     void setWidth(int width);

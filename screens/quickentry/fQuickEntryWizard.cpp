@@ -208,7 +208,8 @@ void TfrmQuickEntryWizard::updateUnitLabels()
     auto units = [temp](const char* field) {
         const QString u = temp && temp->isActive() && !temp->isEmpty() ? temp->fieldByName(QString::fromLatin1(field)).asString()
                                                                         : QString();
-        return QStringLiteral("per ") + (u.isEmpty() ? QStringLiteral("lbs") : u);
+        // No unit chosen is none stored: the label claims none either.
+        return QStringLiteral("per ") + (u.isEmpty() ? QStringLiteral("weight unit") : u);
     };
     ui->lblPurchasePerUnits->setText(units("Purchase Weight Units"));
     ui->lblSellingPerUnits->setText(units("Selling Weight Units"));

@@ -11,6 +11,7 @@
 #include "screens/livestock/LivestockSearch.h"
 
 #include "database/dVRKLists.h"
+#include "database/pCommonDB.h"
 #include "screens/lists/fListEditor.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
@@ -417,6 +418,83 @@ TEST_F(DetailPagesTest, TypingAfterNewStartsInTheFirstShownCell)
     EXPECT_EQ(p->dataSet()->fieldByName("Measurement ID").asString(), key);
 }
 
+// A weighing typed after New lands where it was typed, whatever cell the last edit ended in;
+// a weight that is no number is refused in words naming the field, never stored as its digits.
+TEST_F(DetailPagesTest, AWeighingTypedAfterNewIsKeptWhereItWasTyped)
+{
+    addAnimal("Cow", {{"Sex", "F"}});
+    show();
+    TDetailGridPage* p = page("dxDBGridRateOfGain");
+    Platform::DataGrid* g = p->grid();
+    QTreeView* view = g->view();
+    ts::DataSet& weighings = *p->dataSet();
+    // Types into the current cell as a user does (into its editor when one is open), then Tab.
+    const auto typeInto = [view](const QString& text) {
+        QWidget* editor = view->indexWidget(view->currentIndex());
+        QString rest = text;
+        if (!editor) {
+            QTest::keyClick(view, text.at(0).toLatin1());
+            editor = view->indexWidget(view->currentIndex());
+            rest = text.mid(1);
+        }
+        if (auto* combo = qobject_cast<Platform::DBLookupCombo*>(editor))
+            editor = combo->lineEdit();
+        ASSERT_TRUE(editor);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && rest == text)
+            line->selectAll();
+        QTest::keyClicks(editor, rest);
+        QTest::keyClick(editor, Qt::Key_Tab);
+    };
+
+    // The first weighing, its last edit in the Weight column.
+    find<QAbstractButton>("sbNewWeight")->click();
+    typeInto("4/1/2026");
+    view->setCurrentIndex(view->currentIndex().siblingAtColumn(g->columnByField("Weight")->index()));
+    typeInto("450");
+    find<QAbstractButton>("bitbtnSaveWeights")->click();
+    ASSERT_EQ(weighings.recordCount(), 1);
+    ASSERT_NE(g->focusedColumn(), g->columnByField("Date_Weighed"));
+
+    find<QAbstractButton>("sbNewWeight")->click();
+    EXPECT_EQ(g->focusedColumn(), g->columnByField("Date_Weighed"));
+    typeInto("5/1/2026");
+    ASSERT_EQ(g->focusedColumn(), g->columnByField("Weight_Description"));
+    auto* description = qobject_cast<Platform::DBLookupCombo*>(view->indexWidget(view->currentIndex()));
+    ASSERT_TRUE(description);
+    QTest::keyClick(description->lineEdit(), Qt::Key_Tab);
+    ASSERT_EQ(g->focusedColumn(), g->columnByField("Weight"));
+    m_messages.clear();
+    typeInto("5o5");
+    EXPECT_EQ(m_messages.errors(), QStringList{"\"5o5\" is not a valid number for the field \"Weight\"."});
+    EXPECT_TRUE(weighings.fieldByName("Weight").isNull()) << "never 55";
+    view->setCurrentIndex(view->currentIndex().siblingAtColumn(g->columnByField("Weight")->index()));
+    typeInto("505");
+    find<QAbstractButton>("bitbtnSaveWeights")->click();
+    EXPECT_EQ(weighings.recordCount(), 2);
+    EXPECT_EQ(DM_Livestock->dbLivestock->scalar("SELECT \"Weight\" FROM \"RateOfGain\" WHERE \"Date_Weighed\" = ?", {"2026-05-01"}).toDouble(),
+              505.0);
+}
+
+// Column titles read as words on every detail grid, as on the Grid View: no stored field name
+// with its underscores.
+TEST_F(DetailPagesTest, ColumnTitlesAreWords)
+{
+    show();
+    for (const DetailGridPageInfo& info : DetailGridPages()) {
+        TDetailGridPage* p = page(info.grid);
+        if (!p)
+            continue;
+        Platform::DataGrid* g = p->grid();
+        for (int i = 0; i < g->columnCount(); ++i)
+            EXPECT_FALSE(g->column(i)->caption().contains(u'_')) << info.grid << " " << g->column(i)->caption().toStdString();
+    }
+    Platform::DataGrid* gains = page("dxDBGridRateOfGain")->grid();
+    QStringList titles;
+    for (const char* field : {"Date_Weighed", "Weight_Description", "Weight", "Weight_Units", "Days_From_Birth"})
+        titles << gains->columnByField(QString::fromLatin1(field))->caption();
+    EXPECT_EQ(titles, (QStringList{"Date Weighed", "Weight Description", "Weight", "Weight Units", "Days From 1st Weigh-in"}));
+}
+
 TEST_F(DetailPagesTest, BreedingSaveWarnsWithoutGestationAndStillSaves)
 {
     addAnimal("Cow", {{"Sex", "F"}});
@@ -447,6 +525,35 @@ TEST_F(DetailPagesTest, BreedingSaveWarnsWithoutGestationAndStillSaves)
     addAnimal("Heifer", {{"Sex", "F"}, {"Gestation Period", 283}});
     find<QAbstractButton>("bitbtnSaveBreedingRecord")->click();
     EXPECT_EQ(breeding.recordCount(), 0);
+}
+
+// While the herd's tables are closed (the open database removed in the Database List Editor)
+// the commands that need them are disabled instead of failing with the engine's words; they
+// come back with the tables, the Breeding page's still only for a cow.
+TEST_F(DetailPagesTest, CommandsAreDisabledWhileTheHerdsTablesAreClosed)
+{
+    addAnimal("Bull", {{"Sex", "M"}});
+    show();
+    const char* commands[] = {"sbNewLivestockRecord", "sbDeleteLivestockRecord", "bitbtnSaveLivestockRecord",
+                              "bitbtnSaveLivestockRecord2", "sbNewWeight", "bitbtnSaveWeights", "sbDeleteWeight",
+                              "sbNewMedicalRecord", "bitbtnQuickEntryMedicalRecords"};
+    const auto enabled = [&] {
+        QStringList on;
+        for (const char* name : commands)
+            if (find<QAbstractButton>(name)->isEnabled())
+                on << QString::fromLatin1(name);
+        return on;
+    };
+    const QStringList all = enabled();
+    EXPECT_EQ(all.size(), int(std::size(commands)));
+    ASSERT_TRUE(OpenCloseTables(DM_Livestock, 0, false));
+    EXPECT_EQ(enabled(), QStringList());
+    m_messages.clear();
+    find<QAbstractButton>("sbNewLivestockRecord")->click();
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+    ASSERT_TRUE(OpenCloseTables(DM_Livestock, 0, true));
+    EXPECT_EQ(enabled(), all);
+    EXPECT_FALSE(find<QAbstractButton>("sbNewBreedingRecord")->isEnabled()) << "a bull has no breeding records";
 }
 
 TEST_F(DetailPagesTest, BreedingIsForFemalesOnly)

@@ -242,3 +242,21 @@ TEST_F(QuickEntryWizard, TheCalculatorTellsWhatIsWrong)
     click(form, "sbCalcPurchasePricePerWeight");
     EXPECT_DOUBLE_EQ(temp->fieldByName("Purchase Price Per Weight").asFloat(), 1.25);
 }
+
+// The price per weight names the unit chosen, and no unit while none is chosen (none is stored).
+TEST_F(QuickEntryWizard, ThePricePerWeightNamesOnlyAChosenUnit)
+{
+    TfrmQuickEntryWizard* form = open(QuickEntryKind::PurchasingSelling);
+    ASSERT_NE(form, nullptr);
+    selectEveryAnimalAndGoOn(form);
+    QLabel* purchase = child<QLabel>(form, "lblPurchasePerUnits");
+    QLabel* selling = child<QLabel>(form, "lblSellingPerUnits");
+    ASSERT_TRUE(purchase && selling);
+    EXPECT_EQ(purchase->text(), "per weight unit");
+    EXPECT_EQ(selling->text(), "per weight unit");
+    ts::Table* temp = DM_Livestock->tblTempPurchasingSellingData;
+    temp->edit();
+    temp->fieldByName("Purchase Weight Units").setValue("Kg");
+    EXPECT_EQ(purchase->text(), "per Kg");
+    EXPECT_EQ(selling->text(), "per weight unit");
+}

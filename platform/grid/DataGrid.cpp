@@ -1,5 +1,6 @@
 #include "platform/grid/DataGrid.h"
 
+#include "platform/grid/GridPrint.h"
 #include "platform/grid/GridWidgets.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@
 
 namespace Platform {
 
-DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
+DataGrid::DataGrid(QWidget* parent) : GridView(parent)
 {
     m_model = new GridModel(this);
     m_groupPanel = new GroupPanel(this);
@@ -95,10 +96,9 @@ DataGrid::DataGrid(QWidget* parent) : QWidget(parent)
 
 DataGrid::~DataGrid()
 {
-    if (m_storeToIniFile && !m_layoutFile.isEmpty())
+    if (storeToIniFile() && !layoutFileName().isEmpty())
         saveLayout();
-    if (m_chooser)
-        delete m_chooser;
+    deleteColumnChooser();
     delete m_filterRow;
     m_filterRow = nullptr;
     m_header->detachGrid();
@@ -122,11 +122,6 @@ void DataGrid::setSource(GridRowSource* source)
         });
         onSourceCurrentChanged(source->currentRow());
     }
-}
-
-GridRowSource* DataGrid::source() const
-{
-    return m_model->source();
 }
 
 QTreeView* DataGrid::view() const
@@ -266,18 +261,6 @@ void DataGrid::syncHeader()
 
 // ---------------------------------------------------------------- sorting
 
-void DataGrid::sortBy(GridColumn* col, SortOrder order)
-{
-    if (col)
-        m_model->sortBy(col, order);
-}
-
-void DataGrid::addSort(GridColumn* col, SortOrder order)
-{
-    if (col)
-        col->setSortOrder(order);
-}
-
 void DataGrid::clearSorting()
 {
     m_model->clearSorting();
@@ -330,6 +313,11 @@ void DataGrid::collapseAll()
 bool DataGrid::isGroupExpanded(const QModelIndex& group) const
 {
     return m_view->isExpanded(group);
+}
+
+PrintTable DataGrid::printTable(const std::vector<GridColumn*>& columns) const
+{
+    return printTableOf(*this, columns);
 }
 
 void DataGrid::rememberExpanded()
@@ -765,28 +753,6 @@ void DataGrid::autoSearchKey(const QString& text)
     QApplication::beep();
 }
 
-// ---------------------------------------------------------------- column chooser
-
-void DataGrid::showColumnChooser(const QPoint& globalPos)
-{
-    if (!m_chooser)
-        m_chooser = new ColumnChooser(this, m_model);
-    m_chooser->move(globalPos);
-    m_chooser->show();
-    m_chooser->raise();
-}
-
-void DataGrid::closeColumnChooser()
-{
-    if (m_chooser)
-        m_chooser->close();
-}
-
-bool DataGrid::isColumnChooserOpen() const
-{
-    return m_chooser && m_chooser->isVisible();
-}
-
 // ---------------------------------------------------------------- best fit
 
 int DataGrid::measureColumn(GridColumn* col) const
@@ -881,7 +847,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         if (w)
             emit mouseReleased(me->button(), me->modifiers(), w->mapTo(this, me->position().toPoint()));
     }
-    return QWidget::eventFilter(watched, event);
+    return GridView::eventFilter(watched, event);
 }
 
 void DataGrid::refresh(bool expand)

@@ -4,11 +4,10 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridRowSource.h"
 #include "platform/grid/GridTypes.h"
+#include "platform/grid/GridView.h"
 
 #include <QColor>
 #include <QFont>
-#include <QPointer>
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -24,7 +23,6 @@ class GridTreeView;
 class GridHeaderView;
 class GroupPanel;
 class GridFooter;
-class ColumnChooser;
 class GridFilterRow;
 
 // Where a point of a grid falls.
@@ -42,27 +40,22 @@ struct GridHitInfo {
 // multi-row selection, column chooser, best fit, preview rows and layout files.
 // The widget's objectName is its component name ("dxDBVRKGrid"); column names are
 // that name followed by the field name without blanks.
-class DataGrid : public QWidget {
+class DataGrid : public GridView {
     Q_OBJECT
 public:
     explicit DataGrid(QWidget* parent = nullptr);
     ~DataGrid() override;
 
     // ---- data
-    void setSource(GridRowSource* source); // not owned
-    GridRowSource* source() const;
-    GridModel* model() const { return m_model; }
-    QTreeView* view() const;
-    QString keyFieldName() const { return m_keyField; }
-    void setKeyFieldName(const QString& fieldName) { m_keyField = fieldName; }
+    void setSource(GridRowSource* source) override; // not owned
+    GridModel* model() const override { return m_model; }
+    QTreeView* view() const override;
+    QString keyFieldName() const override { return m_keyField; }
+    void setKeyFieldName(const QString& fieldName) override { m_keyField = fieldName; }
 
     // ---- columns
-    GridColumn* addColumn(const QString& fieldName, const QString& caption = {}, const QString& name = {});
+    GridColumn* addColumn(const QString& fieldName, const QString& caption = {}, const QString& name = {}) override;
     void removeAllColumns();
-    int columnCount() const { return m_model->columnCountTotal(); }
-    GridColumn* column(int index) const { return m_model->column(index); }
-    GridColumn* columnByName(const QString& name) const { return m_model->columnByName(name); }
-    GridColumn* columnByField(const QString& fieldName) const { return m_model->columnByField(fieldName); }
     std::vector<GridColumn*> columnsInVisualOrder() const;
     int visualIndex(const GridColumn* column) const;
     void moveColumn(GridColumn* column, int visualIndex);
@@ -83,8 +76,6 @@ public:
     void endUpdate();
 
     // ---- sorting (grouped columns always sort first)
-    void sortBy(GridColumn* column, SortOrder order);     // this column only
-    void addSort(GridColumn* column, SortOrder order);    // keeps the other sorted columns
     void clearSorting();
     // Header click as the user does it: toggles; with shift adds to the sort.
     void headerClicked(GridColumn* column, bool shift);
@@ -94,20 +85,15 @@ public:
     void ungroup(GridColumn* column);
     void clearGrouping();
     std::vector<GridColumn*> groupColumns() const { return m_model->groupColumns(); }
-    int groupCount() const { return int(m_model->groupColumns().size()); }
-    void expandAll();
-    void collapseAll();
+    int groupCount() const override { return int(m_model->groupColumns().size()); }
+    void expandAll() override;
+    void collapseAll() override;
 
     // ---- totals
     std::vector<GridSummaryGroup>& summaryGroups() { return m_model->summaryGroups(); }
     void setSummaryGroups(std::vector<GridSummaryGroup> groups) { m_model->setSummaryGroups(std::move(groups)); }
     void summariesChanged() { m_model->summariesChanged(); }
     QString footerText(const GridColumn* column) const { return m_model->footerText(column); }
-
-    // The title of what is printed or exported from the grid (the report title of its
-    // print link); the HTML export's page title.
-    void setReportTitle(const QString& title) { m_reportTitle = title; }
-    QString reportTitle() const { return m_reportTitle; }
 
     // ---- look and behaviour
     void setShowGroupPanel(bool on);
@@ -122,8 +108,6 @@ public:
     bool showPreview() const { return m_showPreview; }
     void setPreviewFieldName(const QString& fieldName);
     QString previewFieldName() const { return m_model->previewFieldName(); }
-    void setAutoSearch(bool on) { m_autoSearch = on; }
-    bool autoSearch() const { return m_autoSearch; }
     void setAutoSort(bool on) { m_autoSort = on; }
     void setMultiSort(bool on) { m_multiSort = on; }
     void setCaseInsensitive(bool on) { m_model->setCaseInsensitive(on); }
@@ -136,24 +120,22 @@ public:
     void setGridColor(const QColor& color);
     QColor gridColor() const { return m_gridColor; }
     void setGridLineColor(const QColor& color);
-    void setHeaderFont(const QFont& font, const QColor& color = {});
-    QFont headerFont() const;
-    void setCellFont(const QFont& font, const QColor& color = {});
-    QFont cellFont() const;
+    void setHeaderFont(const QFont& font, const QColor& color = {}) override;
+    QFont headerFont() const override;
+    void setCellFont(const QFont& font, const QColor& color = {}) override;
+    QFont cellFont() const override;
     QColor cellFontColor() const { return m_cellColor; }
     void setGroupPanelFontColor(const QColor& color);
-    void setStoreToIniFile(bool on) { m_storeToIniFile = on; }
-    bool storeToIniFile() const { return m_storeToIniFile; }
 
     // ---- current row and selection
-    int currentSourceRow() const;
-    bool setCurrentSourceRow(int sourceRow); // expands its group and scrolls to it
+    int currentSourceRow() const override;
+    bool setCurrentSourceRow(int sourceRow) override; // expands its group and scrolls to it
     QVariant currentKey() const;
     bool locateKey(const QVariant& key);
-    void gotoFirst();
-    void gotoPrior();
-    void gotoNext();
-    void gotoLast();
+    void gotoFirst() override;
+    void gotoPrior() override;
+    void gotoNext() override;
+    void gotoLast() override;
     QList<int> selectedSourceRows() const; // view order
     QVariantList selectedKeys() const;     // the key field of the selected rows, view order
     int selectedCount() const;
@@ -185,27 +167,16 @@ public:
     void setTitleLines(int lines);
     int titleLines() const { return m_titleLines; }
 
-    // ---- layout file (a plain ini file, one section per grid)
-    void setLayoutFileName(const QString& fileName) { m_layoutFile = fileName; }
-    QString layoutFileName() const { return m_layoutFile; }
-    void setLayoutSection(const QString& section) { m_layoutSection = section; }
-    QString layoutSection() const; // the objectName when not set
-    bool saveLayout(const QString& fileName = {}) const;
-    // Missing file or section leaves the grid as it is (true).
-    bool loadLayout(const QString& fileName = {});
-    // The current columns, order, sort, grouping and totals become the defaults
-    // that restoreDefaults() goes back to (taken automatically by the first load).
-    void markDefaults();
-    void restoreDefaults();
-
-    // ---- column chooser
-    void showColumnChooser(const QPoint& globalPos);
-    void closeColumnChooser();
-    bool isColumnChooserOpen() const;
+    // ---- layout file: columns, order, sort, grouping and totals (markDefaults takes them
+    // as the defaults)
+    bool saveLayout(const QString& fileName = {}) const override;
+    bool loadLayout(const QString& fileName = {}) override;
+    void markDefaults() override;
+    void restoreDefaults() override;
 
     // ---- best fit: header, footer and the rows on screen, never all rows
     void bestFit(GridColumn* column);
-    void bestFitAll();
+    void bestFitAll() override;
 
     GridHitInfo hitTest(const QPoint& posInGrid) const;
 
@@ -225,7 +196,7 @@ public:
 
     // Reloads the rows from the source keeping the current row and open groups;
     // expand opens every group afterwards.
-    void refresh(bool expand = false);
+    void refresh(bool expand = false) override;
     // The same after the caller re-read the source itself (a query reopened): the rows are
     // laid out once, after `reread`, not again through the source's own refresh. Returns
     // what `reread` returned.
@@ -233,18 +204,15 @@ public:
 
     // The rows as shown (expanded groups open): for printing.
     bool isGroupExpanded(const QModelIndex& group) const;
+    PrintTable printTable(const std::vector<GridColumn*>& columns) const override;
 
 signals:
-    void currentRowChanged(int sourceRow);
     void focusedColumnChanged(Platform::GridColumn* column);
     void groupingChanged();
     void sortingChanged();
     void filterChanged();
     void selectionChanged();
-    void doubleClicked();
     void enterPressed();
-    // A mouse button released anywhere on the grid (position in grid coordinates).
-    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -254,7 +222,6 @@ private:
     friend class GridHeaderView;
     friend class GroupPanel;
     friend class GridFooter;
-    friend class ColumnChooser;
     friend class GridFilterRow;
 
     void syncHeader();
@@ -271,23 +238,17 @@ private:
     GridHeaderView* m_header;
     GroupPanel* m_groupPanel;
     GridFooter* m_footer;
-    QPointer<ColumnChooser> m_chooser;
     GridFilterRow* m_filterRow = nullptr;
     bool m_showFilterRow = false;
     bool m_filterChangedSinceReset = false;
     int m_filterDropDownRows = 25;
     int m_titleLines = 1;
     QString m_keyField;
-    QString m_layoutFile;
-    QString m_layoutSection;
-    QString m_reportTitle;
     bool m_showGroupPanel = true;
     bool m_showFooter = true;
     bool m_showPreview = false;
-    bool m_autoSearch = true;
     bool m_autoSort = true;
     bool m_multiSort = true;
-    bool m_storeToIniFile = false;
     CellPainter m_customDraw;
     bool m_showGridLines = true;
     QColor m_gridColor;

@@ -205,14 +205,9 @@ void loadSortLayout(const IniFile& ini, const QString& section, GridModel& model
     }
 }
 
-QString DataGrid::layoutSection() const
-{
-    return m_layoutSection.isEmpty() ? objectName() : m_layoutSection;
-}
-
 bool DataGrid::saveLayout(const QString& fileName) const
 {
-    const QString file = fileName.isEmpty() ? m_layoutFile : fileName;
+    const QString file = fileName.isEmpty() ? layoutFileName() : fileName;
     if (file.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -243,7 +238,7 @@ bool DataGrid::saveLayout(const QString& fileName) const
 
 bool DataGrid::loadLayout(const QString& fileName)
 {
-    const QString file = fileName.isEmpty() ? m_layoutFile : fileName;
+    const QString file = fileName.isEmpty() ? layoutFileName() : fileName;
     if (!m_defaults)
         markDefaults();
     if (file.isEmpty() || !QFileInfo::exists(file))

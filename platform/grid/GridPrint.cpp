@@ -2,7 +2,6 @@
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridBulk.h"
-#include "platform/grid/TreeList.h"
 
 #include <QPageSetupDialog>
 #include <QPainter>
@@ -114,26 +113,14 @@ GridPrintLink::GridPrintLink(QObject* parent) : QObject(parent)
     reportTitleFont = QFont(QStringLiteral("Arial"), 12, QFont::Bold);
 }
 
-DataGrid* GridPrintLink::grid() const
+GridView* GridPrintLink::view() const
 {
-    return m_grid;
+    return m_view;
 }
 
-TreeList* GridPrintLink::treeList() const
+void GridPrintLink::setView(GridView* view)
 {
-    return m_tree;
-}
-
-void GridPrintLink::setGrid(DataGrid* grid)
-{
-    m_grid = grid;
-    m_tree = nullptr;
-}
-
-void GridPrintLink::setTreeList(TreeList* tree)
-{
-    m_tree = tree;
-    m_grid = nullptr;
+    m_view = view;
 }
 
 QString GridPrintLink::columnKey(const GridColumn& column)
@@ -143,7 +130,7 @@ QString GridPrintLink::columnKey(const GridColumn& column)
 
 std::vector<GridColumn*> GridPrintLink::printedColumns() const
 {
-    const GridModel* model = m_grid ? m_grid->model() : m_tree ? m_tree->model() : nullptr;
+    const GridModel* model = m_view ? m_view->model() : nullptr;
     if (!model)
         return {};
     std::vector<GridColumn*> columns;
@@ -174,8 +161,8 @@ void GridPrintLink::preparePrinter(QPrinter& printer) const
 void GridPrintLink::setReportTitle(const QString& title)
 {
     m_title = title;
-    if (m_grid)
-        m_grid->setReportTitle(title);
+    if (m_view)
+        m_view->setReportTitle(title);
 }
 
 namespace {
@@ -424,10 +411,8 @@ int GridPrintLink::render(QPrinter& printer) const
 {
     const PrintAllocation allocation;
     PrintTable table;
-    if (m_grid)
-        table = printTableOf(*m_grid, printedColumns());
-    else if (m_tree)
-        table = printTableOf(*m_tree, printedColumns());
+    if (m_view)
+        table = m_view->printTable(printedColumns());
     if (!m_showFooters)
         table.footer.clear();
     if (!m_showGroupFooters)
@@ -454,7 +439,7 @@ int GridPrintLink::render(QPrinter& printer) const
     const qreal bandH = printTitle.isEmpty() ? 0 : bandFm.height() * 1.5;
     const qreal pageNoH = mainFm.height() * 1.5;
     const qreal indent = 16 * toDevice;
-    const qreal groupIndent = m_grid ? indent * m_grid->groupCount() : 0;
+    const qreal groupIndent = m_view ? indent * m_view->groupCount() : 0;
     const qreal usable = std::max<qreal>(pageW - groupIndent, 40 * toDevice);
     const int cols = int(table.columns.size());
     // Columns whose data cells are drawn, not written.
@@ -468,7 +453,7 @@ int GridPrintLink::render(QPrinter& printer) const
     for (PrintTable::Line& l : table.lines) {
         for (QString& c : l.cells)
             c = paperText(c);
-        if (m_tree && !l.cells.isEmpty() && l.kind == PrintTable::Line::Kind::Data)
+        if (table.indentDataLines && !l.cells.isEmpty() && l.kind == PrintTable::Line::Kind::Data)
             l.cells[0] = QString(l.level * 3, u' ') + l.cells[0];
     }
 
@@ -769,24 +754,12 @@ bool GridPrintLink::exportToPdf(const QString& fileName) const
 
 ComponentPrinter::ComponentPrinter(QObject* parent) : QObject(parent) {}
 
-GridPrintLink* ComponentPrinter::addLink(DataGrid* grid, const QString& reportTitle, const QString& name)
+GridPrintLink* ComponentPrinter::addLink(GridView* view, const QString& reportTitle, const QString& name)
 {
     auto* link = new GridPrintLink(this);
     link->setObjectName(name);
-    link->setGrid(grid);
-    link->setReportTitle(reportTitle.isEmpty() && grid ? grid->reportTitle() : reportTitle);
-    m_links << link;
-    if (!m_current)
-        m_current = link;
-    return link;
-}
-
-GridPrintLink* ComponentPrinter::addLink(TreeList* tree, const QString& reportTitle, const QString& name)
-{
-    auto* link = new GridPrintLink(this);
-    link->setObjectName(name);
-    link->setTreeList(tree);
-    link->setReportTitle(reportTitle);
+    link->setView(view);
+    link->setReportTitle(reportTitle.isEmpty() && view ? view->reportTitle() : reportTitle);
     m_links << link;
     if (!m_current)
         m_current = link;

@@ -21,6 +21,7 @@ namespace Platform {
 
 class DataGrid;
 class GridColumn;
+class GridView;
 class TreeList;
 
 // What a print link lays out on paper: columns and lines as the grid or tree shows them.
@@ -44,6 +45,8 @@ struct PrintTable {
     std::vector<Column> columns;
     std::vector<Line> lines;
     QStringList footer; // empty when there are no totals
+    // A tree's nodes: each data line's first cell is indented by its level.
+    bool indentDataLines = false;
 };
 
 // Grouped grids print their group rows, group footers and the footer; collapsed
@@ -64,13 +67,12 @@ class GridPrintLink : public QObject {
 public:
     explicit GridPrintLink(QObject* parent = nullptr);
 
-    void setGrid(DataGrid* grid);
-    void setTreeList(TreeList* tree);
-    DataGrid* grid() const;
-    TreeList* treeList() const;
+    // What the link prints: a grid or a tree list.
+    void setView(GridView* view);
+    GridView* view() const;
 
     QString reportTitle() const { return m_title; }
-    // Also the grid's report title (the title of its exports).
+    // Also the view's report title (the title of its exports).
     void setReportTitle(const QString& title);
     QPageLayout::Orientation orientation() const { return m_orientation; }
     void setOrientation(QPageLayout::Orientation o) { m_orientation = o; }
@@ -124,8 +126,7 @@ public:
     bool exportToPdf(const QString& fileName) const;
 
 private:
-    QPointer<DataGrid> m_grid;
-    QPointer<TreeList> m_tree;
+    QPointer<GridView> m_view;
     QString m_title;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     QPageSize m_pageSize{QPageSize::Letter};
@@ -147,8 +148,8 @@ public:
 
     QString printTitle() const { return m_printTitle; }
     void setPrintTitle(const QString& title) { m_printTitle = title; }
-    GridPrintLink* addLink(DataGrid* grid, const QString& reportTitle = {}, const QString& name = {});
-    GridPrintLink* addLink(TreeList* tree, const QString& reportTitle = {}, const QString& name = {});
+    // A link printing the view; without a report title the view's own.
+    GridPrintLink* addLink(GridView* view, const QString& reportTitle = {}, const QString& name = {});
     QList<GridPrintLink*> links() const { return m_links; }
     GridPrintLink* currentLink() const { return m_current; }
     void setCurrentLink(GridPrintLink* link);

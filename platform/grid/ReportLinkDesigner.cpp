@@ -1,9 +1,8 @@
 #include "platform/grid/ReportLinkDesigner.h"
 #include "ui_ReportLinkDesigner.h"
 
-#include "platform/grid/DataGrid.h"
 #include "platform/grid/GridPrint.h"
-#include "platform/grid/TreeList.h"
+#include "platform/grid/GridView.h"
 
 #include "platform/core/Messages.h"
 
@@ -19,11 +18,7 @@ namespace {
 
 const GridModel* columnsOf(const GridPrintLink& link)
 {
-    if (DataGrid* grid = link.grid())
-        return grid->model();
-    if (TreeList* tree = link.treeList())
-        return tree->model();
-    return nullptr;
+    return link.view() ? link.view()->model() : nullptr;
 }
 
 } // namespace

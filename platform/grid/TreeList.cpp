@@ -367,7 +367,7 @@ private:
 };
 } // namespace
 
-TreeList::TreeList(QWidget* parent) : QWidget(parent)
+TreeList::TreeList(QWidget* parent) : GridView(parent)
 {
     m_tree = new TreeListModel(this);
     m_view = new TreeView(this, [this](const QString& t) { autoSearchKey(t); }, &m_autoSearch);
@@ -450,10 +450,9 @@ TreeList::TreeList(QWidget* parent) : QWidget(parent)
 
 TreeList::~TreeList()
 {
-    if (m_storeToIniFile && !m_layoutFile.isEmpty())
+    if (storeToIniFile() && !layoutFileName().isEmpty())
         saveLayout();
-    if (m_chooser)
-        delete m_chooser;
+    deleteColumnChooser();
 }
 
 void TreeList::setSource(GridRowSource* source)
@@ -467,11 +466,6 @@ void TreeList::setSource(GridRowSource* source)
                 [this](bool suspended) { m_view->viewport()->setUpdatesEnabled(!suspended); });
         onSourceCurrentChanged(source->currentRow());
     }
-}
-
-GridRowSource* TreeList::source() const
-{
-    return model()->source();
 }
 
 GridColumn* TreeList::addColumn(const QString& fieldName, const QString& caption, const QString& name)
@@ -668,29 +662,9 @@ void TreeList::bestFitAll()
     }
 }
 
-void TreeList::showColumnChooser(const QPoint& globalPos)
-{
-    if (!m_chooser)
-        m_chooser = new ColumnChooser(this, model());
-    m_chooser->move(globalPos);
-    m_chooser->show();
-    m_chooser->raise();
-}
-
-void TreeList::closeColumnChooser()
-{
-    if (m_chooser)
-        m_chooser->close();
-}
-
-bool TreeList::isColumnChooserOpen() const
-{
-    return m_chooser && m_chooser->isVisible();
-}
-
 bool TreeList::saveLayout(const QString& fileName) const
 {
-    const QString file = fileName.isEmpty() ? m_layoutFile : fileName;
+    const QString file = fileName.isEmpty() ? layoutFileName() : fileName;
     if (file.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(file).absolutePath());
@@ -702,7 +676,7 @@ bool TreeList::saveLayout(const QString& fileName) const
 
 bool TreeList::loadLayout(const QString& fileName)
 {
-    const QString file = fileName.isEmpty() ? m_layoutFile : fileName;
+    const QString file = fileName.isEmpty() ? layoutFileName() : fileName;
     if (!m_defaults)
         markDefaults();
     if (file.isEmpty() || !QFileInfo::exists(file))
@@ -796,7 +770,12 @@ bool TreeList::eventFilter(QObject* watched, QEvent* event)
         if (auto* w = qobject_cast<QWidget*>(watched))
             emit mouseReleased(me->button(), me->modifiers(), w->mapTo(this, me->position().toPoint()));
     }
-    return QWidget::eventFilter(watched, event);
+    return GridView::eventFilter(watched, event);
+}
+
+PrintTable TreeList::printTable(const std::vector<GridColumn*>& columns) const
+{
+    return printTableOf(*this, columns);
 }
 
 PrintTable printTableOf(const TreeList& tree)
@@ -807,6 +786,7 @@ PrintTable printTableOf(const TreeList& tree)
 PrintTable printTableOf(const TreeList& tree, const std::vector<GridColumn*>& shown)
 {
     PrintTable table;
+    table.indentDataLines = true;
     const GridModel& cols = *tree.model();
     for (const GridColumn* c : shown)
         table.columns.push_back({c->caption(), c->width(), c->alignment()});

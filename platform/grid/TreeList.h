@@ -3,12 +3,11 @@
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridRowSource.h"
+#include "platform/grid/GridView.h"
 
 #include <QAbstractItemModel>
 #include <QPersistentModelIndex>
-#include <QPointer>
 #include <QSet>
-#include <QWidget>
 
 #include <memory>
 #include <vector>
@@ -80,75 +79,57 @@ private:
 // The pedigree-style tree list: columns, click and shift-click sorting, whole-row
 // selection following the source's current row, auto-search, fonts, best fit,
 // column chooser, layout file and printing (through GridPrintLink).
-class TreeList : public QWidget {
+class TreeList : public GridView {
     Q_OBJECT
 public:
     explicit TreeList(QWidget* parent = nullptr);
     ~TreeList() override;
 
-    void setSource(GridRowSource* source);
-    GridRowSource* source() const;
+    void setSource(GridRowSource* source) override;
     TreeListModel* treeModel() const { return m_tree; }
-    GridModel* model() const { return m_tree->columns(); }
-    QTreeView* view() const { return m_view; }
+    GridModel* model() const override { return m_tree->columns(); }
+    QTreeView* view() const override { return m_view; }
 
-    void setKeyFieldName(const QString& name) { m_tree->setKeyFieldName(name); }
-    QString keyFieldName() const { return m_tree->keyFieldName(); }
+    void setKeyFieldName(const QString& name) override { m_tree->setKeyFieldName(name); }
+    QString keyFieldName() const override { return m_tree->keyFieldName(); }
     // Rebuilds the tree under the new parent field.
     void setParentFieldName(const QString& name) { m_tree->setParentFieldName(name); }
     QString parentFieldName() const { return m_tree->parentFieldName(); }
 
-    GridColumn* addColumn(const QString& fieldName, const QString& caption = {}, const QString& name = {});
-    GridColumn* column(int index) const { return model()->column(index); }
-    GridColumn* columnByName(const QString& name) const { return model()->columnByName(name); }
-    GridColumn* columnByField(const QString& field) const { return model()->columnByField(field); }
-    int columnCount() const { return model()->columnCountTotal(); }
+    GridColumn* addColumn(const QString& fieldName, const QString& caption = {}, const QString& name = {}) override;
 
-    void sortBy(GridColumn* column, SortOrder order) { model()->sortBy(column, order); }
-    void addSort(GridColumn* column, SortOrder order) { if (column) column->setSortOrder(order); }
-    void setAutoSearch(bool on) { m_autoSearch = on; }
-
-    void expandAll();
-    void collapseAll();
-    int currentSourceRow() const;
-    bool setCurrentSourceRow(int sourceRow);
-    void gotoFirst();
-    void gotoPrior();
-    void gotoNext();
-    void gotoLast();
+    void expandAll() override;
+    void collapseAll() override;
+    int currentSourceRow() const override;
+    bool setCurrentSourceRow(int sourceRow) override;
+    void gotoFirst() override;
+    void gotoPrior() override;
+    void gotoNext() override;
+    void gotoLast() override;
     // The focused node's parent and its number of children (-1 when none).
     int currentParentRow() const;
     int currentParentChildCount() const;
     // Shows the focused node's parent when it has at most maxChildren children.
     bool revealParentOfCurrent(int maxChildren);
 
-    void setHeaderFont(const QFont& font, const QColor& color = {});
-    void setCellFont(const QFont& font, const QColor& color = {});
-    QFont headerFont() const;
-    QFont cellFont() const;
+    void setHeaderFont(const QFont& font, const QColor& color = {}) override;
+    void setCellFont(const QFont& font, const QColor& color = {}) override;
+    QFont headerFont() const override;
+    QFont cellFont() const override;
 
-    void bestFitAll();
-    void showColumnChooser(const QPoint& globalPos);
-    void closeColumnChooser();
-    bool isColumnChooserOpen() const;
+    void bestFitAll() override;
 
-    void setLayoutFileName(const QString& fileName) { m_layoutFile = fileName; }
-    QString layoutFileName() const { return m_layoutFile; }
-    void setLayoutSection(const QString& section) { m_layoutSection = section; }
-    QString layoutSection() const { return m_layoutSection.isEmpty() ? objectName() : m_layoutSection; }
-    void setStoreToIniFile(bool on) { m_storeToIniFile = on; }
-    bool saveLayout(const QString& fileName = {}) const;
-    bool loadLayout(const QString& fileName = {});
-    void markDefaults();
-    void restoreDefaults();
+    // ---- layout file: the columns, their order and the sorting
+    bool saveLayout(const QString& fileName = {}) const override;
+    bool loadLayout(const QString& fileName = {}) override;
+    void markDefaults() override;
+    void restoreDefaults() override;
 
     // Reloads the rows keeping the current row; expand opens every node.
-    void refresh(bool expand = false);
+    void refresh(bool expand = false) override;
 
-signals:
-    void currentRowChanged(int sourceRow);
-    void doubleClicked();
-    void mouseReleased(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos);
+    // Every node, indented by its depth.
+    PrintTable printTable(const std::vector<GridColumn*>& columns) const override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -160,11 +141,6 @@ private:
 
     TreeListModel* m_tree;
     QTreeView* m_view;
-    QPointer<QWidget> m_chooser;
-    QString m_layoutFile;
-    QString m_layoutSection;
-    bool m_storeToIniFile = false;
-    bool m_autoSearch = true;
     bool m_syncing = false;
     bool m_syncingHeader = false;
     QString m_searchText;

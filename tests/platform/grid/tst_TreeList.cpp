@@ -5,6 +5,7 @@
 #include "platform/grid/TreeList.h"
 
 #include <QHeaderView>
+#include <QListWidget>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
@@ -80,6 +81,7 @@ private slots:
     void collapseAllClosesEveryOpenNode();
     void layoutRoundTripAndPrint();
     void sortArrowPointsAsTheGridsDoes();
+    void oneColumnChooserForGridAndTree();
 };
 
 void TreeListTest::buildsTheTreeUnderTheParentField()
@@ -197,7 +199,7 @@ void TreeListTest::layoutRoundTripAndPrint()
     QCOMPARE(int(table.lines.size()), 8);
     QCOMPARE(table.lines[1].level, 1);
     GridPrintLink link;
-    link.setTreeList(&other.tree);
+    link.setView(&other.tree);
     link.setReportTitle("Pastorin Records: Pedigree View");
     QVERIFY(link.exportToPdf(dir.filePath("tree.pdf")));
 }
@@ -215,6 +217,39 @@ void TreeListTest::sortArrowPointsAsTheGridsDoes()
         const auto gridArrow = tagNoArrow(grid.view());
         QCOMPARE(gridArrow, order == SortOrder::Ascending ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown);
         QCOMPARE(tagNoArrow(h.tree.view()), gridArrow);
+    }
+}
+
+// The grid and the tree offer their hidden columns in the same chooser, through what both
+// are to a screen: a column shown from it comes back on screen and leaves the list.
+void TreeListTest::oneColumnChooserForGridAndTree()
+{
+    HerdTree h;
+    DataGrid grid;
+    grid.setObjectName("dxDBVRKGrid");
+    grid.setSource(h.source.get());
+    for (const char* f : {"Tag No", "Sex", "Date of Birth", "Pasture"})
+        grid.addColumn(f);
+    for (GridView* view : std::initializer_list<GridView*>{&grid, &h.tree}) {
+        const QByteArray which = view->objectName().toLatin1();
+        view->resize(500, 300);
+        view->columnByField("Pasture")->setVisible(false);
+        view->columnByField("Sex")->setVisible(false);
+        view->columnByField("Sex")->setDisableCustomizing(true); // never offered
+        QVERIFY2(!view->isColumnChooserOpen(), which);
+        view->showColumnChooser(QPoint(100, 100));
+        QVERIFY2(view->isColumnChooserOpen(), which);
+        auto* list = view->findChild<QWidget*>("ColumnChooser")->findChild<QListWidget*>();
+        QVERIFY2(list, which);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->item(0)->text(), QStringLiteral("Pasture"));
+        emit list->itemDoubleClicked(list->item(0));
+        GridColumn* pasture = view->columnByField("Pasture");
+        QVERIFY2(pasture->isVisible(), which);
+        QVERIFY2(!view->view()->header()->isSectionHidden(pasture->index()), which);
+        QCOMPARE(list->count(), 0);
+        view->closeColumnChooser();
+        QVERIFY2(!view->isColumnChooserOpen(), which);
     }
 }
 

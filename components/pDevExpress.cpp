@@ -129,7 +129,7 @@ void SetGridSummaryGroup(Platform::DataGrid* grid)
     grid->endUpdate();
 }
 
-void SetGridFonts(Platform::DataGrid* grid, const QFont& font, const QColor& color)
+void SetGridFonts(Platform::GridView* grid, const QFont& font, const QColor& color)
 {
     if (!grid)
         return;
@@ -137,7 +137,7 @@ void SetGridFonts(Platform::DataGrid* grid, const QFont& font, const QColor& col
     grid->setCellFont(font, color);
 }
 
-void SetGridFonts(Platform::DataGrid* grid, const Platform::FontDialog* fontDialog)
+void SetGridFonts(Platform::GridView* grid, const Platform::FontDialog* fontDialog)
 {
     if (fontDialog)
         SetGridFonts(grid, fontDialog->currentFont(), fontDialog->color());
@@ -145,16 +145,12 @@ void SetGridFonts(Platform::DataGrid* grid, const Platform::FontDialog* fontDial
 
 void SetTreeListFonts(Platform::TreeList* tree, const QFont& font, const QColor& color)
 {
-    if (!tree)
-        return;
-    tree->setHeaderFont(font, color);
-    tree->setCellFont(font, color);
+    SetGridFonts(tree, font, color);
 }
 
 void SetTreeListFonts(Platform::TreeList* tree, const Platform::FontDialog* fontDialog)
 {
-    if (fontDialog)
-        SetTreeListFonts(tree, fontDialog->currentFont(), fontDialog->color());
+    SetGridFonts(tree, fontDialog);
 }
 
 void SetTreeListReportLinkFonts(Platform::GridPrintLink* link, const QFont& font, const QColor& color)
@@ -194,31 +190,18 @@ void SetGridReportLinkFonts(Platform::GridPrintLink* link, const Platform::FontD
         SetGridReportLinkFonts(link, fontDialog->currentFont(), fontDialog->color());
 }
 
-namespace {
-bool confirmReset(const QString& layoutFile, const QString& caption)
+void ResetGridSettings(Platform::GridView* grid, const QString& layoutFile, const QString& caption)
 {
     if (!Platform::messages().askYesNo(QStringLiteral("Are you sure you want to reset the settings of the ") + caption
                                        + QStringLiteral(" to the default?")))
-        return false;
+        return;
     if (!layoutFile.isEmpty() && QFile::exists(layoutFile))
         QFile::remove(layoutFile);
-    return true;
-}
-} // namespace
-
-void ResetGridSettings(Platform::DataGrid* grid, const QString& layoutFile, const QString& caption)
-{
-    if (confirmReset(layoutFile, caption) && grid)
+    if (grid)
         grid->restoreDefaults();
 }
 
-void ResetGridSettings(Platform::TreeList* tree, const QString& layoutFile, const QString& caption)
-{
-    if (confirmReset(layoutFile, caption) && tree)
-        tree->restoreDefaults();
-}
-
-void RefreshGrid(Platform::DataGrid* grid, bool expand)
+void RefreshGrid(Platform::GridView* grid, bool expand)
 {
     if (grid)
         grid->refresh(expand);
@@ -226,8 +209,7 @@ void RefreshGrid(Platform::DataGrid* grid, bool expand)
 
 void RefreshTreeList(Platform::TreeList* tree, bool expand)
 {
-    if (tree)
-        tree->refresh(expand);
+    RefreshGrid(tree, expand);
 }
 
 bool CreateGridColumns(Platform::DataGrid* grid, const QString& keyFieldName)

@@ -22,8 +22,9 @@ QColor GridReadOnlyColor();
 void InitializeGrid(Platform::DataGrid* grid, bool readOnly);
 void SetGridSummaryGroup(Platform::DataGrid* grid);
 
-void SetGridFonts(Platform::DataGrid* grid, const Platform::FontDialog* fontDialog);
-void SetGridFonts(Platform::DataGrid* grid, const QFont& font, const QColor& color);
+// Header and cell fonts of a grid or a tree list; the tree's names say the same.
+void SetGridFonts(Platform::GridView* grid, const Platform::FontDialog* fontDialog);
+void SetGridFonts(Platform::GridView* grid, const QFont& font, const QColor& color);
 void SetTreeListFonts(Platform::TreeList* tree, const Platform::FontDialog* fontDialog);
 void SetTreeListFonts(Platform::TreeList* tree, const QFont& font, const QColor& color);
 void SetGridReportLinkFonts(Platform::GridPrintLink* link, const Platform::FontDialog* fontDialog);
@@ -31,12 +32,12 @@ void SetGridReportLinkFonts(Platform::GridPrintLink* link, const QFont& font, co
 void SetTreeListReportLinkFonts(Platform::GridPrintLink* link, const Platform::FontDialog* fontDialog);
 void SetTreeListReportLinkFonts(Platform::GridPrintLink* link, const QFont& font, const QColor& color);
 
-// Asks first; on Yes deletes the layout file and puts the grid (when given) back to
-// its default columns at once.
-void ResetGridSettings(Platform::DataGrid* grid, const QString& layoutFile, const QString& caption);
-void ResetGridSettings(Platform::TreeList* tree, const QString& layoutFile, const QString& caption);
+// Asks first; on Yes deletes the layout file and puts the grid or tree (when given) back
+// to its default columns at once.
+void ResetGridSettings(Platform::GridView* grid, const QString& layoutFile, const QString& caption);
 
-void RefreshGrid(Platform::DataGrid* grid, bool expand);
+// Reloads the rows of a grid or a tree list; expand opens every group or node afterwards.
+void RefreshGrid(Platform::GridView* grid, bool expand);
 void RefreshTreeList(Platform::TreeList* tree, bool expand);
 
 // Columns for the visible fields of the grid's dataset, named after the grid and

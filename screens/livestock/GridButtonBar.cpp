@@ -3,8 +3,7 @@
 #include "screens/livestock/LivestockIcons.h"
 
 #include "platform/dataaware/RepeatButton.h"
-#include "platform/grid/DataGrid.h"
-#include "platform/grid/TreeList.h"
+#include "platform/grid/GridView.h"
 #include "platform/widgets/FlowLayout.h"
 
 #include <QGuiApplication>
@@ -27,17 +26,9 @@ TGridButtonBar::TGridButtonBar(QWidget* parent)
     m_extra->setContentsMargins(6, 0, 0, 0);
 }
 
-void TGridButtonBar::setup(const GridButtonNames& names, Platform::DataGrid* grid)
+void TGridButtonBar::setup(const GridButtonNames& names, Platform::GridView* view)
 {
-    m_grid = grid;
-    m_tree = nullptr;
-    build(names);
-}
-
-void TGridButtonBar::setup(const GridButtonNames& names, Platform::TreeList* tree)
-{
-    m_tree = tree;
-    m_grid = nullptr;
+    m_view = view;
     build(names);
 }
 
@@ -94,38 +85,37 @@ void TGridButtonBar::build(const GridButtonNames& names)
 
 void TGridButtonBar::act(Role role)
 {
-    if (!m_grid && !m_tree)
+    if (!m_view)
         return;
     switch (role) {
     case Role::FullExpand:
-        m_grid ? m_grid->expandAll() : m_tree->expandAll();
+        m_view->expandAll();
         break;
     case Role::FullCollapse:
-        m_grid ? m_grid->collapseAll() : m_tree->collapseAll();
+        m_view->collapseAll();
         break;
     case Role::BestFit:
-        m_grid ? m_grid->bestFitAll() : m_tree->bestFitAll();
+        m_view->bestFitAll();
         break;
     case Role::Customize: {
         const QScreen* screen = QGuiApplication::primaryScreen();
-        const QPoint at = customizeBoxPosition(screen ? screen->geometry() : QRect(0, 0, 800, 600));
-        m_grid ? m_grid->showColumnChooser(at) : m_tree->showColumnChooser(at);
+        m_view->showColumnChooser(customizeBoxPosition(screen ? screen->geometry() : QRect(0, 0, 800, 600)));
         break;
     }
     case Role::Preview:
         emit previewRequested();
         break;
     case Role::First:
-        m_grid ? m_grid->gotoFirst() : m_tree->gotoFirst();
+        m_view->gotoFirst();
         break;
     case Role::Prior:
-        m_grid ? m_grid->gotoPrior() : m_tree->gotoPrior();
+        m_view->gotoPrior();
         break;
     case Role::Next:
-        m_grid ? m_grid->gotoNext() : m_tree->gotoNext();
+        m_view->gotoNext();
         break;
     case Role::Last:
-        m_grid ? m_grid->gotoLast() : m_tree->gotoLast();
+        m_view->gotoLast();
         break;
     }
 }

@@ -12,9 +12,8 @@ class QAbstractButton;
 class QHBoxLayout;
 
 namespace Platform {
-class DataGrid;
 class FlowLayout;
-class TreeList;
+class GridView;
 class RepeatButton;
 }
 
@@ -44,8 +43,7 @@ public:
     explicit TGridButtonBar(QWidget* parent = nullptr);
 
     // Makes the buttons the names give, in role order, and binds them to the grid or tree.
-    void setup(const GridButtonNames& names, Platform::DataGrid* grid);
-    void setup(const GridButtonNames& names, Platform::TreeList* tree);
+    void setup(const GridButtonNames& names, Platform::GridView* view);
 
     QAbstractButton* button(Role role) const { return m_buttons[size_t(role)]; }
     // The layout after the buttons, where a page puts its own controls.
@@ -65,8 +63,7 @@ private:
     void act(Role role);
 
     std::array<QAbstractButton*, RoleCount> m_buttons{};
-    Platform::DataGrid* m_grid = nullptr;
-    Platform::TreeList* m_tree = nullptr;
+    Platform::GridView* m_view = nullptr;
     Platform::FlowLayout* m_layout = nullptr;
     QHBoxLayout* m_extra = nullptr;
 };

@@ -86,8 +86,7 @@ Platform::TableStore::Table* animalsTable()
 bool insideGridOrMemo(QWidget* w)
 {
     for (; w; w = w->parentWidget()) {
-        if (qobject_cast<Platform::DataGrid*>(w) || qobject_cast<Platform::TreeList*>(w)
-            || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
+        if (qobject_cast<Platform::GridView*>(w) || qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w))
             return true;
     }
     return false;
@@ -352,19 +351,12 @@ bool TfrmLivestockData::navigatorShowsGridView() const
     return ui->pgctlNavigation->currentWidget() == ui->tbshtGridView;
 }
 
-void TfrmLivestockData::setSource(Platform::DataGrid* grid, bool bound)
+void TfrmLivestockData::setSource(Platform::GridView* view, bool bound)
 {
     Platform::GridRowSource* wanted = bound ? m_animals : nullptr;
     // Binding again what is bound would reload every row for nothing.
-    if (grid->source() != wanted)
-        grid->setSource(wanted);
-}
-
-void TfrmLivestockData::setSource(Platform::TreeList* tree, bool bound)
-{
-    Platform::GridRowSource* wanted = bound ? m_animals : nullptr;
-    if (tree->source() != wanted)
-        tree->setSource(wanted);
+    if (view->source() != wanted)
+        view->setSource(wanted);
 }
 
 void TfrmLivestockData::BindLivestockNavigators(bool bindBoth)
@@ -439,18 +431,14 @@ void TfrmLivestockData::RevealFoundPedigreeNode()
 
 void TfrmLivestockData::gotoAnimal(AnimalMove move)
 {
-    auto go = [move](auto* view) {
-        switch (move) {
-        case AnimalMove::First: view->gotoFirst(); break;
-        case AnimalMove::Prior: view->gotoPrior(); break;
-        case AnimalMove::Next: view->gotoNext(); break;
-        case AnimalMove::Last: view->gotoLast(); break;
-        }
-    };
-    if (navigatorShowsGridView())
-        go(dxDBVRKGrid());
-    else
-        go(dxDBPedigreeTreeList());
+    Platform::GridView* view = navigatorShowsGridView() ? static_cast<Platform::GridView*>(dxDBVRKGrid())
+                                                        : dxDBPedigreeTreeList();
+    switch (move) {
+    case AnimalMove::First: view->gotoFirst(); break;
+    case AnimalMove::Prior: view->gotoPrior(); break;
+    case AnimalMove::Next: view->gotoNext(); break;
+    case AnimalMove::Last: view->gotoLast(); break;
+    }
 }
 
 void TfrmLivestockData::GotoFirstAnimal()

@@ -33,6 +33,7 @@ class DataGrid;
 class DataSetRowSource;
 class DataSource;
 class GridPrintLink;
+class GridView;
 class TreeList;
 }
 
@@ -125,8 +126,7 @@ private:
     // The top bar's four buttons move the grid view or the pedigree tree, whichever shows.
     enum class AnimalMove { First, Prior, Next, Last };
     void gotoAnimal(AnimalMove move);
-    void setSource(Platform::DataGrid* grid, bool bound);
-    void setSource(Platform::TreeList* tree, bool bound);
+    void setSource(Platform::GridView* view, bool bound);
     bool navigatorShowsGridView() const;
     void postOnEnteringNavigator();
     void runPreview(Platform::GridPrintLink* link, const QString& reportTitle, const QString& printTitle);

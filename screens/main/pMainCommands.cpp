@@ -349,7 +349,7 @@ namespace {
 
 // A grid of the Livestock screen's detail pages while the screen is open.
 template <const char* Name>
-Platform::DataGrid* livestockDetailGrid()
+Platform::GridView* livestockDetailGrid()
 {
     TDetailGridPage* page = frmLivestockData ? frmLivestockData->detailPage(QLatin1String(Name)) : nullptr;
     return page ? page->grid() : nullptr;
@@ -361,43 +361,43 @@ constexpr char kMedical[] = "dxDBGridMedRec";
 constexpr char kRateOfGain[] = "dxDBGridRateOfGain";
 constexpr char kTests[] = "dxDBGridTestRec";
 
-Platform::DataGrid* animalsPasturedGrid()
+Platform::GridView* animalsPasturedGrid()
 {
     return frmPastureRecords ? frmPastureRecords->dxDBGridAnimalsInCurrentPasture() : nullptr;
 }
-Platform::DataGrid* pasturesGrid()
+Platform::GridView* pasturesGrid()
 {
     return frmPastureRecords ? frmPastureRecords->dxDBPasturesGrid() : nullptr;
 }
-Platform::DataGrid* livestockGridView()
+Platform::GridView* livestockGridView()
 {
     return frmLivestockData ? frmLivestockData->dxDBVRKGrid() : nullptr;
 }
-Platform::TreeList* livestockPedigree()
+Platform::GridView* livestockPedigree()
 {
     return frmLivestockData ? frmLivestockData->dxDBPedigreeTreeList() : nullptr;
 }
 
 const GridResetItem kGridResets[] = {
     {"mnuiAnimalsPasturedGrid", "Animals Pastured Grid", GetAnimalsPasturedGridFileName, "Animals Pastured grid",
-     animalsPasturedGrid, nullptr},
+     animalsPasturedGrid},
     {"mnuiExpenseRecordsGrid", "Expense Records Grid", GetExpenseRecordsGridFileName, "Expense Records grid",
-     livestockDetailGrid<kExpenses>, nullptr},
+     livestockDetailGrid<kExpenses>},
     {"mnuiFeedRecordsGrid", "Feed Records Grid", GetFeedRecordsGridFileName, "Feed Records grid",
-     livestockDetailGrid<kFeed>, nullptr},
+     livestockDetailGrid<kFeed>},
     {"mnuiResetGridDefaults", "Livestock List (Grid View)", GetLivestockGridFileName, "Livestock List (Grid View) grid",
-     livestockGridView, nullptr},
+     livestockGridView},
     {"mnuiResetPedigreeDefaults", "Livestock List (Pedigree View)", GetPedigreeLayoutFileName,
-     "Livestock List (Pedigree View) tree", nullptr, livestockPedigree},
+     "Livestock List (Pedigree View) tree", livestockPedigree},
     {"mnuiMeasurementsGrid", "Measurements Grid", GetMeasurementsGridFileName, "Measurements grid",
-     livestockDetailGrid<kMeasurements>, nullptr},
+     livestockDetailGrid<kMeasurements>},
     {"mnuiMedicalRecordsGrid", "Medical Records Grid", GetMedicalRecordsGridFileName, "Medical Records grid",
-     livestockDetailGrid<kMedical>, nullptr},
-    {"mnuiPastureRecordsGrid", "Pasture Records Grid", GetPasturesGridFileName, "Pastures grid", pasturesGrid, nullptr},
+     livestockDetailGrid<kMedical>},
+    {"mnuiPastureRecordsGrid", "Pasture Records Grid", GetPasturesGridFileName, "Pastures grid", pasturesGrid},
     {"mnuiRateOfGainGrid", "Rate of Gain Grid", GetRateOfGainGridFileName, "Rate of Gain grid",
-     livestockDetailGrid<kRateOfGain>, nullptr},
+     livestockDetailGrid<kRateOfGain>},
     {"mnuiTestRecordsGrid", "Test Records Grid", GetTestRecordsGridFileName, "Test Records grid",
-     livestockDetailGrid<kTests>, nullptr},
+     livestockDetailGrid<kTests>},
 };
 
 } // namespace
@@ -410,10 +410,7 @@ std::span<const GridResetItem> GridResetItems()
 void ResetGridLayout(const GridResetItem& item)
 {
     const QString caption = QString::fromLatin1(item.captionText);
-    if (item.openTree)
-        ResetGridSettings(item.openTree(), item.layoutFile(), caption);
-    else
-        ResetGridSettings(item.openGrid ? item.openGrid() : nullptr, item.layoutFile(), caption);
+    ResetGridSettings(item.openGrid ? item.openGrid() : nullptr, item.layoutFile(), caption);
 }
 
 TGridFont GridFontOf(const QFont& font, const QColor& color)

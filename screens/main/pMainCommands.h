@@ -15,8 +15,7 @@
 #include <span>
 
 namespace Platform {
-class DataGrid;
-class TreeList;
+class GridView;
 }
 
 // ---- herd database -----------------------------------------------------------------
@@ -94,8 +93,7 @@ struct GridResetItem {
     const char* caption;
     QString (*layoutFile)();
     const char* captionText;
-    Platform::DataGrid* (*openGrid)(); // nullptr while the screen is closed
-    Platform::TreeList* (*openTree)(); // the pedigree item only
+    Platform::GridView* (*openGrid)(); // nullptr while the screen is closed
 };
 std::span<const GridResetItem> GridResetItems();
 // Asks, then deletes the layout file and puts the open grid back to the layout a new

@@ -211,6 +211,16 @@ GridColumn* DataGrid::firstEditableColumn() const
     return nullptr;
 }
 
+void DataGrid::keepRefusedText(const QModelIndex& cell, const QString& text)
+{
+    m_view->keepRefusedText(cell, text);
+}
+
+std::optional<QString> DataGrid::takeRefusedText(const QModelIndex& cell)
+{
+    return m_view->takeRefusedText(cell);
+}
+
 void DataGrid::finishCellEditing()
 {
     const QModelIndex current = m_view->currentIndex();

@@ -222,8 +222,35 @@ QModelIndex GridTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers 
     return QTreeView::moveCursor(action, modifiers);
 }
 
+void GridTreeView::keepRefusedText(const QModelIndex& cell, const QString& text)
+{
+    m_refusedCell = cell;
+    m_refusedText = text;
+}
+
+std::optional<QString> GridTreeView::takeRefusedText(const QModelIndex& cell)
+{
+    if (!m_refusedCell.isValid() || m_refusedCell != cell)
+        return std::nullopt;
+    m_refusedCell = QPersistentModelIndex();
+    return std::exchange(m_refusedText, QString());
+}
+
 void GridTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (m_refusedCell.isValid()) {
+        const QModelIndex refused = m_refusedCell;
+        QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        const bool movingOn = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem ||
+                              hint == QAbstractItemDelegate::SubmitModelCache;
+        if (movingOn && refused.isValid()) {
+            selectionModel()->setCurrentIndex(refused, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            if (QTreeView::edit(refused, AllEditTriggers, nullptr))
+                return;
+        }
+        m_refusedCell = QPersistentModelIndex();
+        return;
+    }
     // Enter commits the cell (the delegate asks to submit); the grid then goes on to the next cell.
     const bool enter = hint == QAbstractItemDelegate::SubmitModelCache && m_grid->isEditable();
     QTreeView::closeEditor(editor, enter ? QAbstractItemDelegate::NoHint : hint);
@@ -363,8 +390,8 @@ void GridItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
         default: text = v.toString(); break;
         }
     }
-    edit->setText(text);
     edit->setProperty(kShownText, text);
+    edit->setText(m_view->takeRefusedText(index).value_or(text));
     edit->selectAll();
 }
 
@@ -379,7 +406,8 @@ void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, 
     if (edit->text() == edit->property(kShownText).toString())
         return;
     const QString text = edit->text().trimmed();
-    model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
+    if (!model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole) && !text.isEmpty())
+        m_view->keepRefusedText(index, edit->text());
 }
 
 QSize GridItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

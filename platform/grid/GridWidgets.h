@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <QWidget>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -60,6 +61,11 @@ public:
     // expandAll it keeps no persistent index for every data row: with many rows those
     // made expanding, every reset and the view's destruction slow.
     void expandRows(const QModelIndexList& rows);
+    // A cell whose typed text was refused opens again with that text when Tab or Enter leaves
+    // it, so the correction is typed there and not into the next cell.
+    void keepRefusedText(const QModelIndex& cell, const QString& text);
+    // The refused text of this cell, once; empty when it has none.
+    std::optional<QString> takeRefusedText(const QModelIndex& cell);
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -73,6 +79,8 @@ protected:
 
 private:
     DataGrid* m_grid;
+    QPersistentModelIndex m_refusedCell;
+    QString m_refusedText;
 };
 
 class GridItemDelegate : public QStyledItemDelegate {

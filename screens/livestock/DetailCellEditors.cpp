@@ -168,13 +168,14 @@ QString editText(const QVariant& value, FieldKind kind)
 void TDetailCellEditor::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
     const QVariant value = index.data(Qt::EditRole);
+    const std::optional<QString> refused = m_grid->takeRefusedText(index);
     if (auto* combo = qobject_cast<DBLookupCombo*>(editor)) {
-        combo->lineEdit()->setText(value.toString());
+        combo->lineEdit()->setText(refused.value_or(value.toString()));
         combo->lineEdit()->selectAll();
     } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
-        box->setEditText(value.toString());
+        box->setEditText(refused.value_or(value.toString()));
     } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
-        edit->setText(editText(value, kindOf(m_grid, m_column.field)));
+        edit->setText(refused.value_or(editText(value, kindOf(m_grid, m_column.field))));
         edit->selectAll();
     }
 }
@@ -204,6 +205,8 @@ void TDetailCellEditor::setModelData(QWidget* editor, QAbstractItemModel* model,
         return;
     if (model->setData(index, value, Qt::EditRole))
         emit const_cast<TDetailCellEditor*>(this)->cellEdited(m_column);
+    else if (!text.isEmpty())
+        m_grid->keepRefusedText(index, text);
 }
 
 bool TDetailCellEditor::editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,

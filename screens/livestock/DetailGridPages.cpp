@@ -83,8 +83,9 @@ const QList<DetailGridPageInfo>& DetailGridPages()
           {.field = "Weight_Description", .kind = List, .layout = "dxDBGrLayoutRateOfGain",
            .listButton = "sbEditWeightDescList", .textMayBeDeleted = true},
           {"Weight"},
-          {"Weight_Units"},
-          {"Days_From_Birth", "Days From 1st Weigh-in"}},
+          // Both are written from the animal when the weighing is saved; typing there would be lost.
+          {.field = "Weight_Units", .readOnly = true},
+          {.field = "Days_From_Birth", .caption = "Days From 1st Weigh-in", .readOnly = true}},
          "sbFilterRateOfGain", "Filter the rate of gain records",
          {.newButton = "sbNewWeight", .saveButton = "bitbtnSaveWeights", .deleteButton = "sbDeleteWeight",
           .save = DetailSaveRule::RateOfGain},

@@ -420,6 +420,25 @@ void DataSetRowSourceTest::typedTextIsTakenWholeOrRefused()
     m_grid->finishCellEditing();
     QCOMPARE(messages.lastText(), QString("\"5o5\" is not a valid number for the field \"Average Daily Gain\"."));
     QVERIFY(m_table->fieldByName("Average Daily Gain").asFloat() != 55.0);
+    // A save or New ends the editing, refused or not.
+    QVERIFY(!m_grid->view()->indexWidget(cell));
+
+    // Tab out of a refused cell opens it again with the typed text, not the next cell.
+    m_grid->view()->edit(cell);
+    edit = qobject_cast<QLineEdit*>(m_grid->view()->indexWidget(cell));
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, "5o5");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QCOMPARE(m_grid->view()->currentIndex(), cell);
+    edit = qobject_cast<QLineEdit*>(m_grid->view()->indexWidget(cell));
+    QVERIFY(edit);
+    QCOMPARE(edit->text(), QString("5o5"));
+    edit->selectAll();
+    QTest::keyClicks(edit, "7.5");
+    QTest::keyClick(edit, Qt::Key_Tab);
+    QVERIFY(!m_grid->view()->indexWidget(cell));
+    QCOMPARE(cell.data(Qt::EditRole).toDouble(), 7.5);
 }
 
 QTEST_MAIN(DataSetRowSourceTest)

@@ -467,12 +467,21 @@ TEST_F(DetailPagesTest, AWeighingTypedAfterNewIsKeptWhereItWasTyped)
     typeInto("5o5");
     EXPECT_EQ(m_messages.errors(), QStringList{"\"5o5\" is not a valid number for the field \"Weight\"."});
     EXPECT_TRUE(weighings.fieldByName("Weight").isNull()) << "never 55";
-    view->setCurrentIndex(view->currentIndex().siblingAtColumn(g->columnByField("Weight")->index()));
+    // The refused cell is open again with what was typed, so the correction goes there.
+    ASSERT_EQ(g->focusedColumn(), g->columnByField("Weight"));
+    auto* refused = qobject_cast<QLineEdit*>(view->indexWidget(view->currentIndex()));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->text(), "5o5");
     typeInto("505");
     find<QAbstractButton>("bitbtnSaveWeights")->click();
     EXPECT_EQ(weighings.recordCount(), 2);
     EXPECT_EQ(DM_Livestock->dbLivestock->scalar("SELECT \"Weight\" FROM \"RateOfGain\" WHERE \"Date_Weighed\" = ?", {"2026-05-01"}).toDouble(),
               505.0);
+    // Units and days come from the animal at each save: nothing typed there could be kept.
+    for (const char* derived : {"Weight_Units", "Days_From_Birth"})
+        EXPECT_FALSE(view->currentIndex().siblingAtColumn(g->columnByField(QString::fromLatin1(derived))->index()).flags() &
+                     Qt::ItemIsEditable)
+            << derived;
 }
 
 // Column titles read as words on every detail grid, as on the Grid View: no stored field name

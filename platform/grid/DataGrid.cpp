@@ -221,6 +221,12 @@ std::optional<QString> DataGrid::takeRefusedText(const QModelIndex& cell)
     return m_view->takeRefusedText(cell);
 }
 
+QWidget* DataGrid::openCellEditor() const
+{
+    const QModelIndex current = m_view->currentIndex();
+    return current.isValid() ? m_view->indexWidget(current) : nullptr;
+}
+
 void DataGrid::finishCellEditing()
 {
     const QModelIndex current = m_view->currentIndex();

@@ -76,6 +76,8 @@ public:
     void keepRefusedText(const QModelIndex& cell, const QString& text);
     // The refused text of this cell, once (for the editor being opened on it).
     std::optional<QString> takeRefusedText(const QModelIndex& cell);
+    // The editor of the cell being edited; nullptr while none is.
+    QWidget* openCellEditor() const;
 
     // Changes inside hold back re-sorting, regrouping and repainting; one rebuild at the end.
     void beginUpdate();
@@ -219,6 +221,11 @@ signals:
     void filterChanged();
     void selectionChanged();
     void enterPressed();
+    // The user changed a cell of the column (the row source took the value).
+    void cellEdited(Platform::GridColumn* column);
+    // A row of a lookup-list column's list was chosen in a cell: the list is positioned on it
+    // and the cell holds it.
+    void listChosen(Platform::GridColumn* column);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

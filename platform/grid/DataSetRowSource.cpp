@@ -285,6 +285,14 @@ bool DataSetRowSource::readsAtOnce(int field) const
            || m_dataSet->state() == TableStore::DataSet::State::Browse;
 }
 
+int DataSetRowSource::fieldTextSize(int field) const
+{
+    if (!m_dataSet || field < 0 || field >= m_dataSet->fieldCount())
+        return 0;
+    const TableStore::Field& f = m_dataSet->field(field);
+    return f.type() == FieldType::Alpha ? f.size() : 0;
+}
+
 QString DataSetRowSource::fieldDisplayFormat(int field) const
 {
     const TableStore::Field& f = m_dataSet->field(field);

@@ -32,6 +32,7 @@ public:
     bool fieldVisible(int field) const override;
     QString fieldDisplayLabel(int field) const override;
     QString fieldDisplayFormat(int field) const override;
+    int fieldTextSize(int field) const override;
     QVariant value(int row, int field) const override;
     QString displayText(int row, int field) const override;
     QString displayTextOf(int field, const QVariant& value) const override;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/grid/GridCellEditor.h"
 #include "platform/grid/GridTypes.h"
 
 #include <QColor>
@@ -63,6 +64,9 @@ public:
     void setDisableCustomizing(bool disable);
     QColor color() const { return m_state.color; }
     void setColor(const QColor& color);
+    // How the column's cells are edited (typed text unless set).
+    const GridCellEditor& cellEditor() const { return m_editor; }
+    void setCellEditor(GridCellEditor editor) { m_editor = std::move(editor); }
 
     SortOrder sortOrder() const { return m_state.sortOrder; }
     // Adds the column to the end of the grid's sorting (or changes its order there);
@@ -99,6 +103,7 @@ private:
     int m_field = -1;
     State m_state;
     State m_defaults;
+    GridCellEditor m_editor;
     int m_defaultVisualIndex = -1;
     int m_defaultGroupIndex = -1;
     int m_defaultSortIndex = -1;

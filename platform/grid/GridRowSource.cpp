@@ -10,6 +10,8 @@ QString GridRowSource::fieldDisplayLabel(int field) const { return fieldName(fie
 
 QString GridRowSource::fieldDisplayFormat(int) const { return {}; }
 
+int GridRowSource::fieldTextSize(int) const { return 0; }
+
 QString GridRowSource::displayText(int row, int field) const
 {
     return displayTextOf(field, value(row, field));

@@ -29,6 +29,8 @@ public:
     // The field's own display mask in the grid's mask language ("$#,##0.00",
     // "h:nn:ss am/pm"); empty for the kind's plain text.
     virtual QString fieldDisplayFormat(int field) const;
+    // The most characters a text field holds; 0 when it is no text field or has no limit.
+    virtual int fieldTextSize(int field) const;
 
     virtual QVariant value(int row, int field) const = 0;
     // The field's own display text; by default the plain text of its value.

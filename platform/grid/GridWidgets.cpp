@@ -323,6 +323,8 @@ void GridItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
                 return;
         }
     }
+    if (kind == GridModel::RowKind::Data && paintCheck(painter, option, index))
+        return;
     QStyleOptionViewItem opt = option;
     if (kind == GridModel::RowKind::GroupFooter) {
         opt.state &= ~QStyle::State_Selected;
@@ -345,69 +347,6 @@ DataGrid::CellColors GridItemDelegate::cellColors(const QStyleOptionViewItem& op
     const QColor background = opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color()
                                                                           : opt.palette.color(group, QPalette::Base);
     return {background, opt.palette.color(group, QPalette::Text)};
-}
-
-bool GridItemDelegate::editsAsText(const QModelIndex& index) const
-{
-    const DataGrid* grid = m_view->grid();
-    const GridColumn* column = grid ? grid->column(index.column()) : nullptr;
-    if (!column)
-        return false;
-    const FieldKind kind = grid->model()->columnKind(column);
-    return kind != FieldKind::Boolean && kind != FieldKind::Other;
-}
-
-namespace {
-const char* const kShownText = "gridShownText";
-}
-
-QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
-{
-    if (!editsAsText(index))
-        return QStyledItemDelegate::createEditor(parent, option, index);
-    auto* edit = new QLineEdit(parent);
-    edit->setFrame(false);
-    return edit;
-}
-
-void GridItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
-{
-    auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (!edit || !editsAsText(index)) {
-        QStyledItemDelegate::setEditorData(editor, index);
-        return;
-    }
-    const QVariant v = index.data(Qt::EditRole);
-    QString text;
-    if (v.isValid() && !v.isNull()) {
-        switch (m_view->grid()->model()->columnKind(m_view->grid()->column(index.column()))) {
-        case FieldKind::Date:
-        case FieldKind::DateTime: text = v.toDate().isValid() ? v.toDate().toString(QStringLiteral("M/d/yyyy")) : QString(); break;
-        case FieldKind::Float:
-        case FieldKind::Currency:
-        case FieldKind::Integer:
-        case FieldKind::AutoInc: text = QString::number(v.toDouble(), 'g', 15); break;
-        default: text = v.toString(); break;
-        }
-    }
-    edit->setProperty(kShownText, text);
-    edit->setText(m_view->takeRefusedText(index).value_or(text));
-    edit->selectAll();
-}
-
-void GridItemDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
-{
-    auto* edit = qobject_cast<QLineEdit*>(editor);
-    if (!edit || !editsAsText(index)) {
-        QStyledItemDelegate::setModelData(editor, model, index);
-        return;
-    }
-    // An untouched cell leaves its row as it is.
-    if (edit->text() == edit->property(kShownText).toString())
-        return;
-    const QString text = edit->text().trimmed();
-    if (!model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole) && !text.isEmpty())
-        m_view->keepRefusedText(index, edit->text());
 }
 
 QSize GridItemDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const

@@ -89,17 +89,33 @@ public:
     explicit GridItemDelegate(GridTreeView* view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    // Cells are edited as typed text, which the row source takes whole or refuses: no spin
-    // box that drops letters or rounds a number to two decimals.
+    // Each column's editor as its cell editor says (GridCellEditor.cpp). Text is edited as
+    // typed, which the row source takes whole or refuses: no spin box that drops letters or
+    // rounds a number to two decimals.
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override;
 
 private:
     DataGrid::CellColors cellColors(const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    GridColumn* columnOf(const QModelIndex& index) const;
     bool editsAsText(const QModelIndex& index) const;
+    QWidget* createPickList(QWidget* parent, const GridColumn& column) const;
+    QWidget* createLookupList(QWidget* parent, const GridColumn& column) const;
+    int maxLength(const GridColumn& column) const;
+    // A check column's editable cell: a check box in place of "Y" and "N"; false for other cells.
+    bool paintCheck(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
+    void storeText(const QString& text, QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const;
 
     GridTreeView* m_view;
+    // The lookup combo of the cell being edited, held as a widget: its line edit's events
+    // still arrive while it is being destroyed, when it is no longer a lookup combo.
+    mutable QPointer<QWidget> m_combo;
 };
 
 class GridHeaderView : public QHeaderView {

@@ -211,16 +211,6 @@ GridColumn* DataGrid::firstEditableColumn() const
     return nullptr;
 }
 
-void DataGrid::keepRefusedText(const QModelIndex& cell, const QString& text)
-{
-    m_view->keepRefusedText(cell, text);
-}
-
-std::optional<QString> DataGrid::takeRefusedText(const QModelIndex& cell)
-{
-    return m_view->takeRefusedText(cell);
-}
-
 QWidget* DataGrid::openCellEditor() const
 {
     const QModelIndex current = m_view->currentIndex();

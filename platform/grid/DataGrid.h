@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QPainter;
@@ -71,11 +70,6 @@ public:
     GridColumn* firstEditableColumn() const;
     // Ends the editing of the cell being edited, keeping what was typed in it.
     void finishCellEditing();
-    // A cell editor whose text the row refused keeps it here: Tab or Enter then opens that cell
-    // again with the text, so the correction is typed there and not into the next cell.
-    void keepRefusedText(const QModelIndex& cell, const QString& text);
-    // The refused text of this cell, once (for the editor being opened on it).
-    std::optional<QString> takeRefusedText(const QModelIndex& cell);
     // The editor of the cell being edited; nullptr while none is.
     QWidget* openCellEditor() const;
 

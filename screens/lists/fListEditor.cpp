@@ -17,9 +17,7 @@
 #include "platform/core/Failure.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QStyledItemDelegate>
 #include <QTreeView>
 
 using Platform::TableStore::DataSet;
@@ -48,64 +46,6 @@ void cancelQuietly(DataSet& dataSet)
     });
 }
 } // namespace
-
-// A drop-down editor placed into one column of the list grid: free text with
-// suggestions, or a fixed choice. Painting stays the grid's own.
-class ListDropDownDelegate : public QStyledItemDelegate {
-public:
-    ListDropDownDelegate(const ListDropDown& dropDown, QObject* parent) : QStyledItemDelegate(parent), m_dropDown(dropDown)
-    {
-        setObjectName(dropDown.editorName);
-    }
-    const ListDropDown& dropDown() const { return m_dropDown; }
-    void setBase(QAbstractItemDelegate* base) { m_base = base; }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        if (m_base)
-            m_base->paint(painter, option, index);
-        else
-            QStyledItemDelegate::paint(painter, option, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return m_base ? m_base->sizeHint(option, index) : QStyledItemDelegate::sizeHint(option, index);
-    }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        auto* combo = new QComboBox(parent);
-        combo->setObjectName(m_dropDown.editorName);
-        combo->setEditable(!m_dropDown.fixedChoice);
-        combo->addItems(m_dropDown.items);
-        return combo;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* combo = static_cast<QComboBox*>(editor);
-        const QString text = index.data(Qt::EditRole).toString();
-        const int at = combo->findText(text, Qt::MatchFixedString);
-        if (at >= 0)
-            combo->setCurrentIndex(at);
-        else if (combo->isEditable())
-            combo->setEditText(text);
-        else
-            combo->setCurrentIndex(-1);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        auto* combo = static_cast<QComboBox*>(editor);
-        const QString text = combo->currentText();
-        model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
-    }
-    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex&) const override
-    {
-        editor->setGeometry(option.rect);
-    }
-
-private:
-    ListDropDown m_dropDown;
-    QPointer<QAbstractItemDelegate> m_base;
-};
 
 TfrmListEditor::TfrmListEditor(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmListEditor>()), m_listDescriptions(std::make_unique<Table>()),
@@ -177,9 +117,6 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
     ui->dbgCurrentList->setTitleLines(2);
     ui->dbgCurrentList->setStretchLastColumn(true);
 
-    for (const ListDropDown& dropDown : ListDropDowns())
-        m_dropDowns.push_back(new ListDropDownDelegate(dropDown, this));
-
     connect(ui->sbNewRecord, &QPushButton::clicked, this, &TfrmListEditor::newRecord);
     connect(ui->sbSaveRecord, &QPushButton::clicked, this, &TfrmListEditor::SaveList);
     connect(ui->sbDeleteRecord, &QPushButton::clicked, this, &TfrmListEditor::deleteRecord);
@@ -241,7 +178,6 @@ void TfrmListEditor::ShowEditPage()
 
     Platform::DataGrid* grid = ui->dbgCurrentList;
     grid->beginUpdate();
-    unbindDropDowns();
     grid->removeAllColumns();
     m_currentList->close();
     m_currentList->setTableName(text("ListTableName"));
@@ -255,13 +191,16 @@ void TfrmListEditor::ShowEditPage()
     applyColumns(text("GridSelection"));
     grid->endUpdate();
 
+    // The list's drop-down column: free text with suggestions, or a fixed choice.
     if (const ListDropDown* dropDown = ListDropDownFor(m_currentList->tableName()))
-        if (Platform::GridColumn* column = grid->columnByField(dropDown->field))
-            for (ListDropDownDelegate* d : m_dropDowns)
-                if (d->objectName() == dropDown->editorName) {
-                    d->setBase(grid->view()->itemDelegate());
-                    grid->view()->setItemDelegateForColumn(column->index(), d);
-                }
+        if (Platform::GridColumn* column = grid->columnByField(dropDown->field)) {
+            Platform::GridCellEditor editor;
+            editor.kind = Platform::GridCellEditor::Kind::PickList;
+            editor.name = dropDown->editorName;
+            editor.items = dropDown->items;
+            editor.fixedChoice = dropDown->fixedChoice;
+            column->setCellEditor(std::move(editor));
+        }
 
     ui->pgctlListEditor->setCurrentIndex(1);
     grid->setFocus();
@@ -290,23 +229,16 @@ void TfrmListEditor::applyColumns(const QString& gridSelection)
     }
 }
 
-void TfrmListEditor::unbindDropDowns()
-{
-    QTreeView* view = ui->dbgCurrentList->view();
-    for (int i = 0; i < std::max(ui->dbgCurrentList->columnCount(), 16); ++i)
-        if (dynamic_cast<ListDropDownDelegate*>(view->itemDelegateForColumn(i)))
-            view->setItemDelegateForColumn(i, nullptr);
-}
-
 QString TfrmListEditor::boundDropDown(QString* field) const
 {
-    QTreeView* view = ui->dbgCurrentList->view();
-    for (int i = 0; i < ui->dbgCurrentList->columnCount(); ++i)
-        if (auto* d = dynamic_cast<ListDropDownDelegate*>(view->itemDelegateForColumn(i))) {
+    for (int i = 0; i < ui->dbgCurrentList->columnCount(); ++i) {
+        const Platform::GridColumn* column = ui->dbgCurrentList->column(i);
+        if (column->cellEditor().kind == Platform::GridCellEditor::Kind::PickList) {
             if (field)
-                *field = ui->dbgCurrentList->column(i)->fieldName();
-            return d->objectName();
+                *field = column->fieldName();
+            return column->cellEditor().name;
         }
+    }
     return {};
 }
 
@@ -408,7 +340,6 @@ void TfrmListEditor::done(int result)
     // A change that cannot be saved is cancelled and the editor stays open.
     if (!SaveList())
         return;
-    unbindDropDowns();
     m_currentList->close();
     m_listDescriptions->close();
     QDialog::done(result);

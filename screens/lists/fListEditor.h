@@ -26,8 +26,6 @@ class DataSetRowSource;
 class DBLookupCombo;
 class FilterDialog;
 } // namespace Platform
-class QStyledItemDelegate;
-class ListDropDownDelegate;
 
 class TfrmListEditor : public QDialog {
     Q_OBJECT
@@ -59,7 +57,6 @@ private:
     void newRecord();
     void deleteRecord();
     void applyColumns(const QString& gridSelection);
-    void unbindDropDowns();
     void listPostError(Platform::TableStore::DataSet& dataSet, Platform::TableStore::DataSet::ErrorAction& action);
 
     std::unique_ptr<Ui::TfrmListEditor> ui;
@@ -71,7 +68,6 @@ private:
     Platform::DataSetRowSource* m_listsRows;
     Platform::DataSetRowSource* m_currentRows;
     Platform::FilterDialog* m_filter;
-    std::vector<ListDropDownDelegate*> m_dropDowns;
     QString m_currentDescription;
     bool m_closing = false;
 };

@@ -1,7 +1,6 @@
 #include "screens/livestock/DetailGridPage.h"
 #include "ui_DetailGridPage.h"
 
-#include "screens/livestock/DetailCellEditors.h"
 #include "screens/livestock/LivestockIcons.h"
 
 #include "screens/quickentry/fQuickEntryWizard.h"
@@ -191,29 +190,11 @@ void TDetailGridPage::setupEditors()
     Platform::DataGrid* g = ui->grid;
     if (m_info->readOnly)
         return;
-    QAbstractItemDelegate* base = g->view()->itemDelegate();
-    for (const DetailColumn& c : m_info->columns) {
-        Platform::GridColumn* column = g->columnByField(QString::fromLatin1(c.field));
-        if (!column)
-            continue;
-        Platform::TableStore::DataSet* list = nullptr;
-        if (c.kind == DetailColumnKind::List)
-            if (const GridLookupLayout* layout = FindGridLookupLayout(QString::fromLatin1(c.layout)))
-                list = GridLookupLayoutList(*layout);
-        auto* editor = new TDetailCellEditor(c, g, list, base, g);
-        if (c.listButton) {
-            const QString button = QString::fromLatin1(c.listButton);
-            // The list button sits in this page's bar once the screen has added it.
-            editor->setEditList([this, button] {
-                if (auto* b = findChild<QAbstractButton*>(button))
-                    b->click();
-            });
-        }
-        connect(editor, &TDetailCellEditor::listChosen, this, &TDetailGridPage::listChosen);
-        connect(editor, &TDetailCellEditor::cellEdited, this, &TDetailGridPage::cellEdited);
-        g->view()->setItemDelegateForColumn(column->index(), editor);
-        m_editors << editor;
-    }
+    for (const DetailColumn& c : m_info->columns)
+        if (Platform::GridColumn* column = g->columnByField(QString::fromLatin1(c.field)))
+            column->setCellEditor(cellEditorOf(c));
+    connect(g, &Platform::DataGrid::listChosen, this, &TDetailGridPage::listChosen);
+    connect(g, &Platform::DataGrid::cellEdited, this, &TDetailGridPage::cellEdited);
     if (m_info->commands.daysFedOnColumnChange)
         connect(g, &Platform::DataGrid::focusedColumnChanged, this, &TDetailGridPage::focusedColumnChanged);
     if (m_info->commands.breeding) {
@@ -225,24 +206,58 @@ void TDetailGridPage::setupEditors()
     }
 }
 
-TDetailCellEditor* TDetailGridPage::cellEditor(const QString& field) const
+// A list column drops down its pick list laid out by the data module's grid layout (with the
+// empty-list question), a pick-list column offers its fixed choice, a check column toggles
+// "Y"/"N"; text never runs past its field's size.
+Platform::GridCellEditor TDetailGridPage::cellEditorOf(const DetailColumn& c) const
 {
-    for (TDetailCellEditor* e : m_editors)
-        if (field.compare(QLatin1String(e->column().field), Qt::CaseInsensitive) == 0)
-            return e;
-    return nullptr;
+    using Kind = Platform::GridCellEditor::Kind;
+    Platform::GridCellEditor e;
+    e.limitToFieldSize = true;
+    switch (c.kind) {
+    case DetailColumnKind::Plain: e.kind = Kind::Text; break;
+    case DetailColumnKind::Check: e.kind = Kind::Check; break;
+    case DetailColumnKind::PickList:
+        e.kind = Kind::PickList;
+        e.items = c.picks;
+        break;
+    case DetailColumnKind::List: {
+        e.kind = Kind::LookupList;
+        e.name = ui->grid->objectName() + QString::fromLatin1(c.field).remove(QLatin1Char(' ')) + QStringLiteral("Editor");
+        if (const GridLookupLayout* layout = FindGridLookupLayout(QString::fromLatin1(c.layout))) {
+            e.list = GridLookupLayoutList(*layout);
+            e.listField = QString::fromLatin1(layout->lookupField);
+            for (const GridLookupColumn& column : layout->columns)
+                e.listColumns.append({QString::fromLatin1(column.field), column.widthChars,
+                                      column.title ? QString::fromLatin1(column.title) : QString()});
+        }
+        if (c.emptyListText)
+            e.emptyListText = QString::fromLatin1(c.emptyListText);
+        if (c.listButton) {
+            // The list button sits in this page's bar once the screen has added it.
+            e.editList = [this, button = QString::fromLatin1(c.listButton)] {
+                if (auto* b = findChild<QAbstractButton*>(button))
+                    b->click();
+            };
+        }
+        e.textMayBeDeleted = c.textMayBeDeleted;
+        break;
+    }
+    }
+    return e;
 }
 
-void TDetailGridPage::listChosen(const DetailColumn& column)
+void TDetailGridPage::listChosen(Platform::GridColumn* column)
 {
-    TDetailCellEditor* editor = cellEditor(QString::fromLatin1(column.field));
-    if (!editor || !editor->list() || !m_dataSet || column.closeUp == ListCloseUp::None)
+    Platform::TableStore::DataSet* list = column->cellEditor().list;
+    if (!list || !m_dataSet)
         return;
-    Platform::TableStore::DataSet* list = editor->list();
-    Platform::runGuarded([&] { ApplyListCloseUp(column.closeUp, *list, *m_dataSet); });
+    for (const DetailColumn& c : m_info->columns)
+        if (c.closeUp != ListCloseUp::None && column->fieldName().compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+            Platform::runGuarded([&] { ApplyListCloseUp(c.closeUp, *list, *m_dataSet); });
 }
 
-void TDetailGridPage::cellEdited(const DetailColumn&)
+void TDetailGridPage::cellEdited()
 {
     if (m_info->commands.breeding && m_dataSet && m_dataSet->isEditing())
         Platform::runGuarded([] { CalculateDueDate(); });
@@ -277,16 +292,10 @@ void TDetailGridPage::finishCellEditing()
 
 void TDetailGridPage::refreshListColumns(Platform::TableStore::DataSet* list)
 {
-    bool refreshed = false;
-    for (TDetailCellEditor* e : m_editors) {
-        if (!list || e->list() != list)
-            continue;
-        if (Platform::DBLookupCombo* combo = e->openCombo()) {
-            combo->refreshList();
-            refreshed = true;
-        }
-    }
-    if (!refreshed && list && list->isActive())
+    auto* combo = qobject_cast<Platform::DBLookupCombo*>(ui->grid->openCellEditor());
+    if (list && combo && combo->lookupTable() == list)
+        combo->refreshList();
+    else if (list && list->isActive())
         Platform::runGuarded([list] { list->refresh(); });
 }
 

@@ -9,7 +9,6 @@
 #include <memory>
 
 class QAbstractButton;
-class TDetailCellEditor;
 
 namespace Ui {
 class TDetailGridPage;
@@ -21,7 +20,9 @@ class DBNavigator;
 class FilterDialog;
 class DataGrid;
 class DataSetRowSource;
+class GridColumn;
 class GridPrintLink;
+struct GridCellEditor;
 namespace TableStore {
 class DataSet;
 }
@@ -77,7 +78,6 @@ public:
     void finishCellEditing();
     // The list columns over this list read it again (after it was edited).
     void refreshListColumns(Platform::TableStore::DataSet* list);
-    TDetailCellEditor* cellEditor(const QString& field) const;
 
 signals:
     void previewRequested(TDetailGridPage* page);
@@ -90,13 +90,13 @@ private:
     Platform::DataSource* m_dataSource = nullptr;
     Platform::FilterDialog* m_filterDialog = nullptr;
     Platform::TableStore::DataSet* m_dataSet = nullptr;
-    QList<TDetailCellEditor*> m_editors;
 
     void setupCommands();
     void setupNavigator();
     void setupEditors();
-    void listChosen(const DetailColumn& column);
-    void cellEdited(const DetailColumn& column);
+    Platform::GridCellEditor cellEditorOf(const DetailColumn& column) const;
+    void listChosen(Platform::GridColumn* column);
+    void cellEdited();
     void focusedColumnChanged();
     void gridEntered();
 };

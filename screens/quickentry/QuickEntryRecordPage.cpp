@@ -22,10 +22,6 @@
 #include "platform/widgets/FontAndColor.h"
 #include "platform/core/Failure.h"
 
-#include <QComboBox>
-#include <QStyledItemDelegate>
-#include <QTimer>
-#include <QTreeView>
 
 namespace ts = Platform::TableStore;
 
@@ -47,85 +43,6 @@ QStringList instructions(const char* first, const char* meaning)
     lines << QString() << QStringLiteral("Once all the data is correctly entered, press the Finish button.");
     return lines;
 }
-
-// The drop-down of a grid column: a pick list's values, or a fixed choice. Choosing a
-// pick-list row fills the record's defaults from it.
-class ColumnDropDown : public QStyledItemDelegate {
-public:
-    ColumnDropDown(QuickEntryKind kind, const RecordLookupColumn* lookup, QStringList items,
-                   std::function<void()> editList, QAbstractItemDelegate* base, QObject* parent)
-        : QStyledItemDelegate(parent), m_kind(kind), m_lookup(lookup), m_items(std::move(items)),
-          m_editList(std::move(editList)), m_base(base)
-    {
-    }
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        m_base->paint(painter, option, index);
-    }
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
-    {
-        return m_base->sizeHint(option, index);
-    }
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override
-    {
-        QStringList items = m_items;
-        if (m_lookup) {
-            ts::Table* list = m_lookup->list();
-            // An empty list offers to edit it; the editor opens once this editor is gone.
-            auto edit = m_editList;
-            if (!Platform::checkEmptyList(list, QString::fromUtf8(m_lookup->listText),
-                                          [edit] { QTimer::singleShot(0, [edit] { edit(); }); }))
-                return nullptr;
-            const int field = list->fieldByName(QString::fromUtf8(m_lookup->listField)).index();
-            for (int r = 0; r < list->recordCount(); ++r)
-                items << list->valueAt(r, field).toString();
-        }
-        auto* combo = new QComboBox(parent);
-        combo->setEditable(true);
-        combo->addItems(items);
-        return combo;
-    }
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override
-    {
-        auto* combo = static_cast<QComboBox*>(editor);
-        const QString text = index.data(Qt::EditRole).toString();
-        const int at = combo->findText(text, Qt::MatchFixedString);
-        if (at >= 0)
-            combo->setCurrentIndex(at);
-        else
-            combo->setEditText(text);
-    }
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        const QString text = static_cast<QComboBox*>(editor)->currentText();
-        model->setData(index, text.isEmpty() ? QVariant() : QVariant(text), Qt::EditRole);
-        if (!m_lookup || text.isEmpty() || !m_record)
-            return;
-        // The defaults of the chosen row; a failure here keeps the choice.
-        Platform::quietly("QuickEntryRecordPage", "a failure here keeps the choice without its defaults", [&] {
-            ts::Table* list = m_lookup->list();
-            const int field = list->fieldByName(QString::fromUtf8(m_lookup->listField)).index();
-            for (int r = 0; r < list->recordCount(); ++r)
-                if (list->valueAt(r, field).toString().compare(text, Qt::CaseInsensitive) == 0) {
-                    QVariantMap chosen;
-                    for (int f = 0; f < list->fieldCount(); ++f)
-                        chosen.insert(list->field(f).fieldName(), list->valueAt(r, f));
-                    FillPickListDefaults(m_kind, QString::fromUtf8(m_lookup->field), chosen, *m_record);
-                    break;
-                }
-        });
-    }
-    void setRecord(ts::DataSet* record) { m_record = record; }
-
-private:
-    QuickEntryKind m_kind;
-    const RecordLookupColumn* m_lookup;
-    QStringList m_items;
-    std::function<void()> m_editList;
-    QAbstractItemDelegate* m_base;
-    ts::DataSet* m_record = nullptr;
-};
 
 } // namespace
 
@@ -304,8 +221,7 @@ void QuickEntryRecordPage::bind(ts::Table* temp)
         column->setWidth(qMax(80, QFontMetrics(grid->headerFont()).horizontalAdvance(column->caption()) + 16));
         column->setVisible(!c.hidden);
     }
-    grid->endUpdate();
-    QAbstractItemDelegate* base = grid->view()->itemDelegate();
+    // The drop-down columns: a pick list's values, or a fixed choice.
     for (const RecordColumn& c : m_info.columns) {
         const RecordLookupColumn* lookup = nullptr;
         for (const RecordLookupColumn& l : m_info.lookups)
@@ -313,17 +229,49 @@ void QuickEntryRecordPage::bind(ts::Table* temp)
                 lookup = &l;
         if (!lookup && c.items.isEmpty())
             continue;
-        QToolButton* button = lookup ? listButtonFor(*lookup) : nullptr;
-        auto* dropDown = new ColumnDropDown(m_info.kind, lookup, c.items,
-                                            [button] {
-                                                if (button)
-                                                    button->click();
-                                            },
-                                            base, grid);
-        dropDown->setRecord(temp);
-        grid->view()->setItemDelegateForColumn(grid->columnByField(QString::fromUtf8(c.field))->index(), dropDown);
+        Platform::GridCellEditor editor;
+        editor.kind = Platform::GridCellEditor::Kind::PickList;
+        editor.items = c.items;
+        if (lookup) {
+            editor.list = lookup->list();
+            editor.listField = QString::fromUtf8(lookup->listField);
+            editor.emptyListText = QString::fromUtf8(lookup->listText);
+            editor.editList = [button = listButtonFor(*lookup)] {
+                if (button)
+                    button->click();
+            };
+        }
+        grid->columnByField(QString::fromUtf8(c.field))->setCellEditor(std::move(editor));
     }
+    grid->endUpdate();
+    connect(grid, &Platform::DataGrid::cellEdited, this, &QuickEntryRecordPage::fillPickListDefaults);
     grid->markDefaults();
+}
+
+void QuickEntryRecordPage::fillPickListDefaults(Platform::GridColumn* column)
+{
+    const RecordLookupColumn* lookup = nullptr;
+    for (const RecordLookupColumn& l : m_info.lookups)
+        if (column->fieldName() == QString::fromUtf8(l.field))
+            lookup = &l;
+    ts::Table* list = lookup ? lookup->list() : nullptr;
+    if (!list || !m_temp)
+        return;
+    // The defaults of the chosen row; a failure here keeps the choice.
+    Platform::quietly("QuickEntryRecordPage", "a failure here keeps the choice without its defaults", [&] {
+        const QString text = m_temp->fieldByName(column->fieldName()).asString();
+        if (text.isEmpty())
+            return;
+        const int field = list->fieldByName(QString::fromUtf8(lookup->listField)).index();
+        for (int r = 0; r < list->recordCount(); ++r)
+            if (list->valueAt(r, field).toString().compare(text, Qt::CaseInsensitive) == 0) {
+                QVariantMap chosen;
+                for (int f = 0; f < list->fieldCount(); ++f)
+                    chosen.insert(list->field(f).fieldName(), list->valueAt(r, f));
+                FillPickListDefaults(m_info.kind, QString::fromUtf8(lookup->field), chosen, *m_temp);
+                break;
+            }
+    });
 }
 
 void QuickEntryRecordPage::initializeGrid()

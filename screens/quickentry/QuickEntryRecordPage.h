@@ -18,6 +18,7 @@ class QuickEntryRecordPage;
 namespace Platform {
 class DataGrid;
 class DataSetRowSource;
+class GridColumn;
 class DataSource;
 namespace TableStore {
 class DataSet;
@@ -92,6 +93,8 @@ public:
 private:
     void editList(const char* table);
     QToolButton* listButtonFor(const RecordLookupColumn& lookup) const;
+    // A pick-list column's new value fills the record's defaults from the list row holding it.
+    void fillPickListDefaults(Platform::GridColumn* column);
 
     std::unique_ptr<Ui::QuickEntryRecordPage> ui;
     const QuickEntryRecordPageInfo& m_info;

@@ -179,7 +179,7 @@ TEST_F(ListEditorTest, TheThreeDropDownEditors)
         click("sbNewRecord");
         typeInto(c.firstField, QStringLiteral("Test %1").arg(QString::fromLatin1(c.table)));
         const QModelIndex cell = currentCell(field);
-        QAbstractItemDelegate* delegate = listGrid()->view()->itemDelegateForColumn(cell.column());
+        QAbstractItemDelegate* delegate = listGrid()->view()->itemDelegateForIndex(cell);
         ASSERT_NE(delegate, nullptr);
         QWidget* editor = delegate->createEditor(listGrid()->view()->viewport(), QStyleOptionViewItem(), cell);
         auto* combo = qobject_cast<QComboBox*>(editor);

@@ -5,7 +5,6 @@
 
 #include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "screens/livestock/DetailCellEditors.h"
 #include "screens/livestock/DetailGridPage.h"
 #include "screens/livestock/DetailPageRules.h"
 #include "screens/livestock/LivestockSearch.h"
@@ -305,7 +304,7 @@ TEST_F(DetailPagesTest, EmptyListAsksBeforeTheColumnDropsDown)
               QStringList{"The Medicine list is empty.\r\nDo you want to edit the Medicine list?"});
     // The weight descriptions have no such question.
     EXPECT_STREQ(p->info()->columns[1].emptyListText, "Medicine");
-    EXPECT_FALSE(page("dxDBGridRateOfGain")->cellEditor("Weight_Description")->column().emptyListText);
+    EXPECT_TRUE(page("dxDBGridRateOfGain")->grid()->columnByField("Weight_Description")->cellEditor().emptyListText.isEmpty());
 }
 
 TEST_F(DetailPagesTest, DaysFedRule)

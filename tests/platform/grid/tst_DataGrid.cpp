@@ -91,6 +91,7 @@ private slots:
     void filterRowTypedPerColumn();
     void filterRowKeepsSnapshotsAndLayout();
     void enterMovesToTheNextCellOfAnEditableGrid();
+    void checkColumnTogglesYAndN();
     void twoTitleLinesMakeTheHeaderTaller();
     void hitTestFindsEachArea();
     void expandAllOpensGroupsNotDataRows();
@@ -547,6 +548,54 @@ void DataGridTest::enterMovesToTheNextCellOfAnEditableGrid()
     h.grid->setEditable(false);
     QTest::keyClick(view, Qt::Key_Return);
     QCOMPARE(h.grid->focusedColumn(), shown.front());
+}
+
+// A check column's cell is a check box: Space or a click in it turns "N" into "Y" and back,
+// tells the screen the cell was edited, and opens no editor; a read-only column keeps its value.
+void DataGridTest::checkColumnTogglesYAndN()
+{
+    MemoryRowSource source({{"Tag No", FieldKind::Text}, {"Calved", FieldKind::Text}, {"Sold", FieldKind::Text}});
+    source.setRows({{"T01", "N", "N"}});
+    source.setEditable(true);
+    DataGrid grid;
+    grid.setSource(&source);
+    grid.setEditable(true);
+    grid.setAutoSearch(false); // as every editable grid: typing goes into the cells
+    grid.addColumn("Tag No");
+    GridCellEditor check;
+    check.kind = GridCellEditor::Kind::Check;
+    for (const char* field : {"Calved", "Sold"})
+        grid.addColumn(field)->setCellEditor(check);
+    grid.columnByField("Sold")->setReadOnly(true);
+    grid.resize(400, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTreeView* view = grid.view();
+    QSignalSpy edited(&grid, &DataGrid::cellEdited);
+    const auto cellOf = [&](const char* field) {
+        return grid.model()->indexOfSourceRow(0, grid.columnByField(field)->index());
+    };
+    const auto press = [&](const char* field) {
+        view->setCurrentIndex(cellOf(field));
+        QTest::keyClick(view, Qt::Key_Space);
+    };
+    const auto click = [&](const char* field) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(cellOf(field)).center());
+    };
+
+    press("Calved");
+    QCOMPARE(source.value(0, 1).toString(), QString("Y"));
+    QCOMPARE(edited.size(), 1);
+    QCOMPARE(edited.front().front().value<GridColumn*>(), grid.columnByField("Calved"));
+    QVERIFY(!view->indexWidget(cellOf("Calved")));
+    click("Calved");
+    QCOMPARE(source.value(0, 1).toString(), QString("N"));
+    QCOMPARE(edited.size(), 2);
+
+    press("Sold");
+    click("Sold");
+    QCOMPARE(source.value(0, 2).toString(), QString("N"));
+    QCOMPARE(edited.size(), 2);
 }
 
 void DataGridTest::twoTitleLinesMakeTheHeaderTaller()

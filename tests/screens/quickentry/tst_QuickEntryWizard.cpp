@@ -15,11 +15,13 @@
 #include "platform/grid/DataGrid.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTreeView>
 
 class QuickEntryWizard : public AnimalHerd {
 protected:
@@ -111,6 +113,63 @@ TEST_F(QuickEntryWizard, AMedicalRecordForEverySelectedAnimal)
     EXPECT_EQ(count("MedicalRecords", "substr(\"Medical Record ID\", 1, 4) = ?", {prefix()}), 3);
     for (const QString& id : ids)
         EXPECT_EQ(count("MedicalRecords", "\"Animal ID\" = ?", {id}), 1);
+}
+
+// The Medicine column drops down the names of the medicine list; a chosen medicine fills the
+// row's cost and units from the list; an empty list asks to edit it and drops nothing down.
+TEST_F(QuickEntryWizard, TheMedicineColumnDropsDownTheMedicineList)
+{
+    ts::Table& medicines = *DM_VRKLists->tblMedicineList;
+    if (!medicines.isActive())
+        medicines.open();
+    const auto emptyList = [&] {
+        while (!medicines.isEmpty()) {
+            medicines.first();
+            medicines.deleteRecord();
+        }
+    };
+    emptyList();
+    for (const auto& [name, cost, units] : {std::tuple{"Ivomec", 2.5, "ml"}, std::tuple{"Penicillin", 4.0, "cc"}}) {
+        medicines.append();
+        medicines.fieldByName("Medicine").setValue(QString::fromLatin1(name));
+        medicines.fieldByName("Unit_Cost").setValue(cost);
+        medicines.fieldByName("Units").setValue(QString::fromLatin1(units));
+        medicines.post();
+    }
+    TfrmQuickEntryWizard* form = open(QuickEntryKind::Medical);
+    ASSERT_NE(form, nullptr);
+    selectEveryAnimalAndGoOn(form);
+    auto* grid = child<Platform::DataGrid>(form, "dxDBGridMedRec");
+    QTreeView* view = grid->view();
+    const auto editMedicine = [&] {
+        const QModelIndex cell = view->currentIndex().siblingAtColumn(grid->columnByField("Medicine")->index());
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        return view->indexWidget(cell);
+    };
+    ts::Table* temp = DM_Livestock->tblTempMedicalRecords;
+
+    click(form, "sbNewMedicalRecord");
+    auto* combo = qobject_cast<QComboBox*>(editMedicine());
+    ASSERT_TRUE(combo);
+    QStringList offered;
+    for (int i = 0; i < combo->count(); ++i)
+        offered << combo->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"Ivomec", "Penicillin"}));
+    combo->setCurrentIndex(combo->findText("Penicillin"));
+    grid->finishCellEditing();
+    EXPECT_EQ(temp->fieldByName("Medicine").asString(), "Penicillin");
+    EXPECT_DOUBLE_EQ(temp->fieldByName("Unit_Cost").asFloat(), 4.0);
+    EXPECT_EQ(temp->fieldByName("Amount Units").asString(), "cc");
+    click(form, "bitbtnSaveMedicalRecord");
+
+    emptyList();
+    click(form, "sbNewMedicalRecord");
+    m_messages.clear();
+    m_messages.queueAnswer(false);
+    EXPECT_FALSE(editMedicine());
+    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Question),
+              QStringList{"The Medicine list is empty.\r\nDo you want to edit the Medicine list?"});
 }
 
 TEST_F(QuickEntryWizard, EveryKindEndToEnd)

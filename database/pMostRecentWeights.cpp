@@ -163,26 +163,29 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
         Animals.close();
         Animals.open();
 
-        // The animals of the dataset (its filter included), walked in "Tag No" order.
+        // The animals of the dataset (its filter included), walked in "Tag No" order. The six
+        // columns are read in one pass rather than row by row with every column of the table.
         QList<MostRecentWeightRow> animals;
         {
-            Field& id = Animals.fieldByName(QStringLiteral("Animal ID"));
-            Field& tag = Animals.fieldByName(QStringLiteral("Tag No"));
-            Field& birth = Animals.fieldByName(QStringLiteral("Birth Weight"));
-            Field& weaning = Animals.fieldByName(QStringLiteral("Weaning Weight"));
-            Field& yearling = Animals.fieldByName(QStringLiteral("Yearling Weight"));
-            Field& stored = Animals.fieldByName(QStringLiteral("Most Recent Weight"));
+            const std::vector<int> columns = {
+                Animals.fieldByName(QStringLiteral("Animal ID")).index(),
+                Animals.fieldByName(QStringLiteral("Tag No")).index(),
+                Animals.fieldByName(QStringLiteral("Birth Weight")).index(),
+                Animals.fieldByName(QStringLiteral("Weaning Weight")).index(),
+                Animals.fieldByName(QStringLiteral("Yearling Weight")).index(),
+                Animals.fieldByName(QStringLiteral("Most Recent Weight")).index()};
+            const std::vector<std::vector<QVariant>> values = Animals.columnValues(columns);
             const int count = Animals.recordCount();
             animals.reserve(count);
             for (int row = 0; row < count; ++row) {
                 MostRecentWeightRow a;
                 a.rowId = Animals.bookmarkAt(row).rowId;
-                a.animalID = Animals.valueAt(row, id.index()).toString();
-                a.tagNo = Animals.valueAt(row, tag.index()).toString();
-                a.birth = numberOf(Animals.valueAt(row, birth.index()));
-                a.weaning = numberOf(Animals.valueAt(row, weaning.index()));
-                a.yearling = numberOf(Animals.valueAt(row, yearling.index()));
-                a.stored = numberOf(Animals.valueAt(row, stored.index()));
+                a.animalID = values[0][size_t(row)].toString();
+                a.tagNo = values[1][size_t(row)].toString();
+                a.birth = numberOf(values[2][size_t(row)]);
+                a.weaning = numberOf(values[3][size_t(row)]);
+                a.yearling = numberOf(values[4][size_t(row)]);
+                a.stored = numberOf(values[5][size_t(row)]);
                 animals.append(a);
             }
         }

@@ -11,7 +11,7 @@
 #include <vector>
 
 using Platform::TableStore::Database;
-using Platform::TableStore::Query;
+using Platform::TableStore::Statement;
 using Platform::TableStore::Transaction;
 
 namespace {
@@ -87,31 +87,35 @@ struct OpenStay {
 };
 
 // The open stays of animals in the herd, ordered by pasture record and animal: for an
-// animal with several, the last one is the record that wins.
-std::vector<OpenStay> openStays(const QString& databaseName)
+// animal with several, the last one is the record that wins. Read straight from the
+// statement: the rows are walked once, so they are not kept in a dataset.
+std::vector<OpenStay> openStays(Database& db)
 {
-    Query query(herdDatabaseName(databaseName),
-                QStringLiteral("SELECT ap.\"Animal ID\", pr.\"Pasture\", pr.\"Pasture Season\" "
-                               "FROM \"LivestockData\" ld, \"AnimalsPastured\" ap, \"PastureRecords\" pr "
-                               "WHERE (ld.\"Animal ID\" = ap.\"Animal ID\") "
-                               "AND (ap.\"Pasture Records ID\" = pr.\"Pasture Records ID\") "
-                               "AND (ap.\"Date Moved Out\" IS NULL) "
-                               "ORDER BY pr.\"Pasture Records ID\", ap.\"Animal ID\""));
-    query.open();
+    Statement query(db, QStringLiteral("SELECT ap.\"Animal ID\", pr.\"Pasture\", pr.\"Pasture Season\" "
+                                       "FROM \"LivestockData\" ld, \"AnimalsPastured\" ap, \"PastureRecords\" pr "
+                                       "WHERE (ld.\"Animal ID\" = ap.\"Animal ID\") "
+                                       "AND (ap.\"Pasture Records ID\" = pr.\"Pasture Records ID\") "
+                                       "AND (ap.\"Date Moved Out\" IS NULL) "
+                                       "ORDER BY pr.\"Pasture Records ID\", ap.\"Animal ID\""));
     std::vector<OpenStay> stays;
-    for (query.first(); !query.eof(); query.next())
-        stays.push_back({query.field(0).asString(),
-                         FormatCurrentPasture(query.field(1).asString(), query.field(2).asString())});
-    query.close();
+    while (query.step())
+        stays.push_back({query.text(0), FormatCurrentPasture(query.text(1), query.text(2))});
     return stays;
 }
 
+// The statement of SetAnimalCurrentPasture, prepared once for a run over the herd.
+Statement currentPastureUpdate(Database& db)
+{
+    return Statement(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE \"Animal ID\" = ?"));
+}
+
 // One animal's text; false when the write fails.
-bool SetAnimalCurrentPasture(Database& db, const QString& animalID, const QString& currentPasture)
+bool SetAnimalCurrentPasture(Statement& update, const QString& animalID, const QString& currentPasture)
 {
     try {
-        db.execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE \"Animal ID\" = ?"),
-                   {currentPasture.isEmpty() ? QVariant() : QVariant(currentPasture), animalID});
+        update.bind(1, currentPasture.isEmpty() ? QVariant() : QVariant(currentPasture));
+        update.bind(2, animalID);
+        update.execute();
         return true;
     } catch (...) {
         return false;
@@ -176,12 +180,13 @@ bool UpdateAllCurrentPastures(const QString& databaseName)
         Database& db = herd(databaseName);
         Transaction transaction(db);
         const bool cleared = ClearAllCurrentPastures(databaseName);
-        const std::vector<OpenStay> stays = openStays(databaseName);
+        const std::vector<OpenStay> stays = openStays(db);
         if (stays.size() > 30)
             ShowProgressBar(QStringLiteral("Updating Current Pasture Status"), int(stays.size()));
         bool stepFailed = false;
+        Statement update = currentPastureUpdate(db);
         for (const OpenStay& stay : stays) {
-            if (!SetAnimalCurrentPasture(db, stay.animalID, stay.text))
+            if (!SetAnimalCurrentPasture(update, stay.animalID, stay.text))
                 stepFailed = true;
             StepProgressBar();
         }

@@ -20,6 +20,7 @@ using Platform::TableStore::Database;
 using Platform::TableStore::DataSet;
 using Platform::TableStore::Field;
 using Platform::TableStore::Query;
+using Platform::TableStore::Statement;
 using Platform::TableStore::StoreError;
 using Platform::TableStore::Table;
 using Platform::TableStore::Transaction;
@@ -88,16 +89,18 @@ struct ParentRow {
     QString tagNo;
 };
 
+// Read with a plain statement, not a query dataset: a query keeps its rows in a temporary
+// table, and making one changes the connection's schema, so every statement prepared on
+// the herd (the datasets' cached ones) would be prepared again after each save.
 std::optional<ParentRow> readAnimal(const QString& databaseName, const QString& animalID)
 {
     try {
-        Query q(databaseName, QStringLiteral("SELECT \"Sex\", \"Tag No\" FROM \"LivestockData\" WHERE \"Animal ID\" = ?"));
-        q.setParams({animalID.trimmed()});
-        q.open();
-        if (q.isEmpty())
+        Statement st(RequireDatabase(databaseName, QStringLiteral("LivestockData.DB")),
+                     QStringLiteral("SELECT \"Sex\", \"Tag No\" FROM \"LivestockData\" WHERE \"Animal ID\" = ? LIMIT 1"));
+        st.bind(1, animalID.trimmed());
+        if (!st.step())
             return std::nullopt;
-        return ParentRow{q.fieldByName(QStringLiteral("Sex")).asString().trimmed(),
-                         q.fieldByName(QStringLiteral("Tag No")).asString()};
+        return ParentRow{st.text(0).trimmed(), st.text(1)};
     } catch (...) {
         return std::nullopt;
     }

@@ -14,6 +14,8 @@
 
 #include <QDateTime>
 
+#include <optional>
+
 using Platform::TableStore::Abort;
 using Platform::TableStore::abortSilently;
 using Platform::TableStore::Database;
@@ -241,6 +243,34 @@ void beforePost(DataSet& ds)
         abortSilently();
 }
 
+// A closed table opened on the rows of one animal for a scope, then closed and its range
+// lifted however the scope ends.
+class OneAnimalOpen {
+public:
+    OneAnimalOpen(Table& table, const QString& animalID) : m_table(table)
+    {
+        m_table.setRange(kAnimalID, {animalID});
+        try {
+            m_table.open();
+        } catch (...) {
+            m_table.cancelRange();
+            throw;
+        }
+    }
+    ~OneAnimalOpen()
+    {
+        Platform::quietly("pAnimalRules", "the animal is saved; the scratch table is only tidied", [&] {
+            m_table.close();
+        });
+        m_table.cancelRange();
+    }
+    OneAnimalOpen(const OneAnimalOpen&) = delete;
+    OneAnimalOpen& operator=(const OneAnimalOpen&) = delete;
+
+private:
+    Table& m_table;
+};
+
 void updateMostRecentWeight(TDM_Livestock& m, const QString& animalID)
 {
     const auto& update = Calculations().UpdateMostRecentWeight;
@@ -249,10 +279,14 @@ void updateMostRecentWeight(TDM_Livestock& m, const QString& animalID)
     const QString failed = QStringLiteral("Error: cannot update the most recent weight for the current animal.");
     try {
         Table& temp = *m.tblLivestockDataTemp;
-        // The animal's row as stored now (a new animal is taken in), without the whole herd
-        // being read again as a refresh would.
-        if (!temp.isActive())
-            temp.open();
+        // Closed, the scratch table is opened on the animal's row alone: a save must not read
+        // every row of the herd. It is closed again at the end, so its next user opens it on
+        // the whole herd.
+        std::optional<OneAnimalOpen> oneAnimal;
+        if (!temp.isActive() && !temp.hasRange())
+            oneAnimal.emplace(temp, animalID);
+        // Open, the animal's row as stored now (a new animal is taken in), without the
+        // whole herd being read again as a refresh would.
         if (!temp.locateFresh(kAnimalID, {animalID})) {
             ShowError(QStringLiteral("Error: cannot locate the internal ID for the current animal."), kSource);
             return;

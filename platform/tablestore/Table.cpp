@@ -73,6 +73,18 @@ QStringList Table::orderFields() const
     return {};
 }
 
+void Table::setRange(const QString& fields, const QVariantList& values)
+{
+    if (fields == rangeFields_ && values == rangeValues_)
+        return;
+    if (isActive())
+        checkBrowseMode();
+    rangeFields_ = fields.trimmed();
+    rangeValues_ = rangeFields_.isEmpty() ? QVariantList() : values;
+    if (isActive())
+        refresh();
+}
+
 void Table::setMasterSource(DataSet* master)
 {
     if (master == master_)
@@ -194,6 +206,17 @@ void Table::prepareOpen()
     }
     order_ = parts.join(QStringLiteral(", "));
     updateMasterCondition();
+    addRangeCondition();
+}
+
+void Table::addRangeCondition()
+{
+    if (rangeFields_.isEmpty())
+        return;
+    QVariantList params;
+    const QString cond = conditionFor(rangeFields_, rangeValues_, LocateOption::None, params, "set the range");
+    baseWhere_ = baseWhere_.isEmpty() ? cond : QStringLiteral("(%1) AND (%2)").arg(baseWhere_, cond);
+    baseParams_ << params;
 }
 
 QStringList Table::detailFields() const
@@ -256,6 +279,7 @@ void Table::updateMasterCondition()
 void Table::rebuildRows()
 {
     updateMasterCondition();
+    addRangeCondition();
     DataSet::rebuildRows();
 }
 

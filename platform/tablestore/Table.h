@@ -35,6 +35,13 @@ public:
     void setMasterFields(const QString& fields);
     const QString& masterFields() const { return masterFields_; }
 
+    // Only the rows whose fields ("A" or "A;B") hold exactly these values: the rows of one
+    // key are read through the table's index instead of every row of the table. Empty
+    // fields lift the range. Re-reads when open.
+    void setRange(const QString& fields, const QVariantList& values);
+    void cancelRange() { setRange(QString(), {}); }
+    bool hasRange() const { return !rangeFields_.isEmpty(); }
+
     bool exists() const;          // the table exists in its database
     TableDef tableDef() const;    // from the store
     QStringList indexNames() const;
@@ -52,6 +59,7 @@ private:
     QStringList detailFields() const;
     void changeOrder(const QString& indexName, const QString& indexFields);
     void updateMasterCondition();
+    void addRangeCondition();
 
     QString tableName_;
     QString indexName_;
@@ -59,6 +67,8 @@ private:
     DataSet* master_ = nullptr;
     QString masterFields_;
     QVariantList lastMasterValues_;
+    QString rangeFields_;
+    QVariantList rangeValues_;
     TableDef def_;
 };
 

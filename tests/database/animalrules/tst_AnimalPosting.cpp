@@ -202,6 +202,20 @@ TEST_F(AnimalPosting, AfterPostRecomputesRatiosAndMostRecentWeightAndTellsTheScr
     EXPECT_EQ(animals().fieldByName("Most Recent Weight").asFloat(), 512.5);
     EXPECT_EQ(animals().fieldByName("Animal ID").asString(), calf);
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+    // The scratch table is left as it was found: closed, and over the whole herd when opened.
+    ts::Table& scratch = *DM_Livestock->tblLivestockDataTemp;
+    EXPECT_FALSE(scratch.isActive());
+    scratch.open();
+    EXPECT_EQ(scratch.recordCount(), 2);
+    // Already open, it is used as it is and stays open over the whole herd.
+    animals().edit();
+    animals().fieldByName("Weaning Weight").setValue(520.0);
+    animals().post();
+    EXPECT_EQ(mostRecentCalls.last(), "tblLivestockDataTemp|" + calf);
+    EXPECT_EQ(stored(calf, "Most Recent Weight").toDouble(), 520.0);
+    EXPECT_TRUE(scratch.isActive());
+    EXPECT_EQ(scratch.recordCount(), 2);
+    scratch.close();
 
     // Cancelling an insert binds the navigators again.
     animals().append();

@@ -185,6 +185,39 @@ TEST_F(HerdFixture, MasterDetailFollowsTheMaster)
     EXPECT_EQ(med->recordCount(), 2);
 }
 
+TEST_F(HerdFixture, RangeHoldsTheRowsOfOneKeyUntilLifted)
+{
+    auto animals = table(QStringLiteral("LivestockData.DB"));
+    animals->setRange(QStringLiteral("Animal ID"), {QStringLiteral("00010000000003")});
+    animals->open();
+    EXPECT_EQ(column(*animals, "Tag No"), QStringList{"Blue 3"});
+    // A key that differs in case is another key.
+    animals->setRange(QStringLiteral("Animal ID;Sex"), {QStringLiteral("00010000000004"), QStringLiteral("s")});
+    EXPECT_TRUE(animals->isEmpty());
+    animals->setRange(QStringLiteral("Dam ID"), {QStringLiteral("00010000000001")});
+    EXPECT_EQ(column(*animals, "Tag No"), (QStringList{"Blue 3", "Blue 4"}));
+
+    // Rows in the range are edited as usual; a row written elsewhere into it is found.
+    ASSERT_TRUE(animals->locate(QStringLiteral("Tag No"), QStringLiteral("Blue 4")));
+    animals->edit();
+    animals->setValue(QStringLiteral("Tag No"), QStringLiteral("Blue 5"));
+    animals->post();
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\" WHERE \"Animal ID\" = ?"),
+                         {QStringLiteral("00010000000004")}).toString(), QStringLiteral("Blue 5"));
+    db->execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Dam ID\" = ? WHERE \"Animal ID\" = ?"),
+                {QStringLiteral("00010000000001"), QStringLiteral("00010000000002")});
+    EXPECT_TRUE(animals->locateFresh(QStringLiteral("Animal ID"), {QStringLiteral("00010000000002")}));
+    EXPECT_EQ(animals->recordCount(), 3);
+
+    // Lifted, every row shows again; the range also holds across a close and open.
+    animals->cancelRange();
+    EXPECT_EQ(animals->recordCount(), 4);
+    animals->close();
+    animals->setRange(QStringLiteral("Animal ID"), {QStringLiteral("00010000000001")});
+    animals->open();
+    EXPECT_EQ(column(*animals, "Tag No"), QStringList{"Red 1"});
+}
+
 // Whoever hears of the master's change finds the detail on the new master's rows already.
 TEST_F(HerdFixture, MasterListenersSeeTheDetailFollowedAlready)
 {

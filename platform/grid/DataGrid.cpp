@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -843,17 +842,6 @@ GridHitInfo DataGrid::hitTest(const QPoint& pos) const
         break;
     }
     return hit;
-}
-
-bool DataGrid::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        auto* w = qobject_cast<QWidget*>(watched);
-        if (w)
-            emit mouseReleased(me->button(), me->modifiers(), w->mapTo(this, me->position().toPoint()));
-    }
-    return GridView::eventFilter(watched, event);
 }
 
 void DataGrid::refresh(bool expand)

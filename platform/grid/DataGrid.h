@@ -169,10 +169,8 @@ public:
     void setTitleLines(int lines);
     int titleLines() const { return m_titleLines; }
 
-    // ---- layout file: columns, order, sort, grouping and totals (markDefaults takes them
-    // as the defaults)
-    bool saveLayout(const QString& fileName = {}) const override;
-    bool loadLayout(const QString& fileName = {}) override;
+    // ---- layout file: columns, order, sort, grouping, filter, totals, preview and filter
+    // row (markDefaults takes them as the defaults)
     void markDefaults() override;
     void restoreDefaults() override;
 
@@ -222,7 +220,9 @@ signals:
     void listChosen(Platform::GridColumn* column);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void writeLayout(IniFile& ini, const QString& section) const override;
+    void readLayout(const IniFile& ini, const QString& section) override;
+    bool hasDefaults() const override;
 
 private:
     friend class GridTreeView;

@@ -7,8 +7,6 @@
 
 #include "platform/core/IniFile.h"
 
-#include <QDir>
-#include <QFileInfo>
 
 #include <algorithm>
 
@@ -205,18 +203,13 @@ void loadSortLayout(const IniFile& ini, const QString& section, GridModel& model
     }
 }
 
-bool DataGrid::saveLayout(const QString& fileName) const
+bool DataGrid::hasDefaults() const
 {
-    const QString file = fileName.isEmpty() ? layoutFileName() : fileName;
-    if (file.isEmpty())
-        return false;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    IniFile ini(file);
-    const QString section = layoutSection();
-    // Sections of this grid only: other grids may share the file.
-    eraseLayoutSections(ini, section);
+    return bool(m_defaults);
+}
 
-    saveColumnsLayout(ini, section, *m_model);
+void DataGrid::writeLayout(IniFile& ini, const QString& section) const
+{
     const auto groups = groupColumns();
     ini.writeInteger(section, QStringLiteral("GroupCount"), int(groups.size()));
     for (int i = 0; i < int(groups.size()); ++i)
@@ -232,24 +225,10 @@ bool DataGrid::saveLayout(const QString& fileName) const
     writeSummaryGroups(ini, section, m_model->summaryGroups());
     ini.writeBool(section, QStringLiteral("ShowPreview"), m_showPreview);
     ini.writeBool(section, QStringLiteral("ShowFilterRow"), m_showFilterRow);
-
-    return ini.save();
 }
 
-bool DataGrid::loadLayout(const QString& fileName)
+void DataGrid::readLayout(const IniFile& ini, const QString& section)
 {
-    const QString file = fileName.isEmpty() ? layoutFileName() : fileName;
-    if (!m_defaults)
-        markDefaults();
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return true;
-    IniFile ini(file);
-    if (!ini.loaded())
-        return false;
-    const QString section = layoutSection();
-    if (!ini.sectionExists(section))
-        return true;
-
     beginUpdate();
     loadColumnsLayout(ini, section, *m_model);
 
@@ -282,7 +261,6 @@ bool DataGrid::loadLayout(const QString& fileName)
     endUpdate();
     setShowFilterRow(ini.readBool(section, QStringLiteral("ShowFilterRow"), m_showFilterRow));
     emit groupingChanged();
-    return true;
 }
 
 void GridColumnDefaults::mark(const GridModel& model)

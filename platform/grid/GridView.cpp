@@ -2,6 +2,12 @@
 
 #include "platform/grid/GridWidgets.h"
 
+#include "platform/core/IniFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QMouseEvent>
+
 namespace Platform {
 
 GridView::GridView(QWidget* parent) : QWidget(parent) {}
@@ -51,6 +57,47 @@ void GridView::deleteColumnChooser()
 QString GridView::layoutSection() const
 {
     return m_layoutSection.isEmpty() ? objectName() : m_layoutSection;
+}
+
+bool GridView::saveLayout(const QString& fileName) const
+{
+    const QString file = fileName.isEmpty() ? m_layoutFile : fileName;
+    if (file.isEmpty())
+        return false;
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    IniFile ini(file);
+    const QString section = layoutSection();
+    // Sections of this view only: other views may share the file.
+    eraseLayoutSections(ini, section);
+    saveColumnsLayout(ini, section, *model());
+    writeLayout(ini, section);
+    return ini.save();
+}
+
+bool GridView::loadLayout(const QString& fileName)
+{
+    const QString file = fileName.isEmpty() ? m_layoutFile : fileName;
+    if (!hasDefaults())
+        markDefaults();
+    if (file.isEmpty() || !QFileInfo::exists(file))
+        return true;
+    IniFile ini(file);
+    if (!ini.loaded())
+        return false;
+    const QString section = layoutSection();
+    if (ini.sectionExists(section))
+        readLayout(ini, section);
+    return true;
+}
+
+bool GridView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* me = static_cast<QMouseEvent*>(event);
+        if (auto* w = qobject_cast<QWidget*>(watched))
+            emit mouseReleased(me->button(), me->modifiers(), w->mapTo(this, me->position().toPoint()));
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace Platform

@@ -14,6 +14,7 @@ class QTreeView;
 namespace Platform {
 
 class ColumnChooser;
+class IniFile;
 struct PrintTable;
 
 // What a data grid and a tree list both are to a screen, so that a screen, a button bar,
@@ -85,9 +86,11 @@ public:
     // The layout is written to the layout file when the view goes.
     void setStoreToIniFile(bool on) { m_storeToIniFile = on; }
     bool storeToIniFile() const { return m_storeToIniFile; }
-    virtual bool saveLayout(const QString& fileName = {}) const = 0;
+    // The view's sections of the file (given, or the layout file) are written anew; other
+    // views' sections in it stay.
+    bool saveLayout(const QString& fileName = {}) const;
     // Missing file or section leaves the view as it is (true).
-    virtual bool loadLayout(const QString& fileName = {}) = 0;
+    bool loadLayout(const QString& fileName = {});
     // What restoreDefaults() goes back to (taken automatically by the first load).
     virtual void markDefaults() = 0;
     virtual void restoreDefaults() = 0;
@@ -112,6 +115,14 @@ protected:
     explicit GridView(QWidget* parent = nullptr);
     // The chooser goes before the parts it looks at.
     void deleteColumnChooser();
+    // A mouse button released on a watched part of the view is told as mouseReleased.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+    // The layout beyond the columns and their widths, order and visibility (written first).
+    virtual void writeLayout(IniFile& ini, const QString& section) const = 0;
+    // Reads the view's section, the columns' sections included.
+    virtual void readLayout(const IniFile& ini, const QString& section) = 0;
+    virtual bool hasDefaults() const = 0;
 
     bool m_autoSearch = true;
 

@@ -7,11 +7,8 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -662,37 +659,21 @@ void TreeList::bestFitAll()
     }
 }
 
-bool TreeList::saveLayout(const QString& fileName) const
+bool TreeList::hasDefaults() const
 {
-    const QString file = fileName.isEmpty() ? layoutFileName() : fileName;
-    if (file.isEmpty())
-        return false;
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    IniFile ini(file);
-    eraseLayoutSections(ini, layoutSection());
-    saveColumnsLayout(ini, layoutSection(), *model());
-    return ini.save();
+    return bool(m_defaults);
 }
 
-bool TreeList::loadLayout(const QString& fileName)
+void TreeList::writeLayout(IniFile&, const QString&) const {}
+
+void TreeList::readLayout(const IniFile& ini, const QString& section)
 {
-    const QString file = fileName.isEmpty() ? layoutFileName() : fileName;
-    if (!m_defaults)
-        markDefaults();
-    if (file.isEmpty() || !QFileInfo::exists(file))
-        return true;
-    IniFile ini(file);
-    if (!ini.loaded())
-        return false;
-    if (!ini.sectionExists(layoutSection()))
-        return true;
     model()->beginUpdate();
-    loadColumnsLayout(ini, layoutSection(), *model());
+    loadColumnsLayout(ini, section, *model());
     model()->clearSorting();
-    loadSortLayout(ini, layoutSection(), *model());
+    loadSortLayout(ini, section, *model());
     model()->endUpdate();
     syncHeader();
-    return true;
 }
 
 void TreeList::markDefaults()
@@ -761,16 +742,6 @@ void TreeList::autoSearchKey(const QString& text)
         }
     }
     QApplication::beep();
-}
-
-bool TreeList::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::MouseButtonRelease) {
-        auto* me = static_cast<QMouseEvent*>(event);
-        if (auto* w = qobject_cast<QWidget*>(watched))
-            emit mouseReleased(me->button(), me->modifiers(), w->mapTo(this, me->position().toPoint()));
-    }
-    return GridView::eventFilter(watched, event);
 }
 
 PrintTable TreeList::printTable(const std::vector<GridColumn*>& columns) const

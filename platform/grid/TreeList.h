@@ -120,8 +120,6 @@ public:
     void bestFitAll() override;
 
     // ---- layout file: the columns, their order and the sorting
-    bool saveLayout(const QString& fileName = {}) const override;
-    bool loadLayout(const QString& fileName = {}) override;
     void markDefaults() override;
     void restoreDefaults() override;
 
@@ -132,7 +130,9 @@ public:
     PrintTable printTable(const std::vector<GridColumn*>& columns) const override;
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void writeLayout(IniFile& ini, const QString& section) const override;
+    void readLayout(const IniFile& ini, const QString& section) override;
+    bool hasDefaults() const override;
 
 private:
     void syncHeader();

@@ -405,72 +405,120 @@ struct Slice {
     int first, last; // text lines of the line shown here
 };
 
-} // namespace
+// What a print link prints with: its fonts, colours, titles and choices.
+struct PaperStyle {
+    QFont bandFont, reportTitleFont, groupRowFont, headerFont, footerFont, mainFont;
+    QColor bandColor, reportTitleColor, groupRowColor, headerColor, footerColor, mainColor;
+    QString title, printTitle;
+    bool showHeaders = true;
+    int groupCount = 0;
+    const GridPrintLink::CellDrawing* drawing = nullptr;
+};
 
-int GridPrintLink::render(QPrinter& printer) const
-{
-    const PrintAllocation allocation;
-    PrintTable table;
-    if (m_view)
-        table = m_view->printTable(printedColumns());
-    if (!m_showFooters)
-        table.footer.clear();
-    if (!m_showGroupFooters)
-        std::erase_if(table.lines, [](const PrintTable::Line& l) { return l.kind == PrintTable::Line::Kind::GroupFooter; });
-    const QString printTitle = effectivePrintTitle();
-
-    const qint64 lineCount = qint64(table.lines.size()) + (table.footer.isEmpty() ? 0 : 1);
-    BulkProgress progress(tr("Preparing the pages..."), 2 * lineCount);
-
-    QPainter p;
-    if (!p.begin(&printer))
-        return 0;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const qreal pageW = page.width(), pageH = page.height();
-    const qreal toDevice = printer.resolution() / 96.0;
-    const qreal pad = 3 * toDevice;
-    const qreal vpad = 2 * toDevice;
-
-    const QFontMetricsF mainFm(mainFont, &printer), headFm(headerFont, &printer), footFm(footerFont, &printer),
-        groupFm(groupRowFont, &printer), titleFm(reportTitleFont, &printer), bandFm(bandFont, &printer);
-    const qreal mainLineH = mainFm.lineSpacing(), headLineH = headFm.lineSpacing(), footLineH = footFm.lineSpacing(),
-                groupLineH = groupFm.lineSpacing();
-    const qreal titleH = m_title.isEmpty() ? 0 : titleFm.height() * 1.6;
-    const qreal bandH = printTitle.isEmpty() ? 0 : bandFm.height() * 1.5;
-    const qreal pageNoH = mainFm.height() * 1.5;
-    const qreal indent = 16 * toDevice;
-    const qreal groupIndent = m_view ? indent * m_view->groupCount() : 0;
-    const qreal usable = std::max<qreal>(pageW - groupIndent, 40 * toDevice);
-    const int cols = int(table.columns.size());
-    // Columns whose data cells are drawn, not written.
-    std::vector<char> drawnColumn(static_cast<size_t>(cols), 0);
-    if (m_drawing.draw && m_drawing.drawsColumn)
-        for (int c = 0; c < cols; ++c)
-            if (const GridColumn* column = table.columns[size_t(c)].column)
-                drawnColumn[size_t(c)] = m_drawing.drawsColumn(*column);
-
-    // Tree levels show as leading blanks of the first cell; tabs and line ends as on paper.
-    for (PrintTable::Line& l : table.lines) {
-        for (QString& c : l.cells)
-            c = paperText(c);
-        if (table.indentDataLines && !l.cells.isEmpty() && l.kind == PrintTable::Line::Kind::Data)
-            l.cells[0] = QString(l.level * 3, u' ') + l.cells[0];
+// A print table laid out on the printer's pages, in steps: the cells as on paper, the
+// columns measured, the columns that fit across a page banded, the cells too wide wrapped,
+// the lines paginated down, then every page painted.
+class PaperLayout {
+public:
+    PaperLayout(PrintTable& table, const PaperStyle& style, QPrinter& printer)
+        : m_table(table), m_style(style), m_printer(printer), m_mainFm(style.mainFont, &printer),
+          m_headFm(style.headerFont, &printer), m_footFm(style.footerFont, &printer),
+          m_groupFm(style.groupRowFont, &printer), m_cols(int(table.columns.size()))
+    {
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        m_pageW = page.width();
+        m_pageH = page.height();
+        m_toDevice = printer.resolution() / 96.0;
+        m_pad = 3 * m_toDevice;
+        m_vpad = 2 * m_toDevice;
+        const QFontMetricsF titleFm(style.reportTitleFont, &printer), bandFm(style.bandFont, &printer);
+        m_mainLineH = m_mainFm.lineSpacing();
+        m_headLineH = m_headFm.lineSpacing();
+        m_footLineH = m_footFm.lineSpacing();
+        m_groupLineH = m_groupFm.lineSpacing();
+        m_titleH = style.title.isEmpty() ? 0 : titleFm.height() * 1.6;
+        m_bandH = style.printTitle.isEmpty() ? 0 : bandFm.height() * 1.5;
+        m_pageNoH = m_mainFm.height() * 1.5;
+        m_indent = 16 * m_toDevice;
+        m_groupIndent = m_indent * style.groupCount;
+        m_usable = std::max<qreal>(m_pageW - m_groupIndent, 40 * m_toDevice);
+        // Columns whose data cells are drawn, not written.
+        m_drawnColumn.assign(size_t(m_cols), 0);
+        const GridPrintLink::CellDrawing* drawing = style.drawing;
+        if (drawing && drawing->draw && drawing->drawsColumn)
+            for (int c = 0; c < m_cols; ++c)
+                if (const GridColumn* column = table.columns[size_t(c)].column)
+                    m_drawnColumn[size_t(c)] = drawing->drawsColumn(*column);
     }
 
-    // Widths: the content at the print fonts, never less than a caption's longest word
-    // or a total; wrapping text columns stop at a third of the page.
+    qint64 lineCount() const { return qint64(m_table.lines.size()) + (m_table.footer.isEmpty() ? 0 : 1); }
+    int pageCount() const { return int(m_pagesDown.size() * m_bands.size()); }
+
+    void paperCells();
+    void measureColumns(BulkProgress& progress);
+    void bandColumns();
+    void wrapLines(BulkProgress& progress);
+    void paginate();
+    void paintPages(QPainter& p, BulkProgress& progress);
+
+private:
+    qreal lineHeightOf(int line) const;
+    // The page's left edges of the band's columns, and its right edge.
+    std::vector<qreal> columnLefts(const std::vector<int>& band, qreal& right) const;
+    qreal paintTitles(QPainter& p) const;
+    struct PaperFonts {
+        PaperFont main, foot, head, group;
+    };
+    void paintPage(QPainter& p, PaperText& text, const PaperFonts& fonts, const std::vector<Slice>& slices,
+                   const std::vector<int>& band, int pageNo) const;
+
+    PrintTable& m_table;
+    const PaperStyle& m_style;
+    QPrinter& m_printer;
+    const QFontMetricsF m_mainFm, m_headFm, m_footFm, m_groupFm;
+    const int m_cols;
+    qreal m_pageW = 0, m_pageH = 0, m_toDevice = 1, m_pad = 0, m_vpad = 0;
+    qreal m_mainLineH = 0, m_headLineH = 0, m_footLineH = 0, m_groupLineH = 0;
+    qreal m_titleH = 0, m_bandH = 0, m_pageNoH = 0, m_indent = 0, m_groupIndent = 0, m_usable = 0, m_headH = 0;
+    std::vector<char> m_drawnColumn;
+    std::vector<float> m_advance;  // each cell's width at its font, lines by columns
+    std::vector<qreal> m_widths;   // each column's width on paper
+    std::vector<std::vector<int>> m_bands;
+    std::vector<QStringList> m_captions;
+    std::vector<std::vector<QStringList>> m_wrapped; // the cells broken into text lines
+    std::vector<int> m_textLines;
+    std::vector<std::vector<Slice>> m_pagesDown;
+};
+
+// Tree levels show as leading blanks of the first cell; tabs and line ends as on paper.
+void PaperLayout::paperCells()
+{
+    for (PrintTable::Line& l : m_table.lines) {
+        for (QString& c : l.cells)
+            c = paperText(c);
+        if (m_table.indentDataLines && !l.cells.isEmpty() && l.kind == PrintTable::Line::Kind::Data)
+            l.cells[0] = QString(l.level * 3, u' ') + l.cells[0];
+    }
+}
+
+// Widths: the content at the print fonts, never less than a caption's longest word
+// or a total; wrapping text columns stop at a third of the page.
+void PaperLayout::measureColumns(BulkProgress& progress)
+{
+    const int cols = m_cols;
+    const PrintTable& table = m_table;
     std::vector<qreal> content(size_t(cols), 0), least(size_t(cols), 0);
-    std::vector<float> advance(table.lines.size() * size_t(cols), 0.f);
+    m_advance.assign(table.lines.size() * size_t(cols), 0.f);
     for (int c = 0; c < cols; ++c)
-        least[size_t(c)] = widestWord(table.columns[size_t(c)].caption, headFm);
+        least[size_t(c)] = widestWord(table.columns[size_t(c)].caption, m_headFm);
     // Each column's values measured once each: herd lists repeat theirs.
     std::vector<QHash<QString, float>> measured(static_cast<size_t>(cols));
     for (size_t i = 0; i < table.lines.size(); ++i) {
         const PrintTable::Line& l = table.lines[i];
         const bool data = l.kind == PrintTable::Line::Kind::Data;
-        const QFontMetricsF& fm = data ? mainFm : footFm;
+        const QFontMetricsF& fm = data ? m_mainFm : m_footFm;
         for (int c = 0; c < cols && c < l.cells.size(); ++c) {
-            if (l.cells[c].isEmpty() || (data && drawnColumn[size_t(c)]))
+            if (l.cells[c].isEmpty() || (data && m_drawnColumn[size_t(c)]))
                 continue;
             float w = 0;
             if (data) {
@@ -485,7 +533,7 @@ int GridPrintLink::render(QPrinter& printer) const
             } else {
                 w = float(widestLine(l.cells[c], fm));
             }
-            advance[i * size_t(cols) + size_t(c)] = float(w);
+            m_advance[i * size_t(cols) + size_t(c)] = float(w);
             if (data)
                 content[size_t(c)] = std::max(content[size_t(c)], qreal(w));
             else
@@ -495,9 +543,9 @@ int GridPrintLink::render(QPrinter& printer) const
             progress.advance(qint64(i) / 2);
     }
     for (int c = 0; c < cols && c < table.footer.size(); ++c)
-        least[size_t(c)] = std::max(least[size_t(c)], footFm.horizontalAdvance(table.footer[c]));
-    std::vector<qreal> widths(static_cast<size_t>(cols));
-    const qreal wrapCap = usable / 3;
+        least[size_t(c)] = std::max(least[size_t(c)], m_footFm.horizontalAdvance(table.footer[c]));
+    m_widths.assign(size_t(cols), 0);
+    const qreal wrapCap = m_usable / 3;
     for (int c = 0; c < cols; ++c) {
         qreal w = content[size_t(c)];
         if (table.columns[size_t(c)].wraps)
@@ -506,241 +554,312 @@ int GridPrintLink::render(QPrinter& printer) const
         // Every page repeats the first column, so it leaves at least half the page to the
         // others, and no other column is wider than what it leaves: a column goes on to the
         // next page whole instead of running past the edge of this one. Text wraps within.
-        const qreal room = c > 0 ? usable - widths[0] : cols > 1 ? usable / 2 : usable;
-        if (drawnColumn[size_t(c)])
-            w = std::max(table.columns[size_t(c)].width * toDevice - 2 * pad, w);
-        widths[size_t(c)] = std::min(w + 2 * pad, room);
+        const qreal room = c > 0 ? m_usable - m_widths[0] : cols > 1 ? m_usable / 2 : m_usable;
+        if (m_drawnColumn[size_t(c)])
+            w = std::max(table.columns[size_t(c)].width * m_toDevice - 2 * m_pad, w);
+        m_widths[size_t(c)] = std::min(w + 2 * m_pad, room);
     }
+}
 
-    // Column bands: as many columns as fit the page width, the first one on every page.
-    std::vector<std::vector<int>> bands;
-    if (cols > 0) {
-        std::vector<int> band{0};
-        qreal used = widths[0];
-        for (int c = 1; c < cols; ++c) {
-            if (band.size() > 1 && used + widths[size_t(c)] > usable + 0.5) {
-                bands.push_back(band);
-                band = {0};
-                used = widths[0];
-            }
-            band.push_back(c);
-            used += widths[size_t(c)];
+// Column bands: as many columns as fit the page width, the first one on every page.
+void PaperLayout::bandColumns()
+{
+    m_bands.clear();
+    if (m_cols == 0) {
+        m_bands.push_back({});
+        return;
+    }
+    std::vector<int> band{0};
+    qreal used = m_widths[0];
+    for (int c = 1; c < m_cols; ++c) {
+        if (band.size() > 1 && used + m_widths[size_t(c)] > m_usable + 0.5) {
+            m_bands.push_back(band);
+            band = {0};
+            used = m_widths[0];
         }
-        bands.push_back(band);
-    } else {
-        bands.push_back({});
+        band.push_back(c);
+        used += m_widths[size_t(c)];
     }
+    m_bands.push_back(band);
+}
 
-    // Header: captions wrapped at their words.
-    std::vector<QStringList> captions(static_cast<size_t>(cols));
+// The header's captions wrapped at their words, and every line's text lines; only cells
+// that do not fit on one line are broken up.
+void PaperLayout::wrapLines(BulkProgress& progress)
+{
+    const int cols = m_cols;
+    const PrintTable& table = m_table;
+    m_captions.assign(size_t(cols), {});
     int headLines = 1;
     for (int c = 0; c < cols; ++c) {
-        captions[size_t(c)] = wrapText(table.columns[size_t(c)].caption, headerFont, &printer, widths[size_t(c)] - 2 * pad);
-        headLines = std::max(headLines, int(captions[size_t(c)].size()));
+        m_captions[size_t(c)] =
+            wrapText(table.columns[size_t(c)].caption, m_style.headerFont, &m_printer, m_widths[size_t(c)] - 2 * m_pad);
+        headLines = std::max(headLines, int(m_captions[size_t(c)].size()));
     }
-    const qreal headH = m_showHeaders ? headLines * headLineH + 2 * vpad : 0;
+    m_headH = m_style.showHeaders ? headLines * m_headLineH + 2 * m_vpad : 0;
 
-    // Every line's text lines; only cells that do not fit on one line are broken up.
-    std::vector<std::vector<QStringList>> wrapped(table.lines.size());
-    std::vector<int> textLines(table.lines.size(), 1);
+    m_wrapped.assign(table.lines.size(), {});
+    m_textLines.assign(table.lines.size(), 1);
     for (size_t i = 0; i < table.lines.size(); ++i) {
         const PrintTable::Line& l = table.lines[i];
         if (l.kind == PrintTable::Line::Kind::Group) {
-            const QStringList parts = wrapText(l.text, groupRowFont, &printer, pageW - indent * l.level - 2 * pad);
+            const QStringList parts =
+                wrapText(l.text, m_style.groupRowFont, &m_printer, m_pageW - m_indent * l.level - 2 * m_pad);
             if (parts.size() > 1) {
-                wrapped[i].assign(1, parts);
-                textLines[i] = int(parts.size());
+                m_wrapped[i].assign(1, parts);
+                m_textLines[i] = int(parts.size());
             }
             continue;
         }
-        const QFont& font = l.kind == PrintTable::Line::Kind::Data ? mainFont : footerFont;
+        const QFont& font = l.kind == PrintTable::Line::Kind::Data ? m_style.mainFont : m_style.footerFont;
         for (int c = 0; c < cols && c < l.cells.size(); ++c) {
             const QString& text = l.cells[c];
-            const qreal inner = widths[size_t(c)] - 2 * pad;
-            if (!text.contains(u'\n') && advance[i * size_t(cols) + size_t(c)] <= inner + 0.01)
+            const qreal inner = m_widths[size_t(c)] - 2 * m_pad;
+            if (!text.contains(u'\n') && m_advance[i * size_t(cols) + size_t(c)] <= inner + 0.01)
                 continue;
-            if (wrapped[i].empty())
-                wrapped[i].resize(size_t(cols));
-            wrapped[i][size_t(c)] = wrapText(text, font, &printer, inner);
-            textLines[i] = std::max(textLines[i], int(wrapped[i][size_t(c)].size()));
+            if (m_wrapped[i].empty())
+                m_wrapped[i].resize(size_t(cols));
+            m_wrapped[i][size_t(c)] = wrapText(text, font, &m_printer, inner);
+            m_textLines[i] = std::max(m_textLines[i], int(m_wrapped[i][size_t(c)].size()));
         }
         if ((i & 1023) == 0)
             progress.advance(qint64(table.lines.size() + i) / 2);
     }
-    auto lineHeightOf = [&](int line) {
-        if (line >= int(table.lines.size()))
-            return footLineH;
-        switch (table.lines[size_t(line)].kind) {
-        case PrintTable::Line::Kind::Group: return groupLineH;
-        case PrintTable::Line::Kind::GroupFooter: return footLineH;
-        default: return mainLineH;
-        }
-    };
+}
 
-    // Pages down: whole lines while they fit; a line taller than a page goes on in slices.
-    const qreal bodyTop = bandH + titleH + headH;
-    const qreal bodyH = std::max<qreal>(pageH - pageNoH - bodyTop, mainLineH + 2 * vpad);
-    std::vector<std::vector<Slice>> pagesDown(1);
+qreal PaperLayout::lineHeightOf(int line) const
+{
+    if (line >= int(m_table.lines.size()))
+        return m_footLineH;
+    switch (m_table.lines[size_t(line)].kind) {
+    case PrintTable::Line::Kind::Group: return m_groupLineH;
+    case PrintTable::Line::Kind::GroupFooter: return m_footLineH;
+    default: return m_mainLineH;
+    }
+}
+
+// Pages down: whole lines while they fit; a line taller than a page goes on in slices.
+void PaperLayout::paginate()
+{
+    const qreal bodyTop = m_bandH + m_titleH + m_headH;
+    const qreal bodyH = std::max<qreal>(m_pageH - m_pageNoH - bodyTop, m_mainLineH + 2 * m_vpad);
+    m_pagesDown.assign(1, {});
     qreal y = 0;
-    for (int i = 0; i < int(lineCount); ++i) {
+    for (int i = 0; i < int(lineCount()); ++i) {
         const qreal lh = lineHeightOf(i);
-        const int n = i < int(table.lines.size()) ? textLines[size_t(i)] : 1;
+        const int n = i < int(m_table.lines.size()) ? m_textLines[size_t(i)] : 1;
         int first = 0;
         while (first < n) {
-            int fit = int((bodyH - y - 2 * vpad) / lh);
+            int fit = int((bodyH - y - 2 * m_vpad) / lh);
             const int rest = n - first;
             // Next page when not one text line fits here, or when the rest fits a fresh page whole.
-            if (y > 0 && (fit < 1 || (fit < rest && rest * lh + 2 * vpad <= bodyH))) {
-                pagesDown.emplace_back();
+            if (y > 0 && (fit < 1 || (fit < rest && rest * lh + 2 * m_vpad <= bodyH))) {
+                m_pagesDown.emplace_back();
                 y = 0;
                 continue;
             }
             const int last = std::min(n, first + std::max(fit, 1));
-            pagesDown.back().push_back({i, first, last});
-            y += (last - first) * lh + 2 * vpad;
+            m_pagesDown.back().push_back({i, first, last});
+            y += (last - first) * lh + 2 * m_vpad;
             first = last;
         }
     }
-    if (pagesDown.size() > 1 && pagesDown.back().empty())
-        pagesDown.pop_back();
+    if (m_pagesDown.size() > 1 && m_pagesDown.back().empty())
+        m_pagesDown.pop_back();
+}
 
-    const int pages = int(pagesDown.size() * bands.size());
-    const QColor boxColor(0x99, 0x99, 0x99);
-    const PaperFont mainPaper(mainFont, &printer), footPaper(footerFont, &printer), headPaper(headerFont, &printer),
-        groupPaper(groupRowFont, &printer);
+void PaperLayout::paintPages(QPainter& p, BulkProgress& progress)
+{
+    const PaperFonts fonts{PaperFont(m_style.mainFont, &m_printer), PaperFont(m_style.footerFont, &m_printer),
+                           PaperFont(m_style.headerFont, &m_printer), PaperFont(m_style.groupRowFont, &m_printer)};
     PaperText text(p);
     int pageNo = 0;
     qint64 drawn = 0;
-    for (const std::vector<Slice>& slices : pagesDown) {
-        for (const std::vector<int>& band : bands) {
+    const qint64 lines = lineCount();
+    for (const std::vector<Slice>& slices : m_pagesDown) {
+        for (const std::vector<int>& band : m_bands) {
             if (pageNo++ > 0)
-                printer.newPage();
-            std::vector<qreal> xs;
-            qreal x = groupIndent;
-            for (int c : band) {
-                xs.push_back(x);
-                x += widths[size_t(c)];
-            }
-            const qreal bandRight = x;
-            qreal top = 0;
-            if (bandH) {
-                p.setFont(bandFont);
-                p.setPen(orBlack(bandColor));
-                p.drawText(QRectF(0, top, pageW, bandH), Qt::AlignLeft | Qt::AlignVCenter, printTitle);
-                top += bandH;
-            }
-            if (titleH) {
-                p.setFont(reportTitleFont);
-                p.setPen(orBlack(reportTitleColor));
-                p.drawText(QRectF(0, top, pageW, titleH), Qt::AlignHCenter | Qt::AlignVCenter, m_title);
-                top += titleH;
-            }
-
-            // Draws the text lines [first, last) of cells, each in its column, aligned.
-            // The cells' rules, drawn at once at the end of the page.
-            std::vector<QLineF> rules;
-            auto addBoxes = [&](qreal rowTop, qreal rowH) {
-                rules.emplace_back(groupIndent, rowTop, bandRight, rowTop);
-                rules.emplace_back(groupIndent, rowTop + rowH, bandRight, rowTop + rowH);
-                for (qreal x : xs)
-                    rules.emplace_back(x, rowTop, x, rowTop + rowH);
-                rules.emplace_back(bandRight, rowTop, bandRight, rowTop + rowH);
-            };
-            auto drawCells = [&](qreal rowTop, qreal rowH, const QStringList& cells, const std::vector<QStringList>* wraps,
-                                 const float* advances, const PaperFont& paper, const QFontMetricsF& fm, qreal lh,
-                                 const QColor& color, bool boxes, int first, int last, int sourceRow) {
-                if (boxes)
-                    addBoxes(rowTop, rowH);
-                const QColor ink = orBlack(color);
-                for (size_t k = 0; k < band.size(); ++k) {
-                    const int c = band[k];
-                    if (sourceRow >= 0 && drawnColumn[size_t(c)]) {
-                        const QRectF cell(xs[k], rowTop, widths[size_t(c)], rowH);
-                        p.save();
-                        p.setClipRect(cell);
-                        m_drawing.draw(p, cell, mainFont, *table.columns[size_t(c)].column, sourceRow);
-                        p.restore();
-                        continue;
-                    }
-                    if (c >= cells.size())
-                        continue;
-                    const bool broken = wraps && !wraps->empty() && !(*wraps)[size_t(c)].isEmpty();
-                    const int count = broken ? int((*wraps)[size_t(c)].size()) : 1;
-                    const Qt::Alignment align = table.columns[size_t(c)].alignment;
-                    // A line going on over another page names its row there again.
-                    const int from = (!broken && c == 0) ? 0 : first;
-                    for (int t = from; t < from + (last - first) && t < count; ++t) {
-                        const QString& cell = broken ? (*wraps)[size_t(c)][t] : cells[c];
-                        if (cell.isEmpty())
-                            continue;
-                        qreal left = xs[k] + pad;
-                        if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
-                            const qreal w = (!broken && advances) ? advances[c] : fm.horizontalAdvance(cell);
-                            const qreal room = widths[size_t(c)] - 2 * pad - w;
-                            left += (align & Qt::AlignRight) ? room : room / 2;
-                        }
-                        text.draw(paper, ink, QPointF(left, rowTop + vpad + (t - from) * lh + fm.ascent()), cell);
-                    }
-                }
-            };
-
-            if (m_showHeaders) {
-                p.fillRect(QRectF(groupIndent, top, bandRight - groupIndent, headH), QColor(0xE0, 0xE0, 0xE0));
-                addBoxes(top, headH);
-                const QColor ink = orBlack(headerColor);
-                for (size_t k = 0; k < band.size(); ++k) {
-                    const QStringList& parts = captions[size_t(band[k])];
-                    for (int t = 0; t < parts.size(); ++t)
-                        text.draw(headPaper, ink, QPointF(xs[k] + pad, top + vpad + t * headLineH + headFm.ascent()),
-                                  parts[t]);
-                }
-            }
-            top += headH;
-
-            for (const Slice& s : slices) {
-                const qreal lh = lineHeightOf(s.line);
-                const qreal h = (s.last - s.first) * lh + 2 * vpad;
-                if (s.line >= int(table.lines.size())) {
-                    text.flush();
-                    p.fillRect(QRectF(groupIndent, top, bandRight - groupIndent, h), QColor(0xEE, 0xEE, 0xEE));
-                    drawCells(top, h, table.footer, nullptr, nullptr, footPaper, footFm, lh, footerColor, true, s.first, s.last,
-                              -1);
-                } else {
-                    const PrintTable::Line& l = table.lines[size_t(s.line)];
-                    const auto& wraps = wrapped[size_t(s.line)];
-                    if (l.kind == PrintTable::Line::Kind::Group) {
-                        const qreal gx = indent * l.level;
-                        text.flush();
-                        p.fillRect(QRectF(gx, top, std::max(bandRight, pageW) - gx, h), QColor(0xF0, 0xF0, 0xF0));
-                        const QStringList parts = wraps.empty() ? QStringList{l.text} : wraps[0];
-                        for (int t = s.first; t < s.last && t < parts.size(); ++t)
-                            text.draw(groupPaper, orBlack(groupRowColor),
-                                      QPointF(gx + pad, top + vpad + (t - s.first) * lh + groupFm.ascent()), parts[t]);
-                    } else if (l.kind == PrintTable::Line::Kind::GroupFooter) {
-                        drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols),
-                                  footPaper, footFm, lh, footerColor, false, s.first, s.last, -1);
-                        rules.emplace_back(indent * l.level, top, bandRight, top);
-                    } else {
-                        drawCells(top, h, l.cells, &wraps, advance.data() + size_t(s.line) * size_t(cols),
-                                  mainPaper, mainFm, lh, mainColor, true, s.first, s.last, l.sourceRow);
-                    }
-                }
-                top += h;
-            }
-            text.flush();
-            p.setPen(boxColor);
-            const std::vector<QLineF> merged = mergedRules(rules);
-            p.drawLines(merged.data(), int(merged.size()));
-            p.setFont(mainFont);
-            p.setPen(Qt::black);
-            p.drawText(QRectF(0, pageH - pageNoH, pageW, pageNoH), Qt::AlignRight | Qt::AlignVCenter,
-                       tr("Page %1 of %2").arg(pageNo).arg(pages));
+                m_printer.newPage();
+            paintPage(p, text, fonts, slices, band, pageNo);
         }
         drawn += qint64(slices.size());
-        progress.advance(lineCount + drawn);
+        progress.advance(lines + drawn);
     }
+}
+
+std::vector<qreal> PaperLayout::columnLefts(const std::vector<int>& band, qreal& right) const
+{
+    std::vector<qreal> xs;
+    qreal x = m_groupIndent;
+    for (int c : band) {
+        xs.push_back(x);
+        x += m_widths[size_t(c)];
+    }
+    right = x;
+    return xs;
+}
+
+// The band of the print title and the report title at the top of a page; their height.
+qreal PaperLayout::paintTitles(QPainter& p) const
+{
+    qreal top = 0;
+    if (m_bandH) {
+        p.setFont(m_style.bandFont);
+        p.setPen(orBlack(m_style.bandColor));
+        p.drawText(QRectF(0, top, m_pageW, m_bandH), Qt::AlignLeft | Qt::AlignVCenter, m_style.printTitle);
+        top += m_bandH;
+    }
+    if (m_titleH) {
+        p.setFont(m_style.reportTitleFont);
+        p.setPen(orBlack(m_style.reportTitleColor));
+        p.drawText(QRectF(0, top, m_pageW, m_titleH), Qt::AlignHCenter | Qt::AlignVCenter, m_style.title);
+        top += m_titleH;
+    }
+    return top;
+}
+
+void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& fonts, const std::vector<Slice>& slices,
+                            const std::vector<int>& band, int pageNo) const
+{
+    const PrintTable& table = m_table;
+    const int cols = m_cols;
+    const qreal pad = m_pad, vpad = m_vpad;
+    qreal bandRight = 0;
+    const std::vector<qreal> xs = columnLefts(band, bandRight);
+    qreal top = paintTitles(p);
+
+    // The cells' rules, drawn at once at the end of the page.
+    std::vector<QLineF> rules;
+    auto addBoxes = [&](qreal rowTop, qreal rowH) {
+        rules.emplace_back(m_groupIndent, rowTop, bandRight, rowTop);
+        rules.emplace_back(m_groupIndent, rowTop + rowH, bandRight, rowTop + rowH);
+        for (qreal x : xs)
+            rules.emplace_back(x, rowTop, x, rowTop + rowH);
+        rules.emplace_back(bandRight, rowTop, bandRight, rowTop + rowH);
+    };
+    // Draws the text lines [first, last) of cells, each in its column, aligned.
+    auto drawCells = [&](qreal rowTop, qreal rowH, const QStringList& cells, const std::vector<QStringList>* wraps,
+                         const float* advances, const PaperFont& paper, const QFontMetricsF& fm, qreal lh,
+                         const QColor& color, bool boxes, int first, int last, int sourceRow) {
+        if (boxes)
+            addBoxes(rowTop, rowH);
+        const QColor ink = orBlack(color);
+        for (size_t k = 0; k < band.size(); ++k) {
+            const int c = band[k];
+            if (sourceRow >= 0 && m_drawnColumn[size_t(c)]) {
+                const QRectF cell(xs[k], rowTop, m_widths[size_t(c)], rowH);
+                p.save();
+                p.setClipRect(cell);
+                m_style.drawing->draw(p, cell, m_style.mainFont, *table.columns[size_t(c)].column, sourceRow);
+                p.restore();
+                continue;
+            }
+            if (c >= cells.size())
+                continue;
+            const bool broken = wraps && !wraps->empty() && !(*wraps)[size_t(c)].isEmpty();
+            const int count = broken ? int((*wraps)[size_t(c)].size()) : 1;
+            const Qt::Alignment align = table.columns[size_t(c)].alignment;
+            // A line going on over another page names its row there again.
+            const int from = (!broken && c == 0) ? 0 : first;
+            for (int t = from; t < from + (last - first) && t < count; ++t) {
+                const QString& cell = broken ? (*wraps)[size_t(c)][t] : cells[c];
+                if (cell.isEmpty())
+                    continue;
+                qreal left = xs[k] + pad;
+                if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
+                    const qreal w = (!broken && advances) ? advances[c] : fm.horizontalAdvance(cell);
+                    const qreal room = m_widths[size_t(c)] - 2 * pad - w;
+                    left += (align & Qt::AlignRight) ? room : room / 2;
+                }
+                text.draw(paper, ink, QPointF(left, rowTop + vpad + (t - from) * lh + fm.ascent()), cell);
+            }
+        }
+    };
+
+    if (m_style.showHeaders) {
+        p.fillRect(QRectF(m_groupIndent, top, bandRight - m_groupIndent, m_headH), QColor(0xE0, 0xE0, 0xE0));
+        addBoxes(top, m_headH);
+        const QColor ink = orBlack(m_style.headerColor);
+        for (size_t k = 0; k < band.size(); ++k) {
+            const QStringList& parts = m_captions[size_t(band[k])];
+            for (int t = 0; t < parts.size(); ++t)
+                text.draw(fonts.head, ink, QPointF(xs[k] + pad, top + vpad + t * m_headLineH + m_headFm.ascent()),
+                          parts[t]);
+        }
+    }
+    top += m_headH;
+
+    for (const Slice& s : slices) {
+        const qreal lh = lineHeightOf(s.line);
+        const qreal h = (s.last - s.first) * lh + 2 * vpad;
+        if (s.line >= int(table.lines.size())) {
+            text.flush();
+            p.fillRect(QRectF(m_groupIndent, top, bandRight - m_groupIndent, h), QColor(0xEE, 0xEE, 0xEE));
+            drawCells(top, h, table.footer, nullptr, nullptr, fonts.foot, m_footFm, lh, m_style.footerColor, true,
+                      s.first, s.last, -1);
+        } else {
+            const PrintTable::Line& l = table.lines[size_t(s.line)];
+            const auto& wraps = m_wrapped[size_t(s.line)];
+            if (l.kind == PrintTable::Line::Kind::Group) {
+                const qreal gx = m_indent * l.level;
+                text.flush();
+                p.fillRect(QRectF(gx, top, std::max(bandRight, m_pageW) - gx, h), QColor(0xF0, 0xF0, 0xF0));
+                const QStringList parts = wraps.empty() ? QStringList{l.text} : wraps[0];
+                for (int t = s.first; t < s.last && t < parts.size(); ++t)
+                    text.draw(fonts.group, orBlack(m_style.groupRowColor),
+                              QPointF(gx + pad, top + vpad + (t - s.first) * lh + m_groupFm.ascent()), parts[t]);
+            } else if (l.kind == PrintTable::Line::Kind::GroupFooter) {
+                drawCells(top, h, l.cells, &wraps, m_advance.data() + size_t(s.line) * size_t(cols), fonts.foot,
+                          m_footFm, lh, m_style.footerColor, false, s.first, s.last, -1);
+                rules.emplace_back(m_indent * l.level, top, bandRight, top);
+            } else {
+                drawCells(top, h, l.cells, &wraps, m_advance.data() + size_t(s.line) * size_t(cols), fonts.main,
+                          m_mainFm, lh, m_style.mainColor, true, s.first, s.last, l.sourceRow);
+            }
+        }
+        top += h;
+    }
+    text.flush();
+    p.setPen(QColor(0x99, 0x99, 0x99));
+    const std::vector<QLineF> merged = mergedRules(rules);
+    p.drawLines(merged.data(), int(merged.size()));
+    p.setFont(m_style.mainFont);
+    p.setPen(Qt::black);
+    p.drawText(QRectF(0, m_pageH - m_pageNoH, m_pageW, m_pageNoH), Qt::AlignRight | Qt::AlignVCenter,
+               GridPrintLink::tr("Page %1 of %2").arg(pageNo).arg(pageCount()));
+}
+
+} // namespace
+
+int GridPrintLink::render(QPrinter& printer) const
+{
+    const PrintAllocation allocation;
+    PrintTable table;
+    if (m_view)
+        table = m_view->printTable(printedColumns());
+    if (!m_showFooters)
+        table.footer.clear();
+    if (!m_showGroupFooters)
+        std::erase_if(table.lines, [](const PrintTable::Line& l) { return l.kind == PrintTable::Line::Kind::GroupFooter; });
+
+    PaperStyle style{bandFont,   reportTitleFont,  groupRowFont,  headerFont,  footerFont,  mainFont,
+                     bandColor,  reportTitleColor, groupRowColor, headerColor, footerColor, mainColor,
+                     m_title,    effectivePrintTitle(), m_showHeaders, m_view ? m_view->groupCount() : 0, &m_drawing};
+    const qint64 lineCount = qint64(table.lines.size()) + (table.footer.isEmpty() ? 0 : 1);
+    BulkProgress progress(tr("Preparing the pages..."), 2 * lineCount);
+
+    QPainter p;
+    if (!p.begin(&printer))
+        return 0;
+    PaperLayout layout(table, style, printer);
+    layout.paperCells();
+    layout.measureColumns(progress);
+    layout.bandColumns();
+    layout.wrapLines(progress);
+    layout.paginate();
+    layout.paintPages(p, progress);
     p.end();
-    return pages;
+    return layout.pageCount();
 }
 
 bool GridPrintLink::exportToPdf(const QString& fileName) const

@@ -4,7 +4,6 @@
 #include "platform/grid/GridWidgets.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -719,26 +718,15 @@ void DataGrid::onViewCurrentChanged(const QModelIndex& current, const QModelInde
     if (current.column() != previous.column() || !previous.isValid())
         emit focusedColumnChanged(column(current.column()));
     const int row = m_model->sourceRow(current);
-    if (row < 0 || m_model->sourceRow(previous) == row)
-        return;
-    if (!m_syncing) {
-        m_syncing = true;
-        if (GridRowSource* src = source())
-            src->setCurrentRow(row);
-        m_syncing = false;
-    }
-    emit currentRowChanged(row);
+    if (row >= 0 && m_model->sourceRow(previous) != row)
+        viewRowChanged(row);
 }
 
 // ---------------------------------------------------------------- auto-search
 
 void DataGrid::autoSearchKey(const QString& text)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - m_searchTime > QApplication::keyboardInputInterval())
-        m_searchText.clear();
-    m_searchTime = now;
-    m_searchText += text;
+    const QString wanted = searchTextAfter(text);
     GridColumn* col = focusedColumn();
     const int n = m_model->filteredRowCount();
     if (!col || n == 0)
@@ -749,7 +737,7 @@ void DataGrid::autoSearchKey(const QString& text)
     for (int i = 0; i < n; ++i) {
         const int r = m_model->sourceRowAt((start + i) % n);
         const QString cell = useSnapshot ? snap->texts[size_t(r)] : m_model->displayText(r, col);
-        if (cell.startsWith(m_searchText, Qt::CaseInsensitive)) {
+        if (cell.startsWith(wanted, Qt::CaseInsensitive)) {
             setCurrentSourceRow(r);
             setFocusedColumn(col);
             return;

@@ -261,13 +261,10 @@ private:
     QColor m_gridColor;
     QColor m_gridLineColor;
     QColor m_cellColor;
-    bool m_syncing = false;
     bool m_syncingHeader = false;
     QStringList m_expandedPaths;
     int m_restoreRow = -1;
     int m_newRow = -1; // a new row of the source, to be entered at its first editable column
-    QString m_searchText;
-    qint64 m_searchTime = 0;
 
     struct Defaults;
     std::unique_ptr<Defaults> m_defaults;

@@ -4,6 +4,8 @@
 
 #include "platform/core/IniFile.h"
 
+#include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -88,6 +90,27 @@ bool GridView::loadLayout(const QString& fileName)
     if (ini.sectionExists(section))
         readLayout(ini, section);
     return true;
+}
+
+void GridView::viewRowChanged(int sourceRow)
+{
+    if (!m_syncing) {
+        m_syncing = true;
+        if (GridRowSource* src = source())
+            src->setCurrentRow(sourceRow);
+        m_syncing = false;
+    }
+    emit currentRowChanged(sourceRow);
+}
+
+QString GridView::searchTextAfter(const QString& typed)
+{
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (now - m_searchTime > QApplication::keyboardInputInterval())
+        m_searchText.clear();
+    m_searchTime = now;
+    m_searchText += typed;
+    return m_searchText;
 }
 
 bool GridView::eventFilter(QObject* watched, QEvent* event)

@@ -124,7 +124,15 @@ protected:
     virtual void readLayout(const IniFile& ini, const QString& section) = 0;
     virtual bool hasDefaults() const = 0;
 
+    // The view's current row moved to this source row: the source follows (unless the view is
+    // following the source) and currentRowChanged tells it.
+    void viewRowChanged(int sourceRow);
+    // What auto-search looks for after this key: the keys typed in quick succession.
+    QString searchTextAfter(const QString& typed);
+
     bool m_autoSearch = true;
+    // Set while the view and its source follow each other's current row.
+    bool m_syncing = false;
 
 private:
     QPointer<ColumnChooser> m_chooser;
@@ -132,6 +140,8 @@ private:
     QString m_layoutSection;
     QString m_reportTitle;
     bool m_storeToIniFile = false;
+    QString m_searchText;
+    qint64 m_searchTime = 0;
 };
 
 } // namespace Platform

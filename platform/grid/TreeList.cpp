@@ -6,7 +6,6 @@
 #include "platform/core/IniFile.h"
 
 #include <QApplication>
-#include <QDateTime>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QTreeView>
@@ -422,16 +421,8 @@ TreeList::TreeList(QWidget* parent) : GridView(parent)
     });
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
-                const int row = m_tree->sourceRow(current);
-                if (row < 0)
-                    return;
-                if (!m_syncing) {
-                    m_syncing = true;
-                    if (GridRowSource* src = source())
-                        src->setCurrentRow(row);
-                    m_syncing = false;
-                }
-                emit currentRowChanged(row);
+                if (const int row = m_tree->sourceRow(current); row >= 0)
+                    viewRowChanged(row);
             });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this] { emit doubleClicked(); });
     connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex& node) { m_expanded.insert(node); });
@@ -719,11 +710,7 @@ void TreeList::onSourceCurrentChanged(int row)
 
 void TreeList::autoSearchKey(const QString& text)
 {
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - m_searchTime > QApplication::keyboardInputInterval())
-        m_searchText.clear();
-    m_searchTime = now;
-    m_searchText += text;
+    const QString wanted = searchTextAfter(text);
     const QModelIndex current = m_view->currentIndex();
     GridColumn* col = column(current.isValid() ? current.column() : m_view->header()->logicalIndex(0));
     if (!col)
@@ -736,7 +723,7 @@ void TreeList::autoSearchKey(const QString& text)
             start = i;
     for (int i = 0; i < n; ++i) {
         const int r = order[size_t((start + i) % n)].first;
-        if (model()->displayText(r, col).startsWith(m_searchText, Qt::CaseInsensitive)) {
+        if (model()->displayText(r, col).startsWith(wanted, Qt::CaseInsensitive)) {
             setCurrentSourceRow(r);
             return;
         }

@@ -141,10 +141,7 @@ private:
 
     TreeListModel* m_tree;
     QTreeView* m_view;
-    bool m_syncing = false;
     bool m_syncingHeader = false;
-    QString m_searchText;
-    qint64 m_searchTime = 0;
     std::unique_ptr<GridColumnDefaults> m_defaults;
     // The nodes opened one by one (by the user, or to show the current node), so that
     // collapseAll can close just those; after expandAll every node may be open.

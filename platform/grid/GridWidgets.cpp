@@ -368,9 +368,50 @@ GridHeaderView::GridHeaderView(DataGrid* grid) : QHeaderView(Qt::Horizontal, gri
     setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+void GridHeaderView::setModel(QAbstractItemModel* model)
+{
+    if (QAbstractItemModel* old = this->model())
+        disconnect(old, nullptr, this, nullptr);
+    QHeaderView::setModel(model);
+    forgetMeasuredSize();
+    if (!model)
+        return;
+    connect(model, &QAbstractItemModel::modelReset, this, &GridHeaderView::forgetMeasuredSize);
+    connect(model, &QAbstractItemModel::layoutChanged, this, &GridHeaderView::forgetMeasuredSize);
+    connect(model, &QAbstractItemModel::headerDataChanged, this, &GridHeaderView::forgetMeasuredSize);
+    connect(model, &QAbstractItemModel::columnsInserted, this, &GridHeaderView::forgetMeasuredSize);
+    connect(model, &QAbstractItemModel::columnsRemoved, this, &GridHeaderView::forgetMeasuredSize);
+}
+
+bool GridHeaderView::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::StyleChange:
+    case QEvent::ScreenChangeInternal:
+        forgetMeasuredSize();
+        break;
+    default:
+        break;
+    }
+    return QHeaderView::event(event);
+}
+
+QSize GridHeaderView::measuredSizeHint() const
+{
+    if (m_measured.isValid())
+        return m_measured;
+    const QSize size = QHeaderView::sizeHint();
+    // Every title has the header's font, so one measure holds while columns are shown and
+    // hidden; with none shown there is nothing measured to keep.
+    if (size.height() > 0)
+        m_measured = size;
+    return size;
+}
+
 QSize GridHeaderView::sizeHint() const
 {
-    QSize size = QHeaderView::sizeHint();
+    QSize size = measuredSizeHint();
     if (!m_grid)
         return size;
     size.setHeight(titleBandHeight() + filterBandHeight());
@@ -379,7 +420,7 @@ QSize GridHeaderView::sizeHint() const
 
 int GridHeaderView::titleBandHeight() const
 {
-    const int oneLine = QHeaderView::sizeHint().height();
+    const int oneLine = measuredSizeHint().height();
     const int lines = std::max(1, m_grid->m_titleLines);
     return std::max(oneLine, fontMetrics().height()) + (lines - 1) * fontMetrics().lineSpacing();
 }

@@ -128,16 +128,25 @@ public:
     int filterBandHeight() const;
     // The grid is going away: its children are hidden after it stopped being a grid.
     void detachGrid() { m_grid = nullptr; }
+    void setModel(QAbstractItemModel* model) override;
 
 protected:
+    bool event(QEvent* event) override;
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    // The header's own size hint, measured once per change of the titles or the font:
+    // it measures every title, and the titles' band is asked on each move and resize of
+    // a column.
+    QSize measuredSizeHint() const;
+    void forgetMeasuredSize() { m_measured = QSize(); }
+
     DataGrid* m_grid;
     int m_pressed = -1;
+    mutable QSize m_measured;
 };
 
 class GroupPanel : public QWidget {

@@ -43,6 +43,18 @@ void GridModel::setSource(GridRowSource* source)
         return;
     if (m_source)
         disconnect(m_source, nullptr, this, nullptr);
+    if (m_updateLock > 0 && !m_order.empty()) {
+        // The rows laid out are the old source's until the held rebuild: none show meanwhile.
+        beginResetModel();
+        m_order.clear();
+        m_position.clear();
+        m_nodes.clear();
+        m_leaves.clear();
+        m_pathIndex.clear();
+        m_root = Node();
+        m_rowCache.clear();
+        endResetModel();
+    }
     m_source = source;
     if (m_source) {
         connect(m_source, &GridRowSource::rowsReset, this, &GridModel::onSourceReset);
@@ -853,6 +865,11 @@ bool GridModel::passesFilter(int row) const
 void GridModel::rebuild()
 {
     m_dataStale = true;
+    // Held changes (a screen binding, laying out and styling its views) end in one layout.
+    if (m_updateLock > 0) {
+        m_rebuildPending = true;
+        return;
+    }
     relayout();
 }
 

@@ -42,6 +42,11 @@ void TreeListModel::setParentFieldName(const QString& name)
 
 void TreeListModel::rebuild()
 {
+    // While the columns' model holds its changes, the tree follows its one rebuild at the end.
+    if (m_flat->isUpdating()) {
+        m_flat->markDirty();
+        return;
+    }
     beginResetModel();
     m_nodes.clear();
     m_roots.clear();

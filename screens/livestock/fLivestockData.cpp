@@ -68,6 +68,19 @@ TfrmLivestockData* frmLivestockData = nullptr;
 
 namespace {
 
+// A view's rows held from being laid out again until the end of a scope (nested holds end
+// with the outermost), so several changes cost one layout.
+class HeldViewRows {
+public:
+    explicit HeldViewRows(Platform::GridView* view) : m_model(view->model()) { m_model->beginUpdate(); }
+    ~HeldViewRows() { m_model->endUpdate(); }
+    HeldViewRows(const HeldViewRows&) = delete;
+    HeldViewRows& operator=(const HeldViewRows&) = delete;
+
+private:
+    Platform::GridModel* m_model;
+};
+
 const QString kSource = QStringLiteral("frmLivestockData");
 const QString kPrintTitle = QStringLiteral("Pastorin Records");
 const QString kGridViewTitle = QStringLiteral("Pastorin Records: Grid View");
@@ -281,6 +294,9 @@ void TfrmLivestockData::connectControls()
 
 void TfrmLivestockData::FormCreate()
 {
+    // The navigator's views take the herd once, after their binding, layout files and
+    // fonts are set, instead of sorting and laying out every animal at each step.
+    const HeldViewRows holdGrid(dxDBVRKGrid()), holdTree(dxDBPedigreeTreeList());
     {
         const QSignalBlocker b1(ui->pgctlMain), b2(ui->pgctlPerformance), b3(ui->epgctlEPDs), b4(ui->pgctlNavigation);
         ui->pgctlMain->setCurrentWidget(ui->tbshtVitalStats);

@@ -10,6 +10,7 @@
 #include <QProxyStyle>
 #include <QStyleOptionHeader>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -82,6 +83,7 @@ private slots:
     void layoutRoundTripAndPrint();
     void sortArrowPointsAsTheGridsDoes();
     void oneColumnChooserForGridAndTree();
+    void heldChangesEndInOneRebuildOnTheCurrentRow();
 };
 
 void TreeListTest::buildsTheTreeUnderTheParentField()
@@ -251,6 +253,51 @@ void TreeListTest::oneColumnChooserForGridAndTree()
         view->closeColumnChooser();
         QVERIFY2(!view->isColumnChooserOpen(), which);
     }
+}
+
+// A screen binding its views, loading their layouts and fonts while their rows are held
+// sorts and builds the rows once, at the end, and the views then stand on the current row.
+void TreeListTest::heldChangesEndInOneRebuildOnTheCurrentRow()
+{
+    std::unique_ptr<MemoryRowSource> source = GridTest::makeHerd();
+    source->setCurrentRow(3); // T07 under t05 under T10
+    TreeList tree;
+    DataGrid grid;
+    for (GridView* v : std::initializer_list<GridView*>{&tree, &grid})
+        for (const char* f : {"Tag No", "Sex", "Pasture"})
+            v->addColumn(f);
+    tree.setKeyFieldName("Animal ID");
+    QSignalSpy treeBuilds(tree.treeModel(), &QAbstractItemModel::modelReset);
+    QSignalSpy gridBuilds(grid.model(), &GridModel::rowsRebuilt);
+    for (GridView* v : std::initializer_list<GridView*>{&tree, &grid})
+        v->model()->beginUpdate();
+    tree.setSource(source.get());
+    grid.setSource(source.get());
+    tree.setParentFieldName("Dam ID");
+    for (GridView* v : std::initializer_list<GridView*>{&tree, &grid}) {
+        v->columnByField("Tag No")->setSortOrder(SortOrder::Descending);
+        v->columnByField("Sex")->setSortOrder(SortOrder::Ascending);
+    }
+    QCOMPARE(grid.model()->rowCount(), 0); // nothing laid out while held
+    for (GridView* v : std::initializer_list<GridView*>{&tree, &grid})
+        v->model()->endUpdate();
+    QCOMPARE(gridBuilds.count(), 1);
+    QCOMPARE(treeBuilds.count(), 1);
+    QStringList tags;
+    for (int r : grid.model()->viewOrder())
+        tags << source->value(r, 1).toString();
+    QCOMPARE(tags, QStringList({"T10", "T07", "T06", "t05", "T04", "T03", "T02", "T01"}));
+    HerdTree plain;
+    plain.tree.sortBy(plain.tree.columnByField("Tag No"), SortOrder::Descending);
+    const auto rootsOf = [](const TreeList& t, const MemoryRowSource& s) {
+        QStringList out;
+        for (int r = 0; r < t.treeModel()->rowCount(); ++r)
+            out << s.value(t.treeModel()->sourceRow(t.treeModel()->index(r, 0)), 1).toString();
+        return out;
+    };
+    QCOMPARE(rootsOf(tree, *source), rootsOf(plain.tree, *plain.source));
+    QCOMPARE(grid.currentSourceRow(), 3);
+    QCOMPARE(tree.currentSourceRow(), 3);
 }
 
 QTEST_MAIN(TreeListTest)

@@ -1,11 +1,13 @@
 #include "components/pDevExpress.h"
 
 #include "database/pCommon.h"
+#include "database/pVRKCommon.h"
 
 #include "platform/core/Messages.h"
 #include "platform/dataaware/FontDialog.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridExport.h"
+#include "platform/widgets/FontAndColor.h"
 
 #include <QApplication>
 #include <QFile>
@@ -127,6 +129,14 @@ void SetGridSummaryGroup(Platform::DataGrid* grid)
     }
     grid->summariesChanged();
     grid->endUpdate();
+}
+
+GridFontAndColor ChosenGridFont()
+{
+    const TGridFont stored = GetGridFont();
+    return {stored.Name.isEmpty() ? QFont(QStringLiteral("Arial"), 8)
+                                  : Platform::toQFont(stored.Name, stored.Size, stored.Style),
+            Platform::toQColor(stored.Color)};
 }
 
 void SetGridFonts(Platform::GridView* grid, const QFont& font, const QColor& color)

@@ -22,6 +22,13 @@ QColor GridReadOnlyColor();
 void InitializeGrid(Platform::DataGrid* grid, bool readOnly);
 void SetGridSummaryGroup(Platform::DataGrid* grid);
 
+// The font and colour the user chose for the grids (Arial 8 while none is chosen).
+struct GridFontAndColor {
+    QFont font;
+    QColor color;
+};
+GridFontAndColor ChosenGridFont();
+
 // Header and cell fonts of a grid or a tree list; the tree's names say the same.
 void SetGridFonts(Platform::GridView* grid, const Platform::FontDialog* fontDialog);
 void SetGridFonts(Platform::GridView* grid, const QFont& font, const QColor& color);

@@ -15,7 +15,6 @@
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridModel.h"
 #include "platform/tablestore/Table.h"
-#include "platform/widgets/FontAndColor.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -297,8 +296,8 @@ void AnimalListsPage::setUpColumns(Platform::DataGrid* grid, const QStringList& 
         }
         grid->clearFilter();
     }
-    const TGridFont font = GetGridFont();
-    SetGridFonts(grid, Platform::toQFont(font.Name, font.Size, font.Style), Platform::toQColor(font.Color));
+    const auto [font, color] = ChosenGridFont();
+    SetGridFonts(grid, font, color);
 }
 
 void AnimalListsPage::initializeGrids()

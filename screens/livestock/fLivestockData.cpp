@@ -39,7 +39,6 @@
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/ReportLinkDesigner.h"
 #include "platform/grid/TreeList.h"
-#include "platform/widgets/FontAndColor.h"
 #include "platform/widgets/ScreenSubWindow.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
@@ -497,10 +496,7 @@ void TfrmLivestockData::InitializeLivestockGrids()
 
 void TfrmLivestockData::ApplyLivestockGridFonts()
 {
-    const TGridFont stored = GetGridFont();
-    const QFont font = stored.Name.isEmpty() ? QFont(QStringLiteral("Arial"), 8)
-                                             : Platform::toQFont(stored.Name, stored.Size, stored.Style);
-    const QColor color = Platform::toQColor(stored.Color);
+    const auto [font, color] = ChosenGridFont();
     SetTreeListFonts(dxDBPedigreeTreeList(), font, color);
     SetGridFonts(dxDBVRKGrid(), font, color);
     for (TDetailGridPage* page : m_detailPages)

@@ -32,7 +32,6 @@
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridPrint.h"
-#include "platform/widgets/FontAndColor.h"
 #include "platform/widgets/ScreenSubWindow.h"
 
 #include <QAction>
@@ -501,10 +500,7 @@ void TfrmPastureRecords::InitializePastureGrids()
 
 void TfrmPastureRecords::ApplyPastureGridFonts()
 {
-    const TGridFont stored = GetGridFont();
-    const QFont font = stored.Name.isEmpty() ? QFont(QStringLiteral("Arial"), 8)
-                                             : Platform::toQFont(stored.Name, stored.Size, stored.Style);
-    const QColor color = Platform::toQColor(stored.Color);
+    const auto [font, color] = ChosenGridFont();
     for (Platform::DataGrid* grid : {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
         SetGridFonts(grid, font, color);
     for (Platform::GridPrintLink* link :

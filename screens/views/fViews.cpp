@@ -20,7 +20,6 @@
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridPrint.h"
-#include "platform/widgets/FontAndColor.h"
 #include "platform/widgets/ScreenSubWindow.h"
 #include "platform/core/Failure.h"
 
@@ -555,10 +554,7 @@ void TfrmViews::SplitterControl1Moved()
 
 void TfrmViews::ApplyViewsGridFonts()
 {
-    const TGridFont stored = GetGridFont();
-    const QFont font = stored.Name.isEmpty() ? QFont(QStringLiteral("Arial"), 8)
-                                             : Platform::toQFont(stored.Name, stored.Size, stored.Style);
-    const QColor color = Platform::toQColor(stored.Color);
+    const auto [font, color] = ChosenGridFont();
     SetGridFonts(ui->dxDBGridBirthAverages, font, color);
     SetGridReportLinkFonts(m_printLink, font, color);
 }

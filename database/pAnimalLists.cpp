@@ -1,6 +1,7 @@
 #include "database/pAnimalLists.h"
 
 #include "database/dLivestock.h"
+#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pVRKCommon.h"
 
@@ -20,7 +21,6 @@ namespace ts = Platform::TableStore;
 namespace {
 
 const QString kSource = QStringLiteral("pAnimalLists");
-const QString kAnimalID = QStringLiteral("Animal ID");
 
 QString alias()
 {

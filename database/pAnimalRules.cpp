@@ -2,6 +2,7 @@
 
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
+#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pLivestockScreenHooks.h"
@@ -31,7 +32,6 @@ namespace {
 
 const QString kSource = QStringLiteral("DM_Livestock");
 const QString kRestart = QStringLiteral("\r\nPlease restart the application and try again.");
-const QString kAnimalID = QStringLiteral("Animal ID");
 const QString kNone = QStringLiteral("-1");
 
 bool isBlank(const Field& f)

@@ -3,6 +3,7 @@
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
+#include "database/FieldNames.h"
 #include "database/pAnimalRules.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
@@ -26,7 +27,6 @@ namespace {
 
 const QString kSource = QStringLiteral("DM_Livestock");
 constexpr const char* kUnit = "pDetailRules";
-const QString kAnimalID = QStringLiteral("Animal ID");
 
 bool isBlank(const DataSet& ds, const QString& name)
 {

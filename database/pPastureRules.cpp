@@ -2,6 +2,7 @@
 
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
+#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pCurrentPasture.h"
@@ -26,11 +27,6 @@ namespace {
 
 const QString kSource = QStringLiteral("DM_Livestock");
 constexpr const char* kUnit = "pPastureRules";
-const QString kRecordID = QStringLiteral("Pasture Records ID");
-const QString kStayID = QStringLiteral("Animals Pastured ID");
-const QString kAnimalID = QStringLiteral("Animal ID");
-const QString kMovedIn = QStringLiteral("Date Moved In");
-const QString kMovedOut = QStringLiteral("Date Moved Out");
 const QString kDays = QStringLiteral("Number of Days Pastured");
 const QString kDateTextFormat = QStringLiteral("M/d/yyyy");
 

@@ -1,6 +1,7 @@
 #include "database/pQuickEntry.h"
 
 #include "database/dLivestock.h"
+#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pRecordKeys.h"
@@ -24,7 +25,6 @@ namespace ts = Platform::TableStore;
 namespace {
 
 const QString kSource = QStringLiteral("frmQuickEntryWizard");
-const QString kAnimalID = QStringLiteral("Animal ID");
 
 const QuickEntryKindInfo kKinds[] = {
     {QuickEntryKind::PurchasingSelling, "Quick Entry Wizard: Purchasing and Selling Data", "Purchasing Selling",

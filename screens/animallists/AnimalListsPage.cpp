@@ -5,6 +5,7 @@
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
 
+#include "database/FieldNames.h"
 #include "database/pAnimalLists.h"
 #include "database/pCommonDB.h"
 #include "database/pCommon.h"
@@ -34,8 +35,6 @@
 namespace ts = Platform::TableStore;
 
 namespace {
-
-const QString kAnimalID = QStringLiteral("Animal ID");
 
 // Captions of columns whose field names are run together.
 QString columnCaption(const QString& field)

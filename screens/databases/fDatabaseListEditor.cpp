@@ -4,6 +4,7 @@
 #include "screens/databases/pDatabaseList.h"
 
 #include "database/dLivestock.h"
+#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
@@ -32,7 +33,6 @@ QPointer<TfrmDatabaseListEditor> frmDatabaseListEditor;
 namespace {
 
 const QString kSource = QStringLiteral("frmDatabaseListEditor");
-const QString kDescription = QStringLiteral("Description");
 const QString kPath = QStringLiteral("Database Path");
 
 Table* databases()

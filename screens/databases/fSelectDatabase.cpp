@@ -5,6 +5,7 @@
 
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
+#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pVRKCommon.h"
 
@@ -22,8 +23,6 @@ using Platform::TableStore::Table;
 QPointer<TfrmSelectDatabase> frmSelectDatabase;
 
 namespace {
-
-const QString kDescription = QStringLiteral("Description");
 
 Table* databases()
 {

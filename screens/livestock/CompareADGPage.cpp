@@ -6,6 +6,8 @@
 
 #include "components/pDevExpress.h"
 
+#include "database/FieldNames.h"
+
 #include "platform/core/Cursor.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DBNavigator.h"
@@ -25,7 +27,6 @@ using Platform::TableStore::DataSet;
 namespace {
 
 const QString kFilter = QStringLiteral("[Average Daily Gain] > 0");
-const QString kAnimalID = QStringLiteral("Animal ID");
 const QString kAverageFormat = QStringLiteral("Avg is ##0.00");
 
 } // namespace

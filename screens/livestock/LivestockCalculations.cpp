@@ -11,6 +11,7 @@
 #include "calculations/pWeightRatios.h"
 #include "components/pDevExpress.h"
 #include "database/dLivestock.h"
+#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pLivestockScreenHooks.h"
@@ -33,7 +34,6 @@ using Platform::TableStore::DataSet;
 namespace {
 
 const QString kSource = QStringLiteral("TfrmLivestockData");
-const QString kAnimalID = QStringLiteral("Animal ID");
 const QString kOptimizeAdvice = QStringLiteral(
     "Please exit the program then re-open the program, run Optimize Current Database (under the utilities menu), "
     "and try the copy again.");

@@ -9,6 +9,7 @@
 #include "components/pDevExpress.h"
 
 #include "database/dLivestock.h"
+#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 
@@ -30,7 +31,6 @@ namespace ts = Platform::TableStore;
 namespace {
 
 const QString kSource = QStringLiteral("frmLivestockData");
-const QString kAnimalID = QStringLiteral("Animal ID");
 
 ts::DataSet* moduleDataSet(const char* name)
 {

@@ -4,6 +4,7 @@
 #include "screens/livestock/PickListCombos.h"
 
 #include "database/dLivestock.h"
+#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "screens/quickentry/fQuickEntryWizard.h"
@@ -18,8 +19,6 @@
 using Platform::TableStore::DataSet;
 
 namespace {
-
-const QString kAnimalID = QStringLiteral("Animal ID");
 
 struct PriceFields {
     QString weight, price, perWeight, result;

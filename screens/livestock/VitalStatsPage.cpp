@@ -6,6 +6,7 @@
 
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
+#include "database/FieldNames.h"
 #include "database/pAnimalRules.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
@@ -30,7 +31,6 @@ namespace {
 const QString kDamID = QStringLiteral("Dam ID");
 const QString kSireID = QStringLiteral("Sire ID");
 const QString kTagNo = QStringLiteral("Tag No");
-const QString kAnimalID = QStringLiteral("Animal ID");
 
 DataSet* animalsTable()
 {

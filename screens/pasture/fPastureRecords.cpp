@@ -14,6 +14,7 @@
 #include "calculations/pPastureHeadCounts.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
+#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pCurrentPasture.h"
@@ -54,9 +55,6 @@ TfrmPastureRecords* frmPastureRecords = nullptr;
 namespace {
 
 const QString kSource = QStringLiteral("frmPastureRecords");
-const QString kRecordID = QStringLiteral("Pasture Records ID");
-const QString kStayID = QStringLiteral("Animals Pastured ID");
-const QString kAnimalID = QStringLiteral("Animal ID");
 
 struct ColumnDecl {
     const char* field;

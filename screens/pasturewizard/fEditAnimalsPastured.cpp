@@ -7,6 +7,7 @@
 
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
+#include "database/FieldNames.h"
 #include "database/ScreenHooks.h"
 #include "database/pAnimalLists.h"
 #include "database/pCommon.h"
@@ -43,7 +44,6 @@ QPointer<TfrmEditAnimalsPastured> frmEditAnimalsPastured;
 namespace {
 
 const QString kSource = QStringLiteral("frmEditAnimalsPastured");
-const QString kRecordID = QStringLiteral("Pasture Records ID");
 
 QString recordText(const QString& field)
 {

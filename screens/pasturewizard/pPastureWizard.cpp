@@ -1,5 +1,6 @@
 #include "screens/pasturewizard/pPastureWizard.h"
 
+#include "database/FieldNames.h"
 #include "database/pPastureRules.h"
 #include "database/pRecordKeys.h"
 
@@ -60,9 +61,6 @@ const QString kOutBeforeIn = QStringLiteral(
 const QString kInAfterOut = QStringLiteral(
     "The date moved in cannot be after the date an animal was moved out.\nNothing was changed: "
     "select another date or remove those animals from the Selected list.");
-const QString kRecordID = QStringLiteral("Pasture Records ID");
-const QString kMovedIn = QStringLiteral("Date Moved In");
-const QString kMovedOut = QStringLiteral("Date Moved Out");
 
 // A step of a Finish that failed: the run's transaction is rolled back and the user told.
 struct StepFailed {

@@ -1,5 +1,6 @@
 #include "platform/dataaware/DBDateEdit.h"
 
+#include "platform/dataaware/DropDownFrame.h"
 #include "platform/dataaware/UserDate.h"
 
 #include <QCalendarWidget>
@@ -17,21 +18,10 @@ DBDateEdit::DBDateEdit(QWidget* parent)
     m_edit = new DBEdit(this);
     m_edit->setObjectName(QStringLiteral("edDate"));
     m_edit->setPlaceholderText(QStringLiteral("m/d/yyyy"));
-    m_button = new QToolButton(this);
-    m_button->setObjectName(QStringLiteral("btnCalendar"));
+    const DropDownFrame frame = BuildDropDownFrame(this, m_edit, QStringLiteral("btnCalendar"));
+    m_button = frame.button;
     m_button->setText(QStringLiteral("..."));
-    m_button->setArrowType(Qt::DownArrow);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    setFocusProxy(m_edit);
-
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_edit, 1);
-    layout->addWidget(m_button);
-
-    m_popup = new QFrame(this, Qt::Popup);
-    m_popup->setFrameShape(QFrame::StyledPanel);
+    m_popup = frame.popup;
     m_calendar = new QCalendarWidget(m_popup);
     m_calendar->setObjectName(QStringLiteral("calDate"));
     m_calendar->setGridVisible(true);
@@ -94,8 +84,7 @@ void DBDateEdit::showCalendar()
     const QDate d = date();
     m_calendar->setSelectedDate(d.isValid() ? d : QDate::currentDate());
     m_popup->adjustSize();
-    m_popup->move(mapToGlobal(QPoint(0, height())));
-    m_popup->show();
+    ShowDropDownBelow(m_popup, this);
     m_calendar->setFocus();
 }
 

@@ -1,6 +1,7 @@
 #include "platform/dataaware/DBLookupCombo.h"
 
 #include "platform/dataaware/DataSource.h"
+#include "platform/dataaware/DropDownFrame.h"
 #include "platform/dataaware/EmptyListCheck.h"
 
 #include "platform/core/Failure.h"
@@ -11,7 +12,6 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -29,19 +29,9 @@ DBLookupCombo::DBLookupCombo(QWidget* parent)
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("edLookup"));
     m_edit->installEventFilter(this);
-    m_button = new QToolButton(this);
-    m_button->setObjectName(QStringLiteral("btnDropDown"));
-    m_button->setArrowType(Qt::DownArrow);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    setFocusProxy(m_edit);
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_edit, 1);
-    layout->addWidget(m_button);
-
-    m_popup = new QFrame(this, Qt::Popup);
-    m_popup->setFrameShape(QFrame::StyledPanel);
+    const DropDownFrame frame = BuildDropDownFrame(this, m_edit, QStringLiteral("btnDropDown"));
+    m_button = frame.button;
+    m_popup = frame.popup;
     m_popup->installEventFilter(this);
     m_view = new QTableView(m_popup);
     m_view->setObjectName(QStringLiteral("grdLookup"));
@@ -373,8 +363,7 @@ bool DBLookupCombo::showDropDown()
         m_view->selectRow(row);
         m_view->scrollTo(m_model.index(row, 0));
     }
-    m_popup->move(mapToGlobal(QPoint(0, this->height())));
-    m_popup->show();
+    ShowDropDownBelow(m_popup, this);
     m_view->setFocus();
     return true;
 }

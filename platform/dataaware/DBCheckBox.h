@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dataaware/FieldLink.h"
+#include "platform/dataaware/FieldBound.h"
 
 #include <QCheckBox>
 
@@ -8,19 +8,12 @@ namespace Platform {
 
 // A check box bound to a flag field: ticked stores valueChecked ("Y"), unticked
 // valueUnchecked ("N"); an empty field shows unticked. A logical field stores true/false.
-class DBCheckBox : public QCheckBox {
+class DBCheckBox : public QCheckBox, public FieldBound {
     Q_OBJECT
-    // Set in the forms\' layouts; BindDataControls gives every control with one its source.
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBCheckBox(QWidget* parent = nullptr);
     explicit DBCheckBox(const QString& caption, QWidget* parent = nullptr);
-
-    DataSource* dataSource() const { return m_link.dataSource(); }
-    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
-    QString dataField() const { return m_link.fieldName(); }
-    void setDataField(const QString& name) { m_link.setFieldName(name); }
-    FieldLink& link() { return m_link; }
 
     QString valueChecked() const { return m_checked; }
     QString valueUnchecked() const { return m_unchecked; }
@@ -34,7 +27,6 @@ private:
     void reload();
     void updateState();
 
-    FieldLink m_link;
     QString m_checked = QStringLiteral("Y");
     QString m_unchecked = QStringLiteral("N");
     bool m_readOnlyByDesign = false;

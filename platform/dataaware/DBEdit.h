@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dataaware/FieldLink.h"
+#include "platform/dataaware/FieldBound.h"
 
 #include <QLineEdit>
 
@@ -11,18 +11,11 @@ namespace Platform {
 // format, and take a typed text whole or refuse it, naming the field; date fields read month/day/year with two-digit
 // years in 1950-2049. Typing puts the dataset into edit state and writes at once, so
 // a post always sees what is shown. Read-only when the field or dataset is.
-class DBEdit : public QLineEdit {
+class DBEdit : public QLineEdit, public FieldBound {
     Q_OBJECT
-    // Set in the forms\' layouts; BindDataControls gives every control with one its source.
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     explicit DBEdit(QWidget* parent = nullptr);
-
-    DataSource* dataSource() const { return m_link.dataSource(); }
-    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
-    QString dataField() const { return m_link.fieldName(); }
-    void setDataField(const QString& name) { m_link.setFieldName(name); }
-    FieldLink& link() { return m_link; }
 
     // Read-only by the form's choice, on top of the field's own.
     void setReadOnlyByDesign(bool on);
@@ -48,7 +41,6 @@ private:
     void onTextEdited(const QString& text);
     bool commitText(const QString& text, QString* refusal);
 
-    FieldLink m_link;
     bool m_readOnlyByDesign = false;
     bool m_invalid = false;  // the text shown is no value of the field
     QString m_refusal;       // why, in the user's words

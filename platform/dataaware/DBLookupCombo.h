@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/dataaware/FieldLink.h"
+#include "platform/dataaware/FieldBound.h"
 #include "platform/dataaware/LookupListModel.h"
 
 #include <QWidget>
@@ -22,21 +22,14 @@ namespace Platform {
 // list does not hold. Unbound (no data field), choosing only moves the list.
 // With a display field the text shows that field of the row whose lookup field holds
 // the stored value (a score list stores the score and shows its description).
-class DBLookupCombo : public QWidget {
+class DBLookupCombo : public QWidget, public FieldBound {
     Q_OBJECT
-    // Set in the forms\' layouts; BindDataControls gives every control with one its source.
     Q_PROPERTY(QString dataField READ dataField WRITE setDataField)
 public:
     enum class Style { DropDown, DropDownList };
 
     explicit DBLookupCombo(QWidget* parent = nullptr);
     ~DBLookupCombo() override;
-
-    DataSource* dataSource() const { return m_link.dataSource(); }
-    void setDataSource(DataSource* source) { m_link.setDataSource(source); }
-    QString dataField() const { return m_link.fieldName(); }
-    void setDataField(const QString& name) { m_link.setFieldName(name); }
-    FieldLink& link() { return m_link; }
 
     TableStore::DataSet* lookupTable() const { return m_model.dataSet(); }
     void setLookupTable(TableStore::DataSet* list);
@@ -97,7 +90,6 @@ private:
     int rowOfValue(const QVariant& value) const;
     bool store(int row, const QString& text);
 
-    FieldLink m_link;
     LookupListModel m_model;
     QString m_lookupField;
     QString m_displayField;

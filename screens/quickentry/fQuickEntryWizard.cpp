@@ -18,6 +18,7 @@
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Messages.h"
+#include "platform/dataaware/DataControls.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/tablestore/TableStore.h"
@@ -136,46 +137,9 @@ void TfrmQuickEntryWizard::bindPurchasingSelling()
     m_datTempPurchasingSellingData = new Platform::DataSource(this);
     m_datTempPurchasingSellingData->setObjectName(QStringLiteral("datTempPurchasingSellingData"));
     Platform::DataSource* src = m_datTempPurchasingSellingData;
-    const struct {
-        QWidget* control;
-        const char* field;
-    } bound[] = {
-        {ui->dbchkbPurchased, "Purchased"},
-        {ui->dbdtpDatePurchased, "Date Purchased"},
-        {ui->dblcPurchasedFrom, "Purchased From"},
-        {ui->dbePurchaseWeight, "Purchase Weight"},
-        {ui->dbcbPurchaseWeightUnits, "Purchase Weight Units"},
-        {ui->dbePurchasePricePerWeight, "Purchase Price Per Weight"},
-        {ui->dbePurchasePrice, "Purchase Price"},
-        {ui->dbchkbSold, "Sold"},
-        {ui->dbdtpDateSold, "Date Sold"},
-        {ui->dblcSoldTo, "Sold To"},
-        {ui->dbeSellingWeight, "Selling Weight"},
-        {ui->dbcbSellingWeightUnits, "Selling Weight Units"},
-        {ui->dbeSellingPricePerWeight, "Selling Price Per Weight"},
-        {ui->dbeSellingPrice, "Selling Price"},
-    };
-    for (const auto& b : bound) {
-        const QString field = QString::fromLatin1(b.field);
-        if (auto* c = qobject_cast<Platform::DBCheckBox*>(b.control)) {
-            c->setDataSource(src);
-            c->setDataField(field);
-            c->setValues(QStringLiteral("Y"), QStringLiteral("N"));
-        } else if (auto* d = qobject_cast<Platform::DBDateEdit*>(b.control)) {
-            d->setDataSource(src);
-            d->setDataField(field);
-        } else if (auto* l = qobject_cast<Platform::DBLookupCombo*>(b.control)) {
-            l->setDataSource(src);
-            l->setDataField(field);
-        } else if (auto* e = qobject_cast<Platform::DBEdit*>(b.control)) {
-            e->setDataSource(src);
-            e->setDataField(field);
-        } else if (auto* u = qobject_cast<Platform::DBComboBox*>(b.control)) {
-            u->setDataSource(src);
-            u->setDataField(field);
-            u->setItems({QStringLiteral("lbs"), QStringLiteral("Kg")});
-        }
-    }
+    Platform::BindDataControls(ui->tbshtPurchasingSelling, src);
+    for (Platform::DBComboBox* units : {ui->dbcbPurchaseWeightUnits, ui->dbcbSellingWeightUnits})
+        units->setItems({QStringLiteral("lbs"), QStringLiteral("Kg")});
     for (QToolButton* b : {ui->sbPurchasedFromList, ui->sbSoldToList}) {
         b->setIcon(GridGlyphIcon(GridGlyph::CustomizeColumns));
         b->setIconSize(QSize(16, 16));

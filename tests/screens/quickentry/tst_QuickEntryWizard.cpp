@@ -12,6 +12,12 @@
 
 #include "database/pQuickEntry.h"
 
+#include "platform/dataaware/DBCheckBox.h"
+#include "platform/dataaware/DBComboBox.h"
+#include "platform/dataaware/DBDateEdit.h"
+#include "platform/dataaware/DBEdit.h"
+#include "platform/dataaware/DBLookupCombo.h"
+#include "platform/dataaware/DataSource.h"
 #include "platform/grid/DataGrid.h"
 
 #include <QApplication>
@@ -20,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 
@@ -300,6 +307,47 @@ TEST_F(QuickEntryWizard, TheCalculatorTellsWhatIsWrong)
     temp->fieldByName("Purchase Weight").setValue(400.0);
     click(form, "sbCalcPurchasePricePerWeight");
     EXPECT_DOUBLE_EQ(temp->fieldByName("Purchase Price Per Weight").asFloat(), 1.25);
+}
+
+// Each control of the purchasing and selling page shows a field of the record the Finish
+// writes to every selected animal, and a typed value goes into that record.
+TEST_F(QuickEntryWizard, ThePurchasingAndSellingControlsAreBoundToTheRecordFinishWrites)
+{
+    TfrmQuickEntryWizard* form = open(QuickEntryKind::PurchasingSelling);
+    ASSERT_NE(form, nullptr);
+    selectEveryAnimalAndGoOn(form);
+    QWidget* page = child<QWidget>(form, "tbshtPurchasingSelling");
+    ts::Table* temp = DM_Livestock->tblTempPurchasingSellingData;
+    ASSERT_TRUE(page && temp);
+    QStringList fields;
+    const auto check = [&](QWidget* control, Platform::DataSource* source, const QString& field) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        EXPECT_NE(temp->findField(field), nullptr) << field.toStdString();
+        ASSERT_NE(source, nullptr);
+        EXPECT_EQ(source->dataSet(), temp);
+        fields << field;
+    };
+    for (auto* c : page->findChildren<Platform::DBCheckBox*>())
+        check(c, c->dataSource(), c->dataField());
+    for (auto* c : page->findChildren<Platform::DBDateEdit*>())
+        check(c, c->dataSource(), c->dataField());
+    for (auto* c : page->findChildren<Platform::DBLookupCombo*>())
+        check(c, c->dataSource(), c->dataField());
+    for (auto* c : page->findChildren<Platform::DBComboBox*>())
+        check(c, c->dataSource(), c->dataField());
+    for (auto* c : page->findChildren<Platform::DBEdit*>())
+        if (!qobject_cast<Platform::DBDateEdit*>(c->parentWidget()))
+            check(c, c->dataSource(), c->dataField());
+    fields.sort();
+    EXPECT_EQ(fields.removeDuplicates(), 0) << "two controls on one field";
+
+    auto* weight = child<Platform::DBEdit>(form, "dbeSellingWeight");
+    ASSERT_NE(weight, nullptr);
+    weight->setFocus();
+    weight->selectAll();
+    QTest::keyClicks(weight, "612");
+    QTest::keyClick(weight, Qt::Key_Tab);
+    EXPECT_DOUBLE_EQ(temp->fieldByName("Selling Weight").asFloat(), 612);
 }
 
 // The price per weight names the unit chosen, and no unit while none is chosen (none is stored).

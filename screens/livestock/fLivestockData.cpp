@@ -40,6 +40,7 @@
 #include "platform/grid/ReportLinkDesigner.h"
 #include "platform/grid/TreeList.h"
 #include "platform/widgets/ScreenSubWindow.h"
+#include "platform/widgets/SplitterPaneLimit.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
 
@@ -87,7 +88,6 @@ const QString kPedigreeTitle = QStringLiteral("Pastorin Records: Pedigree View")
 const QString kCompareADGFilter = QStringLiteral("[Average Daily Gain] > 0");
 constexpr int kNavigatorRepeatMs = 75;
 constexpr int kRevealMaxChildren = 15;
-constexpr int kChartMinHeight = 30;
 constexpr int kChartPageMargin = 150;
 
 Platform::TableStore::Table* animalsTable()
@@ -203,6 +203,8 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
     ui->splctlNavigator->setStretchFactor(1, 1);
     ui->splctlNavigator->setSizes({260, 551});
     ui->spctlRateOfGain->setStretchFactor(0, 1);
+    // The chart keeps its minimum height (30 pixels) and at most the page's height less 150.
+    Platform::LimitPaneHeightToPage(ui->dbcRateOfGainChart, ui->tbshtRateOfGain, kChartPageMargin);
 
     AddListTableButtons(this);
     AddLivestockCalculations(*this);
@@ -273,18 +275,6 @@ void TfrmLivestockData::connectControls()
         connect(page, &TDetailGridPage::previewRequested, this, &TfrmLivestockData::PreviewDetailGrid);
 
     connect(ui->tbshtCompareADG, &TCompareADGPage::refreshRequested, this, &TfrmLivestockData::RefreshLivestockGrid);
-
-    // The chart keeps at least 30 pixels and leaves the grid at least 150.
-    connect(ui->spctlRateOfGain, &QSplitter::splitterMoved, this, [this] {
-        QList<int> sizes = ui->spctlRateOfGain->sizes();
-        if (sizes.size() != 2)
-            return;
-        const int total = sizes[0] + sizes[1];
-        const int maxChart = std::max(kChartMinHeight, ui->tbshtRateOfGain->height() - kChartPageMargin);
-        const int chart = std::clamp(sizes[1], kChartMinHeight, maxChart);
-        if (chart != sizes[1])
-            ui->spctlRateOfGain->setSizes({total - chart, chart});
-    });
 
     // Entering the navigator posts the animal once (not on every mouse move or key), and
     // the form sees every key first: both through one application-wide filter.

@@ -21,6 +21,7 @@
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/widgets/ScreenSubWindow.h"
+#include "platform/widgets/SplitterPaneLimit.h"
 #include "platform/core/Failure.h"
 
 #include <QAction>
@@ -42,7 +43,6 @@ namespace {
 
 const QString kSource = QStringLiteral("frmViews");
 const QString kKeyField = QStringLiteral("Animal_ID");
-constexpr int kCommentsMinHeight = 50;
 constexpr int kCommentsPageMargin = 160;
 constexpr int kCommentsDefaultHeight = 110;
 
@@ -165,6 +165,8 @@ TfrmViews::TfrmViews(QWidget* parent)
     ui->SplitterControl1->setStretchFactor(0, 1);
     ui->SplitterControl1->setStretchFactor(1, 0);
     ui->SplitterControl1->setSizes({400, kCommentsDefaultHeight});
+    // The comments keep their minimum height (50 pixels) and at most the page's height less 160.
+    Platform::LimitPaneHeightToPage(ui->pnlBirthAverageBottom, ui->tblshtBirthAverage, kCommentsPageMargin);
 
     connectControls();
     frmViews = this;
@@ -196,7 +198,6 @@ void TfrmViews::connectControls()
             PrintGrid(m_printer, m_printLink, QStringLiteral("Birth Average:  ") + BirthAverageText());
     });
     connect(ui->cbShowCommentsPrevew, &QCheckBox::clicked, this, &TfrmViews::cbShowCommentsPrevewClick);
-    connect(ui->SplitterControl1, &QSplitter::splitterMoved, this, &TfrmViews::SplitterControl1Moved);
     ui->dbmBirthAveragesComments->installEventFilter(this);
     if (DM_Views)
         connect(DM_Views->tblLivestockDataComments, &DataSet::changed, this,
@@ -538,18 +539,6 @@ void TfrmViews::dxDBGridBirthAveragesReloadGroupList()
 void TfrmViews::cbShowCommentsPrevewClick(bool checked)
 {
     ShowGridPreview(ui->dxDBGridBirthAverages, checked);
-}
-
-void TfrmViews::SplitterControl1Moved()
-{
-    QList<int> sizes = ui->SplitterControl1->sizes();
-    if (sizes.size() != 2)
-        return;
-    const int total = sizes[0] + sizes[1];
-    const int maxComments = std::max(kCommentsMinHeight, ui->tblshtBirthAverage->height() - kCommentsPageMargin);
-    const int comments = std::clamp(sizes[1], kCommentsMinHeight, maxComments);
-    if (comments != sizes[1])
-        ui->SplitterControl1->setSizes({total - comments, comments});
 }
 
 void TfrmViews::ApplyViewsGridFonts()

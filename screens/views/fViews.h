@@ -79,7 +79,6 @@ private:
     void sbGoToDamClick();
     void dxDBGridBirthAveragesReloadGroupList();
     void cbShowCommentsPrevewClick(bool checked);
-    void SplitterControl1Moved();
     // A comment posted from the memo: the list and the Livestock screen show it at once.
     void commentsChanged(int change);
     void showPostedComment();

@@ -455,3 +455,24 @@ TEST_F(LivestockScreenTest, SplitterKeepsTheNavigatorBetweenItsLimits)
     EXPECT_EQ(navigator->width(), 730);
     (void)form;
 }
+
+// The chart keeps at least 30 pixels and at most the Rate of Gain page's height less 150,
+// also after the screen is made smaller.
+TEST_F(LivestockScreenTest, SplitterKeepsTheRateOfGainChartBetweenItsLimits)
+{
+    TfrmLivestockData& form = show();
+    form.pgctlPerformance()->setCurrentWidget(find("tbshtRateOfGain"));
+    auto* splitter = find<QSplitter>("spctlRateOfGain");
+    QWidget* chart = find("dbcRateOfGainChart");
+    QWidget* page = find("tbshtRateOfGain");
+    for (const QSize screen : {QSize(1280, 800), QSize(1280, 600)}) {
+        m_main->resize(screen);
+        QApplication::processEvents();
+        SCOPED_TRACE(page->height());
+        const int total = splitter->height() - splitter->handleWidth();
+        splitter->setSizes({total, 0});
+        EXPECT_EQ(chart->height(), 30);
+        splitter->setSizes({0, total});
+        EXPECT_EQ(chart->height(), page->height() - 150);
+    }
+}

@@ -472,11 +472,10 @@ TEST_F(ViewsScreen, TheCommentsPanelKeepsItsLimits)
     m_window->resize(1024, 768);
     QApplication::processEvents();
     auto& splitter = views<QSplitter>("SplitterControl1");
-    const int total = splitter.sizes().at(0) + splitter.sizes().at(1);
+    const int total = splitter.height() - splitter.handleWidth();
     for (const int wanted : {0, total}) {
         splitter.setSizes({total - wanted, wanted});
-        emit splitter.splitterMoved(total - wanted, 1);
-        const int comments = splitter.sizes().at(1);
+        const int comments = views<QWidget>("pnlBirthAverageBottom").height();
         EXPECT_GE(comments, 50) << wanted;
         EXPECT_LE(comments, std::max(50, views<QWidget>("tblshtBirthAverage").height() - 160)) << wanted;
     }

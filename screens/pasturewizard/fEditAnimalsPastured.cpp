@@ -146,10 +146,7 @@ TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent)
     connect(ui->bitbtnCancel, &QPushButton::clicked, this, &TfrmEditAnimalsPastured::reject);
 }
 
-TfrmEditAnimalsPastured::~TfrmEditAnimalsPastured()
-{
-    delete ui;
-}
+TfrmEditAnimalsPastured::~TfrmEditAnimalsPastured() = default;
 
 int TfrmEditAnimalsPastured::currentPage() const
 {

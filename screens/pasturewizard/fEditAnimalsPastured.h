@@ -11,6 +11,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <memory>
+
 class AnimalListsPage;
 
 namespace Ui {
@@ -48,7 +50,7 @@ private:
     void bitbtnNextClick();
     void bitbtnFinishClick();
 
-    Ui::TfrmEditAnimalsPastured* ui;
+    std::unique_ptr<Ui::TfrmEditAnimalsPastured> ui;
     // The destination the user chose; unbound, the combos may show their lists' rows.
     QString m_destinationPasture;
     QString m_destinationSeason;

@@ -61,6 +61,7 @@ public:
     // Shares the grouping handler with a grid of the screen.
     void connectGrid(Platform::DataGrid* grid);
 
+private:
     void sbCalcAdjustedWeightsClick();
     void pmnuiRecalculateAdjustedWeightsAllClick();
     void pmnuiRecalculateAverageDailyGainAllClick();
@@ -71,7 +72,6 @@ public:
     void pmnuiUseDamAdjustmentFactorsClick(bool checked);
     void pmuniCalcAdjustedWtsAutomaticallyClick(bool checked);
 
-private:
     void buildMenu(QWidget* form);
     bool yearlingOption() const;
     bool damOption() const;

@@ -5,14 +5,7 @@
 // again. The rows of each commit are on the disk in both stores before it counts.
 
 #include "tests/database/movecopy/MoveCopyHerds.h"
-
-#include "platform/tablestore/StoreFileHook.h"
-
-#include <QDir>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
+#include "tests/StoreKills.h"
 
 namespace {
 
@@ -42,16 +35,6 @@ char whereIs(const QString& source, const QString& dest, const QString& id, cons
     if (destWhole)
         return 'd';
     return '-';
-}
-
-// The folder's store as it was in the copy, the engine's other files of it gone.
-bool restoreStore(const QString& copy, const QString& folder)
-{
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("Tables.sqlite*")}, QDir::Files))
-        if (!QFile::remove(dir.filePath(name)))
-            return false;
-    return QFile::copy(QDir(copy).filePath(ts::StoreFileName), dir.filePath(ts::StoreFileName));
 }
 
 } // namespace
@@ -100,24 +83,9 @@ TEST_F(MoveKilled, EveryAnimalIsWholeInExactlyOneHerdWhereverAMoveOrCopyIsKilled
             ASSERT_TRUE(restoreStore(sourceCopy, source));
             ASSERT_TRUE(restoreStore(destCopy, dest));
 
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                int changes = 0;
-                ts::SetStoreFileHookForTesting(
-                    [&](ts::StoreFileChange, const QString&) {
-                        if (++changes == killAt)
-                            ::kill(::getpid(), SIGKILL);
-                    },
-                    true);
-                const TransferResult result = TransferAnimals(source, dest, ids, move);
-                ::_exit(result.ok ? 3 : 4); // finished before the change came
-            }
-            int status = 0;
-            ASSERT_EQ(::waitpid(child, &status, 0), child);
-            const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-            const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 3;
-            ASSERT_TRUE(killed || finished) << "the transfer failed on its own";
+            const KilledRun run = runKilledAt(killAt, [&] { return TransferAnimals(source, dest, ids, move).ok; });
+            ASSERT_NE(run, KilledRun::Failed) << "the transfer failed on its own";
+            const bool finished = run == KilledRun::Finished;
 
             QString places;
             {

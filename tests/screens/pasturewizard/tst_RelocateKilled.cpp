@@ -3,16 +3,11 @@
 // leaves it: the stays, their days, both records' dates and the record counter agree.
 
 #include "tests/screens/pasturewizard/PastureHerd.h"
-
-#include "platform/tablestore/StoreFileHook.h"
+#include "tests/StoreKills.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-
-#include <csignal>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,15 +26,6 @@ QString herdState(const QString& folder)
         }
     }
     return out.join(QLatin1Char('\n'));
-}
-
-bool restoreStore(const QString& copy, const QString& folder)
-{
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList({QStringLiteral("Tables.sqlite*")}, QDir::Files))
-        if (!QFile::remove(dir.filePath(name)))
-            return false;
-    return QFile::copy(QDir(copy).filePath(ts::StoreFileName), dir.filePath(ts::StoreFileName));
 }
 
 } // namespace
@@ -73,25 +59,13 @@ TEST_F(RelocateKilled, TheHerdIsAsBeforeOrAsAfterWhereverTheRelocateIsKilled)
         SCOPED_TRACE(killAt);
         ts::Session::instance().closeAll();
         ASSERT_TRUE(restoreStore(copy, folder));
-        const pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            int changes = 0;
-            ts::SetStoreFileHookForTesting(
-                [&](ts::StoreFileChange, const QString&) {
-                    if (++changes == killAt)
-                        ::kill(::getpid(), SIGKILL);
-                },
-                true);
-            const PastureEditOutcome out = apply(relocate);
+        const KilledRun run = runKilledAt(killAt, [&] {
+            const bool done = apply(relocate).done;
             ts::Session::instance().closeAll();
-            ::_exit(out.done ? 3 : 4); // finished before the change came
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        const bool killed = WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
-        const bool finished = WIFEXITED(status) && WEXITSTATUS(status) == 3;
-        ASSERT_TRUE(killed || finished) << "the run failed on its own";
+            return done;
+        });
+        ASSERT_NE(run, KilledRun::Failed) << "the run failed on its own";
+        const bool finished = run == KilledRun::Finished;
         const QString state = herdState(folder);
         EXPECT_TRUE(state == before || state == after) << state.toStdString();
         sawBefore = sawBefore || state == before;

@@ -280,6 +280,57 @@ SaveTimes measureSaves(int animals, int saves, const QString& prefix, const Plat
     return times;
 }
 
+void openRow(double openMs)
+{
+    row(QStringLiteral("open the herd (start-up data step)"), ms(openMs), QStringLiteral("<= %1 ms").arg(goals.open),
+        QString(), openMs <= goals.open);
+}
+
+void livestockScreenRows(const ScreenTimes& screen)
+{
+    row(QStringLiteral("Livestock screen shown, first paint"), ms(screen.firstPaintMs),
+        QStringLiteral("<= %1 ms").arg(goals.livestockFirstPaint), QString(),
+        screen.shown && screen.firstPaintMs <= goals.livestockFirstPaint);
+    row(QStringLiteral("next animal, screen repainted, median of %1").arg(screen.moves), ms(screen.nextAnimalMedianMs),
+        QStringLiteral("<= %1 ms").arg(goals.nextAnimalMedian), QString(),
+        screen.moves > 0 && screen.nextAnimalMedianMs <= goals.nextAnimalMedian);
+    if (goals.nextAnimalSlowest > 0)
+        row(QStringLiteral("next animal, screen repainted, slowest"), ms(screen.nextAnimalSlowestMs),
+            QStringLiteral("<= %1 ms").arg(goals.nextAnimalSlowest), QString(),
+            screen.moves > 0 && screen.nextAnimalSlowestMs <= goals.nextAnimalSlowest);
+}
+
+void saveRows(const SaveTimes& saved, int saves)
+{
+    const bool measured = saved.ok && saves > 0;
+    row(QStringLiteral("save one animal, median of %1").arg(saves), ms(saved.medianMs),
+        QStringLiteral("<= %1 ms").arg(goals.saveMedian), QString(), measured && saved.medianMs <= goals.saveMedian);
+    row(QStringLiteral("save one animal, slowest of %1").arg(saves), ms(saved.slowestMs),
+        QStringLiteral("<= %1 ms").arg(goals.saveSlowest), QString(), measured && saved.slowestMs <= goals.saveSlowest);
+}
+
+void newAnimalRows(const VitalStatsTimes& vital)
+{
+    row(QStringLiteral("new animal saved from Vital Stats, median of %1").arg(vital.saves), ms(vital.saveNewMedianMs),
+        QStringLiteral("<= %1 ms").arg(goals.newAnimalMedian), QString(),
+        vital.saves > 0 && vital.saveNewMedianMs <= goals.newAnimalMedian);
+    if (goals.newAnimalSlowest > 0)
+        row(QStringLiteral("new animal saved from Vital Stats, slowest"), ms(vital.saveNewSlowestMs),
+            QStringLiteral("<= %1 ms").arg(goals.newAnimalSlowest), QString(),
+            vital.saves > 0 && vital.saveNewSlowestMs <= goals.newAnimalSlowest);
+}
+
+// The Pasture screen timed on a copy of the herd.
+PastureTimes measurePastureOnCopy(const QString& master, const QString& copy)
+{
+    PastureTimes pasture;
+    if (CopyFolder(master, copy))
+        pasture = MeasurePastureScreen(copy, EnvInt("PASTORIN_BENCH_RELOCATED", 5000));
+    else
+        pasture.error = QStringLiteral("cannot copy the herd for the baseline");
+    return pasture;
+}
+
 // Every column of the animals whose tag holds "12", read straight through SQLite: the load
 // reference of the filter rows.
 void searchScreenRows(const SearchScreenTimes& search)
@@ -342,29 +393,10 @@ int saveRowsOnly(double openMs, int animals, int saves, const QString& prefix, c
     const SaveTimes saved = measureSaves(animals, saves, prefix, messages);
     const VitalStatsTimes vital = MeasureVitalStatsPage(std::min(saves, 200));
     header();
-    row(QStringLiteral("open the herd (start-up data step)"), ms(openMs), QStringLiteral("<= %1 ms").arg(goals.open),
-        QString(), openMs <= goals.open);
-    row(QStringLiteral("Livestock screen shown, first paint"), ms(screen.firstPaintMs),
-        QStringLiteral("<= %1 ms").arg(goals.livestockFirstPaint), QString(),
-        screen.shown && screen.firstPaintMs <= goals.livestockFirstPaint);
-    row(QStringLiteral("next animal, screen repainted, median of %1").arg(screen.moves), ms(screen.nextAnimalMedianMs),
-        QStringLiteral("<= %1 ms").arg(goals.nextAnimalMedian), QString(),
-        screen.moves > 0 && screen.nextAnimalMedianMs <= goals.nextAnimalMedian);
-    if (goals.nextAnimalSlowest > 0)
-        row(QStringLiteral("next animal, screen repainted, slowest"), ms(screen.nextAnimalSlowestMs),
-            QStringLiteral("<= %1 ms").arg(goals.nextAnimalSlowest), QString(),
-            screen.moves > 0 && screen.nextAnimalSlowestMs <= goals.nextAnimalSlowest);
-    row(QStringLiteral("save one animal, median of %1").arg(saves), ms(saved.medianMs),
-        QStringLiteral("<= %1 ms").arg(goals.saveMedian), QString(), saved.ok && saved.medianMs <= goals.saveMedian);
-    row(QStringLiteral("save one animal, slowest of %1").arg(saves), ms(saved.slowestMs),
-        QStringLiteral("<= %1 ms").arg(goals.saveSlowest), QString(), saved.ok && saved.slowestMs <= goals.saveSlowest);
-    row(QStringLiteral("new animal saved from Vital Stats, median of %1").arg(vital.saves), ms(vital.saveNewMedianMs),
-        QStringLiteral("<= %1 ms").arg(goals.newAnimalMedian), QString(),
-        vital.saves > 0 && vital.saveNewMedianMs <= goals.newAnimalMedian);
-    if (goals.newAnimalSlowest > 0)
-        row(QStringLiteral("new animal saved from Vital Stats, slowest"), ms(vital.saveNewSlowestMs),
-            QStringLiteral("<= %1 ms").arg(goals.newAnimalSlowest), QString(),
-            vital.saves > 0 && vital.saveNewSlowestMs <= goals.newAnimalSlowest);
+    openRow(openMs);
+    livestockScreenRows(screen);
+    saveRows(saved, saves);
+    newAnimalRows(vital);
     std::printf("\nNext animal slowest %.2f ms; new animal from Vital Stats slowest %.2f ms; saves: going to the "
                 "animal %.2f ms median. Messages: %s\n",
                 screen.nextAnimalSlowestMs, vital.saveNewSlowestMs, saved.locateMedianMs,
@@ -452,11 +484,7 @@ int moveRowsOnly(const QString& master, const QString& work, int runs)
 // The rows of PASTORIN_BENCH_ONLY=pasture.
 int pastureRowsOnly(const QString& master, const QString& copy)
 {
-    PastureTimes pasture;
-    if (CopyFolder(master, copy))
-        pasture = MeasurePastureScreen(copy, EnvInt("PASTORIN_BENCH_RELOCATED", 5000));
-    else
-        pasture.error = QStringLiteral("cannot copy the herd for the baseline");
+    const PastureTimes pasture = measurePastureOnCopy(master, copy);
     int rawRows = 0;
     const double rawMs = rawAnimalsInPasturesMs(master, rawRows);
     header();
@@ -611,9 +639,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the Vital Stats page reported: %s\n", qPrintable(messages.errors().join("; ")));
         return 1;
     }
-    const double slowestSaveMs = saved.slowestMs;
-    const double saveMedianMs = saved.medianMs;
-    const double moveMedianMs = saved.locateMedianMs;
     const double peakMB = PeakResidentMB();
     // After the peak, as the screens the user opens later: the rebuild writes the herd's list.
     const ViewsScreenTimes views = MeasureViewsScreen();
@@ -638,11 +663,7 @@ int main(int argc, char** argv)
     std::printf("Timing the Pasture screen and the pasture wizard ...\n");
     std::fflush(stdout);
     const QString pastureCopy = tmp.filePath(QStringLiteral("PastureBaseline"));
-    PastureTimes pasture;
-    if (CopyFolder(master, pastureCopy))
-        pasture = MeasurePastureScreen(pastureCopy, EnvInt("PASTORIN_BENCH_RELOCATED", 5000));
-    else
-        pasture.error = QStringLiteral("cannot copy the herd for the baseline");
+    const PastureTimes pasture = measurePastureOnCopy(master, pastureCopy);
 
     std::printf("Timing the runs over all animals (%d run(s) each) ...\n", runs);
     std::fflush(stdout);
@@ -686,19 +707,10 @@ int main(int argc, char** argv)
                               .arg(r.difference.birthAverages)
                               .arg(r.difference.sample.join(QStringLiteral(", "))));
     }
-    row(QStringLiteral("open the herd (start-up data step)"), ms(openMs),
-        QStringLiteral("<= %1 ms").arg(goals.open), QString(), openMs <= goals.open);
+    openRow(openMs);
     row(QStringLiteral("first paint, grid layer over the animals table"), ms(grid.firstPaintMs),
         QStringLiteral("<= %1 ms").arg(goals.gridFirstPaint), QString(), grid.painted && grid.firstPaintMs <= goals.gridFirstPaint);
-    row(QStringLiteral("Livestock screen shown, first paint"), ms(screen.firstPaintMs),
-        QStringLiteral("<= %1 ms").arg(goals.livestockFirstPaint), QString(), screen.shown && screen.firstPaintMs <= goals.livestockFirstPaint);
-    row(QStringLiteral("next animal, screen repainted, median of %1").arg(screen.moves), ms(screen.nextAnimalMedianMs),
-        QStringLiteral("<= %1 ms").arg(goals.nextAnimalMedian), QString(),
-        screen.moves > 0 && screen.nextAnimalMedianMs <= goals.nextAnimalMedian);
-    if (goals.nextAnimalSlowest > 0)
-        row(QStringLiteral("next animal, screen repainted, slowest"), ms(screen.nextAnimalSlowestMs),
-            QStringLiteral("<= %1 ms").arg(goals.nextAnimalSlowest), QString(),
-            screen.moves > 0 && screen.nextAnimalSlowestMs <= goals.nextAnimalSlowest);
+    livestockScreenRows(screen);
     row(QStringLiteral("screen refreshed after a run over all animals"), ms(screen.refreshAfterRunMs),
         QStringLiteral("<= %1 ms").arg(goals.refreshAfterRun), QString(),
         screen.refreshPainted && screen.refreshAfterRunMs <= goals.refreshAfterRun);
@@ -740,22 +752,14 @@ int main(int argc, char** argv)
              quickEntry.purchaseMs, quickEntry.purchaseRawMs, goals.quickEntry);
     }
     pastureScreenRows(pasture);
-    row(QStringLiteral("save one animal, median of %1").arg(saves), ms(saveMedianMs),
-        QStringLiteral("<= %1 ms").arg(goals.saveMedian), QString(), saves > 0 && saveMedianMs <= goals.saveMedian);
-    row(QStringLiteral("save one animal, slowest of %1").arg(saves), ms(slowestSaveMs),
-        QStringLiteral("<= %1 ms").arg(goals.saveSlowest), QString(), saves > 0 && slowestSaveMs <= goals.saveSlowest);
+    saveRows(saved, saves);
     row(QStringLiteral("dam list entered, dropped down (%1 rows)").arg(vital.damRows), ms(vital.damDropDownMs),
         QStringLiteral("<= %1 ms").arg(goals.listDropDown), QString(),
         vital.shown && vital.damDropDownMs <= goals.listDropDown);
     row(QStringLiteral("sire list entered, dropped down (%1 rows)").arg(vital.sireRows), ms(vital.sireDropDownMs),
         QStringLiteral("<= %1 ms").arg(goals.listDropDown), QString(),
         vital.shown && vital.sireDropDownMs <= goals.listDropDown);
-    row(QStringLiteral("new animal saved from Vital Stats, median of %1").arg(vital.saves), ms(vital.saveNewMedianMs),
-        QStringLiteral("<= %1 ms").arg(goals.newAnimalMedian), QString(), vital.saves > 0 && vital.saveNewMedianMs <= goals.newAnimalMedian);
-    if (goals.newAnimalSlowest > 0)
-        row(QStringLiteral("new animal saved from Vital Stats, slowest"), ms(vital.saveNewSlowestMs),
-            QStringLiteral("<= %1 ms").arg(goals.newAnimalSlowest), QString(),
-            vital.saves > 0 && vital.saveNewSlowestMs <= goals.newAnimalSlowest);
+    newAnimalRows(vital);
     if (!backup.error.isEmpty()) {
         row(QStringLiteral("backup and restore"), QStringLiteral("failed"), QString(), QString(), false);
         warning(backup.error);
@@ -796,7 +800,7 @@ int main(int argc, char** argv)
         std::printf("  %-44s %10.1f ms\n", qPrintable(e.name), e.cpuMs);
     std::printf("Grid: %d rows painted. Saves: slowest %.2f ms; going to the animal (not part of the save) "
                 "%.2f ms median.\nUnbound rules of the animals table: %s\n",
-                grid.rows, slowestSaveMs, moveMedianMs, saved.unbound.isEmpty() ? "none" : qPrintable(saved.unbound.join(", ")));
+                grid.rows, saved.slowestMs, saved.locateMedianMs, saved.unbound.isEmpty() ? "none" : qPrintable(saved.unbound.join(", ")));
 
     modules.stop();
     ts::Session::instance().closeAll();

@@ -591,14 +591,7 @@ int DataGrid::currentSourceRow() const
 bool DataGrid::setCurrentSourceRow(int sourceRow)
 {
     GridColumn* col = focusedColumn();
-    const QModelIndex idx = m_model->indexOfSourceRow(sourceRow, col ? col->index() : 0);
-    if (!idx.isValid())
-        return false;
-    for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
-        m_view->expand(p);
-    m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_view->scrollTo(idx);
-    return true;
+    return showAsCurrent(m_model->indexOfSourceRow(sourceRow, col ? col->index() : 0));
 }
 
 QVariant DataGrid::currentKey() const

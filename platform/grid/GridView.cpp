@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QTreeView>
 
 namespace Platform {
 
@@ -101,6 +102,18 @@ void GridView::viewRowChanged(int sourceRow)
         m_syncing = false;
     }
     emit currentRowChanged(sourceRow);
+}
+
+bool GridView::showAsCurrent(const QModelIndex& index)
+{
+    if (!index.isValid())
+        return false;
+    QTreeView* v = view();
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        v->expand(p);
+    v->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    v->scrollTo(index);
+    return true;
 }
 
 QString GridView::searchTextAfter(const QString& typed)

@@ -127,6 +127,8 @@ protected:
     // The view's current row moved to this source row: the source follows (unless the view is
     // following the source) and currentRowChanged tells it.
     void viewRowChanged(int sourceRow);
+    // Makes the view's row current, its parents opened and scrolled to; false when invalid.
+    bool showAsCurrent(const QModelIndex& index);
     // What auto-search looks for after this key: the keys typed in quick succession.
     QString searchTextAfter(const QString& typed);
 

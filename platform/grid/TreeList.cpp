@@ -536,14 +536,7 @@ int TreeList::currentSourceRow() const
 
 bool TreeList::setCurrentSourceRow(int sourceRow)
 {
-    const QModelIndex idx = m_tree->indexOfSourceRow(sourceRow);
-    if (!idx.isValid())
-        return false;
-    for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
-        m_view->expand(p);
-    m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    m_view->scrollTo(idx);
-    return true;
+    return showAsCurrent(m_tree->indexOfSourceRow(sourceRow));
 }
 
 void TreeList::gotoFirst()

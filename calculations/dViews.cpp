@@ -149,10 +149,19 @@ DamBirthAverage damRow(const QList<BirthOffspring>& offspring, int year, const L
     return row;
 }
 
-QVariantList rowValues(const QString& animalID, const QString& tagNo, const QString& group, const DamBirthAverage& r)
+// A cow's row bound to kInsertRowSql, each value by its type: a rebuild binds one per cow.
+void bindRow(Statement& insert, const QString& animalID, const QString& tagNo, const QString& group,
+             const DamBirthAverage& r)
 {
-    return {animalID, tagNo, r.offspringTagNos, r.maleCount, r.femaleCount, group, r.deadOffspringTagNos,
-            r.orphanOffspringTagNos, r.culledOffspringTagNos};
+    insert.bindText(1, animalID)
+        .bindText(2, tagNo)
+        .bindText(3, r.offspringTagNos)
+        .bindInteger(4, r.maleCount)
+        .bindInteger(5, r.femaleCount)
+        .bindText(6, group)
+        .bindText(7, r.deadOffspringTagNos)
+        .bindText(8, r.orphanOffspringTagNos)
+        .bindText(9, r.culledOffspringTagNos);
 }
 
 } // namespace
@@ -339,7 +348,7 @@ bool TDM_Views::UpdateBirthAverages(const QString& year, const QString& group)
             const auto found = calves.constFind(cow.id);
             const DamBirthAverage row = damRow(found == calves.constEnd() ? none : *found, y, sizes);
             insert.reset();
-            insert.bindAll(rowValues(cow.id, cow.tagNo, cow.group, row));
+            bindRow(insert, cow.id, cow.tagNo, cow.group, row);
             insert.execute();
             StepProgressBar();
         }
@@ -371,11 +380,12 @@ bool TDM_Views::UpdateDamBirthAverage(DataSet& cows, int year)
         Database& db = DatabaseOf(*tblBirthAverages);
         const QString id = cows.fieldByName(QStringLiteral("Animal ID")).asString();
         const DamBirthAverage row = damRow(offspringOf(db, id), year, ListSizes(db));
-        const QVariantList values = rowValues(id, cows.fieldByName(QStringLiteral("Tag No")).asString(),
-                                              cows.fieldByName(QStringLiteral("Group")).asString(), row);
         Transaction transaction(db);
         db.execute(QStringLiteral("DELETE FROM \"BirthAverages\" WHERE \"Animal_ID\" = ?"), {id});
-        db.execute(kInsertRowSql, values);
+        Statement insert(db, kInsertRowSql);
+        bindRow(insert, id, cows.fieldByName(QStringLiteral("Tag No")).asString(),
+                cows.fieldByName(QStringLiteral("Group")).asString(), row);
+        insert.execute();
         transaction.commit();
         if (tblBirthAverages->isActive())
             tblBirthAverages->refresh();

@@ -2,6 +2,8 @@
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Database.h"
 
+#include <QStringEncoder>
+
 #include <sqlite3.h>
 
 namespace Platform::TableStore {
@@ -80,13 +82,43 @@ void Statement::check(const char* op) const
                          QStringLiteral("the database was closed"));
 }
 
-Statement& Statement::bind(int position, const QVariant& value)
+void Statement::checkPosition(int position) const
 {
     check("bind a value");
     if (position < 1 || position > sqlite3_bind_parameter_count(stmt_))
         throw StoreError(StoreError::Kind::Usage, table_, QStringLiteral("bind a value"),
                          QStringLiteral("no parameter %1 in: %2").arg(position).arg(sql()));
+}
+
+Statement& Statement::bind(int position, const QVariant& value)
+{
+    checkPosition(position);
     bindValue(stmt_, position, value);
+    return *this;
+}
+
+Statement& Statement::bindText(int position, QStringView text)
+{
+    checkPosition(position);
+    if (text.isEmpty()) {
+        sqlite3_bind_null(stmt_, position);
+        return *this;
+    }
+    // Encoded straight into a block the engine takes over, instead of a QByteArray the
+    // engine copies again.
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringConverter::Flag::Stateless);
+    char* block = static_cast<char*>(sqlite3_malloc64(sqlite3_uint64(utf8.requiredSpace(text.size()))));
+    if (!block)
+        conn_->fail(SQLITE_NOMEM, table_, QStringLiteral("bind a value"), sql());
+    const char* end = utf8.appendToBuffer(block, text);
+    sqlite3_bind_text64(stmt_, position, block, sqlite3_uint64(end - block), sqlite3_free, SQLITE_UTF8);
+    return *this;
+}
+
+Statement& Statement::bindInteger(int position, qint64 value)
+{
+    checkPosition(position);
+    sqlite3_bind_int64(stmt_, position, value);
     return *this;
 }
 

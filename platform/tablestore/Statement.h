@@ -37,6 +37,10 @@ public:
     Statement& bind(int position, const QVariant& value);
     Statement& bind(const QString& name, const QVariant& value); // ":name" or "name"
     Statement& bindAll(const QVariantList& values);              // positions 1..n
+    // The same for a value whose type is known, without a QVariant on the way: for
+    // statements run once per row of a long run. Empty text binds NULL, as above.
+    Statement& bindText(int position, QStringView text);
+    Statement& bindInteger(int position, qint64 value);
     void clearBindings();
 
     // Steps once: true when a row is available, false when done. Throws StoreError.
@@ -68,6 +72,7 @@ private:
     Statement(std::shared_ptr<Connection> conn, const QString& sql, ReadOnlyTag);
     void detach(); // the connection closed under this statement
     void check(const char* op) const;
+    void checkPosition(int position) const;
     std::shared_ptr<Connection> conn_;
     sqlite3_stmt* stmt_ = nullptr;
     QString table_; // for messages

@@ -26,3 +26,39 @@ TEST_F(StoreFixture, CreateAppendIterateAndQuery)
     EXPECT_EQ(q.fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("B2"));
     EXPECT_EQ(q.fieldByName(QStringLiteral("Tag No")).type(), FieldType::Alpha);
 }
+
+// Typed binds store what bind() stores for the same values: empty text is NULL, text
+// outside ASCII arrives whole, and a position the statement lacks is refused.
+TEST_F(StoreFixture, TypedBindsStoreWhatVariantBindsStore)
+{
+    db->execute(QStringLiteral("CREATE TABLE \"Binds\" (\"How\" TEXT, \"T\", \"N\")"));
+    const QString insert = QStringLiteral("INSERT INTO \"Binds\" VALUES (?, ?, ?)");
+    const QStringList texts = {QString(), QStringLiteral(""), QStringLiteral("B12"),
+                               QStringLiteral("Café, Ñandú \u00e9t\u00e9"), QStringLiteral("tag \U0001F402 7")};
+    const qint64 numbers[] = {0, -3, 9000000000LL};
+    for (const QString& text : texts)
+        for (const qint64 n : numbers) {
+            Statement typed(*db, insert);
+            typed.bindText(1, u"typed").bindText(2, text).bindInteger(3, n);
+            typed.execute();
+            Statement variant(*db, insert);
+            variant.bindAll({QStringLiteral("variant"), text, n});
+            variant.execute();
+        }
+    Statement read(*db, QStringLiteral("SELECT a.\"T\" IS b.\"T\", a.\"N\" IS b.\"N\", typeof(a.\"T\"), a.\"T\" "
+                                       "FROM \"Binds\" a JOIN \"Binds\" b ON b.rowid = a.rowid + 1 "
+                                       "WHERE a.\"How\" = 'typed' ORDER BY a.rowid"));
+    int rows = 0;
+    for (; read.step(); ++rows) {
+        const QString& text = texts[rows / 3];
+        EXPECT_EQ(read.integer(0), 1) << text.toStdString();
+        EXPECT_EQ(read.integer(1), 1) << text.toStdString();
+        EXPECT_EQ(read.text(2), text.isEmpty() ? QStringLiteral("null") : QStringLiteral("text"));
+        EXPECT_EQ(read.text(3), text);
+    }
+    EXPECT_EQ(rows, int(texts.size()) * 3);
+
+    Statement two(*db, QStringLiteral("SELECT ?, ?"));
+    EXPECT_THROW(two.bindText(3, u"x"), StoreError);
+    EXPECT_THROW(two.bindInteger(0, 1), StoreError);
+}

@@ -9,13 +9,13 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QHash>
-#include <QSet>
 #include <QGlyphRun>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTextLayout>
 
 #include <algorithm>
+#include <deque>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -55,9 +55,10 @@ PrintTable printTableOf(const DataGrid& grid, const std::vector<GridColumn*>& sh
     // The cells' texts read at once, then laid out in view order.
     const auto bulk = readColumnsInBulk(model, shown);
     // A herd's columns repeat their values (sexes, colours, pastures, dates): the lines share
-    // one copy of each text per column instead of a block of its own for every cell, which
-    // left the memory of later work scattered over a million small pieces.
-    std::vector<QSet<QString>> texts(bulk.size());
+    // one copy of each text instead of a block of its own for every cell, which left the
+    // memory of later work scattered over a million small pieces. Each distinct text gets
+    // its number here, once.
+    QHash<QString, int> texts;
     std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
         const int rows = model.rowCount(parent);
         for (int r = 0; r < rows; ++r) {
@@ -76,13 +77,14 @@ PrintTable printTableOf(const DataGrid& grid, const std::vector<GridColumn*>& sh
                 const int src = model.sourceRow(idx);
                 line.sourceRow = src;
                 line.cells.reserve(qsizetype(bulk.size()));
+                line.textIds.reserve(bulk.size());
                 for (size_t c = 0; c < bulk.size(); ++c) {
                     QString text = bulk[c].text(src);
-                    QSet<QString>& seen = texts[c];
-                    if (const auto it = seen.constFind(text); it != seen.constEnd())
-                        line.cells << *it;
-                    else
-                        line.cells << *seen.insert(std::move(text));
+                    auto it = texts.constFind(text);
+                    if (it == texts.constEnd())
+                        it = texts.insert(std::move(text), table.textCount++);
+                    line.cells << it.key();
+                    line.textIds.push_back(*it);
                 }
                 table.lines.push_back(std::move(line));
                 break;
@@ -254,8 +256,36 @@ public:
     {
         if (auto it = m_shaped.constFind(text); it != m_shaped.constEnd())
             return *it;
-        if (m_shaped.size() > 200000)
+        if (m_shaped.size() > kKept)
             m_shaped.clear();
+        return *m_shaped.insert(text, shape(text));
+    }
+
+    // The same for a text known by its number (PrintTable::Line::textIds; -1 for none),
+    // without hashing the text again.
+    const Shaped& shaped(const QString& text, int id) const
+    {
+        if (id < 0)
+            return shaped(text);
+        if (size_t(id) >= m_slotOfId.size())
+            m_slotOfId.resize(size_t(id) + 1, -1);
+        int& slot = m_slotOfId[size_t(id)];
+        if (slot < 0) {
+            if (m_byId.size() > size_t(kKept)) {
+                m_byId.clear();
+                std::fill(m_slotOfId.begin(), m_slotOfId.end(), -1);
+            }
+            m_byId.push_back(shape(text));
+            slot = int(m_byId.size()) - 1;
+        }
+        return m_byId[size_t(slot)];
+    }
+
+private:
+    static constexpr qsizetype kKept = 200000; // shaped texts kept before starting afresh
+
+    Shaped shape(const QString& text) const
+    {
         Shaped s;
         if (m_raw.isValid()) {
             const QList<quint32> glyphs = m_raw.glyphIndexesForString(text);
@@ -270,13 +300,14 @@ public:
                 s.glyphs = glyphs;
             }
         }
-        return *m_shaped.insert(text, std::move(s));
+        return s;
     }
 
-private:
     QFont m_font;
     QRawFont m_raw;
     mutable QHash<QString, Shaped> m_shaped;
+    mutable std::deque<Shaped> m_byId;    // stays where it is while more are added
+    mutable std::vector<int> m_slotOfId;  // each text number's place in m_byId; -1 for none
 };
 
 // The text of a page gathered into one glyph run for as long as font and colour stay the
@@ -291,11 +322,12 @@ public:
     PaperText(const PaperText&) = delete;
     PaperText& operator=(const PaperText&) = delete;
 
-    void draw(const PaperFont& font, const QColor& color, const QPointF& baseline, const QString& text)
+    // id: the text's number in the print table, or -1.
+    void draw(const PaperFont& font, const QColor& color, const QPointF& baseline, const QString& text, int id = -1)
     {
         if (text.isEmpty())
             return;
-        const PaperFont::Shaped& s = font.shaped(text);
+        const PaperFont::Shaped& s = font.shaped(text, id);
         if (s.glyphs.isEmpty()) {
             flush();
             m_p.setFont(font.font());
@@ -496,8 +528,11 @@ void PaperLayout::paperCells()
     for (PrintTable::Line& l : m_table.lines) {
         for (QString& c : l.cells)
             c = paperText(c);
-        if (m_table.indentDataLines && !l.cells.isEmpty() && l.kind == PrintTable::Line::Kind::Data)
+        if (m_table.indentDataLines && !l.cells.isEmpty() && l.kind == PrintTable::Line::Kind::Data) {
             l.cells[0] = QString(l.level * 3, u' ') + l.cells[0];
+            if (!l.textIds.empty())
+                l.textIds[0] = -1;
+        }
     }
 }
 
@@ -511,7 +546,9 @@ void PaperLayout::measureColumns(BulkProgress& progress)
     m_advance.assign(table.lines.size() * size_t(cols), 0.f);
     for (int c = 0; c < cols; ++c)
         least[size_t(c)] = widestWord(table.columns[size_t(c)].caption, m_headFm);
-    // Each column's values measured once each: herd lists repeat theirs.
+    // Each text measured once: herd lists repeat their values. By the text's number where
+    // the line has them (negative: not measured yet), else by the text, per column.
+    std::vector<float> measuredById(size_t(table.textCount), -1.f);
     std::vector<QHash<QString, float>> measured(static_cast<size_t>(cols));
     for (size_t i = 0; i < table.lines.size(); ++i) {
         const PrintTable::Line& l = table.lines[i];
@@ -521,7 +558,13 @@ void PaperLayout::measureColumns(BulkProgress& progress)
             if (l.cells[c].isEmpty() || (data && m_drawnColumn[size_t(c)]))
                 continue;
             float w = 0;
-            if (data) {
+            const int id = data && size_t(c) < l.textIds.size() ? l.textIds[size_t(c)] : -1;
+            if (id >= 0 && id < int(measuredById.size())) {
+                float& known = measuredById[size_t(id)];
+                if (known < 0)
+                    known = float(widestLine(l.cells[c], fm));
+                w = known;
+            } else if (data) {
                 QHash<QString, float>& cache = measured[size_t(c)];
                 if (const auto it = cache.constFind(l.cells[c]); it != cache.constEnd()) {
                     w = *it;
@@ -738,9 +781,10 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
         rules.emplace_back(bandRight, rowTop, bandRight, rowTop + rowH);
     };
     // Draws the text lines [first, last) of cells, each in its column, aligned.
-    auto drawCells = [&](qreal rowTop, qreal rowH, const QStringList& cells, const std::vector<QStringList>* wraps,
-                         const float* advances, const PaperFont& paper, const QFontMetricsF& fm, qreal lh,
-                         const QColor& color, bool boxes, int first, int last, int sourceRow) {
+    auto drawCells = [&](qreal rowTop, qreal rowH, const QStringList& cells, const std::vector<int>* ids,
+                         const std::vector<QStringList>* wraps, const float* advances, const PaperFont& paper,
+                         const QFontMetricsF& fm, qreal lh, const QColor& color, bool boxes, int first, int last,
+                         int sourceRow) {
         if (boxes)
             addBoxes(rowTop, rowH);
         const QColor ink = orBlack(color);
@@ -771,7 +815,8 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
                     const qreal room = m_widths[size_t(c)] - 2 * pad - w;
                     left += (align & Qt::AlignRight) ? room : room / 2;
                 }
-                text.draw(paper, ink, QPointF(left, rowTop + vpad + (t - from) * lh + fm.ascent()), cell);
+                const int id = !broken && ids && size_t(c) < ids->size() ? (*ids)[size_t(c)] : -1;
+                text.draw(paper, ink, QPointF(left, rowTop + vpad + (t - from) * lh + fm.ascent()), cell, id);
             }
         }
     };
@@ -795,7 +840,7 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
         if (s.line >= int(table.lines.size())) {
             text.flush();
             p.fillRect(QRectF(m_groupIndent, top, bandRight - m_groupIndent, h), QColor(0xEE, 0xEE, 0xEE));
-            drawCells(top, h, table.footer, nullptr, nullptr, fonts.foot, m_footFm, lh, m_style.footerColor, true,
+            drawCells(top, h, table.footer, nullptr, nullptr, nullptr, fonts.foot, m_footFm, lh, m_style.footerColor, true,
                       s.first, s.last, -1);
         } else {
             const PrintTable::Line& l = table.lines[size_t(s.line)];
@@ -809,11 +854,12 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
                     text.draw(fonts.group, orBlack(m_style.groupRowColor),
                               QPointF(gx + pad, top + vpad + (t - s.first) * lh + m_groupFm.ascent()), parts[t]);
             } else if (l.kind == PrintTable::Line::Kind::GroupFooter) {
-                drawCells(top, h, l.cells, &wraps, m_advance.data() + size_t(s.line) * size_t(cols), fonts.foot,
-                          m_footFm, lh, m_style.footerColor, false, s.first, s.last, -1);
+                drawCells(top, h, l.cells, nullptr, &wraps, m_advance.data() + size_t(s.line) * size_t(cols),
+                          fonts.foot, m_footFm, lh, m_style.footerColor, false, s.first, s.last, -1);
                 rules.emplace_back(m_indent * l.level, top, bandRight, top);
             } else {
-                drawCells(top, h, l.cells, &wraps, m_advance.data() + size_t(s.line) * size_t(cols), fonts.main,
+                drawCells(top, h, l.cells, &l.textIds, &wraps, m_advance.data() + size_t(s.line) * size_t(cols),
+                          fonts.main,
                           m_mainFm, lh, m_style.mainColor, true, s.first, s.last, l.sourceRow);
             }
         }

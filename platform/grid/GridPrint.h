@@ -41,9 +41,15 @@ struct PrintTable {
         QStringList cells; // Data and GroupFooter
         QString text;      // Group
         int sourceRow = -1; // Data lines of grids
+        // Data lines of grids: each cell's text by number, the same number for the same
+        // text in every column, so what is worked out for a text is kept by its number
+        // instead of looked up by the text again. Empty when the cells are not numbered;
+        // -1 for a cell whose text was changed after.
+        std::vector<int> textIds;
     };
     std::vector<Column> columns;
     std::vector<Line> lines;
+    int textCount = 0; // the numbers of textIds run from 0 to textCount - 1
     QStringList footer; // empty when there are no totals
     // A tree's nodes: each data line's first cell is indented by its level.
     bool indentDataLines = false;

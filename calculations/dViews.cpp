@@ -355,6 +355,7 @@ bool TDM_Views::UpdateBirthAverages(const QString& year, const QString& group)
         transaction.commit();
         ok = true;
     } catch (...) {
+        Platform::loggedQuietly("TDM_Views::UpdateBirthAverages", "the birth averages stay as they were");
         ok = false;
     }
     CloseProgressBar();
@@ -362,6 +363,7 @@ bool TDM_Views::UpdateBirthAverages(const QString& year, const QString& group)
         tblBirthAverages->open();
         RefreshDataSet(qryBirthAverages);
     } catch (...) {
+        Platform::loggedQuietly("TDM_Views::UpdateBirthAverages", "the birth averages show on the grid's next refresh");
         ok = false;
     }
     tblBirthAverages->enableControls();
@@ -391,6 +393,7 @@ bool TDM_Views::UpdateDamBirthAverage(DataSet& cows, int year)
             tblBirthAverages->refresh();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("TDM_Views::UpdateDamBirthAverage", "the dam's birth average stays as it was");
         return false;
     }
 }
@@ -404,6 +407,7 @@ int TDM_Views::GetTotalOffspring()
         qryTotalOffspring->close();
         return total;
     } catch (...) {
+        Platform::loggedQuietly("TDM_Views::GetTotalOffspring", "the total offspring is taken as not counted");
         return -1;
     }
 }

@@ -303,7 +303,7 @@ bool CalculateAdjustedWeightsForAllAnimals(bool CalcYearling, bool UseDamFactors
     } catch (...) {
         CloseProgressBar();
         refreshModuleTables(true);
-        ShowError(AdjustedRunError, Source, true);
+        Platform::reportFailure("CalculateAdjustedWeightsForAllAnimals", AdjustedRunError);
         return false;
     }
 }
@@ -343,7 +343,7 @@ bool CopyWeightsForAllAnimals()
     } catch (...) {
         CloseProgressBar();
         refreshModuleTables(true);
-        ShowError(CopyRunError, Source, true);
+        Platform::reportFailure("CopyWeightsForAllAnimals", CopyRunError);
         return false;
     }
 }

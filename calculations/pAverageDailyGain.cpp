@@ -27,7 +27,6 @@ using namespace Platform::TableStore;
 namespace {
 
 const QString CRLF = QStringLiteral("\r\n");
-const QString Source = QStringLiteral("pPerformance");
 
 const QString MissingWeights = QStringLiteral("Weights");
 const QString MissingDates = QStringLiteral("Dates Weighed");
@@ -216,6 +215,7 @@ double GetAverageDailyGain(const QString& AnimalID, const QString& DateOfBirthTe
         Database& db = DatabaseNamed(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
         return gainOf(db, AnimalID, !DateOfBirthText.isEmpty(), BirthWeight, Missing);
     } catch (...) {
+        Platform::loggedQuietly("GetAverageDailyGain", "the caller gets the gain as failed");
         if (failed)
             *failed = true;
         return NoAverageDailyGain;
@@ -268,7 +268,10 @@ bool CalculateAverageDailyGain(DataSet& Animals, bool ShowMessages, QString& Mes
                 Animals.cancel();
         });
         Message = animalErrorMessage(tagNo);
-        ShowError(Message, Source, ShowMessages);
+        if (ShowMessages)
+            Platform::reportFailure("CalculateAverageDailyGain", Message);
+        else
+            Platform::loggedQuietly("CalculateAverageDailyGain", "the caller tells it with the animal's message");
         return false;
     }
 }
@@ -296,6 +299,7 @@ bool UpdateDaysFromBirth(DataSet& Animals, DataSet& Weighings)
                 try {
                     Weighings.post();
                 } catch (...) {
+                    Platform::loggedQuietly("UpdateDaysFromBirth", "the days from birth stay as they were");
                     if (Weighings.isEditing())
                         Weighings.cancel();
                     return false;
@@ -305,6 +309,7 @@ bool UpdateDaysFromBirth(DataSet& Animals, DataSet& Weighings)
         }
         return true;
     } catch (...) {
+        Platform::loggedQuietly("UpdateDaysFromBirth", "the days from birth stay as they were");
         return false;
     }
 }
@@ -391,6 +396,7 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
                         r.w.daysFromBirth = days;
                     }
                 } catch (...) {
+                    Platform::loggedQuietly("CalculateAverageDailyGainForAllAnimals", "named in the run's log");
                     rowsRead = false;
                     failed = true;
                     allOK = false;
@@ -417,6 +423,7 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
                     }
                     gainDone = true;
                 } catch (...) {
+                    Platform::loggedQuietly("CalculateAverageDailyGainForAllAnimals", "named in the run's log");
                     failed = true;
                     allOK = false;
                     log.AddErrorBlock(QStringLiteral("Error: cannot calculate the Average Daily Gain for all animals."));
@@ -439,6 +446,7 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
                         updateRecentWeight.execute();
                     }
                 } catch (...) {
+                    Platform::loggedQuietly("CalculateAverageDailyGainForAllAnimals", "named in the run's log");
                     // Offered with the log: a stale most recent weight must not pass unseen.
                     allOK = false;
                     log.Add(QStringLiteral("Error: cannot update the most recent weight for this animal."));
@@ -457,7 +465,7 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
         return allOK;
     } catch (...) {
         CloseProgressBar();
-        ShowError(RunErrorText, Source, true);
+        Platform::reportFailure("CalculateAverageDailyGainForAllAnimals", RunErrorText);
         return false;
     }
 }

@@ -90,6 +90,7 @@ bool CopyWeightsToRateOfGain(DataSet& Animals, DataSet& Weighings, bool ShowMess
                       ShowMessages);
         return true;
     } catch (...) {
+        Platform::loggedQuietly("CopyWeightsToRateOfGain", "the caller tells it in its own words");
         Platform::quietly("pCopyWeights", "tidying after a failure the caller reports", [&] {
             if (Weighings.isEditing())
                 Weighings.cancel();

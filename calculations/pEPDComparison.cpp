@@ -6,6 +6,7 @@
 
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Query.h"
+#include "platform/core/Failure.h"
 
 #include <cmath>
 
@@ -53,10 +54,10 @@ void updateColumn(DataSet& comparisons, Query& query, TEPDComparisonPanel& panel
             panel.Labels[accLabels[i]] = text;
         }
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot update the EPD comparison values for the ") +
-                      (column == 1 ? QStringLiteral("first") : QStringLiteral("second")) +
-                      QStringLiteral(" animal.\r\nPlease contact Tolvane Development for support."),
-                  QStringLiteral("pPerformance"), true);
+        Platform::reportFailure("updateColumn",
+                                QStringLiteral("Error: cannot update the EPD comparison values for the ")
+                                    + (column == 1 ? QStringLiteral("first") : QStringLiteral("second"))
+                                    + QStringLiteral(" animal.\r\nPlease contact Tolvane Development for support."));
     }
 }
 
@@ -125,6 +126,7 @@ bool OpenEPDComparisonQuery(Query& Query, const QString& AnimalID)
         Query.open();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("OpenEPDComparisonQuery", "the comparison query stays closed");
         return false;
     }
 }

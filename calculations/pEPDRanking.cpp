@@ -20,7 +20,6 @@ using Platform::TableStore::Field;
 
 namespace {
 
-const QString kSource = QStringLiteral("pEPDRanking");
 const QString kSupport = QStringLiteral("\r\nPlease contact Tolvane Development for support.");
 
 std::function<void(const TEPDRankingBars&)>& display()
@@ -94,7 +93,7 @@ void ShowEPDRanking()
         if (display())
             display()(bars);
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot update the EPD Ranking bars."), kSource);
+        Platform::reportFailure("ShowEPDRanking", QStringLiteral("Error: cannot update the EPD Ranking bars."));
     }
 }
 
@@ -130,9 +129,9 @@ bool TEPDs::LoadBreedEPDRange()
         MinMilkEPD = column(q, "MinMilkEPD");
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot get the min and max EPDs for the current breed: ") + Breed
-                      + QStringLiteral("\"") + kSupport,
-                  kSource);
+        Platform::reportFailure("TEPDs::LoadBreedEPDRange",
+                                QStringLiteral("Error: cannot get the min and max EPDs for the current breed: ") + Breed
+                                    + QStringLiteral("\"") + kSupport);
         return false;
     }
 }
@@ -167,9 +166,9 @@ bool TEPDs::UpdateBreedEPDRange()
         ShowEPDRanking();
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot update the min and max EPDs for the current breed: ") + Breed
-                      + QStringLiteral("\"") + kSupport,
-                  kSource);
+        Platform::reportFailure("TEPDs::UpdateBreedEPDRange",
+                                QStringLiteral("Error: cannot update the min and max EPDs for the current breed: ")
+                                    + Breed + QStringLiteral("\"") + kSupport);
         return false;
     }
 }

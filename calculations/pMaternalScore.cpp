@@ -33,7 +33,8 @@ bool CalculateMaternalScore(DataSet* Animals)
         Animals->fieldByName(QStringLiteral("Maternal Score")).setValue(score);
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot calculate the maternal score."), QStringLiteral("pPerformance"), true);
+        Platform::reportFailure("CalculateMaternalScore",
+                                QStringLiteral("Error: cannot calculate the maternal score."));
         return false;
     }
 }
@@ -53,6 +54,7 @@ bool GetScoreRange(Query& Query, const QString& TableName, int& MinScore, int& M
         Query.close();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("GetScoreRange", "the caller tells it in its own words");
         MinScore = 0;
         MaxScore = 0;
         Platform::quietly("pMaternalScore", "tidying after a failure the caller reports", [&] {

@@ -110,6 +110,7 @@ bool CountPastureAnimals(Query* query, const QString& pastureRecordsID, const QD
         counts = found;
         return true;
     } catch (...) {
+        Platform::loggedQuietly("CountPastureAnimals", "the pasture's head counts are taken as not counted");
         return false;
     }
 }
@@ -160,6 +161,7 @@ bool RecountPastureRecords(const QString& database, const QStringList& pastureRe
                 all = false;
         }
     } catch (...) {
+        Platform::loggedQuietly("RecountPastureRecords", "the pasture records' head counts stay as they were");
         return false;
     }
     return all;

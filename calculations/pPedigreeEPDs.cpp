@@ -10,6 +10,7 @@
 #include "platform/core/Cursor.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 using Platform::TableStore::Abort;
 using Platform::TableStore::DataSet;
@@ -182,7 +183,8 @@ bool TEPDs::LoadEPDs()
         MilkACC = none ? QString() : acc(f("Milk_ACC"));
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot get the EPD values for the given animal."), kSource);
+        Platform::reportFailure("TEPDs::LoadEPDs",
+                                QStringLiteral("Error: cannot get the EPD values for the given animal."));
         return false;
     }
 }
@@ -212,7 +214,9 @@ void CalculatePedigreeEPDs()
     try {
         runPedigreeEPDs(e);
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot calculate the Pedigree EPD values for the given animal."), kSource);
+        Platform::reportFailure(
+            "CalculatePedigreeEPDs",
+            QStringLiteral("Error: cannot calculate the Pedigree EPD values for the given animal."));
     }
 }
 
@@ -231,6 +235,8 @@ void CalculateMaternalWeaningEPD(DataSet& DataSet)
         else
             maternal.setValue(RoundToDecimals(weaning.asFloat() / 2 + milk.asFloat(), 2));
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot update the Maternal Weaning Weight for the given animal."), kSource);
+        Platform::reportFailure(
+            "CalculateMaternalWeaningEPD",
+            QStringLiteral("Error: cannot update the Maternal Weaning Weight for the given animal."));
     }
 }

@@ -182,6 +182,7 @@ bool weightRatio(RatioSource& source, const QString& animalID, int kind, QString
         source.write(*animal, ratioFieldOf(kind), HerdWeightRatio(weight, animal->sex, male, female));
         return true;
     } catch (...) {
+        Platform::loggedQuietly("weightRatio", "told in the animal's message");
         msg = QStringLiteral("Cannot set the ") + labelOf(kind) + QStringLiteral(" Ratio field for the given animal");
         return false;
     }
@@ -229,6 +230,7 @@ bool cowCalfRatio(RatioSource& source, const QString& animalID, const QString& d
         source.write(*animal, cowCalfFieldOf(kind), ratio);
         return true;
     } catch (...) {
+        Platform::loggedQuietly("cowCalfRatio", "told in the animal's message");
         msg = failure;
         return false;
     }
@@ -278,6 +280,7 @@ bool herdAverages(const QString& databaseName, double avg[4], bool kept = false)
     try {
         return herdAverages(herd(databaseName), avg, kept);
     } catch (...) {
+        Platform::loggedQuietly("herdAverages", "the herd averages are taken as not known");
         return false;
     }
 }
@@ -302,6 +305,7 @@ bool CalculateWeightRatio(const QString& AnimalID, int Kind, QString& Msg, doubl
         TableRatioSource source(herd(databaseName));
         return weightRatio(source, AnimalID, Kind, Msg, MaleAverage, FemaleAverage);
     } catch (...) {
+        Platform::loggedQuietly("CalculateWeightRatio", "told in the animal's message");
         Msg = QStringLiteral("Cannot locate the given animal.");
         return false;
     }
@@ -314,6 +318,7 @@ bool CalculateCowCalfRatio(const QString& AnimalID, const QString& DamID, int Ki
         TableRatioSource source(herd(databaseName));
         return cowCalfRatio(source, AnimalID, DamID, Kind, Msg);
     } catch (...) {
+        Platform::loggedQuietly("CalculateCowCalfRatio", "told in the animal's message");
         Msg = QStringLiteral("Cannot set the Cow/Calf ") + labelOf(Kind) +
               QStringLiteral(" Ratio field for the given animal");
         return false;
@@ -339,6 +344,7 @@ bool CalculateAnimalWeightRatios(const QString& AnimalID, const QString& DamID, 
         cowCalfRatio(source, AnimalID, DamID, wkYearling, msg);
         return true;
     } catch (...) {
+        Platform::loggedQuietly("CalculateAnimalWeightRatios", "the animal's weight ratios stay as they were");
         return false;
     }
 }
@@ -473,10 +479,11 @@ bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)
         return allOK;
     } catch (...) {
         CloseProgressBar();
-        ShowError(QStringLiteral("Error: cannot calculate the Weight Ratios for all animals.") + CRLF +
-                      QStringLiteral("Please exit the program then re-open the program, run Optimize Current Database "
-                                     "(under the utilities menu), and try the calculation again."),
-                  Source, true);
+        Platform::reportFailure(
+            "CalculateWeightRatios",
+            QStringLiteral("Error: cannot calculate the Weight Ratios for all animals.") + CRLF
+                + QStringLiteral("Please exit the program then re-open the program, run Optimize Current Database "
+                                 "(under the utilities menu), and try the calculation again."));
         return false;
     }
 }

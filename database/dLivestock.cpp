@@ -187,7 +187,7 @@ void TDM_Livestock::DM_LivestockCreate()
                 ShowError(QStringLiteral("Error: cannot initialize the local database."), kSource);
         }
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot open the tables."), kSource);
+        Platform::reportFailure("TDM_Livestock::DM_LivestockCreate", QStringLiteral("Error: cannot open the tables."));
     }
 }
 
@@ -241,6 +241,7 @@ bool TDM_Livestock::OpenDatabaseTables()
             prepare();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("TDM_Livestock::OpenDatabaseTables", "the caller gets the tables as not opened");
         return false;
     }
 }
@@ -256,6 +257,8 @@ bool TDM_Livestock::SetTempTablesActive(bool active)
             qryAvailableAnimals->close();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("TDM_Livestock::SetTempTablesActive",
+                                "the caller gets the temporary tables as not opened or closed");
         return false;
     }
 }

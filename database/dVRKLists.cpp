@@ -155,6 +155,7 @@ void TDM_VRKLists::tblCalvingEaseListAfterInsert(DataSet& dataSet)
     try {
         described = GetListDescription(tableName, idFieldName, description);
     } catch (...) {
+        Platform::loggedQuietly("TDM_VRKLists::tblCalvingEaseListAfterInsert", "shown below in the user's words");
         described = false;
     }
     if (!described) {
@@ -186,6 +187,8 @@ QString TDM_VRKLists::RepeatedListKeyField(DataSet& dataSet, const StoreError& e
                                          {key});
         return used.toLongLong() > 0 ? keyField : QString();
     } catch (...) {
+        Platform::loggedQuietly("TDM_VRKLists::RepeatedListKeyField",
+                                "the key is taken as not repeated; the refused post is told in its own words");
         return {};
     }
 }
@@ -217,6 +220,8 @@ bool TDM_VRKLists::ReportNameTaken(DataSet& dataSet, const StoreError& error)
                        .toLongLong()
                    > 0;
     } catch (...) {
+        Platform::loggedQuietly("TDM_VRKLists::ReportNameTaken",
+                                "the name is taken as free; the refused post is told in its own words");
         return false;
     }
 }
@@ -250,6 +255,7 @@ void TDM_VRKLists::tblReportsListPostError(DataSet& dataSet, const StoreError& e
         dataSet.fieldByName(QStringLiteral("Report Name")).setValue(name);
         action = DataSet::ErrorAction::Retry;
     } catch (...) {
+        Platform::loggedQuietly("TDM_VRKLists::tblReportsListPostError", "the post stays refused");
         action = DataSet::ErrorAction::Abort;
     }
 }

@@ -20,7 +20,6 @@ namespace ts = Platform::TableStore;
 
 namespace {
 
-const QString kSource = QStringLiteral("pAnimalLists");
 
 QString alias()
 {
@@ -173,7 +172,7 @@ bool LoadAvailableAnimals(ts::Query* query, bool restrict, bool includeDead, boo
         runLoader(query, sql, {}, restrict);
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot Load Animals Available."), kSource, false);
+        Platform::loggedQuietly("LoadAvailableAnimals", "the animals available are not loaded; the list stays empty");
         return false;
     }
 }
@@ -192,7 +191,7 @@ bool LoadUnpasturedAnimals(ts::Query* query, bool excludeSelected)
         runLoader(query, sql, {}, excludeSelected);
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot Load Animals Available."), kSource, false);
+        Platform::loggedQuietly("LoadUnpasturedAnimals", "the animals available are not loaded; the list stays empty");
         return false;
     }
 }
@@ -225,7 +224,7 @@ bool LoadPasturedAnimals(ts::Query* query, const QString& pastureRecordsID, cons
         runLoader(query, sql, values, excludeSelected);
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot Load Animals Pastured."), kSource, false);
+        Platform::loggedQuietly("LoadPasturedAnimals", "the animals pastured are not loaded; the list stays empty");
         return false;
     }
 }
@@ -261,6 +260,7 @@ bool AddSelectedAnimals(const QVariantList& highlightedIDs, ts::Table* selected)
         refreshSelected(selected);
         return true;
     } catch (...) {
+        Platform::loggedQuietly("AddSelectedAnimals", "the caller gets the animals as not added");
         return false;
     }
 }
@@ -285,6 +285,7 @@ bool RemoveSelectedAnimals(const QVariantList& highlightedIDs, ts::Table* select
         refreshSelected(selected);
         return true;
     } catch (...) {
+        Platform::loggedQuietly("RemoveSelectedAnimals", "the caller gets the animals as not removed");
         return false;
     }
 }

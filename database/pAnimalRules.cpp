@@ -104,6 +104,7 @@ std::optional<ParentRow> readAnimal(const QString& databaseName, const QString& 
             return std::nullopt;
         return ParentRow{st.text(0).trimmed(), st.text(1)};
     } catch (...) {
+        Platform::loggedQuietly("readAnimal", "the parent is taken as not found");
         return std::nullopt;
     }
 }
@@ -205,7 +206,7 @@ void afterInsert(TDM_Livestock& m, DataSet& ds)
     } catch (const Abort&) {
         throw;
     } catch (...) {
-        ShowError(failed, kSource);
+        Platform::reportFailure("afterInsert", failed);
     }
     if (!ok) {
         ds.cancel();
@@ -236,7 +237,8 @@ void beforePost(DataSet& ds)
     } catch (const Abort&) {
         throw;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot update the main livestock information.") + kRestart, kSource);
+        Platform::reportFailure("beforePost",
+                                QStringLiteral("Error: cannot update the main livestock information.") + kRestart);
         failed = true;
     }
     if (failed)
@@ -294,7 +296,7 @@ void updateMostRecentWeight(TDM_Livestock& m, const QString& animalID)
         if (!update(temp))
             ShowError(failed, kSource);
     } catch (...) {
-        ShowError(failed, kSource);
+        Platform::reportFailure("updateMostRecentWeight", failed);
     }
 }
 
@@ -314,6 +316,8 @@ void afterPost(TDM_Livestock& m, DataSet& ds)
         birth = ds.fieldByName(QStringLiteral("Date of Birth")).asDate();
         hasWeights = !isBlank(ds, QStringLiteral("Weaning Weight")) || !isBlank(ds, QStringLiteral("Yearling Weight"));
     } catch (...) {
+        Platform::loggedQuietly(
+            "afterPost", "the dam's calved status and the animal's weights are not brought up to date after its post");
         return;
     }
 
@@ -382,6 +386,7 @@ bool deleteAnimalRows(const QString& databaseName, const QString& animalID, bool
         }
         transaction.rollback();
     } catch (...) {
+        Platform::loggedQuietly("deleteAnimalRows", "the delete is refused; the animal keeps all its records");
         return false;
     }
     ShowError(failure, kSource);
@@ -396,6 +401,7 @@ void beforeDelete(DataSet& ds)
         // anywhere leaves the animal with all its records.
         ok = deleteAnimalRows(ds.databaseName(), ds.fieldByName(kAnimalID).asString(), true);
     } catch (...) {
+        Platform::loggedQuietly("beforeDelete", "the delete is refused; the animal keeps all its records");
         ok = false;
     }
     if (!ok)
@@ -426,6 +432,8 @@ QString repeatedRecordKeyField(const DataSet& ds)
                                          {key});
         return used.toLongLong() > 0 ? keyField : QString();
     } catch (...) {
+        Platform::loggedQuietly("repeatedRecordKeyField",
+                                "the key is taken as not repeated; the refused post is told in its own words");
         return {};
     }
 }
@@ -450,7 +458,8 @@ void tempPurchasingSellingBeforePost(DataSet& ds)
         if (!isBlank(ds, QStringLiteral("Date Sold")))
             ds.fieldByName(QStringLiteral("Sold")).setValue(QStringLiteral("Y"));
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot update the temporary purchasing/selling information."), kSource);
+        Platform::reportFailure("tempPurchasingSellingBeforePost",
+                                QStringLiteral("Error: cannot update the temporary purchasing/selling information."));
         failed = true;
     }
     if (failed)
@@ -563,7 +572,8 @@ bool SetDerivedFields(DataSet& ds)
             ds.fieldByName(QStringLiteral("Sold")).setValue(QStringLiteral("Y"));
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot update the main livestock information.") + kRestart, kSource);
+        Platform::reportFailure("SetDerivedFields",
+                                QStringLiteral("Error: cannot update the main livestock information.") + kRestart);
         return false;
     }
 }
@@ -576,7 +586,8 @@ bool SetExpectedCalvingDate(DataSet& ds)
         setExpectedCalvingDateField(ds);
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot calculate the Expected Calving Date.") + kRestart, kSource);
+        Platform::reportFailure("SetExpectedCalvingDate",
+                                QStringLiteral("Error: cannot calculate the Expected Calving Date.") + kRestart);
         return false;
     }
 }
@@ -639,6 +650,7 @@ bool HasAnimalRecords(bool showMessage)
         const Table* animals = DM_Livestock ? DM_Livestock->tblLivestockData : nullptr;
         has = animals && animals->isActive() && !isBlank(*animals, kAnimalID);
     } catch (...) {
+        Platform::loggedQuietly("HasAnimalRecords", "taken as no animal records");
         has = false;
     }
     if (!has && showMessage)
@@ -675,6 +687,7 @@ void GetAncestorID(const QString& animalID, int generations, bool damLine, QStri
         if (!reached.trimmed().isEmpty())
             ancestorID = reached;
     } catch (...) {
+        Platform::loggedQuietly("GetAncestorID", "the ancestor is taken as unknown");
         ancestorID = kNone;
     }
 }
@@ -712,7 +725,7 @@ bool SetDamLookupList()
         q.open();
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot set the \"Dam\" lookup list."), kSource);
+        Platform::reportFailure("SetDamLookupList", QStringLiteral("Error: cannot set the \"Dam\" lookup list."));
         return false;
     }
 }
@@ -737,7 +750,7 @@ bool SetSireLookupList(Query* query)
         query->open();
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot set the Sire lookup list."), kSource);
+        Platform::reportFailure("SetSireLookupList", QStringLiteral("Error: cannot set the Sire lookup list."));
         return false;
     }
 }
@@ -765,7 +778,8 @@ bool SetBredToSireInfo(const QString& animalID, Query* query, QString& sireID, Q
         query->close();
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot set the \"Bred To Sire\" information."), kSource);
+        Platform::reportFailure("SetBredToSireInfo",
+                                QStringLiteral("Error: cannot set the \"Bred To Sire\" information."));
         return false;
     }
 }

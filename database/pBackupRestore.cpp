@@ -21,6 +21,7 @@
 #include "platform/tablestore/Table.h"
 #include "platform/zip/Sha256.h"
 #include "platform/zip/ZipArchive.h"
+#include "platform/core/Failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -619,6 +620,7 @@ ArchiveCheck readBackup(const QString& archive, const QString& scratch)
         try {
             databaseInfo = ReadDatabaseInfo(infoFile);
         } catch (...) {
+            Platform::loggedQuietly("readBackup", "the backup is read without its database information");
             databaseInfo = TDatabaseInfo();
         }
     }
@@ -763,6 +765,7 @@ qint64 animalsIn(const QString& folder)
         Database db(Session::instance(), QString(), folder);
         return db.rowCount(QStringLiteral("LivestockData"));
     } catch (...) {
+        Platform::loggedQuietly("animalsIn", "the animals are taken as not counted");
         return -1;
     }
 }
@@ -956,7 +959,7 @@ int backupFolder(const QString& Description, const QString& Folder, const QStrin
         return BackupDone;
     } catch (...) {
         Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot backup the current database."), kSource);
+        Platform::reportFailure("backupFolder", QStringLiteral("Error: cannot backup the current database."));
         return BackupFailed;
     }
 }
@@ -1033,6 +1036,7 @@ int RestoreHerdDatabase(const QString& ZipFile)
             try {
                 info = ReadDatabaseInfo(infoFile);
             } catch (...) {
+                Platform::loggedQuietly("RestoreHerdDatabase", "the archive is read without its database information");
                 info = TDatabaseInfo();
             }
         }
@@ -1149,7 +1153,7 @@ int RestoreHerdDatabase(const QString& ZipFile)
         return RestoreDone;
     } catch (...) {
         Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot restore the selected database."), kSource, false);
+        Platform::loggedQuietly("RestoreHerdDatabase", "the restore failed; the caller tells it in the user's words");
         // A folder this restore made and did not get into the list is nobody's database.
         if (!createdFolder.isEmpty() && !createdFolderListed) {
             Session::instance().closeFolder(createdFolder);

@@ -74,11 +74,11 @@ bool OpenCloseTables(TDataModule* module, int tag, bool open)
         return true;
     } catch (...) {
         Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot %1 the %2 table in the data module: %3.")
-                          .arg(open ? QStringLiteral("open") : QStringLiteral("close"), quoted(current),
-                               quoted(module->name()))
-                      + QStringLiteral("\r\n\r\nPlease close down the application and try again."),
-                  QStringLiteral("OpenCloseTables"));
+        Platform::reportFailure("OpenCloseTables",
+                                QStringLiteral("Error: cannot %1 the %2 table in the data module: %3.")
+                                        .arg(open ? QStringLiteral("open") : QStringLiteral("close"), quoted(current),
+                                             quoted(module->name()))
+                                    + QStringLiteral("\r\n\r\nPlease close down the application and try again."));
         return false;
     }
 }
@@ -101,6 +101,7 @@ bool PostTables(TDataModule* module, int tag)
             }
         }
     } catch (...) {
+        Platform::loggedQuietly("PostTables", "shown below in the user's words");
         ok = false;
     }
     if (!ok)
@@ -126,9 +127,9 @@ bool RefreshTables(TDataModule* module, int tag)
         }
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot refresh the %1 table in the data module: %2.")
-                      .arg(quoted(current), quoted(module->name())),
-                  QStringLiteral("RefreshTables"));
+        Platform::reportFailure("RefreshTables",
+                                QStringLiteral("Error: cannot refresh the %1 table in the data module: %2.")
+                                    .arg(quoted(current), quoted(module->name())));
         return false;
     }
 }
@@ -144,6 +145,7 @@ bool PostDataSet(DataSet* dataSet)
             dataSet->post();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("PostDataSet", "the caller gets the record as not posted");
         return false;
     }
 }
@@ -157,6 +159,7 @@ bool RefreshDataSet(DataSet* dataSet)
         dataSet->open();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("RefreshDataSet", "the caller gets the table as not refreshed");
         return false;
     }
 }
@@ -173,12 +176,14 @@ bool ReopenDataSet(DataSet* dataSet, const QString& keyField)
                 key = f.asString();
         }
     } catch (...) {
+        Platform::loggedQuietly("ReopenDataSet", "the table reopens on its first record");
         key.clear();
     }
     try {
         dataSet->close();
         dataSet->open();
     } catch (...) {
+        Platform::loggedQuietly("ReopenDataSet", "the caller gets the table as not reopened");
         return false;
     }
     if (!key.isEmpty()) {
@@ -198,6 +203,7 @@ bool DeleteCurrentRecord(DataSet* dataSet)
             dataSet->deleteRecord();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("DeleteCurrentRecord", "the caller gets the record as not deleted");
         return false;
     }
 }
@@ -230,6 +236,7 @@ bool ConnectDatabase(Database& database, const QString& folder)
         database.open();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("ConnectDatabase", "the caller gets the database as not connected");
         return false;
     }
 }
@@ -240,6 +247,7 @@ bool ConnectDatabase(const QString& databaseName, const QString& folder)
         Database& db = Session::instance().database(databaseName);
         return ConnectDatabase(db, folder);
     } catch (...) {
+        Platform::loggedQuietly("ConnectDatabase", "the caller gets the database as not connected");
         return false;
     }
 }
@@ -249,6 +257,7 @@ bool SetPrivateFolder(const QString& folder)
     try {
         return Session::instance().setPrivateFolder(folder);
     } catch (...) {
+        Platform::loggedQuietly("SetPrivateFolder", "the caller gets the folder as not set");
         return false;
     }
 }
@@ -263,6 +272,7 @@ bool ListTables(const QString& database, QStringList& list)
         list = db->tables();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("ListTables", "the caller gets no tables");
         list.clear();
         return false;
     }

@@ -71,6 +71,7 @@ bool CopyFieldValues(DataSet* source, DataSet* destination, bool overwrite, bool
         }
         return true;
     } catch (...) {
+        Platform::loggedQuietly("CopyFieldValues", "the caller tells the record was not copied");
         cancelQuietly(destination);
         return false;
     }
@@ -111,8 +112,7 @@ bool CopyRecords(const QString& sourceDatabase, const QString& destinationDataba
     } catch (const Abort&) {
         return false;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot copy a record to the selected database."),
-                  QStringLiteral("CopyRecords"));
+        Platform::reportFailure("CopyRecords", QStringLiteral("Error: cannot copy a record to the selected database."));
         return false;
     }
 }
@@ -158,8 +158,7 @@ bool CopyTableData(DataSet* source, DataSet* destination, int keyFieldCount, boo
         return false;
     } catch (...) {
         cancelQuietly(destination);
-        ShowError(QStringLiteral("Error: cannot copy data to the selected database."),
-                  QStringLiteral("CopyTableData"));
+        Platform::reportFailure("CopyTableData", QStringLiteral("Error: cannot copy data to the selected database."));
         return false;
     }
 }

@@ -6,6 +6,7 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
+#include "platform/core/Failure.h"
 
 using namespace Platform::TableStore;
 
@@ -25,6 +26,7 @@ QVariant GetMaxValue(const QString& database, const QString& table, const QStrin
         return db.scalar(QStringLiteral("SELECT MAX(tbl.%1) AS MaxValue FROM %2 AS tbl")
                              .arg(quoteIdentifier(field), sqlTableName(table)));
     } catch (...) {
+        Platform::loggedQuietly("GetMaxValue", "the largest value is taken as none");
         return {};
     }
 }
@@ -59,6 +61,7 @@ bool UpdateFieldBySQL(const QString& database, const QString& table, const QStri
                    params);
         return true;
     } catch (...) {
+        Platform::loggedQuietly("UpdateFieldBySQL", "the caller gets the rows as not updated");
         return false;
     }
 }
@@ -71,6 +74,7 @@ bool DeleteRecords(const QString& database, const QString& table, const SqlCondi
                    condition.values);
         return true;
     } catch (...) {
+        Platform::loggedQuietly("DeleteRecords", "the caller gets the rows as not deleted");
         return false;
     }
 }

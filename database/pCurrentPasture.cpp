@@ -7,6 +7,7 @@
 #include "platform/core/Cursor.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 #include <vector>
 
@@ -118,6 +119,7 @@ bool SetAnimalCurrentPasture(Statement& update, const QString& animalID, const Q
         update.execute();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("SetAnimalCurrentPasture", "the animal's current pasture stays as it was");
         return false;
     }
 }
@@ -138,6 +140,7 @@ bool UpdatePastureCurrentPasture(const QString& pastureRecordsID, const QString&
         RunCurrentPastureUpdate(herd(databaseName), pastureRecordsID, false);
         return true;
     } catch (...) {
+        Platform::loggedQuietly("UpdatePastureCurrentPasture", "the animals' current pastures stay as they were");
         return false;
     }
 }
@@ -148,6 +151,7 @@ bool UpdateAnimalCurrentPasture(const QString& animalID, const QString& database
         recompute(herd(databaseName), QStringLiteral("\"Animal ID\" = ?"), {animalID});
         return true;
     } catch (...) {
+        Platform::loggedQuietly("UpdateAnimalCurrentPasture", "the animal's current pasture stays as it was");
         return false;
     }
 }
@@ -158,6 +162,7 @@ bool ClearPastureRecordFromAnimals(const QString& pastureRecordsID, const QStrin
         RunCurrentPastureUpdate(herd(databaseName), pastureRecordsID, true);
         return true;
     } catch (...) {
+        Platform::loggedQuietly("ClearPastureRecordFromAnimals", "the animals' current pastures stay as they were");
         return false;
     }
 }
@@ -168,6 +173,7 @@ bool ClearAllCurrentPastures(const QString& databaseName)
         herd(databaseName).execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = NULL"));
         return true;
     } catch (...) {
+        Platform::loggedQuietly("ClearAllCurrentPastures", "the animals' current pastures stay as they were");
         return false;
     }
 }
@@ -197,6 +203,7 @@ bool UpdateAllCurrentPastures(const QString& databaseName)
             ShowError(QStringLiteral("Error: cannot update the Current Pasture status for all Animals."), kSource);
         result = true;
     } catch (...) {
+        Platform::loggedQuietly("UpdateAllCurrentPastures", "the animals' current pastures stay as they were");
         result = false;
     }
     CloseProgressBar();

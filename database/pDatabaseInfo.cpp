@@ -3,6 +3,7 @@
 #include "database/pCommon.h"
 
 #include "platform/core/IniFile.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -121,6 +122,7 @@ bool ReadUpdateDone(const QString& fileName, TUpdateStep step)
     try {
         return IniReadBool(fileName, K::UpdateSection, UpdateStepKey(step), false);
     } catch (...) {
+        Platform::loggedQuietly("ReadUpdateDone", "the step is taken as not done and runs again");
         return false;
     }
 }

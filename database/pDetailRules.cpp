@@ -150,6 +150,7 @@ void updateMostRecentWeight(TDM_Livestock& m)
     try {
         ok = update(*m.tblLivestockData);
     } catch (...) {
+        Platform::loggedQuietly("updateMostRecentWeight", "shown below in the user's words");
         ok = false;
     }
     if (!ok)
@@ -247,6 +248,7 @@ void comparisonsAfterInsert(DataSet& ds)
     try {
         key = NextComparisonID(ds.databaseName(), static_cast<Table&>(ds).tableName());
     } catch (...) {
+        Platform::loggedQuietly("comparisonsAfterInsert", "shown below in the user's words");
         key.clear();
     }
     if (!counterTaken(key))
@@ -298,6 +300,7 @@ void AssignRecordID(DataSet& master, DataSet& dataSet, const QString& idFieldNam
     } catch (const Abort&) {
         throw;
     } catch (...) {
+        Platform::loggedQuietly("AssignRecordID", "shown below in the user's words");
         ok = false;
     }
     if (!ok)
@@ -328,6 +331,7 @@ QString NextComparisonID(const QString& databaseName, const QString& tableName)
             return QStringLiteral("1");
         return IncrementID(QString::number(value), 15);
     } catch (...) {
+        Platform::loggedQuietly("NextComparisonID", "the caller tells the insert failed");
         return {};
     }
 }
@@ -423,6 +427,7 @@ void CalculateDueDate()
     } catch (const Abort&) {
         throw;
     } catch (...) {
+        Platform::loggedQuietly("CalculateDueDate", "shown below in the user's words");
         failed = true;
     }
     if (failed) {

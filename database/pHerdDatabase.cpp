@@ -102,6 +102,7 @@ bool CloseHerdDatabase()
         DM_Livestock->dbLivestock->close();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("CloseHerdDatabase", "the caller gets the database as not closed");
         return false;
     }
 }
@@ -189,6 +190,7 @@ bool OpenHerdDatabase(QString& description, QString& path)
         SuspendPageRefresh = false;
         return true;
     } catch (...) {
+        Platform::loggedQuietly("OpenHerdDatabase", "the caller gets the database as not opened");
         return false;
     }
 }
@@ -253,6 +255,7 @@ bool CreateHerdDatabase(const QString& description)
         }
         return true;
     } catch (...) {
+        Platform::loggedQuietly("CreateHerdDatabase", "the caller tells it in its own words");
         if (databases && databases->isEditing()) {
             Platform::quietly("pHerdDatabase", "tidying after a failure the caller reports", [&] {
                 databases->cancel();
@@ -296,6 +299,7 @@ bool RecreateMissingHerdDatabase()
         }
         return true;
     } catch (...) {
+        Platform::loggedQuietly("RecreateMissingHerdDatabase", "the caller tells it in its own words");
         Platform::quietly("pHerdDatabase", "tidying after a failure the caller reports", [&] {
             if (databases && databases->isEditing())
                 databases->cancel();

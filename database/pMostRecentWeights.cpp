@@ -144,6 +144,7 @@ bool UpdateMostRecentWeight(DataSet& Animals)
         Animals.post();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("UpdateMostRecentWeight", "the caller tells it in its own words");
         Platform::quietly("pMostRecentWeights", "tidying after a failure the caller reports", [&] {
             if (beganEdit && Animals.isEditing())
                 Animals.cancel();
@@ -204,6 +205,7 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
                     try {
                         writer.write(a);
                     } catch (...) {
+                        Platform::loggedQuietly("UpdateAllMostRecentWeights", "named in the results log");
                         allOK = false;
                         lines.append(QStringLiteral("Cannot update the most recent weight for: ") + a.tagNo);
                     }
@@ -229,12 +231,13 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
             Platform::openTextFile(logFile);
     } catch (...) {
         allOK = false;
-        ShowError(QStringLiteral("Error: cannot update the most recent weights for all animals."),
-                  QStringLiteral("pMostRecentWeights"), true);
+        Platform::reportFailure("UpdateAllMostRecentWeights",
+                                QStringLiteral("Error: cannot update the most recent weights for all animals."));
     }
     try {
         Animals.refresh();
     } catch (...) {
+        Platform::loggedQuietly("UpdateAllMostRecentWeights", "the animals list shows its rows on its next refresh");
         allOK = false;
     }
     CloseProgressBar();

@@ -285,6 +285,7 @@ QStringList AnimalTransfer::deleteInSource(const QString& animalID)
             p.sourceDeletes[i].bind(1, animalID).execute();
             p.sourceDeletes[i].reset();
         } catch (...) {
+            Platform::loggedQuietly("AnimalTransfer::deleteInSource", "told with the animal's failures");
             p.sourceDeletes[i].reset();
             failures << p.sourceDeleteFailures.value(int(i))
                      << QStringLiteral("Error: cannot move the data linked to the current animal.");
@@ -296,6 +297,7 @@ QStringList AnimalTransfer::deleteInSource(const QString& animalID)
             p.sourceAnimalDelete->bind(1, animalID).execute();
             p.sourceAnimalDelete->reset();
         } catch (...) {
+            Platform::loggedQuietly("AnimalTransfer::deleteInSource", "told with the animal's failures");
             p.sourceAnimalDelete->reset();
             failures << QStringLiteral("Error: cannot move the current animal.");
         }
@@ -319,6 +321,7 @@ bool AnimalTransfer::CopyAnimal(const QString& animalID)
         ++m_pending;
         return true;
     } catch (...) {
+        Platform::loggedQuietly("AnimalTransfer::CopyAnimal", "the caller tells the animal was not copied");
         return false;
     }
 }
@@ -344,6 +347,7 @@ bool AnimalTransfer::TransferAnimal(const QString& animalID)
                 if (!copyInGroup(animalID))
                     failures << copyFailed;
             } catch (...) {
+                Platform::loggedQuietly("AnimalTransfer::TransferAnimal", "told with the animal's failures");
                 failures << copyFailed;
             }
             if (failures.isEmpty()) {
@@ -381,7 +385,7 @@ bool AnimalTransfer::TransferAnimal(const QString& animalID)
         }
         return true;
     } catch (...) {
-        ShowError(copyFailed, kSource);
+        Platform::reportFailure("AnimalTransfer::TransferAnimal", copyFailed);
         return false;
     }
 }
@@ -397,6 +401,7 @@ bool AnimalTransfer::commitGroup()
         m_pending = 0;
         return true;
     } catch (...) {
+        Platform::loggedQuietly("AnimalTransfer::commitGroup", "the caller tells the copy failed");
         m_prepared->group.reset();
         m_pending = 0;
         return false;
@@ -459,6 +464,7 @@ TransferResult TransferAnimals(const QString& sourceFolder, const QString& destF
     try {
         result.counterRepaired = UpdateMaxID(destFolder, QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"));
     } catch (...) {
+        Platform::loggedQuietly("TransferAnimals", "shown below in the user's words");
         result.counterRepaired = false;
     }
     if (!result.counterRepaired)

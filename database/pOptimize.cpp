@@ -150,7 +150,7 @@ int PackTables(const QString& folder, const QStringList& tables, const QStringLi
         }
         return walk.failures > 0 ? OptimizeSomeFailed : OptimizeDone;
     } catch (...) {
-        ShowError(heading + kCrLf + current, kSource);
+        Platform::reportFailure("PackTables", heading + kCrLf + current);
         return OptimizeFailed;
     }
 }
@@ -177,7 +177,7 @@ int ReindexTables(const QString& folder, const QStringList& tables)
         }
         return walk.failures > 0 ? OptimizeSomeFailed : OptimizeDone;
     } catch (...) {
-        ShowError(heading + kCrLf + current, kSource);
+        Platform::reportFailure("ReindexTables", heading + kCrLf + current);
         return OptimizeFailed;
     }
 }
@@ -209,6 +209,7 @@ int OptimizeDatabaseTables(const QString& folder, const QStringList& rebuiltLate
         failed = ReindexTables(folder, reindexed) < 2 || failed;
         return failed ? OptimizeSomeFailed : OptimizeDone;
     } catch (...) {
+        Platform::loggedQuietly("OptimizeDatabaseTables", "the caller gets the optimize as failed");
         return OptimizeFailed;
     }
 }

@@ -61,6 +61,7 @@ void assignKey(TDM_Livestock& m, DataSet& ds, const QString& keyField, const QSt
     } catch (const Abort&) {
         throw;
     } catch (...) {
+        Platform::loggedQuietly("assignKey", "shown below in the user's words");
         ok = false;
     }
     if (ok)
@@ -109,6 +110,8 @@ void refuseMoveOutBeforeMoveIn(DataSet& ds)
         in = ds.fieldByName(kMovedIn).asDate();
         out = ds.fieldByName(kMovedOut).asDate();
     } catch (...) {
+        Platform::loggedQuietly("refuseMoveOutBeforeMoveIn",
+                                "the move-out date is not checked here; the stay is posted as typed");
         return;
     }
     if (!in.isValid() || !out.isValid() || out >= in)
@@ -180,6 +183,7 @@ QString masterRecordID(TDM_Livestock& m, DataSet& stays)
     try {
         return master && master->isActive() ? text(*master, kRecordID) : QString();
     } catch (...) {
+        Platform::loggedQuietly("masterRecordID", "the stay is taken as having no pasture record");
         return {};
     }
 }
@@ -236,6 +240,7 @@ void recordAfterPost(DataSet& ds)
         else if (rewrite && !recordID.isEmpty())
             ok = UpdatePastureCurrentPasture(recordID, ds.databaseName());
     } catch (...) {
+        Platform::loggedQuietly("recordAfterPost", "shown below in the user's words");
         ok = false;
     }
     if (!ok)
@@ -253,6 +258,7 @@ void recordBeforeDelete(DataSet& ds)
     try {
         ok = DeletePastureRecordRows(text(ds, kRecordID), ds.databaseName());
     } catch (...) {
+        Platform::loggedQuietly("recordBeforeDelete", "shown below in the user's words");
         ok = false;
     }
     if (ok)
@@ -306,6 +312,7 @@ bool GetPastureDateRange(const QString& pastureRecordsID, QString& firstIn, QStr
             lastOut = DateToText(out);
         return true;
     } catch (...) {
+        Platform::loggedQuietly("GetPastureDateRange", "the caller gets no date range");
         firstIn.clear();
         lastOut.clear();
         return false;
@@ -322,6 +329,7 @@ bool UpdatePastureDates(DataSet* pastureTable, const QString& pastureRecordsID)
         if (text(*pastureTable, kRecordID) != pastureRecordsID && !pastureTable->locate(kRecordID, pastureRecordsID))
             return false;
     } catch (...) {
+        Platform::loggedQuietly("UpdatePastureDates", "the pasture record's dates stay as they were");
         return false;
     }
     QString firstIn, lastOut;
@@ -342,6 +350,7 @@ bool UpdatePastureDates(DataSet* pastureTable, const QString& pastureRecordsID)
         pastureTable->post();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("UpdatePastureDates", "the pasture record's dates stay as they were");
         return false;
     }
 }
@@ -362,6 +371,7 @@ bool RemoveAnimalFromPasture(const QString& pastureRecordsID, const QString& ani
         db.execute(sql, values);
         return true;
     } catch (...) {
+        Platform::loggedQuietly("RemoveAnimalFromPasture", "the caller gets the animal as not removed");
         return false;
     }
 }
@@ -383,6 +393,7 @@ bool DeletePastureRecordRows(const QString& pastureRecordsID, const QString& dat
         transaction.commit();
         return true;
     } catch (...) {
+        Platform::loggedQuietly("DeletePastureRecordRows", "the caller gets the pasture record as not deleted");
         return false;
     }
 }
@@ -420,6 +431,8 @@ void BindPastureRules(TDM_Livestock& module)
         try {
             namesChanged = nameFieldsChanged(d);
         } catch (...) {
+            Platform::loggedQuietly("BindPastureRules",
+                                    "the names are taken as changed, so the current pastures are rewritten");
             namesChanged = true;
         }
     });

@@ -182,6 +182,7 @@ bool runApply(ts::Table* temp, QString& current, const std::function<bool()>& bo
         } catch (const Reported&) {
             result = false;
         } catch (...) {
+            Platform::loggedQuietly("runApply", "shown below in the user's words");
             failed = true;
         }
     }
@@ -274,7 +275,7 @@ bool ApplyQuickEntries(QuickEntryKind kind)
         return kind == QuickEntryKind::PurchasingSelling ? ApplyPurchasingSellingData() : ApplyDetailRecords(kind);
     } catch (const Reported&) {
     } catch (...) {
-        ShowError(current, kSource);
+        Platform::reportFailure("ApplyQuickEntries", current);
     }
     Platform::quietly("pQuickEntry", "a cancel after the failure already shown", [&] {
         if (selected && selected->isEditing())

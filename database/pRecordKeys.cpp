@@ -91,6 +91,7 @@ std::optional<qint64> TakeIDs(Database& herd, const QString& prefix, qint64 coun
             herd.execute(QStringLiteral("INSERT INTO \"%1\" (\"ID\") VALUES (?)").arg(idTable), {next});
         return last + 1;
     } catch (...) {
+        Platform::loggedQuietly("TakeIDs", "the caller gets no keys");
         return std::nullopt;
     }
 }
@@ -126,9 +127,8 @@ QString NewDatabasePrefix(const QString& commonDatabase)
         const qint64 next = (largest.isNull() ? 0 : largest.toLongLong()) + 1;
         return QString::number(next).rightJustified(DatabasePrefixLength, QLatin1Char('0'));
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot get a new database prefix from the common database: ")
-                      + commonDatabase,
-                  QStringLiteral("NewDatabasePrefix"), false);
+        Platform::loggedQuietly("NewDatabasePrefix",
+                                "no new database prefix from the common database; the caller gets none");
         return {};
     }
 }
@@ -168,6 +168,7 @@ QString NextID(DataSet* idTable, const QString& fieldName)
         idTable->close();
         return next;
     } catch (...) {
+        Platform::loggedQuietly("NextID", "the caller tells it in its own words");
         Platform::quietly("pRecordKeys", "tidying after a failure the caller reports", [&] {
             if (idTable->isEditing())
                 idTable->cancel();
@@ -245,9 +246,9 @@ bool UpdateMaxID(const QString& databaseFolder, const QString& idDatabase, const
         ids.close();
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot update the Max ID for the database: ") + databaseFolder
-                      + QStringLiteral(".\r\n") + ContactLine,
-                  QStringLiteral("UpdateMaxID"));
+        Platform::reportFailure("UpdateMaxID",
+                                QStringLiteral("Error: cannot update the Max ID for the database: ") + databaseFolder
+                                    + QStringLiteral(".\r\n") + ContactLine);
         return false;
     }
 }
@@ -270,6 +271,7 @@ void ReportRefusedKeyPost(DataSet& ds, const QString& keyField, const QString& h
             }
         }
     } catch (...) {
+        Platform::loggedQuietly("ReportRefusedKeyPost", "shown below in the user's words");
         repaired = false;
     }
     if (repaired)

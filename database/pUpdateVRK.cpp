@@ -9,6 +9,7 @@
 #include "platform/core/AppFolder.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,6 +55,7 @@ bool LocalTablesPresent()
                 return false;
         return true;
     } catch (...) {
+        Platform::loggedQuietly("LocalTablesPresent", "the local tables are taken as missing and laid out again");
         return false;
     }
 }
@@ -80,6 +82,7 @@ bool UpdateLocalTables()
         }
         return UnzipAll(local, GetCommonFolder() + Platform::pathSeparator() + QStringLiteral("Local.zip"));
     } catch (...) {
+        Platform::loggedQuietly("UpdateLocalTables", "the caller tells the local database cannot be set up");
         return false;
     }
 }
@@ -95,6 +98,7 @@ bool RefillTempTables()
         DM_Livestock->dbLocal->open();
         return DM_Livestock->SetTempTablesActive(true);
     } catch (...) {
+        Platform::loggedQuietly("RefillTempTables", "the caller tells the temporary tables cannot be refilled");
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -124,6 +125,7 @@ bool LoadSettings()
         }
         return true;
     } catch (...) {
+        Platform::loggedQuietly("LoadSettings", "the caller gets the settings as not loaded");
         return false;
     }
 }
@@ -163,6 +165,7 @@ bool SaveSettings()
             saved = ini.save();
         }
     } catch (...) {
+        Platform::loggedQuietly("SaveSettings", "told below in the user's words");
         saved = false;
     }
     if (!saved)
@@ -228,6 +231,7 @@ bool SaveDatabaseInfo(const QString& description, const QString& folder)
             saved = ini.save();
         }
     } catch (...) {
+        Platform::loggedQuietly("SaveDatabaseInfo", "shown below in the user's words");
         saved = false;
     }
     if (!saved)

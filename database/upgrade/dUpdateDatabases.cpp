@@ -23,7 +23,6 @@ using Upgrade::LogTimeText;
 
 namespace {
 
-const QString kSource = QStringLiteral("dUpdateDatabases");
 const QString kEntire = QStringLiteral("Entire process");
 
 QString quoted(const QString& text)
@@ -161,6 +160,7 @@ bool DatabaseNeedsUpdate(const QString& infoFileName)
         return CompareDatabaseVersion(info.Version, GetFileVersion(Platform::applicationFilePath()))
                == TVersionAge::Older;
     } catch (...) {
+        Platform::loggedQuietly("DatabaseNeedsUpdate", "the database is taken as needing the update");
         return true;
     }
 }
@@ -196,7 +196,7 @@ bool UpdateDatabaseStructures(const QString& definitionsFolder, const QString& d
         CloseProgressBar();
         const QString message = QStringLiteral("Error 90: cannot update the database structures.") + CRLF
                                 + Upgrade::ContactLine;
-        ShowError(message, kSource);
+        Platform::reportFailure("UpdateDatabaseStructures", message);
         log.Lines << QString() << message + QStringLiteral("  ") + LogTimeText();
         writeLog();
         return false;
@@ -207,7 +207,7 @@ void TdmodUpdateDatabases::report(const QString& message)
 {
     m_lastError = message;
     CloseProgressBar();
-    ShowError(message, kSource);
+    Platform::reportFailure("TdmodUpdateDatabases", message);
 }
 
 bool TdmodUpdateDatabases::UpdateAllTables(const QString& definitionsFolder, const QString& databaseFolder)
@@ -337,6 +337,8 @@ bool TdmodUpdateDatabases::AddIndexesToTable(Database& db, const TTableDefinitio
             try {
                 found = db.findIndexForFields(table.TableName, fields);
             } catch (...) {
+                Platform::loggedQuietly("TdmodUpdateDatabases::AddIndexesToTable",
+                                        "the index is taken as missing and added");
                 found.reset();
             }
             bool changedIndexes = false;

@@ -91,6 +91,7 @@ public:
 
 private:
     void log(const QString& line) { LogFile.Lines << line; }
+    // Inside a catch block: reports the failure being handled with the message.
     void report(const QString& message);
 
     TLogFile& LogFile;

@@ -10,6 +10,7 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <algorithm>
 
@@ -18,7 +19,6 @@ using Upgrade::ContactLine;
 using Upgrade::CRLF;
 
 namespace {
-const QString kSource = QStringLiteral("pConvertIDs");
 const QString kDatabases = QStringLiteral("Databases.db");
 const QString kPrefixField = QStringLiteral("DatabasePrefix");
 } // namespace
@@ -98,6 +98,7 @@ QString KeyPrefixForUpgrade(const QString& commonFolder, const QString& descript
         if (!keysConvertWithStructures(databaseFolder, definitionsFolder))
             return {};
     } catch (...) {
+        Platform::loggedQuietly("KeyPrefixForUpgrade", "the keys are taken as not converted with the structures");
         return {};
     }
     const QString common = Upgrade::WithoutSeparator(commonFolder);
@@ -105,6 +106,7 @@ QString KeyPrefixForUpgrade(const QString& commonFolder, const QString& descript
         try {
             return GetDatabasePrefix(common, description);
         } catch (...) {
+            Platform::loggedQuietly("KeyPrefixForUpgrade", "the database prefix is taken as none");
             return QString();
         }
     };
@@ -141,7 +143,10 @@ bool AssignDatabasePrefixes(const QString& commonFolder, bool reportFailure)
         return true;
     } catch (...) {
         if (reportFailure)
-            ShowError(QStringLiteral("Error: cannot update the database prefixes.") + CRLF + ContactLine, kSource);
+            Platform::reportFailure("AssignDatabasePrefixes",
+                                    QStringLiteral("Error: cannot update the database prefixes.") + CRLF + ContactLine);
+        else
+            Platform::loggedQuietly("AssignDatabasePrefixes", "the caller takes the database prefix as none");
         return false;
     }
 }
@@ -163,9 +168,9 @@ bool ConvertIDFieldType(const TIDField& field, Database& herd)
         herd.restructureInEngine(field.TableName, def);
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot convert the IDs for table: \"") + field.TableName
-                      + QStringLiteral("\"") + CRLF + ContactLine,
-                  kSource);
+        Platform::reportFailure("ConvertIDFieldType",
+                                QStringLiteral("Error: cannot convert the IDs for table: \"") + field.TableName
+                                    + QStringLiteral("\"") + CRLF + ContactLine);
         return false;
     }
 }
@@ -202,9 +207,9 @@ bool ConvertTableIDs(const QString& table, const QStringList& fields, Database& 
             herd.addIndex(table, ix);
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot update the ID values for table: \"") + table + QStringLiteral("\"")
-                      + CRLF + ContactLine,
-                  kSource);
+        Platform::reportFailure("ConvertTableIDs",
+                                QStringLiteral("Error: cannot update the ID values for table: \"") + table
+                                    + QStringLiteral("\"") + CRLF + ContactLine);
         return false;
     }
 }
@@ -239,7 +244,8 @@ bool ConvertIDs(const recConvertIDsParams& params)
         transaction.commit();
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot convert the internal IDs.") + CRLF + ContactLine, kSource);
+        Platform::reportFailure("ConvertIDs",
+                                QStringLiteral("Error: cannot convert the internal IDs.") + CRLF + ContactLine);
         return false;
     }
 }

@@ -137,6 +137,7 @@ bool UpgradeDatabase(const QString& description, const QString& databaseFolder, 
         try {
             rebuiltLater = TablesRebuiltByStructureUpdate(GetTblDefFolder(), folder);
         } catch (...) {
+            Platform::loggedQuietly("UpgradeDatabase", "no table is taken as rebuilt later; each is optimized now");
             rebuiltLater.clear();
         }
         if (OptimizeDatabaseTables(Upgrade::WithoutSeparator(folder), rebuiltLater) == OptimizeDone)
@@ -248,6 +249,7 @@ bool UpgradeDatabase(const QString& description, const QString& databaseFolder, 
         // database as it was.
         return SaveDatabaseInfo(description, folder);
     } catch (...) {
+        Platform::loggedQuietly("UpgradeDatabase", "the upgrade stops and its log says so");
         return stop();
     }
 }

@@ -14,6 +14,7 @@
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +102,8 @@ bool SetLivestockDefaults(const QString& folder)
         finishProgress(animals);
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error 160: cannot set the defaults in the Livestock table."), kSource);
+        Platform::reportFailure("SetLivestockDefaults",
+                                QStringLiteral("Error 160: cannot set the defaults in the Livestock table."));
         return false;
     }
 }
@@ -140,7 +142,8 @@ bool FillParentTagNos(const QString& folder)
         finishProgress(animals);
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error 170: cannot update the Dam and Sire Tag Numbers."), kSource);
+        Platform::reportFailure("FillParentTagNos",
+                                QStringLiteral("Error 170: cannot update the Dam and Sire Tag Numbers."));
         return false;
     }
 }
@@ -169,6 +172,7 @@ bool FillMostRecentWeights(const QString& folder, QStringList& notes)
             try {
                 writer.write(a);
             } catch (...) {
+                Platform::loggedQuietly("FillMostRecentWeights", "named in the upgrade notes");
                 // One animal whose weight cannot be worked out does not hold up every
                 // later opening of the database: it is named in the log.
                 notes << QStringLiteral("Error 180: cannot update the most recent weight for Tag No: ") + a.tagNo;
@@ -177,7 +181,9 @@ bool FillMostRecentWeights(const QString& folder, QStringList& notes)
         }
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error 190: cannot update the most recent weight for the current animal."), kSource);
+        Platform::reportFailure(
+            "FillMostRecentWeights",
+            QStringLiteral("Error 190: cannot update the most recent weight for the current animal."));
         return false;
     }
 }
@@ -212,10 +218,13 @@ void fillBreedingMethods(Database& db, const QString& folder)
                 throw StoreError(StoreError::Kind::Usage, list, QStringLiteral("copy the rows"), QString());
         } catch (...) {
             Session::instance().closeFolder(scratch.path());
-            ShowError(QStringLiteral("Error 192b: cannot initialize the breeding methods list."), kSource);
+            Platform::reportFailure("fillBreedingMethods",
+                                    QStringLiteral("Error 192b: cannot initialize the breeding methods list."));
         }
     } catch (...) {
-        ShowError(QStringLiteral("Error 192d: cannot add the default values to the breeding methods list."), kSource);
+        Platform::reportFailure(
+            "fillBreedingMethods",
+            QStringLiteral("Error 192d: cannot add the default values to the breeding methods list."));
     }
 }
 
@@ -268,7 +277,9 @@ bool MoveBreedingInfo(const QString& folder)
         finishProgress(animals);
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error 195: cannot update the breeding information for the current animal."), kSource);
+        Platform::reportFailure(
+            "MoveBreedingInfo",
+            QStringLiteral("Error 195: cannot update the breeding information for the current animal."));
         return false;
     }
 }
@@ -298,7 +309,8 @@ bool SetNewFieldDefaults(const QString& folder)
         animals.close();
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error 190a: cannot set the defaults to the new fields."), kSource);
+        Platform::reportFailure("SetNewFieldDefaults",
+                                QStringLiteral("Error 190a: cannot set the defaults to the new fields."));
         return false;
     }
 }
@@ -349,6 +361,7 @@ bool AddNewListTables(const QString& folder)
             StepProgressBar();
         }
     } catch (...) {
+        Platform::loggedQuietly("AddNewListTables", "the caller gets the list tables as not added");
         ok = false;
     }
     Session::instance().closeFolder(Upgrade::WithoutSeparator(tempLists));
@@ -398,6 +411,7 @@ bool MergeCommonTables()
         }
         return true;
     } catch (...) {
+        Platform::loggedQuietly("MergeCommonTables", "the caller gets the common tables as not merged");
         return false;
     }
 }

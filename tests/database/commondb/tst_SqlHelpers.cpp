@@ -2,8 +2,12 @@
 #include "tests/database/commondb/StoreFixture.h"
 
 #include "database/pCommonDB.h"
+#include "platform/core/ErrorLog.h"
 
+#include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 using ts::FieldType;
 
@@ -91,6 +95,33 @@ TEST_F(SqlHelpers, DeleteRecords)
     ASSERT_TRUE(DeleteRecords(herd, "Animals.DB", SqlCondition()));
     EXPECT_EQ(scalar(herd, "SELECT COUNT(*) FROM \"Animals\"").toInt(), 0);
     EXPECT_FALSE(DeleteRecords(herd, "NoSuch.DB", SqlCondition()));
+    EXPECT_EQ(m_messages.count(), 0);
+}
+
+TEST_F(SqlHelpers, AFailureTheCallerOnlySeesAsFalseLeavesItsLine)
+{
+    // These helpers answer a failure with false or no value and show nothing; the engine's
+    // words must still reach the log, or support never learns why an update did nothing.
+    struct Case {
+        const char* source;
+        std::function<bool()> fails;
+    };
+    const Case cases[] = {
+        {"GetMaxValue", [&] { return GetMaxValue(herd, "NoSuch.DB", "Weight").isNull(); }},
+        {"UpdateFieldBySQL", [&] { return !UpdateFieldBySQL(herd, "Animals.DB", "No Such Field", 1, SqlCondition(), false); }},
+        {"DeleteRecords", [&] { return !DeleteRecords(herd, "NoSuch.DB", SqlCondition()); }},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(Platform::errorLogFileName());
+        ASSERT_TRUE(c.fails()) << c.source;
+        QFile log(Platform::errorLogFileName());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.source << ": no line in the log";
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 2) << c.source;
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("  Not shown: "))) << qPrintable(lines[0]);
+        EXPECT_TRUE(lines[0].endsWith(QStringLiteral("[%1]").arg(QLatin1String(c.source)))) << qPrintable(lines[0]);
+        EXPECT_TRUE(lines[1].startsWith(QStringLiteral("     Exception Message: "))) << qPrintable(lines[1]);
+    }
     EXPECT_EQ(m_messages.count(), 0);
 }
 

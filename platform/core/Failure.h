@@ -61,4 +61,48 @@ bool quietly(const char* source, const char* why, Op&& op) noexcept
     }
 }
 
+// A tidy-up that must run when a scope ends, however it ends. While a failure leaves the
+// scope, a tidy-up that fails is logged quietly and the first failure is the one passed
+// on; on a normal end its failure passes on.
+//
+//     const Platform::Tidy enable("Query::refresh", [&] { enableControls(); });
+template <class Op>
+class Tidy {
+public:
+    Tidy(const char* source, Op op)
+        : m_source(source)
+        , m_op(std::move(op))
+        , m_failures(std::uncaught_exceptions())
+    {
+    }
+    Tidy(const Tidy&) = delete;
+    Tidy& operator=(const Tidy&) = delete;
+    ~Tidy() noexcept(false)
+    {
+        if (std::uncaught_exceptions() > m_failures)
+            quietly(m_source, "a tidy-up while a failure passes on; that failure is the one told", m_op);
+        else if (!m_onlyOnFailure)
+            m_op();
+    }
+
+protected:
+    bool m_onlyOnFailure = false;
+
+private:
+    const char* m_source;
+    Op m_op;
+    int m_failures;
+};
+
+// The same, run only when a failure leaves the scope: the undo of a change half made.
+template <class Op>
+class TidyOnFailure : public Tidy<Op> {
+public:
+    TidyOnFailure(const char* source, Op op)
+        : Tidy<Op>(source, std::move(op))
+    {
+        this->m_onlyOnFailure = true;
+    }
+};
+
 } // namespace Platform

@@ -2,6 +2,7 @@
 
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/GridWidgets.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -842,15 +843,13 @@ bool DataGrid::refreshAfter(const std::function<bool()>& reread, bool expand)
     const int row = currentSourceRow();
     m_model->beginUpdate();
     bool done = false;
-    try {
+    {
+        const Platform::Tidy endUpdate("DataGrid::refreshAfter", [this] {
+            m_model->markDirty();
+            m_model->endUpdate();
+        });
         done = reread();
-    } catch (...) {
-        m_model->markDirty();
-        m_model->endUpdate();
-        throw;
     }
-    m_model->markDirty();
-    m_model->endUpdate();
     if (expand)
         expandAll();
     if (key.isValid() && !key.isNull())

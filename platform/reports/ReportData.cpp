@@ -199,6 +199,7 @@ QStringList ReportTableFields(const ReportSource& source, const QString& table)
             for (const ts::FieldDef& f : db->tableDef(name).fields)
                 fields << f.name;
     } catch (...) {
+        Platform::loggedQuietly("ReportTableFields", "the table is offered without its fields");
         fields.clear();
     }
     return fields;

@@ -115,12 +115,9 @@ void DataSet::emitChange(Change what, int row)
     }
     // The details follow first: whoever hears of a new master record reads its detail rows.
     if (what != Change::FieldValue) {
-        try {
-            notifyDetails();
-        } catch (...) {
-            emit changed(what, row);
-            throw;
-        }
+        // A detail that fails to follow does not keep the change from being heard.
+        const Platform::TidyOnFailure tell("DataSet::emitChange", [&] { emit changed(what, row); });
+        notifyDetails();
     }
     emit changed(what, row);
 }
@@ -161,7 +158,7 @@ Statement& DataSet::cachedStatement(const QString& sql) const
 {
     const std::string key = sql.toStdString();
     auto it = statements_.find(key);
-    if (it != statements_.end() && it->second->handle())
+    if (it != statements_.end() && it->second->isPrepared())
         return *it->second;
     if (!conn_)
         usageError(QStringLiteral("read the table"), QStringLiteral("the dataset is closed"));
@@ -187,7 +184,14 @@ void DataSet::open()
     if (!db)
         throw StoreError(StoreError::Kind::MissingFolder, tableLabel_, QStringLiteral("open the dataset"),
                          QStringLiteral("unknown database \"%1\"").arg(databaseName_));
-    try {
+    {
+        const Platform::TidyOnFailure undo("DataSet::open", [&] {
+            state_ = State::Inactive;
+            clearStatementCache();
+            Platform::quietly("DataSet", "the open's own failure is passed on", [&] { afterCloseCleanup(); });
+            rows_.clear();
+            conn_.reset();
+        });
         conn_ = db->connection();
         prepareOpen();
         bindFields();
@@ -205,15 +209,6 @@ void DataSet::open()
         current_.assign(columns_.size(), QVariant());
         state_ = State::Browse;
         rebuildRows();
-    } catch (...) {
-        state_ = State::Inactive;
-        clearStatementCache();
-        Platform::quietly("DataSet", "the open's own failure is passed on", [&] {
-            afterCloseCleanup();
-        });
-        rows_.clear();
-        conn_.reset();
-        throw;
     }
     db->registerDataSet(this);
     registeredWith_ = db;
@@ -494,40 +489,37 @@ void DataSet::orderRowsHere(const QString& where, const QVariantList& params)
     QByteArray scratch;
     Statement& st = cachedStatement(sql);
     st.bindAll(params);
-    sqlite3_stmt* h = st.handle();
     {
         const StatementReset resetAtEnd(st);
         while (st.step()) {
-            ids.push_back(sqlite3_column_int64(h, 0));
+            ids.push_back(st.integer(0));
             for (size_t k = 0; k < keys; ++k) {
                 const int col = int(k) + 1;
                 SortValue v;
                 const void* payload = nullptr;
                 int size = 0;
-                switch (sqlite3_column_type(h, col)) {
-                case SQLITE_INTEGER:
+                switch (st.columnType(col)) {
+                case Statement::ColumnType::Integer:
                     v.cls = SortValue::Integer;
-                    v.integer = sqlite3_column_int64(h, col);
+                    v.integer = st.integer(col);
                     payload = &v.integer;
                     size = sizeof v.integer;
                     break;
-                case SQLITE_FLOAT:
+                case Statement::ColumnType::Real:
                     v.cls = SortValue::Real;
-                    v.real = sqlite3_column_double(h, col);
+                    v.real = st.real(col);
                     payload = &v.real;
                     size = sizeof v.real;
                     break;
-                case SQLITE_TEXT:
-                    v.cls = SortValue::Text;
-                    payload = sqlite3_column_text(h, col);
-                    size = sqlite3_column_bytes(h, col);
+                case Statement::ColumnType::Text:
+                case Statement::ColumnType::Blob: {
+                    v.cls = st.columnType(col) == Statement::ColumnType::Text ? SortValue::Text : SortValue::Blob;
+                    const std::string_view stored = st.bytes(col);
+                    payload = stored.data();
+                    size = int(stored.size());
                     break;
-                case SQLITE_BLOB:
-                    v.cls = SortValue::Blob;
-                    payload = sqlite3_column_blob(h, col);
-                    size = sqlite3_column_bytes(h, col);
-                    break;
-                default:
+                }
+                case Statement::ColumnType::Null:
                     v.integer = 0;
                     break;
                 }
@@ -639,11 +631,10 @@ void DataSet::rebuildRows()
     st.bindAll(params);
     rows_.clear();
     rowCache_.clear();
-    sqlite3_stmt* h = st.handle();
     {
         const StatementReset resetAtEnd(st);
         while (st.step())
-            rows_.push_back(sqlite3_column_int64(h, 0));
+            rows_.push_back(st.integer(0));
     }
     loaded_ = false;
 }
@@ -813,15 +804,14 @@ void DataSet::loadCurrent() const
         return;
     }
     Statement& st = cachedStatement(fetchSql_);
-    sqlite3_stmt* h = st.handle();
-    sqlite3_bind_int64(h, 1, id);
+    st.bindInteger(1, id);
     // A failed read leaves the row to be read again.
     loaded_ = false;
     {
         const StatementReset resetAtEnd(st);
         if (st.step())
             for (size_t i = 0; i < columns_.size(); ++i)
-                current_[i] = columnValue(h, int(i));
+                current_[i] = st.value(int(i));
     }
     loaded_ = true;
 }
@@ -835,13 +825,12 @@ const std::vector<QVariant>& DataSet::rowValues(qint64 rowId) const
         rowCache_.clear();
     std::vector<QVariant> values(columns_.size());
     Statement& st = cachedStatement(fetchSql_);
-    sqlite3_stmt* h = st.handle();
-    sqlite3_bind_int64(h, 1, rowId);
+    st.bindInteger(1, rowId);
     {
         const StatementReset resetAtEnd(st);
         if (st.step())
             for (size_t i = 0; i < columns_.size(); ++i)
-                values[i] = columnValue(h, int(i));
+                values[i] = st.value(int(i));
     }
     return rowCache_.emplace(rowId, std::move(values)).first->second;
 }
@@ -1124,10 +1113,9 @@ void DataSet::doPost()
     }
     if (!sets.isEmpty()) {
         Statement& st = cachedStatement(QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?").arg(source_, sets));
-        sqlite3_stmt* h = st.handle();
         for (int i = 0; i < vals.size(); ++i)
-            bindValue(h, i + 1, vals[i]);
-        sqlite3_bind_int64(h, int(vals.size()) + 1, id);
+            st.bind(i + 1, vals[i]);
+        st.bindInteger(int(vals.size()) + 1, id);
         st.execute();
     }
     state_ = State::Browse;
@@ -1182,17 +1170,15 @@ void DataSet::keepingWritesTogether(Work&& work)
     const std::shared_ptr<Connection> conn = conn_;
     conn->begin();
     const int depth = conn->transactionDepth();
-    try {
+    const auto commit = [&] {
+        if (conn->isOpen() && conn->transactionDepth() == depth)
+            conn->commit();
+    };
+    {
+        const Platform::TidyOnFailure keep("DataSet::keepingWritesTogether", commit);
         work();
-    } catch (...) {
-        Platform::quietly("DataSet", "the first failure is the one passed on", [&] {
-            if (conn->isOpen() && conn->transactionDepth() == depth)
-                conn->commit();
-        });
-        throw;
     }
-    if (conn->isOpen() && conn->transactionDepth() == depth)
-        conn->commit();
+    commit();
 }
 
 void DataSet::post()
@@ -1394,19 +1380,18 @@ void DataSet::prefetchFrom(int row) const
         marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
     Statement& st = cachedStatement(QStringLiteral("SELECT rowid, %1 FROM %2 WHERE rowid IN (%3)")
                                         .arg(cols.join(QStringLiteral(", ")), source_, marks));
-    sqlite3_stmt* h = st.handle();
     const int start = std::max(0, row - 8);
     for (int i = 0; i < Window; ++i) {
         const int r = start + i;
-        sqlite3_bind_int64(h, i + 1, r < int(rows_.size()) ? rows_[r] : 0);
+        st.bindInteger(i + 1, r < int(rows_.size()) ? rows_[r] : 0);
     }
     {
         const StatementReset resetAtEnd(st);
         while (st.step()) {
             std::vector<QVariant> values(columns_.size());
             for (size_t c = 0; c < columns_.size(); ++c)
-                values[c] = columnValue(h, int(c) + 1);
-            rowCache_[sqlite3_column_int64(h, 0)] = std::move(values);
+                values[c] = st.value(int(c) + 1);
+            rowCache_[st.integer(0)] = std::move(values);
         }
     }
 }
@@ -1436,7 +1421,6 @@ std::unordered_map<QString, QVariant> DataSet::resultsByTextKey(const std::vecto
     for (const bool ordered : {false, true}) {
         Statement& st = cachedStatement(ordered ? sql + QStringLiteral(" ORDER BY ") + orderBySql() : sql);
         st.bindAll(params);
-        sqlite3_stmt* h = st.handle();
         found.clear();
         bool twice = false;
         {
@@ -1446,13 +1430,13 @@ std::unordered_map<QString, QVariant> DataSet::resultsByTextKey(const std::vecto
                 bool none = false;
                 for (int k = 0; k < n && !none; ++k) {
                     // Only a text equals a text key (a null or a blob never does).
-                    none = sqlite3_column_type(h, k) != SQLITE_TEXT;
+                    none = st.columnType(k) != Statement::ColumnType::Text;
                     if (none)
                         break;
                     if (k > 0)
                         key += QChar(0x1f);
-                    key += QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(h, k)),
-                                             sqlite3_column_bytes(h, k));
+                    const std::string_view text = st.bytes(k);
+                    key += QString::fromUtf8(text.data(), qsizetype(text.size()));
                 }
                 if (none)
                     continue;
@@ -1462,7 +1446,7 @@ std::unordered_map<QString, QVariant> DataSet::resultsByTextKey(const std::vecto
                         break;
                     continue;
                 }
-                found.emplace(std::move(key), toTyped(result.type, columnValue(h, n)));
+                found.emplace(std::move(key), toTyped(result.type, st.value(n)));
             }
         }
         if (!twice)
@@ -1600,7 +1584,6 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
                                         .arg(cols.join(QStringLiteral(", ")), source_,
                                              condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition));
     st.bindAll(params);
-    sqlite3_stmt* h = st.handle();
     std::vector<char> seen(rows_.size(), 0);
     // A column repeats its text row after row (a pasture, a season, a date): a repeat shares
     // the value read before instead of converting the same bytes again.
@@ -1613,7 +1596,7 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
     {
         const StatementReset resetAtEnd(st);
         while (st.step()) {
-            const qint64 at = positionOfRow(sqlite3_column_int64(h, 0));
+            const qint64 at = positionOfRow(st.integer(0));
             if (at < 0)
                 continue;
             seen[size_t(at)] = 1;
@@ -1621,16 +1604,15 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
                 const size_t i = stored[k];
                 const int col = int(k) + 1;
                 const FieldType type = columns_[size_t(fieldIndexes[i])].type;
-                if (sqlite3_column_type(h, col) != SQLITE_TEXT) {
-                    take(int(at), i, toTyped(type, columnValue(h, col)));
+                if (st.columnType(col) != Statement::ColumnType::Text) {
+                    take(int(at), i, toTyped(type, st.value(col)));
                     continue;
                 }
-                const char* text = reinterpret_cast<const char*>(sqlite3_column_text(h, col));
-                const size_t bytes = size_t(sqlite3_column_bytes(h, col));
+                const std::string_view text = st.bytes(col);
                 Last& l = last[k];
-                if (!l.valid || std::string_view(l.bytes) != std::string_view(text, bytes)) {
-                    l.bytes.assign(text, bytes);
-                    l.value = toTyped(type, QVariant(QString::fromUtf8(text, qsizetype(bytes))));
+                if (!l.valid || std::string_view(l.bytes) != text) {
+                    l.bytes.assign(text);
+                    l.value = toTyped(type, QVariant(QString::fromUtf8(text.data(), qsizetype(text.size()))));
                     l.valid = true;
                 }
                 take(int(at), i, l.value);

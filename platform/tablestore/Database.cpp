@@ -700,15 +700,14 @@ QString Database::integrityCheck() const
     // back for the normal work afterwards.
     conn->exec(QStringLiteral("PRAGMA mmap_size=1073741824"), QString(), QStringLiteral("check the database"));
     QStringList lines;
-    try {
+    {
+        const Platform::Tidy plainReads("Database::integrityCheck", [&] {
+            conn->exec(QStringLiteral("PRAGMA mmap_size=0"), QString(), QStringLiteral("check the database"));
+        });
         Statement st(conn, QStringLiteral("PRAGMA integrity_check"), QString());
         while (st.step())
             lines << st.text(0);
-    } catch (...) {
-        conn->exec(QStringLiteral("PRAGMA mmap_size=0"), QString(), QStringLiteral("check the database"));
-        throw;
     }
-    conn->exec(QStringLiteral("PRAGMA mmap_size=0"), QString(), QStringLiteral("check the database"));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Database.h"
+#include "platform/core/Failure.h"
 
 #include <sqlite3.h>
 
@@ -30,6 +31,7 @@ int InterruptWatch::onProgress(void* watch)
     try {
         return static_cast<InterruptWatch*>(watch)->keepGoing_() ? 0 : 1;
     } catch (...) {
+        Platform::loggedQuietly("InterruptWatch::onProgress", "the statement is stopped");
         return 1;
     }
 }

@@ -3,6 +3,7 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/TableDef.h"
+#include "platform/core/Failure.h"
 
 #include <algorithm>
 
@@ -117,8 +118,8 @@ void Query::prepareOpen()
             c.name = QStringLiteral("%1_%2").arg(base).arg(k);
         }
         c.sql = QStringLiteral("\"c%1\"").arg(i);
-        const char* decl = sqlite3_column_decltype(sel.handle(), i);
-        if (decl && parseDeclaredType(QString::fromUtf8(decl), c.type, c.size))
+        const QString decl = sel.declaredType(i);
+        if (!decl.isEmpty() && parseDeclaredType(decl, c.type, c.size))
             typed[i] = true;
         else
             c.type = FieldType::None;
@@ -216,21 +217,32 @@ void Query::copyResultRowByRow(Statement& sel, std::vector<bool>& typed, const Q
     const int n = int(columns_.size());
     Statement ins(conn_, QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(source_, marks.join(QStringLiteral(", "))),
                   tableLabel_);
-    sqlite3_stmt* s = sel.handle();
-    sqlite3_stmt* w = ins.handle();
+    using Type = Statement::ColumnType;
     while (sel.step()) {
         for (int i = 0; i < n; ++i) {
-            sqlite3_value* v = sqlite3_column_value(s, i);
             if (!typed[size_t(i)]) {
-                switch (sqlite3_value_type(v)) {
-                case SQLITE_INTEGER: columns_[size_t(i)].type = FieldType::LongInteger; typed[size_t(i)] = true; break;
-                case SQLITE_FLOAT: columns_[size_t(i)].type = FieldType::Number; typed[size_t(i)] = true; break;
-                case SQLITE_TEXT: columns_[size_t(i)].type = FieldType::Alpha; typed[size_t(i)] = true; break;
-                case SQLITE_BLOB: columns_[size_t(i)].type = FieldType::Binary; typed[size_t(i)] = true; break;
-                default: break;
+                switch (sel.columnType(i)) {
+                case Type::Integer:
+                    columns_[size_t(i)].type = FieldType::LongInteger;
+                    typed[size_t(i)] = true;
+                    break;
+                case Type::Real:
+                    columns_[size_t(i)].type = FieldType::Number;
+                    typed[size_t(i)] = true;
+                    break;
+                case Type::Text:
+                    columns_[size_t(i)].type = FieldType::Alpha;
+                    typed[size_t(i)] = true;
+                    break;
+                case Type::Blob:
+                    columns_[size_t(i)].type = FieldType::Binary;
+                    typed[size_t(i)] = true;
+                    break;
+                case Type::Null:
+                    break;
                 }
             }
-            sqlite3_bind_value(w, i + 1, v);
+            ins.bindColumn(i + 1, sel, i);
         }
         ins.execute();
     }
@@ -256,16 +268,11 @@ void Query::refresh()
     }
     const int row = recNo();
     disableControls();
-    try {
-        close();
-        open();
-        if (row > 0 && recordCount() > 0)
-            setRecNo(row);
-    } catch (...) {
-        enableControls();
-        throw;
-    }
-    enableControls();
+    const Platform::Tidy enable("Query::refresh", [this] { enableControls(); });
+    close();
+    open();
+    if (row > 0 && recordCount() > 0)
+        setRecNo(row);
 }
 
 } // namespace Platform::TableStore

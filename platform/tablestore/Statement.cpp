@@ -148,6 +148,14 @@ Statement& Statement::bindAll(const QVariantList& values)
     return *this;
 }
 
+Statement& Statement::bindColumn(int position, const Statement& row, int column)
+{
+    check("bind a value");
+    row.check("read a value");
+    sqlite3_bind_value(stmt_, position, sqlite3_column_value(row.stmt_, column));
+    return *this;
+}
+
 void Statement::clearBindings()
 {
     if (stmt_)
@@ -236,6 +244,47 @@ qint64 Statement::integer(int column) const
 double Statement::real(int column) const
 {
     return stmt_ ? sqlite3_column_double(stmt_, column) : 0.0;
+}
+
+Statement::ColumnType Statement::columnType(int column) const
+{
+    switch (stmt_ ? sqlite3_column_type(stmt_, column) : SQLITE_NULL) {
+    case SQLITE_INTEGER:
+        return ColumnType::Integer;
+    case SQLITE_FLOAT:
+        return ColumnType::Real;
+    case SQLITE_TEXT:
+        return ColumnType::Text;
+    case SQLITE_BLOB:
+        return ColumnType::Blob;
+    default:
+        return ColumnType::Null;
+    }
+}
+
+std::string_view Statement::bytes(int column) const
+{
+    if (!stmt_)
+        return {};
+    switch (sqlite3_column_type(stmt_, column)) {
+    case SQLITE_TEXT: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+        return { text, size_t(sqlite3_column_bytes(stmt_, column)) };
+    }
+    case SQLITE_BLOB: {
+        const char* blob = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+        const int size = sqlite3_column_bytes(stmt_, column);
+        return size > 0 ? std::string_view(blob, size_t(size)) : std::string_view();
+    }
+    default:
+        return {};
+    }
+}
+
+QString Statement::declaredType(int column) const
+{
+    const char* decl = stmt_ ? sqlite3_column_decltype(stmt_, column) : nullptr;
+    return decl ? QString::fromUtf8(decl) : QString();
 }
 
 qint64 Statement::lastInsertRowId() const

@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <string_view>
 
 struct sqlite3_stmt;
 
@@ -41,6 +42,8 @@ public:
     // statements run once per row of a long run. Empty text binds NULL, as above.
     Statement& bindText(int position, QStringView text);
     Statement& bindInteger(int position, qint64 value);
+    // Binds the value of a column of another statement's current row as it is stored.
+    Statement& bindColumn(int position, const Statement& row, int column);
     void clearBindings();
 
     // Steps once: true when a row is available, false when done. Throws StoreError.
@@ -48,6 +51,9 @@ public:
     // Steps to the end; returns the number of rows changed.
     int execute();
     void reset() noexcept; // keeps the bindings
+
+    // The storage class of a column of the current row.
+    enum class ColumnType { Null, Integer, Real, Text, Blob };
 
     int columnCount() const;
     QString columnName(int column) const;
@@ -58,13 +64,20 @@ public:
     QString text(int column) const;
     qint64 integer(int column) const;
     double real(int column) const;
+    ColumnType columnType(int column) const;
+    // The stored bytes of a text (UTF-8) or blob column, valid until the next step or
+    // reset; empty for other columns.
+    std::string_view bytes(int column) const;
+    // The type the column was declared with in its table; empty for an expression.
+    QString declaredType(int column) const;
+    // False once the connection closed under the statement.
+    bool isPrepared() const { return stmt_ != nullptr; }
 
     qint64 lastInsertRowId() const;
     QString sql() const;
 
     // Internal: prepares on a connection directly (datasets' statement caches).
     Statement(std::shared_ptr<Connection> conn, const QString& sql, const QString& table);
-    sqlite3_stmt* handle() const { return stmt_; }
 
 private:
     friend class Connection;

@@ -2,6 +2,7 @@
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Values.h"
+#include "platform/core/Failure.h"
 
 namespace Platform::TableStore {
 
@@ -52,13 +53,13 @@ void Table::changeOrder(const QString& indexName, const QString& indexFields)
     const QString oldName = indexName_, oldFields = indexFieldNames_;
     indexName_ = indexName;
     indexFieldNames_ = indexFields;
-    try {
+    {
+        const Platform::TidyOnFailure restore("Table::changeOrder", [&] {
+            indexName_ = oldName;
+            indexFieldNames_ = oldFields;
+            prepareOpen();
+        });
         prepareOpen();
-    } catch (...) {
-        indexName_ = oldName;
-        indexFieldNames_ = oldFields;
-        prepareOpen();
-        throw;
     }
     refresh();
 }

@@ -117,3 +117,42 @@ TEST_F(Boundary, CatchBlocksThatMustReturnOrRethrowUseTheSameLog)
     EXPECT_EQ(messages.errors(), QStringList{QStringLiteral("Error: cannot read the key.\r\n\r\nException Message: Bad key.")});
     EXPECT_EQ(logLines().size(), 4);
 }
+
+TEST_F(Boundary, TidyUpsRunHoweverTheScopeEndsAndTheFirstFailurePassesOn)
+{
+    int tidied = 0, undone = 0;
+    {
+        const Tidy tidy("fScreen", [&] { ++tidied; });
+        const TidyOnFailure undo("fScreen", [&] { ++undone; });
+    }
+    EXPECT_EQ(tidied, 1);
+    EXPECT_EQ(undone, 0) << "nothing to undo after a normal end";
+
+    // The undo fails too: the caller still hears of the first failure, and the undo's
+    // failure is in the log.
+    try {
+        const Tidy tidy("fScreen", [&] { ++tidied; });
+        const TidyOnFailure undo("fScreen", [&] {
+            ++undone;
+            failWith(QStringLiteral("Undo failed."));
+        });
+        failWith(QStringLiteral("Disk full."));
+        FAIL() << "the failure must pass on";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Disk full."));
+    }
+    EXPECT_EQ(tidied, 2);
+    EXPECT_EQ(undone, 1);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join('|'));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("[fScreen]"))) << qPrintable(lines[0]);
+    EXPECT_EQ(lines[1], QStringLiteral("     Exception Message: Undo failed."));
+
+    // On a normal end a failing tidy-up is the failure the caller gets.
+    EXPECT_THROW(
+        {
+            const Tidy tidy("fScreen", [] { failWith(QStringLiteral("Cannot enable.")); });
+        },
+        Error);
+    EXPECT_EQ(messages.count(), 0);
+}

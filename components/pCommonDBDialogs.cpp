@@ -6,6 +6,7 @@
 #include "platform/dataaware/LocateDialog.h"
 #include "platform/dataaware/SearchDialog.h"
 #include "platform/tablestore/DataSet.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 
@@ -38,6 +39,7 @@ bool ExecuteLocateDialog(DataSource* dataSource, bool findFirst, QString& search
         }
         return dialog.findNext();
     } catch (...) {
+        Platform::loggedQuietly("ExecuteLocateDialog", "the locate is taken as not found");
         return false;
     }
 }
@@ -63,7 +65,7 @@ void SetupSearchDialog(QObject* dialog, TableStore::DataSet* shadowTable)
     if (shadowTable)
         d->setShadowSearchTable(shadowTable);
     if (TableStore::DataSet* shadow = d->shadowSearchTable())
-        runGuarded([shadow] { shadow->isActive() ? shadow->refresh() : shadow->open(); });
+        runGuarded("SetupSearchDialog", [shadow] { shadow->isActive() ? shadow->refresh() : shadow->open(); });
     d->setOptions(SearchDialog::Options(SearchDialog::OkCancel | SearchDialog::SearchByChoice
                                         | SearchDialog::GroupedControls | SearchDialog::StatusBar));
 }
@@ -100,6 +102,7 @@ bool ExecuteFilter(DataSource* gridSource, FilterDialog* dialog, const std::func
         if (confirmed && refreshGrid)
             refreshGrid();
     } catch (...) {
+        Platform::loggedQuietly("ExecuteFilter", "the filter is taken as not confirmed");
         confirmed = false;
     }
     resetCursor();

@@ -8,6 +8,7 @@
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridExport.h"
 #include "platform/widgets/FontAndColor.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QFile>
@@ -281,7 +282,7 @@ bool RunGridExport(Platform::DataGrid* grid, QString fileName, GridExportKind wh
         Platform::messages().showInformation(text);
         return true;
     } catch (...) {
-        ShowError(kind.failure, source, true);
+        Platform::reportFailure("RunGridExport", kind.failure);
         return false;
     }
 }

@@ -8,6 +8,7 @@
 #include "platform/core/FileDialogs.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
+#include "platform/core/Failure.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -135,6 +136,7 @@ void TGridToolbar::runExport(const ExportKind& kind)
         }
         RunGridExport(g, fileName, kind.kind, ExportFileNaming::Quoted);
     } catch (...) {
+        Platform::loggedQuietly("TGridToolbar::runExport", "shown below in the user's words");
         Platform::messages().showError(ExportFailureText(kind.kind));
     }
 }

@@ -175,6 +175,7 @@ QVariant DBLookupCombo::rowValue(int row) const
     try {
         return list->valueAt(row, f->index());
     } catch (...) {
+        Platform::loggedQuietly("DBLookupCombo::rowValue", "the row's value is taken as empty");
         return {};
     }
 }
@@ -204,6 +205,7 @@ QString DBLookupCombo::rowText(int row) const
     try {
         return list->displayTextAt(row, f->index());
     } catch (...) {
+        Platform::loggedQuietly("DBLookupCombo::rowText", "the row's text is taken as empty");
         return {};
     }
 }
@@ -242,7 +244,7 @@ bool DBLookupCombo::store(int row, const QString& text)
 {
     DataSet* list = lookupTable();
     if (row >= 0 && list) {
-        if (!runGuarded([&] { list->setRecNo(row); }))
+        if (!runGuarded("DBLookupCombo::store", [&] { list->setRecNo(row); }))
             return false;
     }
     if (m_link.fieldName().isEmpty()) {
@@ -338,7 +340,7 @@ bool DBLookupCombo::showDropDown()
     if (!m_emptyListText.isEmpty()) {
         if (!checkEmptyList(list, m_emptyListText, m_editList))
             return false;
-    } else if (!list->isActive() && !runGuarded([list] { list->open(); })) {
+    } else if (!list->isActive() && !runGuarded("DBLookupCombo::showDropDown", [list] { list->open(); })) {
         return false;
     }
     m_model.setDataSet(list);  // re-read: the list may have been reordered or edited
@@ -391,7 +393,7 @@ void DBLookupCombo::closeDropDown(bool choose)
 void DBLookupCombo::refreshList()
 {
     if (DataSet* list = lookupTable())
-        runGuarded([list] { list->isActive() ? list->refresh() : list->open(); });
+        runGuarded("DBLookupCombo::refreshList", [list] { list->isActive() ? list->refresh() : list->open(); });
     m_model.setDataSet(lookupTable());
     reload();
 }

@@ -153,23 +153,47 @@ void DBNavigator::act(Button b)
     }
     DataSet* ds = m_source->dataSet();
     switch (b) {
-    case Button::First: runGuarded([ds] { ds->first(); }); break;
-    case Button::Prior: runGuarded([ds] { ds->prior(); }); break;
-    case Button::Next: runGuarded([ds] { ds->next(); }); break;
-    case Button::Last: runGuarded([ds] { ds->last(); }); break;
-    case Button::Insert: runGuarded([ds] { ds->insert(); }); break;
+    case Button::First:
+        runGuarded("DBNavigator::act", [ds] { ds->first(); });
+        break;
+    case Button::Prior:
+        runGuarded("DBNavigator::act", [ds] { ds->prior(); });
+        break;
+    case Button::Next:
+        runGuarded("DBNavigator::act", [ds] { ds->next(); });
+        break;
+    case Button::Last:
+        runGuarded("DBNavigator::act", [ds] { ds->last(); });
+        break;
+    case Button::Insert:
+        runGuarded("DBNavigator::act", [ds] { ds->insert(); });
+        break;
     case Button::Delete:
         if (!ds->isEmpty() && (!m_confirmDelete || messages().askYesNo(deleteQuestion())))
-            runGuarded([ds] { ds->deleteRecord(); });
+            runGuarded("DBNavigator::act", [ds] { ds->deleteRecord(); });
         break;
-    case Button::Edit: runGuarded([ds] { ds->edit(); }); break;
-    case Button::Post: runGuarded([ds] { if (ds->isEditing()) ds->post(); }); break;
-    case Button::Cancel: runGuarded([ds] { if (ds->isEditing()) ds->cancel(); }); break;
-    case Button::Refresh: runGuarded([ds] { ds->refresh(); }); break;
+    case Button::Edit:
+        runGuarded("DBNavigator::act", [ds] { ds->edit(); });
+        break;
+    case Button::Post:
+        runGuarded("DBNavigator::act", [ds] {
+            if (ds->isEditing())
+                ds->post();
+        });
+        break;
+    case Button::Cancel:
+        runGuarded("DBNavigator::act", [ds] {
+            if (ds->isEditing())
+                ds->cancel();
+        });
+        break;
+    case Button::Refresh:
+        runGuarded("DBNavigator::act", [ds] { ds->refresh(); });
+        break;
     case Button::SaveBookmark: m_bookmark = ds->bookmark(); break;
     case Button::RestoreBookmark: {
         bool found = false;
-        runGuarded([&] { found = m_bookmark.isValid() && ds->gotoBookmark(m_bookmark); });
+        runGuarded("DBNavigator::act", [&] { found = m_bookmark.isValid() && ds->gotoBookmark(m_bookmark); });
         if (!found)
             messages().beep();
         break;

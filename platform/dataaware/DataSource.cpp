@@ -9,9 +9,9 @@ namespace Platform {
 
 using TableStore::DataSet;
 
-bool runGuarded(const std::function<void()>& op)
+bool runGuarded(const char* source, const std::function<void()>& op)
 {
-    return guarded("dataaware", op);
+    return guarded(source, op);
 }
 
 DataSource::DataSource(QObject* parent)
@@ -74,7 +74,7 @@ bool DataSource::edit()
         return true;
     if (!m_autoEdit || m_dataSet->isReadOnly())
         return false;
-    return runGuarded([this] { m_dataSet->edit(); }) && m_dataSet->isEditing();
+    return runGuarded("DataSource::edit", [this] { m_dataSet->edit(); }) && m_dataSet->isEditing();
 }
 
 void DataSource::onChange(DataSet::Change what, int row)

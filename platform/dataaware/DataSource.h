@@ -60,7 +60,8 @@ private:
 
 // Runs a dataset operation for a control through the failure boundary: a silent abort
 // gives false without a word, any other failure is logged and its own message shown,
-// and gives false. Never lets an exception into Qt's event loop.
-bool runGuarded(const std::function<void()>& op);
+// and gives false. Never lets an exception into Qt's event loop. The source names the
+// caller in the log line.
+bool runGuarded(const char* source, const std::function<void()>& op);
 
 } // namespace Platform

@@ -17,7 +17,7 @@ bool checkEmptyList(TableStore::DataSet* list, const QString& listText, const st
 {
     if (!list)
         return false;
-    if (!list->isActive() && !runGuarded([list] { list->open(); }))
+    if (!list->isActive() && !runGuarded("checkEmptyList", [list] { list->open(); }))
         return false;
     if (!list->isEmpty())
         return true;

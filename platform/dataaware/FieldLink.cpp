@@ -76,7 +76,7 @@ bool FieldLink::write(const QVariant& value)
     m_writing = true;
     bool ok = edit();
     TableStore::Field* f = ok ? field() : nullptr;
-    ok = f && runGuarded([&] { f->setValue(value); });
+    ok = f && runGuarded("FieldLink::write", [&] { f->setValue(value); });
     m_writing = false;
     return ok;
 }
@@ -87,7 +87,7 @@ bool FieldLink::writeText(const QString& text, QString* refusal)
     bool ok = edit();
     TableStore::Field* f = ok ? field() : nullptr;
     bool taken = false;
-    ok = f && runGuarded([&] { taken = f->setTypedText(text, refusal); });
+    ok = f && runGuarded("FieldLink::writeText", [&] { taken = f->setTypedText(text, refusal); });
     m_writing = false;
     return ok && taken;
 }

@@ -341,7 +341,7 @@ bool FilterDialog::applyFilter()
         text = m_baseFiltered ? m_baseFilter : QString();
     const bool noCase = built.text.isEmpty() ? m_baseCaseInsensitive : !caseSensitive();
     WaitCursor wait;
-    const bool ok = runGuarded([&] {
+    const bool ok = runGuarded("FilterDialog::applyFilter", [&] {
         ds->checkBrowseMode();
         ds->setFiltered(false);
         ds->setFilterCaseInsensitive(noCase);

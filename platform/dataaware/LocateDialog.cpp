@@ -177,7 +177,7 @@ bool LocateDialog::findFrom(int start)
     const Match m = match();
     const bool cs = caseSensitive();
     int found = -1;
-    const bool ok = runGuarded([&] {
+    const bool ok = runGuarded("LocateDialog::findFrom", [&] {
         // A pending edit is posted first, as every move does.
         ds->checkBrowseMode();
         WaitCursor wait;

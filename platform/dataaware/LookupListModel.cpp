@@ -1,6 +1,7 @@
 #include "platform/dataaware/LookupListModel.h"
 
 #include "platform/tablestore/Field.h"
+#include "platform/core/Failure.h"
 
 namespace Platform {
 
@@ -68,6 +69,7 @@ QVariant LookupListModel::data(const QModelIndex& index, int role) const
     try {
         return m_dataSet->displayTextAt(index.row(), fi);
     } catch (...) {
+        Platform::loggedQuietly("LookupListModel::data", "the cell shows empty");
         return {};
     }
 }

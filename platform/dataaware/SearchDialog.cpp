@@ -4,6 +4,7 @@
 #include "platform/dataaware/DataSource.h"
 
 #include "platform/tablestore/Field.h"
+#include "platform/core/Failure.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -140,7 +141,7 @@ bool SearchDialog::execute()
     if (!m_searchTable)
         return false;
     DataSet* ds = browsed();
-    if (!ds || (!ds->isActive() && !runGuarded([ds] { ds->open(); })))
+    if (!ds || (!ds->isActive() && !runGuarded("SearchDialog::execute", [ds] { ds->open(); })))
         return false;
     fillSearchBy();
     fillColumns();
@@ -173,6 +174,7 @@ bool SearchDialog::incrementalSearch(const QString& text)
         try {
             shown = ds->displayTextAt(r, f->index());
         } catch (...) {
+            Platform::loggedQuietly("SearchDialog::incrementalSearch", "the search is taken as not found");
             return false;
         }
         if (shown.startsWith(text, Qt::CaseInsensitive)) {
@@ -197,9 +199,9 @@ bool SearchDialog::gotoChosenRecord()
     if (row < 0 || !ds || !m_searchTable)
         return false;
     if (ds == m_searchTable)
-        return runGuarded([&] { m_searchTable->setRecNo(row); });
+        return runGuarded("SearchDialog::gotoChosenRecord", [&] { m_searchTable->setRecNo(row); });
     bool found = false;
-    runGuarded([&] {
+    runGuarded("SearchDialog::gotoChosenRecord", [&] {
         if (!m_searchTable->isActive())
             m_searchTable->open();
         if (!m_keyFields.isEmpty()) {

@@ -1,6 +1,7 @@
 #include "platform/widgets/ScreenSubWindow.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -41,7 +42,7 @@ void ShowScreenMaximized(QWidget* form, QMdiArea* area, const QString& subWindow
 }
 
 bool ShowScreen(QMdiArea* area, const QString& subWindowName, const std::function<QWidget*()>& ready,
-                const std::function<void()>& failed, const std::function<void(QWidget*)>& shown)
+                const char* source, const QString& failure, const std::function<void(QWidget*)>& shown)
 {
     WaitCursor wait;
     try {
@@ -52,8 +53,7 @@ bool ShowScreen(QMdiArea* area, const QString& subWindowName, const std::functio
         return true;
     } catch (...) {
         resetCursor();
-        if (failed)
-            failed();
+        reportFailure(source, failure);
         return false;
     }
 }

@@ -9,7 +9,7 @@
 //
 //     return ShowScreen(mdiArea, "subViews",
 //                       [] { if (!frmViews) new TfrmViews; frmViews->ReloadComments(); return frmViews; },
-//                       [] { ShowError("Error: cannot initialize the Views screen.", kSource); });
+//                       "ShowViewsScreen", "Error: cannot initialize the Views screen.");
 //     FreeScreen(frmViews);
 
 #include <QMdiSubWindow>
@@ -35,10 +35,10 @@ void ShowScreenMaximized(QWidget* form, QMdiArea* area, const QString& subWindow
 
 // Under the wait cursor: `ready` makes the form when there is none yet and readies it,
 // giving the form; it is shown maximized (ShowScreenMaximized), then `shown` runs. When
-// any of them throws, the cursor is reset and `failed` runs inside the handler, so it can
-// log the exception; the result is false.
+// any of them throws, the cursor is reset and the failure is reported with its source and
+// the message given (reportFailure); the result is false.
 bool ShowScreen(QMdiArea* area, const QString& subWindowName, const std::function<QWidget*()>& ready,
-                const std::function<void()>& failed, const std::function<void(QWidget*)>& shown = {});
+                const char* source, const QString& failure, const std::function<void(QWidget*)>& shown = {});
 
 // Deletes the form together with the sub-window around it (nothing when form is null).
 void FreeScreen(QWidget* form);

@@ -7,6 +7,7 @@
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
 #include "platform/widgets/CommandIcons.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -92,6 +93,6 @@ void ShowAboutForm()
             new TfrmAbout;
         frmAbout->ShowAsAboutBox();
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot open the About form."), QStringLiteral("ShowAboutForm"), true);
+        Platform::reportFailure("ShowAboutForm", QStringLiteral("Error: cannot open the About form."));
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridModel.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QAbstractButton>
 #include <QEvent>
@@ -329,6 +330,7 @@ bool AnimalListsPage::reloadAvailable()
         grid->gotoFirst();
         grid->bestFitAll();
     } catch (...) {
+        Platform::loggedQuietly("AnimalListsPage::reloadAvailable", "the caller gets the list as not loaded");
         loaded = false;
     }
     UpdateAnimalListCaptions();

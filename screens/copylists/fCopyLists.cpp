@@ -191,26 +191,21 @@ void TfrmCopyLists::SetAllListsSelected(bool selected)
     if (!t->isActive())
         t->open();
     t->disableControls();
-    try {
-        for (t->first(); !t->eof(); t->next()) {
-            t->edit();
-            t->fieldByName(kSelected).setValue(selected ? QStringLiteral("Y") : QStringLiteral("N"));
-            if (!PostDataSet(t)) {
-                t->cancel();
-                break;
-            }
+    const Platform::Tidy enable("TfrmCopyLists::SetAllListsSelected", [t] { t->enableControls(); });
+    for (t->first(); !t->eof(); t->next()) {
+        t->edit();
+        t->fieldByName(kSelected).setValue(selected ? QStringLiteral("Y") : QStringLiteral("N"));
+        if (!PostDataSet(t)) {
+            t->cancel();
+            break;
         }
-        t->first();
-    } catch (...) {
-        t->enableControls();
-        throw;
     }
-    t->enableControls();
+    t->first();
 }
 
 void TfrmCopyLists::ToggleSelected(int sourceRow)
 {
-    Platform::runGuarded([this, sourceRow] {
+    Platform::runGuarded("TfrmCopyLists::ToggleSelected", [this, sourceRow] {
         Table* t = m_listDescriptions.get();
         if (!t->isActive() || sourceRow < 0 || sourceRow >= t->recordCount())
             return;
@@ -248,7 +243,7 @@ void TfrmCopyLists::bitbtnOKClick()
         return;
     }
     bool any = false;
-    const bool checked = Platform::runGuarded([this, &any] {
+    const bool checked = Platform::runGuarded("TfrmCopyLists::bitbtnOKClick", [this, &any] {
         PostDataSet(m_listDescriptions.get());
         m_selectedLists->close();
         m_selectedLists->open();
@@ -401,7 +396,8 @@ bool ShowCopyListsScreen()
     } catch (...) {
         frmCopyLists = nullptr;
         Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot initialize the \"Copy Lists\" screen."), kSource);
+        Platform::reportFailure("ShowCopyListsScreen",
+                                QStringLiteral("Error: cannot initialize the \"Copy Lists\" screen."));
         return false;
     }
 }

@@ -104,11 +104,14 @@ QString CancelCopyListsQuestion()
 bool CopyList(Platform::TableStore::Table& source, Platform::TableStore::Table& destination, const QString& idFieldName,
               const QString& descriptionFieldName, const QString& listName, const DestinationKeys& keys)
 {
-    const auto fail = [&] {
+    const auto cancel = [&] {
         Platform::quietly("pCopyLists", "a cancel after a failure the caller reports", [&] {
             if (destination.isEditing())
                 destination.cancel();
         });
+    };
+    const auto fail = [&] {
+        cancel();
         ShowError(CopyListFailedMessage(listName), kSource);
         return false;
     };
@@ -138,6 +141,8 @@ bool CopyList(Platform::TableStore::Table& source, Platform::TableStore::Table& 
         }
         return true;
     } catch (...) {
-        return fail();
+        cancel();
+        Platform::reportFailure("CopyList", CopyListFailedMessage(listName));
+        return false;
     }
 }

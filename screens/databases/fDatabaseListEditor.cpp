@@ -169,7 +169,7 @@ void TfrmDatabaseListEditor::ReopenList()
 {
     Table* list = databases();
     if (list && !list->isActive())
-        Platform::runGuarded([list] { list->open(); });
+        Platform::runGuarded("TfrmDatabaseListEditor::ReopenList", [list] { list->open(); });
     ui->dbgDatabaseList->refresh();
 }
 
@@ -188,7 +188,7 @@ void TfrmDatabaseListEditor::bitbtnEditClick()
     Table* list = databases();
     if (!list || !list->isActive() || list->isEmpty())
         return;
-    if (!Platform::runGuarded([list] { list->edit(); }))
+    if (!Platform::runGuarded("TfrmDatabaseListEditor::bitbtnEditClick", [list] { list->edit(); }))
         return;
     ui->eDatabaseDescription->setText(list->fieldByName(kDescription).asString());
     ui->eDatabasePath->setText(list->fieldByName(kPath).asString());
@@ -222,7 +222,8 @@ void TfrmDatabaseListEditor::bitbtnSaveClick()
             list->fieldByName(kPath).setValue(path);
         } catch (...) {
             cancelQuietly(list);
-            ShowError(QStringLiteral("Error: cannot save the changes to the database list."), kSource);
+            Platform::reportFailure("TfrmDatabaseListEditor::bitbtnSaveClick",
+                                    QStringLiteral("Error: cannot save the changes to the database list."));
             return;
         }
         if (!PostDataSet(list)) {
@@ -394,7 +395,7 @@ bool runEditor(bool newDatabase, bool closeAfterSave)
         return true;
     } catch (...) {
         Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot initialize the Database List Editor."), kSource);
+        Platform::reportFailure("runEditor", QStringLiteral("Error: cannot initialize the Database List Editor."));
         return false;
     }
 }

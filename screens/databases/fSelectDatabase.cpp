@@ -13,6 +13,7 @@
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -83,7 +84,7 @@ void TfrmSelectDatabase::sbDatabaseListClick()
     ShowDatabaseListEditor();
     // The editor may have added, renamed or removed rows, and opening a database closes
     // and reopens the list.
-    Platform::runGuarded(openDatabases);
+    Platform::runGuarded("TfrmSelectDatabase::sbDatabaseListClick", openDatabases);
     ui->dblcDatabasePath->refreshList();
     if (Table* list = databases(); list && list->isActive() && !list->isEmpty())
         ui->dblcDatabasePath->lineEdit()->setText(list->fieldByName(kDescription).asString());
@@ -117,8 +118,8 @@ bool SelectDatabase(QString& description, QString& path)
         return ok;
     } catch (...) {
         Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot initialize the Select Database screen."),
-                  QStringLiteral("frmSelectDatabase"));
+        Platform::reportFailure("SelectDatabase",
+                                QStringLiteral("Error: cannot initialize the Select Database screen."));
         return false;
     }
 }

@@ -182,11 +182,9 @@ void TfrmListEditor::ShowEditPage()
     m_currentList->close();
     m_currentList->setTableName(text("ListTableName"));
     m_currentList->setIndexFieldNames(text("SortBy")); // empty: the primary key's order
-    try {
+    {
+        const Platform::TidyOnFailure endUpdate("TfrmListEditor::ShowEditPage", [grid] { grid->endUpdate(); });
         m_currentList->open();
-    } catch (...) {
-        grid->endUpdate();
-        throw;
     }
     applyColumns(text("GridSelection"));
     grid->endUpdate();
@@ -254,7 +252,7 @@ bool TfrmListEditor::SaveList()
         cancelQuietly(*m_currentList);
         return false;
     } catch (...) {
-        ShowError(ListSaveFailedMessage(m_currentList->tableName()), kSource);
+        Platform::reportFailure("TfrmListEditor::SaveList", ListSaveFailedMessage(m_currentList->tableName()));
         cancelQuietly(*m_currentList);
         return false;
     }
@@ -265,7 +263,7 @@ void TfrmListEditor::newRecord()
     if (!m_currentList->isActive())
         return;
     ui->dbgCurrentList->finishCellEditing();
-    Platform::runGuarded([this] { m_currentList->append(); });
+    Platform::runGuarded("TfrmListEditor::newRecord", [this] { m_currentList->append(); });
     ui->dbgCurrentList->setFocus();
 }
 
@@ -285,7 +283,7 @@ void TfrmListEditor::deleteRecord()
     }
     if (!Platform::messages().askYesNo(ListDeleteQuestion()))
         return;
-    Platform::runGuarded([this] { m_currentList->deleteRecord(); });
+    Platform::runGuarded("TfrmListEditor::deleteRecord", [this] { m_currentList->deleteRecord(); });
 }
 
 void TfrmListEditor::listPostError(DataSet& dataSet, DataSet::ErrorAction& action)
@@ -294,6 +292,7 @@ void TfrmListEditor::listPostError(DataSet& dataSet, DataSet::ErrorAction& actio
     try {
         repaired = UpdateMaxID(m_folder, QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"));
     } catch (...) {
+        Platform::loggedQuietly("TfrmListEditor::listPostError", "shown below in the user's words");
         repaired = false;
     }
     if (repaired) {
@@ -369,7 +368,7 @@ bool ShowListEditor(const QString& folder, const QString& listTableName)
     } catch (...) {
         frmListEditor = nullptr;
         Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot initialize the List Editor."), kSource);
+        Platform::reportFailure("ShowListEditor", QStringLiteral("Error: cannot initialize the List Editor."));
         return false;
     }
 }

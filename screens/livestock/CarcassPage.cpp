@@ -27,7 +27,7 @@ DataSet* carcassTable()
 void runFigure(void (*figure)())
 {
     if (carcassTable() && carcassTable()->isActive())
-        Platform::runGuarded(figure);
+        Platform::runGuarded("runFigure", figure);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/tablestore/DataSet.h"
+#include "platform/core/Failure.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -45,6 +46,7 @@ bool GoToAnimal(DataSet& animals, const QVariant& animalId)
     try {
         return animals.locate(kAnimalID, animalId, Platform::TableStore::LocateOption::None);
     } catch (...) {
+        Platform::loggedQuietly("GoToAnimal", "the animal is taken as not found");
         return false;
     }
 }
@@ -174,7 +176,7 @@ void TCompareADGPage::chkbCompADGHideZeroValuesClick()
     if (!m_table)
         return;
     const bool hide = hideZeroValues();
-    Platform::runGuarded([&] {
+    Platform::runGuarded("TCompareADGPage::chkbCompADGHideZeroValuesClick", [&] {
         m_table->setFilter(kFilter);
         m_table->setFiltered(hide);
     });

@@ -254,13 +254,14 @@ void TDetailGridPage::listChosen(Platform::GridColumn* column)
         return;
     for (const DetailColumn& c : m_info->columns)
         if (c.closeUp != ListCloseUp::None && column->fieldName().compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
-            Platform::runGuarded([&] { ApplyListCloseUp(c.closeUp, *list, *m_dataSet); });
+            Platform::runGuarded("TDetailGridPage::listChosen",
+                                 [&] { ApplyListCloseUp(c.closeUp, *list, *m_dataSet); });
 }
 
 void TDetailGridPage::cellEdited()
 {
     if (m_info->commands.breeding && m_dataSet && m_dataSet->isEditing())
-        Platform::runGuarded([] { CalculateDueDate(); });
+        Platform::runGuarded("TDetailGridPage::cellEdited", [] { CalculateDueDate(); });
 }
 
 void TDetailGridPage::focusedColumnChanged()
@@ -268,7 +269,7 @@ void TDetailGridPage::focusedColumnChanged()
     if (!m_dataSet || !m_dataSet->isActive())
         return;
     using State = Platform::TableStore::DataSet::State;
-    Platform::runGuarded([this] {
+    Platform::runGuarded("TDetailGridPage::focusedColumnChanged", [this] {
         const std::optional<double> days = DaysFedOnColumnChange(
             m_dataSet->isEditing(), m_dataSet->state() == State::Insert,
             m_dataSet->fieldByName(QStringLiteral("Start Date")).value(),
@@ -296,7 +297,7 @@ void TDetailGridPage::refreshListColumns(Platform::TableStore::DataSet* list)
     if (list && combo && combo->lookupTable() == list)
         combo->refreshList();
     else if (list && list->isActive())
-        Platform::runGuarded([list] { list->refresh(); });
+        Platform::runGuarded("TDetailGridPage::refreshListColumns", [list] { list->refresh(); });
 }
 
 void RefreshDetailListColumns(QWidget* screen, Platform::TableStore::DataSet* list)
@@ -384,7 +385,7 @@ void TDetailGridPage::newRecord()
         return;
     finishCellEditing();
     // The data module's before-insert rule refuses the row while the herd has no animal.
-    if (!Platform::runGuarded([this] { m_dataSet->append(); }))
+    if (!Platform::runGuarded("TDetailGridPage::newRecord", [this] { m_dataSet->append(); }))
         return;
     bringToFront();
     SetFocusSafely(ui->grid->view());

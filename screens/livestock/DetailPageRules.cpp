@@ -136,7 +136,7 @@ void SaveDetailRecord(DetailSaveRule rule, DataSet* table)
         // weighing that exists: an edit of an empty table would insert a blank one.
         if (!SaveHasRow(rule, *table))
             return;
-        if (!table->isEditing() && !Platform::runGuarded([table] { table->edit(); }))
+        if (!table->isEditing() && !Platform::runGuarded("SaveDetailRecord", [table] { table->edit(); }))
             return;
         PostDataSet(table);
         return;
@@ -150,7 +150,7 @@ void SaveDetailRecord(DetailSaveRule rule, DataSet* table)
         // The due date is worked out on a row that exists: on an empty table it would
         // insert a blank breeding row.
         if (gestationSet && SaveHasRow(rule, *table))
-            Platform::runGuarded([] { CalculateDueDate(); });
+            Platform::runGuarded("SaveDetailRecord", [] { CalculateDueDate(); });
         PostDataSet(table);
         return;
     }

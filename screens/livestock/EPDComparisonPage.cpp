@@ -8,6 +8,7 @@
 #include "platform/dataaware/DataSource.h"
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -58,6 +59,7 @@ QString tagNoOf(const QString& animalID)
         q.open();
         return q.isEmpty() ? QString() : q.fieldByName(QStringLiteral("Tag No")).asString();
     } catch (...) {
+        Platform::loggedQuietly("tagNoOf", "the tag number is taken as empty");
         return {};
     }
 }
@@ -80,7 +82,7 @@ TEPDComparisonPage::TEPDComparisonPage(QWidget* parent)
         connect(c, &DBLookupCombo::dropDown, this, [side] {
             DataSet* list = lookupList(side);
             if (list && list->isActive())
-                Platform::runGuarded([list] { list->first(); });
+                Platform::runGuarded("TEPDComparisonPage::TEPDComparisonPage", [list] { list->first(); });
         });
     }
     // Only a row taken counts: a list closed without a choice stands on its first row,
@@ -158,7 +160,7 @@ void TEPDComparisonPage::compareAnimalChosen(int side)
     const QString chosen = list->fieldByName(idField(side)).asString();
     if (chosen.isEmpty() || combo(side)->text().isEmpty())
         return;
-    const bool stored = Platform::runGuarded([&] {
+    const bool stored = Platform::runGuarded("TEPDComparisonPage::compareAnimalChosen", [&] {
         c->edit();
         c->fieldByName(idField(side)).setValue(chosen);
     });

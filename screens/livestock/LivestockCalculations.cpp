@@ -339,7 +339,7 @@ void TLivestockCalculations::pmnuiCopyWeightsFromVitalStatsClick()
             ShowError(error, kSource);
         }
     } catch (...) {
-        ShowError(error, kSource);
+        Platform::reportFailure("TLivestockCalculations::pmnuiCopyWeightsFromVitalStatsClick", error);
     }
 }
 

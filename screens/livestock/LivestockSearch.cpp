@@ -21,6 +21,7 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -112,6 +113,7 @@ bool SearchLivestockRecords(const recSearchParams& params, const SearchScreenFun
         return locateAnimal(chosen, QStringLiteral("Error: cannot locate the selected animal.\r\n"
                                                    "Please restart the application and try again."));
     } catch (...) {
+        Platform::loggedQuietly("SearchLivestockRecords", "the search ends without moving to an animal");
         return false;
     }
 }
@@ -136,6 +138,7 @@ bool SearchDetailRecords(const recSearchParams& params, const SearchScreenFuncti
         ShowError(QStringLiteral("Error: cannot locate the selected record."), kSource);
         return false;
     } catch (...) {
+        Platform::loggedQuietly("SearchDetailRecords", "the search ends without moving to a record");
         return false;
     }
 }
@@ -195,7 +198,7 @@ void ConnectLivestockLocateDialogs(QWidget& form)
                                  return;
                              QObject::connect(dialog, &Platform::LocateDialog::notFound, dialog, [dialog] {
                                  bool outside = false;
-                                 Platform::runGuarded([&] {
+                                 Platform::runGuarded("ConnectLivestockLocateDialogs", [&] {
                                      outside = AnimalOutsideFilterMatches(
                                          dialog->searchField(), dialog->fieldValue(),
                                          dialog->match() == Platform::LocateDialog::Match::Exact,

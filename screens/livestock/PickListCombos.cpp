@@ -32,7 +32,7 @@ void orderByScore(DBLookupCombo* combo)
     auto* list = qobject_cast<Table*>(combo->lookupTable());
     if (!list)
         return;
-    Platform::runGuarded([list] {
+    Platform::runGuarded("orderByScore", [list] {
         if (list->indexFieldNames().compare(QLatin1String("Score"), Qt::CaseInsensitive) != 0)
             list->setIndexFieldNames(QStringLiteral("Score"));
         if (!list->isActive())
@@ -82,7 +82,7 @@ bool EditListTable(const QString& listTable)
     if (!table)
         return false;
     if (table == DM_VRKLists->tblWeightAdjustmentFactorsList && !table->isActive())
-        Platform::runGuarded([table] { table->open(); });
+        Platform::runGuarded("EditListTable", [table] { table->open(); });
     return ShowListEditor(GetDatabaseFolder(), table->tableName());
 }
 

@@ -19,6 +19,7 @@
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QEvent>
 #include <QFile>
@@ -124,6 +125,7 @@ bool PictureFileNamedByOtherRow(const QString& fileName, const QString& exceptPi
                 return true;
         return false;
     } catch (...) {
+        Platform::loggedQuietly("PictureFileNamedByOtherRow", "the file is taken as another picture's, so it is kept");
         return true;
     }
 }
@@ -246,7 +248,7 @@ bool TPicturesPage::AddAnimalPicture(bool replace)
     } catch (const Platform::TableStore::Abort&) {
         return false; // a rule has already said why
     } catch (...) {
-        ShowError(context, kSource);
+        Platform::reportFailure("TPicturesPage::AddAnimalPicture", context);
         return false;
     }
 }

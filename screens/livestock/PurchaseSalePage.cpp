@@ -88,7 +88,7 @@ bool CalculateAnimalPrice(PriceCalculation calculation, DataSet& animals, const 
         return false;
     }
     const double result = PriceCalculationResult(calculation, weight.toDouble(), price.toDouble(), perWeight.toDouble());
-    if (!Platform::runGuarded([&] {
+    if (!Platform::runGuarded("CalculateAnimalPrice", [&] {
             animals.edit();
             animals.fieldByName(f.result).setValue(result);
         }))
@@ -165,6 +165,7 @@ void TPurchaseSalePage::bitbtnQuickEntryPurchasingSellingClick()
     if (!showQuickEntry || !showQuickEntry(int(QuickEntryKind::PurchasingSelling)))
         return;
     if (DM_Livestock && DM_Livestock->tblLivestockData && DM_Livestock->tblLivestockData->isActive())
-        Platform::runGuarded([] { DM_Livestock->tblLivestockData->refresh(); });
+        Platform::runGuarded("TPurchaseSalePage::bitbtnQuickEntryPurchasingSellingClick",
+                             [] { DM_Livestock->tblLivestockData->refresh(); });
     emit quickEntryClosed();
 }

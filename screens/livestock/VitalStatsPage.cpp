@@ -16,6 +16,7 @@
 #include "platform/dataaware/DataSource.h"
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QEvent>
 #include <QHash>
@@ -51,7 +52,7 @@ bool editAnimal()
         return false;
     if (a->isEditing())
         return true;
-    return Platform::runGuarded([a] { a->edit(); });
+    return Platform::runGuarded("editAnimal", [a] { a->edit(); });
 }
 
 // The sex combo's pictures: a coloured disc with the code, as the pedigree tree marks them.
@@ -174,7 +175,7 @@ void TVitalStatsPage::dblcDamIDCloseUp()
     DataSet* list = DM_Livestock ? DM_Livestock->qryDamLookup : nullptr;
     if (!animals || !list || !list->isActive() || list->isEmpty())
         return;
-    Platform::runGuarded([&] {
+    Platform::runGuarded("TVitalStatsPage::dblcDamIDCloseUp", [&] {
         if (!TakesParentRow(ui->dblcDamID->text(), list->fieldByName(kTagNo).asString(), animals->isEditing()))
             return;
         const QString damID = list->fieldByName(kAnimalID).asString();
@@ -200,7 +201,8 @@ void TVitalStatsPage::dblcDamIDNotInList()
 {
     // A dam from outside the herd keeps her typed tag number and has no key.
     if (editAnimal())
-        Platform::runGuarded([] { animalsTable()->fieldByName(kDamID).clear(); });
+        Platform::runGuarded("TVitalStatsPage::dblcDamIDNotInList",
+                             [] { animalsTable()->fieldByName(kDamID).clear(); });
 }
 
 void TVitalStatsPage::dblcSireIDEnter()
@@ -215,7 +217,7 @@ void TVitalStatsPage::dblcSireIDCloseUp()
     DataSet* list = DM_Livestock ? DM_Livestock->qrySireLookup : nullptr;
     if (!animals || !list || !list->isActive() || list->isEmpty())
         return;
-    Platform::runGuarded([&] {
+    Platform::runGuarded("TVitalStatsPage::dblcSireIDCloseUp", [&] {
         if (TakesParentRow(ui->dblcSireID->text(), list->fieldByName(kTagNo).asString(), animals->isEditing()))
             animals->fieldByName(kSireID).setValue(list->fieldByName(kAnimalID).asString());
     });
@@ -224,7 +226,8 @@ void TVitalStatsPage::dblcSireIDCloseUp()
 void TVitalStatsPage::dblcSireIDNotInList()
 {
     if (editAnimal())
-        Platform::runGuarded([] { animalsTable()->fieldByName(kSireID).clear(); });
+        Platform::runGuarded("TVitalStatsPage::dblcSireIDNotInList",
+                             [] { animalsTable()->fieldByName(kSireID).clear(); });
 }
 
 void TVitalStatsPage::parentTagChanged(const QString& fieldName)
@@ -235,7 +238,7 @@ void TVitalStatsPage::parentTagChanged(const QString& fieldName)
     DataSet* animals = animalsTable();
     if (!animals || !animals->isEditing())
         return;
-    Platform::runGuarded([&] {
+    Platform::runGuarded("TVitalStatsPage::parentTagChanged", [&] {
         Platform::TableStore::Field& id = animals->fieldByName(dam ? kDamID : kSireID);
         if (animals->fieldByName(fieldName).asString().isEmpty() && !id.isNull())
             id.clear();
@@ -270,8 +273,9 @@ void TVitalStatsPage::sbCalcWeaningDateClick()
         animals->edit();
         animals->fieldByName(QStringLiteral("Weaning Date")).setValue(r.date);
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot calculate the Weaning Date.\r\nPlease enter the weaning date manually."),
-                  QStringLiteral("frmLivestockData"));
+        Platform::reportFailure(
+            "TVitalStatsPage::sbCalcWeaningDateClick",
+            QStringLiteral("Error: cannot calculate the Weaning Date.\r\nPlease enter the weaning date manually."));
     }
 }
 
@@ -292,7 +296,7 @@ void TVitalStatsPage::dblcDamIDMouseMove()
     ui->dblcDamID->setToolTip(QString());
     if (!animalsOpen())
         return;
-    Platform::runGuarded([this] {
+    Platform::runGuarded("TVitalStatsPage::dblcDamIDMouseMove", [this] {
         const QString tag = animalsTable()->fieldByName(QStringLiteral("Dam Tag No")).asString();
         if (!tag.isEmpty())
             ui->dblcDamID->setToolTip(tag);
@@ -304,7 +308,7 @@ void TVitalStatsPage::dblcSireIDMouseMove()
     ui->dblcSireID->setToolTip(QString());
     if (!animalsOpen())
         return;
-    Platform::runGuarded([this] {
+    Platform::runGuarded("TVitalStatsPage::dblcSireIDMouseMove", [this] {
         const QString tag = animalsTable()->fieldByName(ui->dblcSireID->dataField()).asString();
         if (!tag.isEmpty())
             ui->dblcSireID->setToolTip(tag);
@@ -335,7 +339,7 @@ void SetGestationFromBreed()
     DataSet* animals = animalsTable();
     if (!animals || !animals->isActive())
         return;
-    Platform::runGuarded([animals] {
+    Platform::runGuarded("SetGestationFromBreed", [animals] {
         const QString sex = animals->fieldByName(QStringLiteral("Sex")).asString();
         // The stored breed, not a combo's text: the change may come from either breed combo.
         const QString breed = animals->fieldByName(QStringLiteral("Breed")).asString();

@@ -80,8 +80,6 @@ public:
 private:
     Platform::GridModel* m_model;
 };
-
-const QString kSource = QStringLiteral("frmLivestockData");
 const QString kPrintTitle = QStringLiteral("Pastorin Records");
 const QString kGridViewTitle = QStringLiteral("Pastorin Records: Grid View");
 const QString kPedigreeTitle = QStringLiteral("Pastorin Records: Pedigree View");
@@ -375,7 +373,8 @@ void TfrmLivestockData::BindLivestockNavigators(bool bindBoth)
         setSource(dxDBPedigreeTreeList(), false);
         if (auto* table = animalsTable();
             table && !GridIndexName.isEmpty() && table->indexName() != GridIndexName)
-            Platform::runGuarded([&] { table->setIndexName(GridIndexName); });
+            Platform::runGuarded("TfrmLivestockData::BindLivestockNavigators",
+                                 [&] { table->setIndexName(GridIndexName); });
     } else {
         setSource(dxDBPedigreeTreeList(), true);
         setSource(dxDBVRKGrid(), false);
@@ -400,16 +399,18 @@ void TfrmLivestockData::pgctlNavigationChange()
     if (navigatorShowsGridView()) {
         // The order in use before the pedigree took the table, by name or by fields.
         if (!GridIndexName.isEmpty())
-            Platform::runGuarded([&] { table->setIndexName(GridIndexName); });
+            Platform::runGuarded("TfrmLivestockData::pgctlNavigationChange",
+                                 [&] { table->setIndexName(GridIndexName); });
         else if (!GridIndexFieldNames.isEmpty())
-            Platform::runGuarded([&] { table->setIndexFieldNames(GridIndexFieldNames); });
+            Platform::runGuarded("TfrmLivestockData::pgctlNavigationChange",
+                                 [&] { table->setIndexFieldNames(GridIndexFieldNames); });
         return;
     }
     GridIndexName = table->indexName();
     GridIndexFieldNames = table->indexFieldNames();
     Platform::WaitCursor wait;
     const QString index = m_pedigree->groupBySire()->isChecked() ? QStringLiteral("SI_SireID") : QStringLiteral("SI_DamID");
-    Platform::runGuarded([&] { table->setIndexName(index); });
+    Platform::runGuarded("TfrmLivestockData::pgctlNavigationChange", [&] { table->setIndexName(index); });
 }
 
 void TfrmLivestockData::SetPedigreeGrouping(const QString& parentFieldName)
@@ -509,7 +510,9 @@ bool TfrmLivestockData::PrepareLivestockCalculations()
         }
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot initialize the settings after opening the current database."), kSource);
+        Platform::reportFailure(
+            "TfrmLivestockData::PrepareLivestockCalculations",
+            QStringLiteral("Error: cannot initialize the settings after opening the current database."));
         return false;
     }
 }
@@ -521,7 +524,7 @@ void TfrmLivestockData::RefreshLivestockGrid()
     if (!page || !adg)
         return;
     // Reopened before the reload so the groups that open are those of the fresh rows.
-    Platform::runGuarded([&] {
+    Platform::runGuarded("TfrmLivestockData::RefreshLivestockGrid", [&] {
         adg->close();
         adg->open();
     });
@@ -691,7 +694,7 @@ void TfrmLivestockData::sbNewLivestockRecordClick()
     if (!animals)
         return;
     UnbindLivestockNavigators();
-    if (!Platform::runGuarded([&] { animals->append(); }))
+    if (!Platform::runGuarded("TfrmLivestockData::sbNewLivestockRecordClick", [&] { animals->append(); }))
         return;
     ResetPage();
     ui->tbshtVitalStats->focusTagNo();
@@ -796,7 +799,7 @@ bool ShowLivestockScreen(QMdiArea* mdiArea)
                 new TfrmLivestockData;
             return frmLivestockData;
         },
-        [] { ShowError(QStringLiteral("Error: cannot initialize the Livestock screen."), kSource); });
+        "ShowLivestockScreen", QStringLiteral("Error: cannot initialize the Livestock screen."));
 }
 
 bool ShowAnimalOnLivestockScreen(QWidget* from, const QString& animalID, const QString& source)
@@ -806,6 +809,7 @@ bool ShowAnimalOnLivestockScreen(QWidget* from, const QString& animalID, const Q
         found = DM_Livestock && DM_Livestock->tblLivestockData->isActive()
                 && DM_Livestock->tblLivestockData->locate(QStringLiteral("Animal ID"), animalID);
     } catch (...) {
+        Platform::loggedQuietly("ShowAnimalOnLivestockScreen", "shown below in the user's words");
         found = false;
     }
     if (!found) {

@@ -24,6 +24,7 @@
 
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/ComboTyping.h"
+#include "platform/core/Failure.h"
 
 #include <QPlainTextEdit>
 
@@ -201,7 +202,8 @@ void TfrmMoveAnimalsToAnotherDatabase::bitbtnFinishClick()
         else
             ShowError(TransferFailedMessage(OperationWord, DestinationDescription), kSource);
     } catch (...) {
-        ShowError(TransferFailedMessage(OperationWord, DestinationDescription), kSource);
+        Platform::reportFailure("TfrmMoveAnimalsToAnotherDatabase::bitbtnFinishClick",
+                                TransferFailedMessage(OperationWord, DestinationDescription));
     }
     QDialog::accept();
 }
@@ -245,7 +247,9 @@ bool TfrmMoveAnimalsToAnotherDatabase::TransferSelectedAnimals()
         return result.ok;
     } catch (...) {
         CloseProgressBar();
-        ShowError(QStringLiteral("Error: cannot ") + OperationWord + QStringLiteral(" the selected animals."), kSource);
+        Platform::reportFailure("TfrmMoveAnimalsToAnotherDatabase::TransferSelectedAnimals",
+                                QStringLiteral("Error: cannot ") + OperationWord
+                                    + QStringLiteral(" the selected animals."));
         return false;
     }
 }
@@ -272,7 +276,7 @@ bool ShowMoveAnimalsWizard(bool moveAnimals)
     } catch (...) {
         frmMoveAnimalsToAnotherDatabase = nullptr;
         Platform::resetCursor();
-        ShowError(failure, kSource);
+        Platform::reportFailure("ShowMoveAnimalsWizard", failure);
         return false;
     }
 }

@@ -172,6 +172,7 @@ QString fieldText(DataSet* ds, const QString& field)
         const Platform::TableStore::Field& f = ds->fieldByName(field);
         return f.isNull() ? QString() : f.asString();
     } catch (...) {
+        Platform::loggedQuietly("fieldText", "the field's text is taken as empty");
         return {};
     }
 }
@@ -390,7 +391,8 @@ void TfrmPastureRecords::connectControls()
     connect(ui->dblcPasture, &Platform::DBLookupCombo::closeUp, this, &TfrmPastureRecords::dblcPastureCloseUp);
     connect(ui->dblcPastureSeason, &Platform::DBLookupCombo::dropDown, this, [] {
         if (DM_VRKLists)
-            Platform::runGuarded([] { openIfClosed(DM_VRKLists->tblPastureSeasonsList); });
+            Platform::runGuarded("TfrmPastureRecords::connectControls",
+                                 [] { openIfClosed(DM_VRKLists->tblPastureSeasonsList); });
     });
     connect(ui->pgctlPastureRecords, &QTabWidget::currentChanged, this, &TfrmPastureRecords::pgctlPastureRecordsChange);
     connect(ui->sbFilterPastures, &QToolButton::clicked, this,
@@ -454,14 +456,14 @@ void TfrmPastureRecords::FormCreate()
         ui->chkbCalcAnimalsInPastureAutomatically->setChecked(SavedSettings.CalcAnimalsInPastureAutomatically);
     }
     if (DM_Livestock) {
-        Platform::runGuarded([] {
+        Platform::runGuarded("TfrmPastureRecords::FormCreate", [] {
             openIfClosed(DM_Livestock->tblLivestockLookup);
             openIfClosed(DM_Livestock->tblPastureRecords);
             openIfClosed(DM_Livestock->tblAnimalsPastured);
         });
     }
     if (DM_VRKLists)
-        Platform::runGuarded([] {
+        Platform::runGuarded("TfrmPastureRecords::FormCreate", [] {
             openIfClosed(DM_VRKLists->tblPastureList);
             openIfClosed(DM_VRKLists->tblPastureSeasonsList);
         });
@@ -546,7 +548,7 @@ bool TfrmPastureRecords::PostPastureTables(bool force)
         // the query a second time).
         if (ui->dxDBGridAnimalsInPastures->refreshAfter(
                 [] {
-                    return Platform::runGuarded([] {
+                    return Platform::runGuarded("TfrmPastureRecords::PostPastureTables", [] {
                         DataSet* q = animalsInPastures();
                         q->close();
                         q->open();
@@ -627,7 +629,7 @@ void TfrmPastureRecords::sbInsertLivestockRecordClick()
     DataSet* records = pastureRecords();
     if (!records || !records->isActive())
         return;
-    if (!Platform::runGuarded([records] { records->insert(); }))
+    if (!Platform::runGuarded("TfrmPastureRecords::sbInsertLivestockRecordClick", [records] { records->insert(); }))
         return;
     ui->pgctlPastureDetails->setCurrentWidget(ui->tbshtPastureDetails);
     ui->dblcPasture->setFocus();
@@ -778,7 +780,8 @@ void TfrmPastureRecords::dblcPastureDropDown()
 {
     OldPastureName = ui->dblcPasture->text();
     if (DM_VRKLists)
-        Platform::runGuarded([] { openIfClosed(DM_VRKLists->tblPastureList); });
+        Platform::runGuarded("TfrmPastureRecords::dblcPastureDropDown",
+                             [] { openIfClosed(DM_VRKLists->tblPastureList); });
 }
 
 void TfrmPastureRecords::dblcPastureCloseUp()
@@ -796,7 +799,8 @@ void TfrmPastureRecords::dblcPastureCloseUp()
         return;
     }
     const QString old = OldPastureName;
-    Platform::runGuarded([records, &old] { records->fieldByName(QStringLiteral("Pasture")).setValue(old); });
+    Platform::runGuarded("TfrmPastureRecords::dblcPastureCloseUp",
+                         [records, &old] { records->fieldByName(QStringLiteral("Pasture")).setValue(old); });
     ui->dblcPasture->lineEdit()->setText(old);
 }
 
@@ -896,7 +900,7 @@ bool ShowPastureScreen(QMdiArea* mdiArea)
             frmPastureRecords->PostPastureTables(false);
             return frmPastureRecords;
         },
-        [] { ShowError(CannotInitializePastureScreenMessage(), kSource); });
+        "ShowPastureScreen", CannotInitializePastureScreenMessage());
 }
 
 void ApplyPastureGridFonts()

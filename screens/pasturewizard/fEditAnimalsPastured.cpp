@@ -54,6 +54,7 @@ QString recordText(const QString& field)
         const ts::Field& f = records->fieldByName(field);
         return f.isNull() ? QString() : f.asString();
     } catch (...) {
+        Platform::loggedQuietly("recordText", "the record's text is taken as empty");
         return {};
     }
 }
@@ -63,6 +64,7 @@ QString recordKeyPrefix()
     try {
         return GetDatabasePrefix(DM_Livestock->dbCommon->name(), GetDatabaseDescription());
     } catch (...) {
+        Platform::loggedQuietly("recordKeyPrefix", "the record's key prefix is taken as none");
         return {};
     }
 }
@@ -321,7 +323,8 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
                 screen->SetAnimalsInPasturesStale(true);
         }
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot edit animals for the current pasture."), kSource);
+        Platform::reportFailure("TfrmEditAnimalsPastured::bitbtnFinishClick",
+                                QStringLiteral("Error: cannot edit animals for the current pasture."));
         QDialog::accept();
         return;
     }
@@ -384,7 +387,8 @@ bool ShowEditAnimalsPasturedWizard(QStringList* changedRecords)
     } catch (...) {
         frmEditAnimalsPastured = nullptr;
         Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot initialize the Pasture edit screen."), kSource);
+        Platform::reportFailure("ShowEditAnimalsPasturedWizard",
+                                QStringLiteral("Error: cannot initialize the Pasture edit screen."));
         return false;
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -78,6 +79,7 @@ auto step(const QString& failure, Step&& work)
     } catch (const StepFailed&) {
         throw;
     } catch (...) {
+        Platform::loggedQuietly("step", "told as the step's failure");
         throw StepFailed{failure};
     }
 }
@@ -190,6 +192,7 @@ QString FindOrCreateDestinationPasture(ts::Database& db, const PastureEditRun& r
                    {key, run.destinationPasture,
                     run.destinationSeason.isEmpty() ? QVariant() : QVariant(run.destinationSeason)});
     } catch (...) {
+        Platform::loggedQuietly("FindOrCreateDestinationPasture", "told as the step's failure");
         out.errors << QStringLiteral("Error: cannot add the new pasture.");
         throw StepFailed{notCreated, true};
     }
@@ -284,6 +287,7 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
         out.message = f.message;
         return out;
     } catch (...) {
+        Platform::loggedQuietly("ApplyPastureEdit", "told in the wizard's message");
         out.message = failure;
         return out;
     }

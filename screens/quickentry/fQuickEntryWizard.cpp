@@ -22,6 +22,7 @@
 #include "platform/dataaware/DataSource.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/tablestore/TableStore.h"
+#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -207,7 +208,8 @@ void TfrmQuickEntryWizard::calculate(PriceCalculation calculation)
         temp->fieldByName(perWeightResult ? perWeightField : priceField).setValue(result);
         temp->post();
     } catch (...) {
-        ShowError(QStringLiteral("Error: cannot save the Purchasing and Selling information."), kSource);
+        Platform::reportFailure("TfrmQuickEntryWizard::calculate",
+                                QStringLiteral("Error: cannot save the Purchasing and Selling information."));
     }
 }
 
@@ -363,6 +365,7 @@ TfrmQuickEntryWizard* OpenQuickEntryWizard(int kind)
     try {
         prepared = frmQuickEntryWizard->Prepare(kind);
     } catch (...) {
+        Platform::loggedQuietly("OpenQuickEntryWizard", "shown below in the user's words");
         prepared = false;
     }
     if (!prepared) {

@@ -161,7 +161,7 @@ bool TfrmReportManager::ChooseReportFile()
 
 void TfrmReportManager::bitbtnAddClick()
 {
-    Platform::runGuarded([this] {
+    Platform::runGuarded("TfrmReportManager::bitbtnAddClick", [this] {
         if (!OpenReportsList())
             return;
         table()->append();
@@ -176,7 +176,7 @@ void TfrmReportManager::bitbtnAddClick()
 
 void TfrmReportManager::wwDBComboDlg1CustomDlg()
 {
-    Platform::runGuarded([this] {
+    Platform::runGuarded("TfrmReportManager::wwDBComboDlg1CustomDlg", [this] {
         if (!OpenReportsList() || table()->isEmpty())
             return;
         if (ChooseReportFile() && !PostDataSet(table()))
@@ -209,7 +209,7 @@ void TfrmReportManager::EditName()
 
 void TfrmReportManager::bitbtnEditNameClick()
 {
-    Platform::runGuarded([this] {
+    Platform::runGuarded("TfrmReportManager::bitbtnEditNameClick", [this] {
         if (!OpenReportsList() || table()->isEmpty())
             return;
         EditName();
@@ -222,7 +222,7 @@ void TfrmReportManager::bitbtnEditNameClick()
 
 void TfrmReportManager::bitbtnRemoveClick()
 {
-    Platform::runGuarded([this] {
+    Platform::runGuarded("TfrmReportManager::bitbtnRemoveClick", [this] {
         if (!OpenReportsList() || table()->isEmpty())
             return;
         if (!Platform::messages().askYesNo(
@@ -252,12 +252,12 @@ bool TfrmReportManager::OpenCurrentReport(bool needPath)
 
 void TfrmReportManager::bitbtnEditReportClick()
 {
-    Platform::runGuarded([this] { OpenCurrentReport(false); });
+    Platform::runGuarded("TfrmReportManager::bitbtnEditReportClick", [this] { OpenCurrentReport(false); });
 }
 
 void TfrmReportManager::bitbtnPreviewClick()
 {
-    Platform::runGuarded([this] {
+    Platform::runGuarded("TfrmReportManager::bitbtnPreviewClick", [this] {
         if (OpenCurrentReport(true))
             m_srw->ShowPreview();
     });
@@ -265,7 +265,7 @@ void TfrmReportManager::bitbtnPreviewClick()
 
 void TfrmReportManager::bitbtnPrintClick()
 {
-    Platform::runGuarded([this] {
+    Platform::runGuarded("TfrmReportManager::bitbtnPrintClick", [this] {
         if (!OpenCurrentReport(true))
             return;
         m_srw->ShowPreview();
@@ -278,7 +278,7 @@ void TfrmReportManager::bitbtnPrintClick()
 
 void TfrmReportManager::bitbtnCreateClick()
 {
-    Platform::runGuarded([this] {
+    Platform::runGuarded("TfrmReportManager::bitbtnCreateClick", [this] {
         if (!OpenReportsList())
             return;
         QString name;
@@ -382,7 +382,7 @@ bool ShowReportManager(const recReportParams& params)
     } catch (...) {
         frmReportManager = nullptr;
         Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot initialize the Report Manager."), kSource);
+        Platform::reportFailure("ShowReportManager", QStringLiteral("Error: cannot initialize the Report Manager."));
         return false;
     }
 }

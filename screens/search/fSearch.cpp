@@ -285,7 +285,7 @@ bool ShowSearchScreen(const recSearchParams& params)
         return frmSearch && frmSearch->GoToRecord;
     } catch (...) {
         Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot initialize the \"Search\" screen."), kSource);
+        Platform::reportFailure("ShowSearchScreen", QStringLiteral("Error: cannot initialize the \"Search\" screen."));
         return false;
     }
 }

@@ -265,7 +265,7 @@ void TfrmViews::FormCreate()
         DM_Views->tblLivestockDataLookup->open();
     } catch (...) {
         // An empty grid without a word would leave the user guessing.
-        ShowError(QStringLiteral("Error: cannot initialize the Views screen."), kSource);
+        Platform::reportFailure("TfrmViews::FormCreate", QStringLiteral("Error: cannot initialize the Views screen."));
     }
     // Bound once the list is open: the rows are read once, not again after the reopening.
     ui->dxDBGridBirthAverages->setSource(m_rows);
@@ -426,7 +426,8 @@ bool TfrmViews::RefreshBirthAverages(const QString& year, const QString& group)
         m_groupText = group;
         return true;
     } catch (...) {
-        ShowError(QStringLiteral("Cannot update the Birth Averages list."), kSource);
+        Platform::reportFailure("TfrmViews::RefreshBirthAverages",
+                                QStringLiteral("Cannot update the Birth Averages list."));
         return false;
     }
 }
@@ -444,6 +445,8 @@ bool TfrmViews::CalculateBirthAveragePercent(const QString& year, const QString&
         // A total that could not be read is a failure the user is told of.
         return total >= 0;
     } catch (...) {
+        Platform::loggedQuietly("TfrmViews::CalculateBirthAveragePercent",
+                                "shown on the screen in the percentage's place");
         setBirthAverageText(QStringLiteral("ERROR: cannot calculate the Birth Averages percentage."));
         return false;
     }
@@ -475,7 +478,7 @@ void TfrmViews::reopenList()
 {
     ReopenDataSet(DM_Views->qryBirthAverages, kKeyField);
     if (!DM_Views->tblLivestockDataComments->isActive())
-        Platform::runGuarded([] { DM_Views->tblLivestockDataComments->open(); });
+        Platform::runGuarded("TfrmViews::reopenList", [] { DM_Views->tblLivestockDataComments->open(); });
     RefreshGrid(ui->dxDBGridBirthAverages, true);
 }
 
@@ -507,7 +510,7 @@ void TfrmViews::showPostedComment()
     m_commentPosted = false;
     if (DM_Livestock && DM_Livestock->tblLivestockData->isActive()
         && DM_Livestock->tblLivestockData->state() == DataSet::State::Browse)
-        Platform::runGuarded([] { DM_Livestock->tblLivestockData->refresh(); });
+        Platform::runGuarded("TfrmViews::showPostedComment", [] { DM_Livestock->tblLivestockData->refresh(); });
     if (m_ownReload > 0 || !DM_Views || !DM_Views->qryBirthAverages->isActive()
         || DM_Views->tblLivestockDataComments->isEditing())
         return;
@@ -567,7 +570,7 @@ void TfrmViews::ReloadComments()
     // Closing a herd database closes the list: the herd open now shows its own last list,
     // of which the birth average shown knows nothing.
     if (!DM_Views->qryBirthAverages->isActive()) {
-        if (Platform::runGuarded([] { DM_Views->qryBirthAverages->open(); }))
+        if (Platform::runGuarded("TfrmViews::ReloadComments", [] { DM_Views->qryBirthAverages->open(); }))
             RefreshGrid(ui->dxDBGridBirthAverages, true);
         ShowRefreshPrompt();
     }
@@ -575,7 +578,8 @@ void TfrmViews::ReloadComments()
     PostDataSet(DM_Views->tblLivestockDataComments);
     RefreshDataSet(DM_Views->tblLivestockDataComments);
     if (!damID.isEmpty() && DM_Views->qryBirthAverages->isActive())
-        Platform::runGuarded([&] { DM_Views->qryBirthAverages->locate(kKeyField, damID); });
+        Platform::runGuarded("TfrmViews::ReloadComments",
+                             [&] { DM_Views->qryBirthAverages->locate(kKeyField, damID); });
 }
 
 bool ShowViewsScreen(QMdiArea* mdiArea)
@@ -590,7 +594,7 @@ bool ShowViewsScreen(QMdiArea* mdiArea)
             frmViews->ReloadComments();
             return frmViews;
         },
-        [] { ShowError(QStringLiteral("Error: cannot initialize the Views screen."), kSource); },
+        "ShowViewsScreen", QStringLiteral("Error: cannot initialize the Views screen."),
         [](QWidget*) { keepFirstRowsInSight(frmViews->dxDBGridBirthAverages()); });
 }
 

@@ -252,12 +252,8 @@ public:
     OneAnimalOpen(Table& table, const QString& animalID) : m_table(table)
     {
         m_table.setRange(kAnimalID, {animalID});
-        try {
-            m_table.open();
-        } catch (...) {
-            m_table.cancelRange();
-            throw;
-        }
+        const Platform::TidyOnFailure lift("OneAnimalOpen", [this] { m_table.cancelRange(); });
+        m_table.open();
     }
     ~OneAnimalOpen()
     {

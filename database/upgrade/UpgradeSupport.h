@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces shared by the steps of the database upgrade.
+// Small helpers shared by the steps of the database upgrade.
 
 #include <QString>
 

@@ -56,7 +56,7 @@ PrintTable printTableOf(const DataGrid& grid, const std::vector<GridColumn*>& sh
     const auto bulk = readColumnsInBulk(model, shown);
     // A herd's columns repeat their values (sexes, colours, pastures, dates): the lines share
     // one copy of each text instead of a block of its own for every cell, which left the
-    // memory of later work scattered over a million small pieces. Each distinct text gets
+    // memory of later work scattered over a million small blocks. Each distinct text gets
     // its number here, once.
     QHash<QString, int> texts;
     std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
@@ -431,7 +431,7 @@ public:
     PrintAllocation& operator=(const PrintAllocation&) = delete;
 };
 
-// One piece of a page: a line of the table, or the part of a tall one that fits.
+// One slice of a page: a line of the table, or the part of a tall one that fits.
 struct Slice {
     int line;        // index into the lines; lines.size() for the footer
     int first, last; // text lines of the line shown here

@@ -404,14 +404,14 @@ TEST(Sha256, AgreesWithQtOnEveryLengthAroundABlockAndOnAnySplit)
             Zip::Sha256 whole;
             whole.addData(part);
             EXPECT_EQ(whole.hexResult(), expected) << length;
-            // Fed in uneven pieces, as the extraction feeds it.
-            Zip::Sha256 pieces;
+            // Fed in uneven parts, as the extraction feeds it.
+            Zip::Sha256 chunks;
             for (qsizetype at = 0; at < part.size();) {
                 const qsizetype take = qMin<qsizetype>(part.size() - at, 1 + random.bounded(300000));
-                pieces.addData(QByteArrayView(part.constData() + at, take));
+                chunks.addData(QByteArrayView(part.constData() + at, take));
                 at += take;
             }
-            EXPECT_EQ(pieces.hexResult(), expected) << length;
+            EXPECT_EQ(chunks.hexResult(), expected) << length;
         }
     }
     Zip::Sha256::setProcessorInstructionsAllowedForTesting(true);

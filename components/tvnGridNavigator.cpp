@@ -22,10 +22,10 @@ TGridNavigator::TGridNavigator(QWidget* parent) : GridButtonPanel(parent)
 void TGridNavigator::InitButtons()
 {
     static const ButtonInfo buttons[] = {
-        {"nbFirst", GridGlyph::First, "Go to the first record"},
-        {"nbPrior", GridGlyph::Prior, "Go to the prior record"},
-        {"nbNext", GridGlyph::Next, "Go to the next record"},
-        {"nbLast", GridGlyph::Last, "Go to the last record"},
+        {"nbFirst", GNAV_FIRST, "Go to the first record"},
+        {"nbPrior", GNAV_PRIOR, "Go to the prior record"},
+        {"nbNext", GNAV_NEXT, "Go to the next record"},
+        {"nbLast", GNAV_LAST, "Go to the last record"},
     };
     addButtons<TNavButton>(this, buttons);
     button(nbPrior)->setAllowRepeat(true);

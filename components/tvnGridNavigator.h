@@ -13,6 +13,13 @@
 
 #include <set>
 
+// The glyphs of the navigator's buttons, by the names of their pictures; each gives the
+// button's normal and disabled look.
+inline constexpr GridGlyph GNAV_FIRST = GridGlyph::First;
+inline constexpr GridGlyph GNAV_PRIOR = GridGlyph::Prior;
+inline constexpr GridGlyph GNAV_NEXT = GridGlyph::Next;
+inline constexpr GridGlyph GNAV_LAST = GridGlyph::Last;
+
 class TGridNavigator;
 
 // A navigator button. One that allows repeat clicks itself while it is held: its

@@ -58,12 +58,12 @@ TGridToolbar::TGridToolbar(QWidget* parent) : GridButtonPanel(parent), m_menu(ne
 void TGridToolbar::InitButtons()
 {
     static const ButtonInfo buttons[] = {
-        {"nbFullExpand", GridGlyph::FullExpand, "Full Expand"},
-        {"nbFullCollapse", GridGlyph::FullCollapse, "Full Collapse"},
-        {"nbCustomizeColumns", GridGlyph::CustomizeColumns, "Customize Columns"},
-        {"nbResizeColumns", GridGlyph::ResizeColumns, "Resize the columns for best fit"},
-        {"nbPreviewGrid", GridGlyph::PreviewGrid, "Preview/Print the Grid"},
-        {"nbExport", GridGlyph::Export, "Export the grid"},
+        {"nbFullExpand", GTB_FULLEXPAND, "Full Expand"},
+        {"nbFullCollapse", GTB_FULLCOLLAPSE, "Full Collapse"},
+        {"nbCustomizeColumns", GTB_CUSTOMIZECOLUMNS, "Customize Columns"},
+        {"nbResizeColumns", GTB_RESIZECOLUMNS, "Resize the columns for best fit"},
+        {"nbPreviewGrid", GTB_PREVIEWGRID, "Preview/Print the Grid"},
+        {"nbExport", GTB_EXPORT, "Export the grid"},
     };
     addButtons<TGridToolbarButton>(this, buttons);
     button(nbExport)->setMenu(m_menu);

@@ -24,6 +24,15 @@
 class QMenu;
 class QAction;
 
+// The glyphs of the toolbar's buttons, by the names of their pictures; each gives the
+// button's normal and disabled look.
+inline constexpr GridGlyph GTB_FULLEXPAND = GridGlyph::FullExpand;
+inline constexpr GridGlyph GTB_FULLCOLLAPSE = GridGlyph::FullCollapse;
+inline constexpr GridGlyph GTB_CUSTOMIZECOLUMNS = GridGlyph::CustomizeColumns;
+inline constexpr GridGlyph GTB_RESIZECOLUMNS = GridGlyph::ResizeColumns;
+inline constexpr GridGlyph GTB_PREVIEWGRID = GridGlyph::PreviewGrid;
+inline constexpr GridGlyph GTB_EXPORT = GridGlyph::Export;
+
 class TGridToolbar;
 
 // A toolbar button: never repeats; its focus mark stays put while it is pressed.

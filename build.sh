@@ -12,10 +12,10 @@ cd "$(dirname "$0")"
 
 # libegl-dev and libglu1-mesa-dev: Qt's OpenGL look-up uses them when they are there, so a
 # fresh machine gets them too and configures like every other. poppler-utils gives pdftotext,
-# with which the grid tests read their printouts back.
+# with which the grid tests read their printouts back; clang-format checks the tree's spelling.
 packages=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-charts-dev libqt6opengl6-dev libegl-dev
           libglu1-mesa-dev libsqlite3-dev libzip-dev libxlsxwriter-dev googletest libgtest-dev libgmock-dev
-          libbenchmark-dev zip unzip ccache poppler-utils)
+          libbenchmark-dev zip unzip ccache poppler-utils clang-format)
 
 install_missing() {
   local missing=()

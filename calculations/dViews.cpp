@@ -7,9 +7,9 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/TableStore.h"
-#include "platform/core/Failure.h"
 
 #include <QHash>
 
@@ -36,14 +36,14 @@ const QString kBirthAveragesSql = QStringLiteral(
     "FROM \"BirthAverages\" Birthaverages "
     "INNER JOIN \"LivestockData\" Livestockdata ON (Birthaverages.\"Animal_ID\" = Livestockdata.\"Animal ID\")");
 
-const QString kTotalOffspringSql = QStringLiteral(
-    "SELECT SUM(Birthaverages.\"MaleCount\") + SUM(Birthaverages.\"FemaleCount\") AS \"TotalOffspring\" "
-    "FROM \"BirthAverages\" Birthaverages");
+const QString kTotalOffspringSql =
+    QStringLiteral("SELECT SUM(Birthaverages.\"MaleCount\") + SUM(Birthaverages.\"FemaleCount\") AS \"TotalOffspring\" "
+                   "FROM \"BirthAverages\" Birthaverages");
 
 // The calves of every cow, in the order of the index on "Dam ID" (then their key).
-const QString kOffspringSql = QStringLiteral(
-    "SELECT \"Dam ID\", \"Tag No\", \"Sex\", \"Date of Birth\", \"Dead\", \"Orphan\", \"Culled\" "
-    "FROM \"LivestockData\" WHERE \"Dam ID\" IS NOT NULL ORDER BY \"Dam ID\", \"Animal ID\"");
+const QString kOffspringSql =
+    QStringLiteral("SELECT \"Dam ID\", \"Tag No\", \"Sex\", \"Date of Birth\", \"Dead\", \"Orphan\", \"Culled\" "
+                   "FROM \"LivestockData\" WHERE \"Dam ID\" IS NOT NULL ORDER BY \"Dam ID\", \"Animal ID\"");
 
 // The same for one cow, found through the case-insensitive index and held to her key.
 const QString kOneDamOffspringSql = QStringLiteral(
@@ -59,11 +59,11 @@ const QString kInsertRowSql = QStringLiteral(
 // Sex codes are compared without case, like the calves' codes.
 QString cowsSql(bool allYears, bool oneGroup)
 {
-    QString sql = QStringLiteral(
-        "SELECT Livestockdata.\"Animal ID\", Livestockdata.\"Tag No\", Livestockdata.\"Dam ID\", "
-        "Livestockdata.\"Group\", Livestockdata.\"Date of Birth\" "
-        "FROM \"LivestockData\" Livestockdata "
-        "WHERE (UPPER(TRIM(Livestockdata.\"Sex\")) = 'F') AND ");
+    QString sql =
+        QStringLiteral("SELECT Livestockdata.\"Animal ID\", Livestockdata.\"Tag No\", Livestockdata.\"Dam ID\", "
+                       "Livestockdata.\"Group\", Livestockdata.\"Date of Birth\" "
+                       "FROM \"LivestockData\" Livestockdata "
+                       "WHERE (UPPER(TRIM(Livestockdata.\"Sex\")) = 'F') AND ");
     sql += allYears ? QStringLiteral("((Livestockdata.\"Date of Birth\" < :BornBefore) OR "
                                      "(Livestockdata.\"Date of Birth\" IS NULL))")
                     : QStringLiteral("((Livestockdata.\"YearOfBirth\" < :Year) OR "
@@ -220,10 +220,14 @@ const QList<DataSetDecl>& viewsDataSetDecls()
             return d;
         };
         const QList<FieldDecl> rowFields = {
-            Fld("Animal_ID", "A15"),          Fld("DamTagNo", "A30"),
-            Fld("OffspringTagNos", "A255"),    Fld("MaleCount", "I"),
-            Fld("FemaleCount", "I"),           Fld("Group", "A50"),
-            Fld("DeadOffspringTagNos", "A255"), Fld("OrphanOffspringTagNos", "A255"),
+            Fld("Animal_ID", "A15"),
+            Fld("DamTagNo", "A30"),
+            Fld("OffspringTagNos", "A255"),
+            Fld("MaleCount", "I"),
+            Fld("FemaleCount", "I"),
+            Fld("Group", "A50"),
+            Fld("DeadOffspringTagNos", "A255"),
+            Fld("OrphanOffspringTagNos", "A255"),
             Fld("CulledOffspringTagNos", "A255"),
         };
         QList<DataSetDecl> l;
@@ -369,9 +373,8 @@ bool TDM_Views::UpdateBirthAverages(const QString& year, const QString& group)
     tblBirthAverages->enableControls();
     qryBirthAverages->enableControls();
     if (ViewsScreenHooks* screen = ViewsScreen()) {
-        Platform::quietly("dViews", "a screen refresh; the averages are written", [&] {
-            screen->RefreshBirthAveragesGrid();
-        });
+        Platform::quietly("dViews", "a screen refresh; the averages are written",
+                          [&] { screen->RefreshBirthAveragesGrid(); });
     }
     return ok;
 }
@@ -403,7 +406,8 @@ int TDM_Views::GetTotalOffspring()
     try {
         qryTotalOffspring->close();
         qryTotalOffspring->open();
-        const int total = qryTotalOffspring->isEmpty() ? 0 : qryTotalOffspring->fieldByName(QStringLiteral("TotalOffspring")).asInt();
+        const int total =
+            qryTotalOffspring->isEmpty() ? 0 : qryTotalOffspring->fieldByName(QStringLiteral("TotalOffspring")).asInt();
         qryTotalOffspring->close();
         return total;
     } catch (...) {

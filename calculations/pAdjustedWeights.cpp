@@ -2,13 +2,13 @@
 
 #include "calculations/pHerdSql.h"
 
+#include "calculations/pAverageDailyGain.h"
+#include "database/dLivestock.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pMostRecentWeights.h"
 #include "database/pRecordKeys.h"
 #include "database/pVRKCommon.h"
-#include "database/dLivestock.h"
-#include "calculations/pAverageDailyGain.h"
 
 #include "platform/core/Messages.h"
 #include "platform/dates/RxDates.h"
@@ -66,9 +66,9 @@ std::optional<double> DamAdjustmentFactor(const QList<TDamFactorRow>& rows, cons
 QList<TDamFactorRow> ReadDamAdjustmentFactors(const QString& databaseName)
 {
     Database& db = DatabaseNamed(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
-    Statement st(db, QStringLiteral("SELECT \"Age_of_Dam\", \"Adjustment_Male_Calf\", \"Adjustment_Female_Calf\" FROM ") +
-                         TableSql(QStringLiteral("WeightAdjustmentFactorsList.db")) +
-                         QStringLiteral(" ORDER BY \"Age_of_Dam\""));
+    Statement st(db, QStringLiteral("SELECT \"Age_of_Dam\", \"Adjustment_Male_Calf\", \"Adjustment_Female_Calf\" FROM ")
+                         + TableSql(QStringLiteral("WeightAdjustmentFactorsList.db"))
+                         + QStringLiteral(" ORDER BY \"Age_of_Dam\""));
     QList<TDamFactorRow> rows;
     while (st.step())
         rows.append({StoredNumber(st.value(0)), StoredNumber(st.value(1)), StoredNumber(st.value(2))});
@@ -79,8 +79,8 @@ double GetDamAdjustmentFactor(const QString& Sex, const QDate& DamDateOfBirth, c
                               const QString& databaseName)
 {
     try {
-        const std::optional<double> factor = DamAdjustmentFactor(ReadDamAdjustmentFactors(databaseName), Sex,
-                                                                 DamAgeInDays(DamDateOfBirth, DateOfBirth));
+        const std::optional<double> factor =
+            DamAdjustmentFactor(ReadDamAdjustmentFactors(databaseName), Sex, DamAgeInDays(DamDateOfBirth, DateOfBirth));
         return factor ? *factor : -1.0;
     } catch (const std::exception&) {
         return -1.0;
@@ -135,10 +135,10 @@ QString GetCalculatedWeightDescription(bool Yearling, const QString& databaseNam
     const QString usage = Yearling ? QStringLiteral("Calculate Adjusted Yearling Weight")
                                    : QStringLiteral("Calculate Adjusted Weaning Weight");
     try {
-        const QVariant v = LookupFieldValue(databaseName.isEmpty() ? HerdDatabaseName : databaseName,
-                                            QStringLiteral("RateOfGainDescList.db"), QStringLiteral("Usage_Type"),
-                                            QStringLiteral("Rate of Gain Desc"),
-                                            SqlCondition(QStringLiteral("UPPER(tbl.\"Usage_Type\") = ?"), {usage.toUpper()}));
+        const QVariant v = LookupFieldValue(
+            databaseName.isEmpty() ? HerdDatabaseName : databaseName, QStringLiteral("RateOfGainDescList.db"),
+            QStringLiteral("Usage_Type"), QStringLiteral("Rate of Gain Desc"),
+            SqlCondition(QStringLiteral("UPPER(tbl.\"Usage_Type\") = ?"), {usage.toUpper()}));
         return v.isValid() ? v.toString() : QString();
     } catch (const std::exception&) {
         return QString();
@@ -151,12 +151,12 @@ namespace {
 
 // The key is matched exactly; the NOCASE term lets the case-insensitive "SI_AnimalID" index
 // find the animal's rows (an exact term alone scans the whole table).
-const QString FindByDescriptionSql = QStringLiteral(
-    "SELECT rowid FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
-    "AND \"Calculated\" = 'Y' AND UPPER(\"Weight_Description\") = UPPER(?2) LIMIT 1");
-const QString FindByDaysSql = QStringLiteral(
-    "SELECT rowid FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
-    "AND \"Calculated\" = 'Y' AND \"Weight_Description\" IS NULL AND \"Days_From_Birth\" = ?2 LIMIT 1");
+const QString FindByDescriptionSql =
+    QStringLiteral("SELECT rowid FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+                   "AND \"Calculated\" = 'Y' AND UPPER(\"Weight_Description\") = UPPER(?2) LIMIT 1");
+const QString FindByDaysSql =
+    QStringLiteral("SELECT rowid FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+                   "AND \"Calculated\" = 'Y' AND \"Weight_Description\" IS NULL AND \"Days_From_Birth\" = ?2 LIMIT 1");
 const QString UpdateSql = QStringLiteral(
     "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, \"Calculated\" = 'Y' "
     "WHERE rowid = ?");
@@ -166,7 +166,8 @@ const QString UpdateWithUnitsSql = QStringLiteral(
 const QString InsertSql = QStringLiteral(
     "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", \"Weight_Description\", "
     "\"Weight\", \"Weight_Units\", \"Days_From_Birth\", \"Calculated\") VALUES (?,?,?,?,?,?,?,'Y')");
-const QString DamSql = QStringLiteral("SELECT \"Date of Birth\" FROM \"LivestockData\" WHERE \"Animal ID\" = ? LIMIT 1");
+const QString DamSql =
+    QStringLiteral("SELECT \"Date of Birth\" FROM \"LivestockData\" WHERE \"Animal ID\" = ? LIMIT 1");
 
 } // namespace
 
@@ -189,8 +190,7 @@ struct TCalcWeightsRun::Impl {
 
 TCalcWeightsRun::TCalcWeightsRun(Database& db, std::function<QString()> NewKey)
     : d(std::make_unique<Impl>(Impl{db, std::move(NewKey), {}, {}, {}, {}, {}, {}, {}, {}}))
-{
-}
+{}
 
 TCalcWeightsRun::~TCalcWeightsRun() = default;
 
@@ -234,15 +234,16 @@ quint8 TCalcWeightsRun::Store(recCalcWeights& rec, const QDate& DateWeighed, dou
                               bool SetUnits)
 {
     const bool byDays = rec.WeightDescription.isEmpty();
-    Statement& find = byDays ? d->prepared(d->findByDays, FindByDaysSql)
-                             : d->prepared(d->findByDescription, FindByDescriptionSql);
+    Statement& find =
+        byDays ? d->prepared(d->findByDays, FindByDaysSql) : d->prepared(d->findByDescription, FindByDescriptionSql);
     find.bind(1, rec.AnimalID);
     find.bind(2, byDays ? QVariant(DaysFromBirth) : QVariant(rec.WeightDescription));
     const bool found = find.step();
     const qint64 rowId = found ? find.integer(0) : 0;
     find.reset();
     if (found) {
-        Statement& st = SetUnits ? d->prepared(d->updateWithUnits, UpdateWithUnitsSql) : d->prepared(d->update, UpdateSql);
+        Statement& st =
+            SetUnits ? d->prepared(d->updateWithUnits, UpdateWithUnitsSql) : d->prepared(d->update, UpdateSql);
         QVariantList values{DateWeighed, Weight, DaysFromBirth};
         if (SetUnits)
             values << rec.BirthWeightUnits;
@@ -253,7 +254,8 @@ quint8 TCalcWeightsRun::Store(recCalcWeights& rec, const QDate& DateWeighed, dou
     }
     const QString key = d->newKey ? d->newKey() : QString();
     if (key.isEmpty()) {
-        rec.Message = QStringLiteral("Error: cannot insert the \"") + rec.WeightDescription + QStringLiteral("\" record.");
+        rec.Message =
+            QStringLiteral("Error: cannot insert the \"") + rec.WeightDescription + QStringLiteral("\" record.");
         return cwFailed;
     }
     Statement& st = d->prepared(d->insert, InsertSql);
@@ -272,9 +274,16 @@ quint8 StoreCalculatedWeight(Database& db, recCalcWeights& rec, const QDate& Dat
 TCalcWeightsAnimal ReadCalcWeightsAnimal(const DataSet& Animals)
 {
     const auto v = [&](const char* field) { return Animals.fieldByName(QString::fromLatin1(field)).value(); };
-    return {v("Animal ID"),      v("Tag No"),       v("Dam ID"),         v("Sex"),
-            v("Date of Birth"),  v("Birth Weight"), v("Birth Weight Units"), v("Weaning Date"),
-            v("Weaning Weight"), v("Yearling Weight")};
+    return {v("Animal ID"),
+            v("Tag No"),
+            v("Dam ID"),
+            v("Sex"),
+            v("Date of Birth"),
+            v("Birth Weight"),
+            v("Birth Weight Units"),
+            v("Weaning Date"),
+            v("Weaning Weight"),
+            v("Yearling Weight")};
 }
 
 quint8 LoadCalcWeights(const TCalcWeightsAnimal& Animal, recCalcWeights& rec, bool Yearling, QString& Missing,
@@ -386,8 +395,8 @@ quint8 CalculateAdjustedWeaningWeight(recCalcWeights& rec, TCalcWeightsRun& run)
     try {
         std::optional<double> factor;
         if (rec.UseDamFactors) {
-            const std::optional<double> f = DamAdjustmentFactor(run.Factors(), rec.Sex,
-                                                                DamAgeInDays(rec.DamDateOfBirth, rec.DateOfBirth));
+            const std::optional<double> f =
+                DamAdjustmentFactor(run.Factors(), rec.Sex, DamAgeInDays(rec.DamDateOfBirth, rec.DateOfBirth));
             if (f && *f != -1.0)
                 factor = f;
         }
@@ -410,8 +419,8 @@ quint8 CalculateAdjustedYearlingWeight(recCalcWeights& rec, TCalcWeightsRun& run
             return code;
         return run.Store(rec, rec.DateOfBirth.addDays(365), weight, 365, true);
     } catch (const std::exception& e) {
-        rec.Message = QStringLiteral("Error: cannot calculate the \"") + rec.WeightDescription +
-                      QStringLiteral("\"\r\n\r\n") + QString::fromUtf8(e.what());
+        rec.Message = QStringLiteral("Error: cannot calculate the \"") + rec.WeightDescription
+                      + QStringLiteral("\"\r\n\r\n") + QString::fromUtf8(e.what());
         return cwFailed;
     }
 }
@@ -421,12 +430,13 @@ const QString Source = QStringLiteral("pPerformance.CalculateAdjustedWeights");
 void reportIncompleteStep(const recCalcWeights& rec, bool ShowMessages, QString& Message)
 {
     if (rec.Message.isEmpty()) {
-        Message = QStringLiteral("Cannot calculate the ") + rec.WeightDescription +
-                  QStringLiteral(" because of invalid or missing data.");
+        Message = QStringLiteral("Cannot calculate the ") + rec.WeightDescription
+                  + QStringLiteral(" because of invalid or missing data.");
         if (ShowMessages)
-            Platform::messages().showInformation(Message + QStringLiteral("\r\nPlease make sure all the applicable "
-                                                                          "information for this animal has been "
-                                                                          "entered correctly and try again."));
+            Platform::messages().showInformation(Message
+                                                 + QStringLiteral("\r\nPlease make sure all the applicable "
+                                                                  "information for this animal has been "
+                                                                  "entered correctly and try again."));
     } else {
         Message = rec.Message;
         if (ShowMessages)
@@ -442,8 +452,9 @@ void reportIncompleteLoad(const recCalcWeights& rec, bool ShowMessages, QString&
     }
     if (ShowMessages)
         Platform::messages().showInformation(QStringLiteral("The following data is missing for the current animal: "
-                                                            "\r\n\r\n") +
-                                             Missing + QStringLiteral("\r\n\r\nPlease enter the correct data and try again."));
+                                                            "\r\n\r\n")
+                                             + Missing
+                                             + QStringLiteral("\r\n\r\nPlease enter the correct data and try again."));
 }
 
 // Code 0 of a step: logged (and shown) so that a failure never passes unseen.
@@ -524,7 +535,8 @@ quint8 CalculateAnimalAdjustedWeights(const TCalcWeightsAnimal& Animal, TCalcWei
         return cwDone;
     } catch (const std::exception&) {
         Message = QStringLiteral("Error: cannot calculate the adjusted weights.");
-        ShowError(Message + QStringLiteral("\r\nPlease contact Tolvane Development for support."), Source, ShowMessages);
+        ShowError(Message + QStringLiteral("\r\nPlease contact Tolvane Development for support."), Source,
+                  ShowMessages);
         return cwFailed;
     }
 }
@@ -544,14 +556,13 @@ quint8 CalculateAdjustedWeights(DataSet& Animals, bool CalcYearling, bool UseDam
             return cwDataMissing;
         }
         TCalcWeightsRun run(DatabaseOf(Animals), keysOr(NewKey));
-        return CalculateAnimalAdjustedWeights(ReadCalcWeightsAnimal(Animals), run, CalcYearling, UseDamFactors,
-                                              ShowMessages, Message, Missing,
-                                              [&Animals](bool show, QString& message) {
-                                                  return updateFigures(Animals, show, message);
-                                              });
+        return CalculateAnimalAdjustedWeights(
+            ReadCalcWeightsAnimal(Animals), run, CalcYearling, UseDamFactors, ShowMessages, Message, Missing,
+            [&Animals](bool show, QString& message) { return updateFigures(Animals, show, message); });
     } catch (const std::exception&) {
         Message = QStringLiteral("Error: cannot calculate the adjusted weights.");
-        ShowError(Message + QStringLiteral("\r\nPlease contact Tolvane Development for support."), Source, ShowMessages);
+        ShowError(Message + QStringLiteral("\r\nPlease contact Tolvane Development for support."), Source,
+                  ShowMessages);
         return cwFailed;
     }
 }

@@ -17,7 +17,7 @@
 namespace Platform::TableStore {
 class Database;
 class DataSet;
-}
+} // namespace Platform::TableStore
 
 // Result codes of the steps and of the whole calculation.
 constexpr quint8 cwFailed = 0;
@@ -142,7 +142,8 @@ quint8 LoadCalcWeights(const TCalcWeightsAnimal& Animal, recCalcWeights& rec, bo
 // "Yearling Weight", "Date of Birth of the Dam"; "ID number for the Dam" when the dam is not
 // in the herd, which leaves the factor to be refused later). cwDataMissing when something is
 // missing or there is no animal (the record's Message says so), cwFailed on an exception.
-quint8 LoadCalcWeightsData(Platform::TableStore::DataSet& Animals, recCalcWeights& rec, bool Yearling, QString& Missing);
+quint8 LoadCalcWeightsData(Platform::TableStore::DataSet& Animals, recCalcWeights& rec, bool Yearling,
+                           QString& Missing);
 
 // A new record key of the herd database: its prefix and the next counter of the data
 // module's ID table; empty when none can be had.

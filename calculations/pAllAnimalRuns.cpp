@@ -15,6 +15,7 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextFileViewer.h"
@@ -22,7 +23,6 @@
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QFile>
 
@@ -44,9 +44,9 @@ const QString CopyRunError = QStringLiteral(
     "Error: cannot copy the Weights from the Vital Stats page for all animals.\r\n"
     "Please exit the program then re-open the program, run Optimize Current Database (under the utilities menu), "
     "and try the copy again.");
-const QString CopyFailedQuestion = QStringLiteral(
-    "Warning: the Weights from Vital Stats could not be copied for all animals.\r\n\r\n"
-    "Do you want to view the error log?");
+const QString CopyFailedQuestion =
+    QStringLiteral("Warning: the Weights from Vital Stats could not be copied for all animals.\r\n\r\n"
+                   "Do you want to view the error log?");
 const QString RecentWeightError = QStringLiteral("Error: cannot update the most recent weight for the current animal.");
 
 bool sameNumber(const std::optional<double>& a, const std::optional<double>& b)
@@ -71,7 +71,8 @@ public:
             return {};
         if (m_handedFirst) {
             if (!m_store)
-                m_store = std::make_unique<Statement>(m_db, QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = ? WHERE rowid = ?"));
+                m_store = std::make_unique<Statement>(
+                    m_db, QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = ? WHERE rowid = ?"));
             const QString counter = counterText(m_counter + 1);
             m_store->reset();
             m_store->bindAll({counter, m_idRow});
@@ -84,7 +85,10 @@ public:
     }
 
 private:
-    static QString counterText(qint64 n) { return QStringLiteral("%1").arg(n, RecordCounterLength, 10, QLatin1Char('0')); }
+    static QString counterText(qint64 n)
+    {
+        return QStringLiteral("%1").arg(n, RecordCounterLength, 10, QLatin1Char('0'));
+    }
 
     QString firstCounter()
     {
@@ -102,7 +106,8 @@ private:
                 counter = firstCounter();
             if (counter.isEmpty() || counter == QLatin1String("0"))
                 return;
-            const QVariant row = m_db.scalar(QStringLiteral("SELECT rowid FROM \"IDTable\" WHERE \"ID\" = ? LIMIT 1"), {counter});
+            const QVariant row =
+                m_db.scalar(QStringLiteral("SELECT rowid FROM \"IDTable\" WHERE \"ID\" = ? LIMIT 1"), {counter});
             if (!row.isValid())
                 return;
             m_idRow = row.toLongLong();
@@ -132,8 +137,7 @@ public:
                                          "ORDER BY \"Date_Weighed\", rowid")),
           m_update(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Average Daily Gain\" = ?, "
                                       "\"Most Recent Weight\" = ? WHERE rowid = ?"))
-    {
-    }
+    {}
 
     bool update(RunAnimal& a, bool ShowMessages, QString& Message)
     {
@@ -148,13 +152,13 @@ public:
             m_weighings.reset();
 
             QString missing;
-            const double gain = ComputeAverageDailyGain(weighings, a.birthWeight.value_or(0.0), a.dateOfBirth.isValid(),
-                                                        missing);
+            const double gain =
+                ComputeAverageDailyGain(weighings, a.birthWeight.value_or(0.0), a.dateOfBirth.isValid(), missing);
             const std::optional<double> storedGain =
                 IsStoredGain(gain) ? std::optional<double>(RoundToDecimals(gain, 2)) : std::nullopt;
-            const std::optional<double> recent = ChooseMostRecentWeight(
-                weighings.isEmpty() ? std::nullopt : weighings.last().weight, a.birthWeight, a.weaningWeight,
-                a.yearlingWeight);
+            const std::optional<double> recent =
+                ChooseMostRecentWeight(weighings.isEmpty() ? std::nullopt : weighings.last().weight, a.birthWeight,
+                                       a.weaningWeight, a.yearlingWeight);
             if (!sameNumber(storedGain, a.storedGain) || !sameNumber(recent, a.storedRecentWeight)) {
                 m_update.reset();
                 m_update.bindAll({NumberOrNull(storedGain), NumberOrNull(recent), a.rowId});
@@ -163,8 +167,8 @@ public:
                 a.storedRecentWeight = recent;
             }
             if (!missing.isEmpty()) {
-                Message = QStringLiteral("The following information has not been entered for this animal: ") + CRLF +
-                          missing;
+                Message =
+                    QStringLiteral("The following information has not been entered for this animal: ") + CRLF + missing;
                 if (ShowMessages)
                     Platform::messages().showInformation(Message);
             }
@@ -199,10 +203,11 @@ void refreshModuleTables(bool animalsToo)
     if (!DM_Livestock)
         return;
     const auto refresh = [](DataSet* ds) {
-        Platform::quietly("pAllAnimalRuns", "the run's rows are written; the screens show them on their next refresh", [&] {
-            if (ds && ds->isActive() && !ds->isEditing())
-                ds->refresh();
-        });
+        Platform::quietly("pAllAnimalRuns", "the run's rows are written; the screens show them on their next refresh",
+                          [&] {
+                              if (ds && ds->isActive() && !ds->isEditing())
+                                  ds->refresh();
+                          });
     };
     if (animalsToo)
         refresh(DM_Livestock->tblLivestockData);
@@ -294,9 +299,10 @@ bool CalculateAdjustedWeightsForAllAnimals(bool CalcYearling, bool UseDamFactors
         });
 
         CloseProgressBar();
-        FinishAllAnimalsLog(log, allOK,
-                            QStringLiteral("Successfully calculated the Adjusted Weights for all animals in the current "
-                                           "database."));
+        FinishAllAnimalsLog(
+            log, allOK,
+            QStringLiteral("Successfully calculated the Adjusted Weights for all animals in the current "
+                           "database."));
         refreshModuleTables(true);
         CloseProgressBar();
         return allOK;

@@ -10,6 +10,7 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
 #include "platform/dates/RxDates.h"
@@ -17,7 +18,6 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
-#include "platform/core/Failure.h"
 
 #include <algorithm>
 #include <cmath>
@@ -234,8 +234,8 @@ bool CalculateAverageDailyGain(DataSet& Animals, bool ShowMessages, QString& Mes
 
         QString missing;
         // A failed read throws here, before the row is touched: the stored gain stays.
-        const double gain = gainOf(DatabaseOf(Animals), animalID, dateOfBirth.isValid(),
-                                   birthWeight.value_or(0.0), missing);
+        const double gain =
+            gainOf(DatabaseOf(Animals), animalID, dateOfBirth.isValid(), birthWeight.value_or(0.0), missing);
 
         beganEdit = !Animals.isEditing();
         Animals.edit();
@@ -294,8 +294,7 @@ bool UpdateDaysFromBirth(DataSet& Animals, DataSet& Weighings)
                 Weighings.edit();
                 Weighings.fieldByName(QStringLiteral("Weight_Units")).setValue(units);
                 const std::optional<int> days = DaysFromBirth(dateOfBirth, dateWeighed.asDate());
-                Weighings.fieldByName(QStringLiteral("Days_From_Birth"))
-                    .setValue(days ? QVariant(*days) : QVariant());
+                Weighings.fieldByName(QStringLiteral("Days_From_Birth")).setValue(days ? QVariant(*days) : QVariant());
                 try {
                     Weighings.post();
                 } catch (...) {
@@ -344,10 +343,10 @@ bool sameNumber(const std::optional<double>& a, const std::optional<double>& b)
 // Only rows that hold nothing a user typed: no date, description, days from birth, weight,
 // comments or gain. A weight without a date is the user's and stays (the gain lists it as
 // missing data).
-const QString EmptyWeighingRowsDeleteSql = QStringLiteral(
-    "DELETE FROM \"RateOfGain\" WHERE (\"Days_From_Birth\" IS NULL) AND (\"Date_Weighed\" IS NULL) AND "
-    "(\"Weight_Description\" IS NULL) AND (\"Weight\" IS NULL) AND (\"Comments\" IS NULL) AND "
-    "(\"Average Daily Gain\" IS NULL)");
+const QString EmptyWeighingRowsDeleteSql =
+    QStringLiteral("DELETE FROM \"RateOfGain\" WHERE (\"Days_From_Birth\" IS NULL) AND (\"Date_Weighed\" IS NULL) AND "
+                   "(\"Weight_Description\" IS NULL) AND (\"Weight\" IS NULL) AND (\"Comments\" IS NULL) AND "
+                   "(\"Average Daily Gain\" IS NULL)");
 
 bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
 {
@@ -368,12 +367,13 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
                             QStringLiteral("Calculate Average Daily Gain"), GetDatabaseDescription());
 
             Statement weighings(db, WeighingsSql);
-            Statement updateWeighing(db, QStringLiteral(
-                "UPDATE \"RateOfGain\" SET \"Weight_Units\" = ?, \"Days_From_Birth\" = ? WHERE rowid = ?"));
-            Statement updateGain(db, QStringLiteral(
-                "UPDATE \"LivestockData\" SET \"Average Daily Gain\" = ? WHERE rowid = ?"));
-            Statement updateRecentWeight(db, QStringLiteral(
-                "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
+            Statement updateWeighing(
+                db, QStringLiteral(
+                        "UPDATE \"RateOfGain\" SET \"Weight_Units\" = ?, \"Days_From_Birth\" = ? WHERE rowid = ?"));
+            Statement updateGain(
+                db, QStringLiteral("UPDATE \"LivestockData\" SET \"Average Daily Gain\" = ? WHERE rowid = ?"));
+            Statement updateRecentWeight(
+                db, QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
 
             for (const RunAnimal& a : animals) {
                 QList<WeighingRow> rows;
@@ -426,7 +426,8 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
                     Platform::loggedQuietly("CalculateAverageDailyGainForAllAnimals", "named in the run's log");
                     failed = true;
                     allOK = false;
-                    log.AddErrorBlock(QStringLiteral("Error: cannot calculate the Average Daily Gain for all animals."));
+                    log.AddErrorBlock(
+                        QStringLiteral("Error: cannot calculate the Average Daily Gain for all animals."));
                 }
                 if (gainDone && !missing.isEmpty()) {
                     allOK = false;
@@ -459,9 +460,10 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
         });
 
         CloseProgressBar();
-        FinishAllAnimalsLog(log, allOK,
-                            QStringLiteral("Successfully calculated the Average Daily Gain for all animals in the current "
-                                           "database."));
+        FinishAllAnimalsLog(
+            log, allOK,
+            QStringLiteral("Successfully calculated the Average Daily Gain for all animals in the current "
+                           "database."));
         return allOK;
     } catch (...) {
         CloseProgressBar();

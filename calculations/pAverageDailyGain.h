@@ -14,11 +14,11 @@
 namespace Platform::TableStore {
 class DataSet;
 class Database;
-}
+} // namespace Platform::TableStore
 
 // One weighing row as the gain needs it.
 struct TWeighing {
-    QDate dateWeighed;                 // invalid when empty
+    QDate dateWeighed; // invalid when empty
     std::optional<double> weight;
     std::optional<int> daysFromBirth;
 };

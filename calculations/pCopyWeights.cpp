@@ -7,10 +7,10 @@
 #include "database/pDetailRules.h"
 #include "database/pMostRecentWeights.h"
 
+#include "platform/core/Failure.h"
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Field.h"
-#include "platform/core/Failure.h"
 
 using namespace Platform::TableStore;
 
@@ -20,9 +20,9 @@ const QString Source = QStringLiteral("pPerformance.CopyWeightsToRateOfGain");
 
 } // namespace
 
-const QString RealWeighingOnDateSql = QStringLiteral(
-    "SELECT 1 FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
-    "AND \"Date_Weighed\" = ?2 AND IFNULL(\"Calculated\", 'N') <> 'Y' LIMIT 1");
+const QString RealWeighingOnDateSql =
+    QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+                   "AND \"Date_Weighed\" = ?2 AND IFNULL(\"Calculated\", 'N') <> 'Y' LIMIT 1");
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "database/pCommon.h"
 
+#include "platform/core/Failure.h"
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Query.h"
-#include "platform/core/Failure.h"
 
 #include <cmath>
 

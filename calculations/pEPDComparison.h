@@ -11,7 +11,7 @@
 namespace Platform::TableStore {
 class DataSet;
 class Query;
-}
+} // namespace Platform::TableStore
 
 struct TEPDComparisonPanel {
     // Label component name -> text ("lblBWEPDComp1" -> "1.23").

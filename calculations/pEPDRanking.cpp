@@ -10,8 +10,8 @@
 #include "database/pCommonDB.h"
 
 #include "platform/core/Cursor.h"
-#include "platform/tablestore/TableStore.h"
 #include "platform/core/Failure.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <cmath>
 
@@ -142,8 +142,8 @@ bool TEPDs::UpdateBreedEPDRange()
         query();
         Platform::TableStore::Database& db = *Query->database();
         QVariantList values;
-        for (long double v : {MinBWEPD, MaxBWEPD, MinWWEPD, MaxWWEPD, MinMWWEPD, MaxMWWEPD, MinYWEPD, MaxYWEPD,
-                              MinMilkEPD, MaxMilkEPD})
+        for (long double v :
+             {MinBWEPD, MaxBWEPD, MinWWEPD, MaxWWEPD, MinMWWEPD, MaxMWWEPD, MinYWEPD, MaxYWEPD, MinMilkEPD, MaxMilkEPD})
             values << RoundToDecimals(static_cast<double>(v), 2);
         values << Breed;
         db.execute(QStringLiteral("Update \"EPDs\"\n"
@@ -182,8 +182,9 @@ void CalculateEPDRanking()
     Platform::quietly("pEPDRanking", "the ranking keeps its last figures until it is worked out again", [&] {
         PostDataSet(DM_Livestock->tblLivestockData);
         PostDataSet(DM_Livestock->tblEPDs);
-        Platform::TableStore::Query breeds(DM_Livestock->tblLivestockData->databaseName(),
-                                           QStringLiteral("SELECT DISTINCT Breed\nFROM \"LivestockData\" Livestockdata"));
+        Platform::TableStore::Query breeds(
+            DM_Livestock->tblLivestockData->databaseName(),
+            QStringLiteral("SELECT DISTINCT Breed\nFROM \"LivestockData\" Livestockdata"));
         breeds.open();
         for (breeds.first(); !breeds.eof(); breeds.next()) {
             const Field& breed = breeds.fieldByName(QStringLiteral("Breed"));

@@ -13,7 +13,7 @@
 namespace Platform::TableStore {
 class Database;
 class DataSet;
-}
+} // namespace Platform::TableStore
 
 // The herd database's name.
 inline const QString HerdDatabaseName = QStringLiteral("VRK_Livestock");

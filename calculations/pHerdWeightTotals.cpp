@@ -29,9 +29,11 @@ QString millionths(const QString& row, int kind)
 // count, when it has the weight and its sex is of the class.
 QString part(const QString& row, int i, bool count)
 {
-    const QString weight = row + (i / 2 == 0 ? QStringLiteral("\"Weaning Weight\"") : QStringLiteral("\"Yearling Weight\""));
+    const QString weight =
+        row + (i / 2 == 0 ? QStringLiteral("\"Weaning Weight\"") : QStringLiteral("\"Yearling Weight\""));
     // Bulls belong with the males they are compared against; the letters as stored.
-    const QString sexClass = row + (i % 2 == 1 ? QStringLiteral("\"Sex\" = 'F'") : QStringLiteral("\"Sex\" IN ('M', 'S', 'B')"));
+    const QString sexClass =
+        row + (i % 2 == 1 ? QStringLiteral("\"Sex\" = 'F'") : QStringLiteral("\"Sex\" IN ('M', 'S', 'B')"));
     const QString value = count ? QStringLiteral("1") : millionths(row, i / 2);
     return QStringLiteral("(CASE WHEN %1 AND %2 IS NOT NULL THEN %3 ELSE 0 END)").arg(sexClass, weight, value);
 }
@@ -46,10 +48,11 @@ QString column(int i, bool count)
 // that index seek and group, the exact one keeps the letters as stored.
 HerdWeightTotals countOverTheHerd(Database& db)
 {
-    Statement st(db, QStringLiteral("SELECT \"Sex\", TOTAL(%1), COUNT(%1), TOTAL(%2), COUNT(%2) FROM \"LivestockData\" "
-                                    "WHERE \"Sex\" COLLATE NOCASE IN ('M', 'S', 'B', 'F') AND \"Sex\" IN ('M', 'S', 'B', 'F') "
-                                    "GROUP BY \"Sex\" COLLATE NOCASE")
-                         .arg(millionths(QString(), 0), millionths(QString(), 1)));
+    Statement st(
+        db, QStringLiteral("SELECT \"Sex\", TOTAL(%1), COUNT(%1), TOTAL(%2), COUNT(%2) FROM \"LivestockData\" "
+                           "WHERE \"Sex\" COLLATE NOCASE IN ('M', 'S', 'B', 'F') AND \"Sex\" IN ('M', 'S', 'B', 'F') "
+                           "GROUP BY \"Sex\" COLLATE NOCASE")
+                .arg(millionths(QString(), 0), millionths(QString(), 1)));
     HerdWeightTotals totals;
     while (st.step()) {
         const int female = st.text(0) == QLatin1String("F") ? 1 : 0;
@@ -143,7 +146,8 @@ HerdWeightTotals KeptHerdWeights(Database& db)
                                         "FROM temp.%1 k, pragma_data_version d, pragma_schema_version s")
                              .arg(kTotals);
     const bool installed =
-        db.scalar(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = '_HerdWeightTotals'")).toInt() > 0;
+        db.scalar(QStringLiteral("SELECT COUNT(*) FROM temp.sqlite_master WHERE name = '_HerdWeightTotals'")).toInt()
+        > 0;
     if (installed) {
         Statement st(db, read);
         if (st.step() && st.integer(10) != 0)

@@ -2,10 +2,10 @@
 
 #include "calculations/pHerdSql.h"
 
+#include "platform/core/Failure.h"
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/StoreError.h"
-#include "platform/core/Failure.h"
 
 using namespace Platform::TableStore;
 
@@ -28,8 +28,8 @@ bool CalculateMaternalScore(DataSet* Animals)
     try {
         if (Animals->fieldByName(QStringLiteral("Animal ID")).isNull() || !Animals->isEditing())
             return true;
-        const int score = scoreOf(*Animals, "Calving Period") + scoreOf(*Animals, "Calf Birth Condition") +
-                          scoreOf(*Animals, "Calving Ease") + scoreOf(*Animals, "Cow Problems");
+        const int score = scoreOf(*Animals, "Calving Period") + scoreOf(*Animals, "Calf Birth Condition")
+                          + scoreOf(*Animals, "Calving Ease") + scoreOf(*Animals, "Cow Problems");
         Animals->fieldByName(QStringLiteral("Maternal Score")).setValue(score);
         return true;
     } catch (...) {
@@ -46,8 +46,8 @@ bool GetScoreRange(Query& Query, const QString& TableName, int& MinScore, int& M
     try {
         Query.close();
         Query.setDatabaseName(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
-        Query.setSql(QStringLiteral("SELECT Min(\"Score\") AS MinScore, Max(\"Score\") AS MaxScore FROM ") +
-                     TableSql(TableName));
+        Query.setSql(QStringLiteral("SELECT Min(\"Score\") AS MinScore, Max(\"Score\") AS MaxScore FROM ")
+                     + TableSql(TableName));
         Query.open();
         MinScore = Query.fieldByName(QStringLiteral("MinScore")).asInt();
         MaxScore = Query.fieldByName(QStringLiteral("MaxScore")).asInt();
@@ -57,9 +57,7 @@ bool GetScoreRange(Query& Query, const QString& TableName, int& MinScore, int& M
         Platform::loggedQuietly("GetScoreRange", "the caller tells it in its own words");
         MinScore = 0;
         MaxScore = 0;
-        Platform::quietly("pMaternalScore", "tidying after a failure the caller reports", [&] {
-            Query.close();
-        });
+        Platform::quietly("pMaternalScore", "tidying after a failure the caller reports", [&] { Query.close(); });
         return false;
     }
 }

@@ -12,7 +12,7 @@
 namespace Platform::TableStore {
 class DataSet;
 class Query;
-}
+} // namespace Platform::TableStore
 
 // Sets "Maternal Score" := "Calving Period" + "Calf Birth Condition" + "Calving Ease" +
 // "Cow Problems" (empty fields count 0) of the animal being edited or inserted in Animals

@@ -8,8 +8,8 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Cursor.h"
-#include "platform/tablestore/TableStore.h"
 #include "platform/core/Failure.h"
+#include "platform/tablestore/TableStore.h"
 
 using Platform::TableStore::Database;
 using Platform::TableStore::Query;
@@ -96,12 +96,22 @@ bool CountPastureAnimals(Query* query, const QString& pastureRecordsID, const QD
             const HeadClass head = classify(StoredDate(query->fieldByName(QStringLiteral("Date of Birth")).value()),
                                             sex.asString(), today, sex.isNull());
             switch (head) {
-            case HeadClass::Calf: ++found.calves; break;
-            case HeadClass::Bull: ++found.bulls; break;
-            case HeadClass::Cow: ++found.cows; break;
-            case HeadClass::Steer: ++found.steers; break;
-            case HeadClass::NoneButCounted: break;
-            case HeadClass::None: continue;
+            case HeadClass::Calf:
+                ++found.calves;
+                break;
+            case HeadClass::Bull:
+                ++found.bulls;
+                break;
+            case HeadClass::Cow:
+                ++found.cows;
+                break;
+            case HeadClass::Steer:
+                ++found.steers;
+                break;
+            case HeadClass::NoneButCounted:
+                break;
+            case HeadClass::None:
+                continue;
             }
             lastCounted = animal;
             anyCounted = true;
@@ -115,8 +125,7 @@ bool CountPastureAnimals(Query* query, const QString& pastureRecordsID, const QD
     }
 }
 
-bool CountPastureAnimals(Query* query, const QString& pastureRecordsID, int& bulls, int& cows, int& calves,
-                         int& steers)
+bool CountPastureAnimals(Query* query, const QString& pastureRecordsID, int& bulls, int& cows, int& calves, int& steers)
 {
     PastureHeadCounts counts;
     if (!CountPastureAnimals(query, pastureRecordsID, Platform::currentDate(), counts))

@@ -8,9 +8,9 @@
 #include "database/pCommonDB.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
-#include "platform/core/Failure.h"
 
 using Platform::TableStore::Abort;
 using Platform::TableStore::DataSet;
@@ -102,9 +102,9 @@ void runPedigreeEPDs(TEPDs& e)
         return;
     }
     if (noAnimal(damID)) {
-        Platform::messages().showInformation(
-            QStringLiteral("To calculate the Pedigree EPDs, you must enter the Dam as a separate record then select the "
-                           "Dam for this animal."));
+        Platform::messages().showInformation(QStringLiteral(
+            "To calculate the Pedigree EPDs, you must enter the Dam as a separate record then select the "
+            "Dam for this animal."));
         return;
     }
 

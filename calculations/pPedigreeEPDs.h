@@ -12,7 +12,7 @@
 namespace Platform::TableStore {
 class DataSet;
 class Query;
-}
+} // namespace Platform::TableStore
 
 // The value of a missing EPD inside TEPDs and CombinePedigreeEPD (a null field in the tables).
 inline constexpr long double MissingEPD = -100.0L;
@@ -38,8 +38,7 @@ public:
     std::unique_ptr<Platform::TableStore::Query> Query;
     QString AnimalID;
     QString Breed;
-    long double BWEPD = MissingEPD, WWEPD = MissingEPD, MWWEPD = MissingEPD, YWEPD = MissingEPD,
-                MilkEPD = MissingEPD;
+    long double BWEPD = MissingEPD, WWEPD = MissingEPD, MWWEPD = MissingEPD, YWEPD = MissingEPD, MilkEPD = MissingEPD;
     QString BWACC, WWACC, MWWACC, YWACC, MilkACC;
     long double MinBWEPD = 0, MinWWEPD = 0, MinMWWEPD = 0, MinYWEPD = 0, MinMilkEPD = 0;
     long double MaxBWEPD = 0, MaxWWEPD = 0, MaxMWWEPD = 0, MaxYWEPD = 0, MaxMilkEPD = 0;

@@ -9,6 +9,6 @@
 #include "calculations/pEPDRanking.h"
 #include "calculations/pMaternalScore.h"
 #include "calculations/pPedigreeEPDs.h"
+#include "calculations/pPerformanceHooks.h"
 #include "calculations/pResultsLog.h"
 #include "calculations/pWeightRatios.h"
-#include "calculations/pPerformanceHooks.h"

@@ -20,7 +20,9 @@ void BindPerformanceCalculations()
     hooks.CalculateAnimalWeightRatios = [](const QString& animalID, const QString& damID) {
         return CalculateAnimalWeightRatios(animalID, damID);
     };
-    hooks.UpdateMostRecentWeight = [](Platform::TableStore::DataSet& animals) { return UpdateMostRecentWeight(animals); };
+    hooks.UpdateMostRecentWeight = [](Platform::TableStore::DataSet& animals) {
+        return UpdateMostRecentWeight(animals);
+    };
     hooks.PrepareHerdCalculations = [] { PrepareWeightRatios(); };
     hooks.CalculateAverageDailyGain = [](Platform::TableStore::DataSet& animals, bool showMessages) {
         QString message;

@@ -10,10 +10,14 @@
 QString ResultsLogFileName(TResultsLogKind kind)
 {
     switch (kind) {
-    case TResultsLogKind::AdjustedWeights: return QStringLiteral("AdjustedWeightMessages.txt");
-    case TResultsLogKind::AverageDailyGain: return QStringLiteral("AverageDailyGainMessages.txt");
-    case TResultsLogKind::WeightRatios: return QStringLiteral("WeightRatiosMessages.txt");
-    case TResultsLogKind::MostRecentWeights: return QStringLiteral("MostRecentWeightsMessages.txt");
+    case TResultsLogKind::AdjustedWeights:
+        return QStringLiteral("AdjustedWeightMessages.txt");
+    case TResultsLogKind::AverageDailyGain:
+        return QStringLiteral("AverageDailyGainMessages.txt");
+    case TResultsLogKind::WeightRatios:
+        return QStringLiteral("WeightRatiosMessages.txt");
+    case TResultsLogKind::MostRecentWeights:
+        return QStringLiteral("MostRecentWeightsMessages.txt");
     }
     return {};
 }
@@ -35,11 +39,10 @@ static QString joinFolder(const QString& folder, const QString& name)
 
 TResultsLog::TResultsLog(TResultsLogKind kind, const QString& databaseFolder)
     : m_kind(kind), m_fileName(joinFolder(databaseFolder, ResultsLogFileName(kind)))
-{
-}
+{}
 
-void TResultsLog::WriteHeader(const QString& firstLine, const QString& functionName,
-                              const QString& databaseDescription, const QDateTime& when)
+void TResultsLog::WriteHeader(const QString& firstLine, const QString& functionName, const QString& databaseDescription,
+                              const QDateTime& when)
 {
     m_lines.append(firstLine);
     if (m_kind == TResultsLogKind::AverageDailyGain)
@@ -83,8 +86,8 @@ void FinishAllAnimalsLog(TResultsLog& log, bool allOK, const QString& successLin
     if (!allOK) {
         const QString crlf = QStringLiteral("\r\n");
         if (Platform::messages().askYesNo(QStringLiteral("Warning: the calculations were not successfull for all "
-                                                         "animals.") + crlf + crlf +
-                                          QStringLiteral("Do you want to view the results log?")))
+                                                         "animals.")
+                                          + crlf + crlf + QStringLiteral("Do you want to view the results log?")))
             Platform::openTextFile(log.fileName());
     } else {
         log.Add(successLine);

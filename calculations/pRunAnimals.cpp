@@ -11,8 +11,8 @@ QList<RunAnimal> ReadRunAnimals(Database& db, const QString& orderBy)
     Statement st(db, QStringLiteral("SELECT rowid, \"Animal ID\", \"Tag No\", \"Dam ID\", \"Sex\", \"Date of Birth\", "
                                     "\"Birth Weight\", \"Birth Weight Units\", \"Weaning Date\", \"Weaning Weight\", "
                                     "\"Yearling Weight\", \"Avg Daily Gain Wt Units\", \"Average Daily Gain\", "
-                                    "\"Most Recent Weight\" FROM \"LivestockData\" ORDER BY ") +
-                         orderBy);
+                                    "\"Most Recent Weight\" FROM \"LivestockData\" ORDER BY ")
+                         + orderBy);
     // Found by name once; each row then reads by position.
     const auto column = [&st](const char* name) {
         const int i = st.columnIndex(QLatin1String(name));
@@ -38,9 +38,15 @@ QList<RunAnimal> ReadRunAnimals(Database& db, const QString& orderBy)
     while (st.step()) {
         RunAnimal a;
         a.rowId = st.integer(rowId);
-        a.fields = {st.value(animalID),    st.value(tagNo),          st.value(damID),
-                    st.value(sex),         st.value(dateOfBirth),    st.value(birthWeight),
-                    st.value(birthWeightUnits), st.value(weaningDate), st.value(weaningWeight),
+        a.fields = {st.value(animalID),
+                    st.value(tagNo),
+                    st.value(damID),
+                    st.value(sex),
+                    st.value(dateOfBirth),
+                    st.value(birthWeight),
+                    st.value(birthWeightUnits),
+                    st.value(weaningDate),
+                    st.value(weaningWeight),
                     st.value(yearlingWeight)};
         a.animalID = st.text(animalID);
         a.tagNo = st.text(tagNo);

@@ -8,6 +8,7 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextFileViewer.h"
@@ -16,7 +17,6 @@
 #include "platform/tablestore/Field.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
-#include "platform/core/Failure.h"
 
 #include <QFile>
 #include <QHash>
@@ -87,10 +87,8 @@ public:
 class TableRatioSource : public RatioSource {
 public:
     explicit TableRatioSource(Database& db)
-        : m_db(db)
-        , m_exact(db, AnimalColumns + QStringLiteral(" WHERE \"Animal ID\" = ? LIMIT 1"))
-    {
-    }
+        : m_db(db), m_exact(db, AnimalColumns + QStringLiteral(" WHERE \"Animal ID\" = ? LIMIT 1"))
+    {}
     std::optional<RatioAnimal> find(const QString& animalID) override
     {
         if (auto a = findWith(m_exact, animalID))
@@ -101,8 +99,8 @@ public:
     }
     void write(const RatioAnimal& animal, const QString& field, double ratio) override
     {
-        Statement st(m_db, QStringLiteral("UPDATE \"LivestockData\" SET ") + Quoted(field) +
-                               QStringLiteral(" = ? WHERE rowid = ?"));
+        Statement st(m_db, QStringLiteral("UPDATE \"LivestockData\" SET ") + Quoted(field)
+                               + QStringLiteral(" = ? WHERE rowid = ?"));
         st.bind(1, ratio);
         st.bind(2, animal.rowId);
         st.execute();
@@ -126,17 +124,16 @@ private:
 // The whole herd read once; look-ups in memory by key.
 class HerdRatioSource : public RatioSource {
 public:
-    HerdRatioSource(Database& db, const QList<RatioAnimal>& animals)
-        : m_animals(animals)
+    HerdRatioSource(Database& db, const QList<RatioAnimal>& animals) : m_animals(animals)
     {
         m_byKey.reserve(animals.size());
         for (int i = 0; i < animals.size(); ++i)
             m_byKey.insert(animals[i].animalID.toUpper(), i);
         for (int kind = 0; kind < 2; ++kind) {
-            m_update[kind].emplace(db, QStringLiteral("UPDATE \"LivestockData\" SET ") + Quoted(ratioFieldOf(kind)) +
-                                           QStringLiteral(" = ? WHERE rowid = ?"));
-            m_update[kind + 2].emplace(db, QStringLiteral("UPDATE \"LivestockData\" SET ") +
-                                               Quoted(cowCalfFieldOf(kind)) + QStringLiteral(" = ? WHERE rowid = ?"));
+            m_update[kind].emplace(db, QStringLiteral("UPDATE \"LivestockData\" SET ") + Quoted(ratioFieldOf(kind))
+                                           + QStringLiteral(" = ? WHERE rowid = ?"));
+            m_update[kind + 2].emplace(db, QStringLiteral("UPDATE \"LivestockData\" SET ")
+                                               + Quoted(cowCalfFieldOf(kind)) + QStringLiteral(" = ? WHERE rowid = ?"));
         }
     }
     std::optional<RatioAnimal> find(const QString& animalID) override
@@ -191,8 +188,8 @@ bool weightRatio(RatioSource& source, const QString& animalID, int kind, QString
 bool cowCalfRatio(RatioSource& source, const QString& animalID, const QString& damID, int kind, QString& msg)
 {
     msg.clear();
-    const QString failure =
-        QStringLiteral("Cannot set the Cow/Calf ") + labelOf(kind) + QStringLiteral(" Ratio field for the given animal");
+    const QString failure = QStringLiteral("Cannot set the Cow/Calf ") + labelOf(kind)
+                            + QStringLiteral(" Ratio field for the given animal");
     try {
         if (damID.isEmpty() || damID == QLatin1String("-1")) {
             msg = QStringLiteral("There is no Dam selected for the given animal.");
@@ -243,7 +240,8 @@ Database& herd(const QString& databaseName)
 
 } // namespace
 
-double HerdWeightRatio(const std::optional<double>& weight, const QString& sex, double MaleAverage, double FemaleAverage)
+double HerdWeightRatio(const std::optional<double>& weight, const QString& sex, double MaleAverage,
+                       double FemaleAverage)
 {
     if (!weight)
         return 0;
@@ -319,8 +317,8 @@ bool CalculateCowCalfRatio(const QString& AnimalID, const QString& DamID, int Ki
         return cowCalfRatio(source, AnimalID, DamID, Kind, Msg);
     } catch (...) {
         Platform::loggedQuietly("CalculateCowCalfRatio", "told in the animal's message");
-        Msg = QStringLiteral("Cannot set the Cow/Calf ") + labelOf(Kind) +
-              QStringLiteral(" Ratio field for the given animal");
+        Msg = QStringLiteral("Cannot set the Cow/Calf ") + labelOf(Kind)
+              + QStringLiteral(" Ratio field for the given animal");
         return false;
     }
 }
@@ -427,10 +425,18 @@ bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)
                         QString msg;
                         bool ok = false;
                         switch (calc) {
-                        case 0: ok = weightRatio(source, a.animalID, wkWeaning, msg, avg[0], avg[1]); break;
-                        case 1: ok = weightRatio(source, a.animalID, wkYearling, msg, avg[2], avg[3]); break;
-                        case 2: ok = cowCalfRatio(source, a.animalID, a.damID, wkWeaning, msg); break;
-                        default: ok = cowCalfRatio(source, a.animalID, a.damID, wkYearling, msg); break;
+                        case 0:
+                            ok = weightRatio(source, a.animalID, wkWeaning, msg, avg[0], avg[1]);
+                            break;
+                        case 1:
+                            ok = weightRatio(source, a.animalID, wkYearling, msg, avg[2], avg[3]);
+                            break;
+                        case 2:
+                            ok = cowCalfRatio(source, a.animalID, a.damID, wkWeaning, msg);
+                            break;
+                        default:
+                            ok = cowCalfRatio(source, a.animalID, a.damID, wkYearling, msg);
+                            break;
                         }
                         if (!ok)
                             allOK = false;
@@ -459,12 +465,13 @@ bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)
                 QStringLiteral("Successfully calculated the weight ratios for all animals in the current database.");
             log.Add(done);
             log.Save();
-            view = Platform::messages().askYesNo(done + CRLF + CRLF + QStringLiteral("Do you want to view the results log?"));
+            view = Platform::messages().askYesNo(done + CRLF + CRLF
+                                                 + QStringLiteral("Do you want to view the results log?"));
         } else {
             log.Save();
             view = Platform::messages().askYesNo(
-                QStringLiteral("Warning: the calculations were not successfull for all animals.") + CRLF + CRLF +
-                QStringLiteral("Do you want to view the results log?"));
+                QStringLiteral("Warning: the calculations were not successfull for all animals.") + CRLF + CRLF
+                + QStringLiteral("Do you want to view the results log?"));
         }
         if (view)
             Platform::openTextFile(log.fileName());
@@ -472,8 +479,8 @@ bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)
         if (LivestockData && LivestockData->isActive()) {
             LivestockData->close();
             LivestockData->open();
-            if (!rememberedID.isEmpty() &&
-                LivestockData->fieldByName(QStringLiteral("Animal ID")).asString() != rememberedID)
+            if (!rememberedID.isEmpty()
+                && LivestockData->fieldByName(QStringLiteral("Animal ID")).asString() != rememberedID)
                 LivestockData->locate(QStringLiteral("Animal ID"), rememberedID, LocateOption::CaseInsensitive);
         }
         return allOK;

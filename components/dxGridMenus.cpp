@@ -10,8 +10,8 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTreeView>
 #include <QScreen>
+#include <QTreeView>
 
 #include <algorithm>
 #include <vector>
@@ -78,7 +78,8 @@ void TdxDBGridHeaderPopupMenu::CreateItems()
 {
     QMenu* m = m_menu;
     m_sortAscending = addItem(m, "pmnuiSortAscending", QStringLiteral("Sort &Ascending"), int(SortOrder::Ascending));
-    m_sortDescending = addItem(m, "pmnuiSortDescending", QStringLiteral("Sort &Descending"), int(SortOrder::Descending));
+    m_sortDescending =
+        addItem(m, "pmnuiSortDescending", QStringLiteral("Sort &Descending"), int(SortOrder::Descending));
     m_sortAscending->setCheckable(true);
     m_sortDescending->setCheckable(true);
     QObject::connect(m_sortAscending, &QAction::triggered, m, [this] { sort(SortOrder::Ascending); });
@@ -207,12 +208,9 @@ void TdxDBGridFooterPopupMenu::CreateItems()
         const char* caption;
         SummaryType type;
     } kinds[] = {
-        {"pmnuiNone", "None", SummaryType::None},
-        {"pmnuiSummary", "Summary", SummaryType::Sum},
-        {"pmnuiMinimum", "Minimum", SummaryType::Min},
-        {"pmnuiMaximum", "Maximum", SummaryType::Max},
-        {"pmnuiCount", "Count", SummaryType::Count},
-        {"pmnuiAverage", "Average", SummaryType::Average},
+        {"pmnuiNone", "None", SummaryType::None},      {"pmnuiSummary", "Summary", SummaryType::Sum},
+        {"pmnuiMinimum", "Minimum", SummaryType::Min}, {"pmnuiMaximum", "Maximum", SummaryType::Max},
+        {"pmnuiCount", "Count", SummaryType::Count},   {"pmnuiAverage", "Average", SummaryType::Average},
     };
     for (const auto& k : kinds) {
         QAction* item = new QAction(QString::fromLatin1(k.caption), m);
@@ -224,7 +222,8 @@ void TdxDBGridFooterPopupMenu::CreateItems()
         QObject::connect(item, &QAction::triggered, m, [this, type] { choose(type); });
         m_items[k.type] = item;
     }
-    for (SummaryType t : {SummaryType::Sum, SummaryType::Min, SummaryType::Max, SummaryType::Count, SummaryType::Average})
+    for (SummaryType t :
+         {SummaryType::Sum, SummaryType::Min, SummaryType::Max, SummaryType::Count, SummaryType::Average})
         m->addAction(m_items[t]);
     m->addSeparator();
     m->addAction(m_items[SummaryType::None]);

@@ -1,12 +1,12 @@
 #include "components/pCommonDBDialogs.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/FilterDialog.h"
 #include "platform/dataaware/LocateDialog.h"
 #include "platform/dataaware/SearchDialog.h"
 #include "platform/tablestore/DataSet.h"
-#include "platform/core/Failure.h"
 
 #include <QApplication>
 
@@ -97,7 +97,7 @@ bool ExecuteFilter(DataSource* gridSource, FilterDialog* dialog, const std::func
         if (!dialog->dataSource())
             dialog->setDataSource(gridSource);
         dialog->setDefaultMatch(dialog->defaultField() == QLatin1String("Tag No") ? FilterMatch::Exact
-                                                                                 : FilterMatch::Anywhere);
+                                                                                  : FilterMatch::Anywhere);
         confirmed = dialog->execute();
         if (confirmed && refreshGrid)
             refreshGrid();

@@ -11,7 +11,9 @@ class QObject;
 namespace Platform {
 class DataSource;
 class FilterDialog;
-namespace TableStore { class DataSet; }
+namespace TableStore {
+class DataSet;
+}
 } // namespace Platform
 
 // The main window's Find First (findFirst true) and Find Next on a data source.

@@ -3,12 +3,12 @@
 #include "database/pCommon.h"
 #include "database/pVRKCommon.h"
 
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/FontDialog.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridExport.h"
 #include "platform/widgets/FontAndColor.h"
-#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QFile>
@@ -36,7 +36,8 @@ const ExportKind& exportKind(GridExportKind kind)
         {QStringLiteral("Text (csv) Files|*.csv|All Files|*.*"), QStringLiteral("*.csv"),
          QStringLiteral("Error: cannot export the data a csv text file."), Platform::GridExportFormat::Csv},
         {QStringLiteral("Text (tab) Files|*.txt|All Files|*.*"), QStringLiteral("*.txt"),
-         QStringLiteral("Error: cannot export the data to a tab-delimited text file."), Platform::GridExportFormat::Tab},
+         QStringLiteral("Error: cannot export the data to a tab-delimited text file."),
+         Platform::GridExportFormat::Tab},
         {QStringLiteral("HTML Files|*.htm|All Files|*.*"), QStringLiteral("*.htm"),
          QStringLiteral("Error: cannot export the data to an HTML file."), Platform::GridExportFormat::Html},
     };

@@ -5,10 +5,10 @@
 #include "database/pCommon.h"
 #include "database/pVRKCommon.h"
 
+#include "platform/core/Failure.h"
 #include "platform/core/FileDialogs.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
-#include "platform/core/Failure.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>

@@ -5,8 +5,7 @@
 
 using Platform::TableStore::DataSet;
 
-TDataModule::TDataModule(const QString& name, QObject* parent)
-    : QObject(parent)
+TDataModule::TDataModule(const QString& name, QObject* parent) : QObject(parent)
 {
     setObjectName(name);
 }
@@ -17,10 +16,10 @@ namespace {
 // closes the datasets: a close that cancels an edit must not call into it.
 void dropHandlers(DataSet& ds)
 {
-    for (DataSet::Event* e : {&ds.beforeOpen, &ds.afterOpen, &ds.beforeClose, &ds.afterClose, &ds.beforeInsert,
-                              &ds.afterInsert, &ds.beforeEdit, &ds.afterEdit, &ds.beforePost, &ds.afterPost,
-                              &ds.beforeCancel, &ds.afterCancel, &ds.beforeDelete, &ds.afterDelete,
-                              &ds.beforeScroll, &ds.afterScroll, &ds.onCalcFields})
+    for (DataSet::Event* e :
+         {&ds.beforeOpen, &ds.afterOpen, &ds.beforeClose, &ds.afterClose, &ds.beforeInsert, &ds.afterInsert,
+          &ds.beforeEdit, &ds.afterEdit, &ds.beforePost, &ds.afterPost, &ds.beforeCancel, &ds.afterCancel,
+          &ds.beforeDelete, &ds.afterDelete, &ds.beforeScroll, &ds.afterScroll, &ds.onCalcFields})
         *e = nullptr;
     ds.onPostError = nullptr;
     ds.onDeleteError = nullptr;
@@ -34,9 +33,8 @@ TDataModule::~TDataModule()
         dropHandlers(*ds);
     // Details are declared after their masters: close them first.
     for (auto it = m_dataSets.rbegin(); it != m_dataSets.rend(); ++it) {
-        Platform::quietly("DataModule", "a module going away cannot report; the rows stay as last posted", [&] {
-            (*it)->close();
-        });
+        Platform::quietly("DataModule", "a module going away cannot report; the rows stay as last posted",
+                          [&] { (*it)->close(); });
     }
     for (auto it = m_owned.rbegin(); it != m_owned.rend(); ++it)
         delete *it;

@@ -6,12 +6,30 @@ PastureScreenHooks* g_pastureScreen = nullptr;
 SelectDatabaseHook* g_selectDatabase = nullptr;
 } // namespace
 
-void SetLivestockScreen(LivestockScreenHooks* screen) { g_livestockScreen = screen; }
-LivestockScreenHooks* LivestockScreen() { return g_livestockScreen; }
-void SetPastureScreen(PastureScreenHooks* screen) { g_pastureScreen = screen; }
-PastureScreenHooks* PastureScreen() { return g_pastureScreen; }
-void SetSelectDatabaseDialog(SelectDatabaseHook* dialog) { g_selectDatabase = dialog; }
-SelectDatabaseHook* SelectDatabaseDialog() { return g_selectDatabase; }
+void SetLivestockScreen(LivestockScreenHooks* screen)
+{
+    g_livestockScreen = screen;
+}
+LivestockScreenHooks* LivestockScreen()
+{
+    return g_livestockScreen;
+}
+void SetPastureScreen(PastureScreenHooks* screen)
+{
+    g_pastureScreen = screen;
+}
+PastureScreenHooks* PastureScreen()
+{
+    return g_pastureScreen;
+}
+void SetSelectDatabaseDialog(SelectDatabaseHook* dialog)
+{
+    g_selectDatabase = dialog;
+}
+SelectDatabaseHook* SelectDatabaseDialog()
+{
+    return g_selectDatabase;
+}
 
 CalculationHooks& Calculations()
 {
@@ -23,5 +41,11 @@ namespace {
 InputQueryHook* g_inputQuery = nullptr;
 }
 
-void SetInputQuery(InputQueryHook* input) { g_inputQuery = input; }
-InputQueryHook* InputQuery() { return g_inputQuery; }
+void SetInputQuery(InputQueryHook* input)
+{
+    g_inputQuery = input;
+}
+InputQueryHook* InputQuery()
+{
+    return g_inputQuery;
+}

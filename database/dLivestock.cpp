@@ -12,10 +12,10 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/AppFolder.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
-#include "platform/core/Failure.h"
 
 #include <QFileInfo>
 
@@ -125,9 +125,10 @@ TDM_Livestock::TDM_Livestock(QObject* parent)
 
     // Lists over the whole herd that only a screen's choice list or a reload shows: they
     // run when first used, not every time a herd is opened.
-    for (DataSet* list : {static_cast<DataSet*>(qryDamLookup), static_cast<DataSet*>(qrySireLookup),
-                          static_cast<DataSet*>(qryBredToSireLookup), static_cast<DataSet*>(qryLivestockDataEPDLookup1),
-                          static_cast<DataSet*>(qryLivestockDataEPDLookup2), static_cast<DataSet*>(qryCurrentPastureSet)})
+    for (DataSet* list :
+         {static_cast<DataSet*>(qryDamLookup), static_cast<DataSet*>(qrySireLookup),
+          static_cast<DataSet*>(qryBredToSireLookup), static_cast<DataSet*>(qryLivestockDataEPDLookup1),
+          static_cast<DataSet*>(qryLivestockDataEPDLookup2), static_cast<DataSet*>(qryCurrentPastureSet)})
         setOpenedOnFirstUse(list);
 
     bindOwnHandlers();
@@ -141,9 +142,8 @@ TDM_Livestock::~TDM_Livestock()
 {
     DM_LivestockDestroy();
     for (Database* db : {dbLivestock, dbCommon, dbLocal}) {
-        Platform::quietly("dLivestock", "a module going away cannot report; the rows stay as last posted", [&] {
-            db->close();
-        });
+        Platform::quietly("dLivestock", "a module going away cannot report; the rows stay as last posted",
+                          [&] { db->close(); });
     }
     if (DM_Livestock == this)
         DM_Livestock = nullptr;
@@ -249,9 +249,10 @@ bool TDM_Livestock::OpenDatabaseTables()
 bool TDM_Livestock::SetTempTablesActive(bool active)
 {
     try {
-        for (DataSet* ds : {static_cast<DataSet*>(tblSelectedAnimals), static_cast<DataSet*>(tblTempPurchasingSellingData),
-                            static_cast<DataSet*>(tblTempMedicalRecords), static_cast<DataSet*>(tblTempFeedRecords),
-                            static_cast<DataSet*>(tblTempTestRecords), static_cast<DataSet*>(tblTempExpenses)})
+        for (DataSet* ds :
+             {static_cast<DataSet*>(tblSelectedAnimals), static_cast<DataSet*>(tblTempPurchasingSellingData),
+              static_cast<DataSet*>(tblTempMedicalRecords), static_cast<DataSet*>(tblTempFeedRecords),
+              static_cast<DataSet*>(tblTempTestRecords), static_cast<DataSet*>(tblTempExpenses)})
             ds->setActive(active);
         if (!active)
             qryAvailableAnimals->close();

@@ -35,9 +35,18 @@ QList<FieldDecl> feedRecordsFields(const QString& totalCostEditFormat = QStringL
         Fld("Number of Days Fed", "F"),
         Fld("Amount Per Day", "F").withDisplayFormat("###0.0###").withEditFormat("###0.0###"),
         Fld("Amount Units", "A5").withLabel("Units"),
-        Fld("Unit Price", "$").withLabel("Unit Price e.g. $/lb").withDisplayFormat("###0.00##").withEditFormat("###0.00##"),
-        Fld("Cost Per Day", "$").withLabel("Cost Per Day ($)").withDisplayFormat("###0.00##").withEditFormat("###0.00##"),
-        Fld("Total Cost For Days Fed", "$").withLabel("Total Cost For Days Fed ($)").withDisplayFormat("#,##0.00").withEditFormat(totalCostEditFormat),
+        Fld("Unit Price", "$")
+            .withLabel("Unit Price e.g. $/lb")
+            .withDisplayFormat("###0.00##")
+            .withEditFormat("###0.00##"),
+        Fld("Cost Per Day", "$")
+            .withLabel("Cost Per Day ($)")
+            .withDisplayFormat("###0.00##")
+            .withEditFormat("###0.00##"),
+        Fld("Total Cost For Days Fed", "$")
+            .withLabel("Total Cost For Days Fed ($)")
+            .withDisplayFormat("#,##0.00")
+            .withEditFormat(totalCostEditFormat),
         Fld("Comments", "M200"),
         Fld("Feed ID", "A15"),
         Fld("Animal ID", "A15"),
@@ -47,27 +56,17 @@ QList<FieldDecl> feedRecordsFields(const QString& totalCostEditFormat = QStringL
 QList<FieldDecl> rateOfGainFields()
 {
     return {
-        Fld("Date_Weighed", "D"),
-        Fld("Weight", "F"),
-        Fld("Weight_Description", "A40"),
-        Fld("Weight_Units", "A5"),
-        Fld("Days_From_Birth", "I"),
-        Fld("Comments", "M200"),
-        Fld("Rate Of Gain ID", "A15"),
-        Fld("Animal ID", "A15"),
-        Fld("Average Daily Gain", "F"),
+        Fld("Date_Weighed", "D"),      Fld("Weight", "F"),          Fld("Weight_Description", "A40"),
+        Fld("Weight_Units", "A5"),     Fld("Days_From_Birth", "I"), Fld("Comments", "M200"),
+        Fld("Rate Of Gain ID", "A15"), Fld("Animal ID", "A15"),     Fld("Average Daily Gain", "F"),
     };
 }
 
 QList<FieldDecl> testRecordsFields()
 {
     return {
-        Fld("Date Tested", "D"),
-        Fld("Test Description", "A40"),
-        Fld("Test Result", "A40"),
-        Fld("Reason", "A250"),
-        Fld("Test Record ID", "A15"),
-        Fld("Animal ID", "A15"),
+        Fld("Date Tested", "D"), Fld("Test Description", "A40"), Fld("Test Result", "A40"),
+        Fld("Reason", "A250"),   Fld("Test Record ID", "A15"),   Fld("Animal ID", "A15"),
     };
 }
 
@@ -77,10 +76,7 @@ QList<FieldDecl> expensesFields(bool withFormats = true)
     if (withFormats)
         amount.withLabel("Amount ($)").withDisplayFormat("#,##0.00").withEditFormat("###0.00");
     return {
-        Fld("Date", "D"),
-        Fld("Description of Expense", "A50"),
-        amount,
-        Fld("Expense ID", "A15"),
+        Fld("Date", "D"),        Fld("Description of Expense", "A50"), amount, Fld("Expense ID", "A15"),
         Fld("Animal ID", "A15"),
     };
 }
@@ -88,34 +84,21 @@ QList<FieldDecl> expensesFields(bool withFormats = true)
 QList<FieldDecl> measurementsFields()
 {
     return {
-        Fld("Measurement ID", "A15"),
-        Fld("Animal ID", "A15"),
-        Fld("Date Measured", "D"),
-        Fld("Frame Score", "A30"),
-        Fld("Pelvis", "F"),
-        Fld("Pelvis Units", "A10"),
-        Fld("Hip Height", "F"),
-        Fld("Hip Height Units", "A10"),
-        Fld("Scrotal", "F"),
-        Fld("Scrotal Units", "A10"),
+        Fld("Measurement ID", "A15"), Fld("Animal ID", "A15"),
+        Fld("Date Measured", "D"),    Fld("Frame Score", "A30"),
+        Fld("Pelvis", "F"),           Fld("Pelvis Units", "A10"),
+        Fld("Hip Height", "F"),       Fld("Hip Height Units", "A10"),
+        Fld("Scrotal", "F"),          Fld("Scrotal Units", "A10"),
     };
 }
 
 QList<FieldDecl> pastureRecordsFields()
 {
     return {
-        Fld("Pasture Records ID", "A15"),
-        Fld("Pasture", "A40"),
-        Fld("Pasture Season", "A40"),
-        Fld("Date Moved In", "D"),
-        Fld("Date Moved Out", "D"),
-        Fld("Number of Days Pastured", "F"),
-        Fld("Cost Per Day", "$"),
-        Fld("Number of Cows", "I"),
-        Fld("Number of Calves", "I"),
-        Fld("Number of Bulls", "I"),
-        Fld("Number of Steers", "I"),
-        Fld("Total Number Pastured", "I"),
+        Fld("Pasture Records ID", "A15"), Fld("Pasture", "A40"),        Fld("Pasture Season", "A40"),
+        Fld("Date Moved In", "D"),        Fld("Date Moved Out", "D"),   Fld("Number of Days Pastured", "F"),
+        Fld("Cost Per Day", "$"),         Fld("Number of Cows", "I"),   Fld("Number of Calves", "I"),
+        Fld("Number of Bulls", "I"),      Fld("Number of Steers", "I"), Fld("Total Number Pastured", "I"),
         Fld("Comments", "M200"),
     };
 }
@@ -167,18 +150,12 @@ QList<FieldDecl> epdsFields()
 QList<FieldDecl> carcassFields()
 {
     return {
-        Fld("Carcass ID", "A15"),
-        Fld("Animal ID", "A15"),
-        Fld("Date Butchered", "D"),
-        Fld("Weight Units"),
-        Fld("Date Tested", "D"),
-        Fld("Live Weight", "F"),
-        Fld("Tested Weight", "F"),
-        Fld("Carcass Weight", "F"),
-        Fld("Percent Yield", "F"),
-        Fld("Actual Rib Eye Area", "F"),
-        Fld("Rib Eye Area Units"),
-        Fld("REA Ratio", "F"),
+        Fld("Carcass ID", "A15"),   Fld("Animal ID", "A15"),
+        Fld("Date Butchered", "D"), Fld("Weight Units"),
+        Fld("Date Tested", "D"),    Fld("Live Weight", "F"),
+        Fld("Tested Weight", "F"),  Fld("Carcass Weight", "F"),
+        Fld("Percent Yield", "F"),  Fld("Actual Rib Eye Area", "F"),
+        Fld("Rib Eye Area Units"),  Fld("REA Ratio", "F"),
         Fld("Age in Months", "F"),
     };
 }
@@ -186,15 +163,9 @@ QList<FieldDecl> carcassFields()
 QList<FieldDecl> breedingDataFields()
 {
     return {
-        Fld("BreedingDataID", "A15"),
-        Fld("Animal ID", "A15"),
-        Fld("BreedingMethod", "A30"),
-        Fld("BreedingDate", "D"),
-        Fld("DueDate", "D"),
-        Fld("LastDateExposed", "D"),
-        Fld("BredToSireTagNo", "A30"),
-        Fld("BredToSireID", "A15"),
-        Fld("Calved", "A1"),
+        Fld("BreedingDataID", "A15"),  Fld("Animal ID", "A15"),    Fld("BreedingMethod", "A30"),
+        Fld("BreedingDate", "D"),      Fld("DueDate", "D"),        Fld("LastDateExposed", "D"),
+        Fld("BredToSireTagNo", "A30"), Fld("BredToSireID", "A15"), Fld("Calved", "A1"),
     };
 }
 
@@ -211,15 +182,9 @@ QList<FieldDecl> customFields()
 QList<FieldDecl> tempMedicalRecordsFields()
 {
     return {
-        Fld("Medicine", "A100"),
-        Fld("Amount", "F"),
-        Fld("Amount Units", "A12"),
-        Fld("Date Administered", "D"),
-        Fld("Reason", "A250"),
-        Fld("Comments", "M200"),
-        Fld("Medical Record ID", "A15"),
-        Fld("Animal ID", "A15"),
-        Fld("Unit_Cost", "$"),
+        Fld("Medicine", "A100"),         Fld("Amount", "F"),      Fld("Amount Units", "A12"),
+        Fld("Date Administered", "D"),   Fld("Reason", "A250"),   Fld("Comments", "M200"),
+        Fld("Medical Record ID", "A15"), Fld("Animal ID", "A15"), Fld("Unit_Cost", "$"),
         Fld("Total_Cost", "$"),
     };
 }
@@ -227,12 +192,8 @@ QList<FieldDecl> tempMedicalRecordsFields()
 QList<FieldDecl> tempTestRecordsFields()
 {
     return {
-        Fld("Test Description", "A40"),
-        Fld("Date Tested", "D"),
-        Fld("Test Result", "A40"),
-        Fld("Reason", "A250"),
-        Fld("Test Record ID", "A15"),
-        Fld("Animal ID", "A15"),
+        Fld("Test Description", "A40"), Fld("Date Tested", "D"),      Fld("Test Result", "A40"),
+        Fld("Reason", "A250"),          Fld("Test Record ID", "A15"), Fld("Animal ID", "A15"),
     };
 }
 
@@ -264,13 +225,38 @@ QString sourceFieldType(const QString& name)
 QList<FieldDecl> animalsInPasturesFields()
 {
     QList<FieldDecl> out;
-    for (const char* name : {"Pasture", "Pasture Season", "Tag No", "Date Moved In", "Date Moved Out",
-                             "Number of Days Pastured", "Reference Tag No", "Tag Colour", "Tattoo No",
-                             "Registration No", "Current Pasture", "Name", "Breed", "Group", "Average Daily Gain",
-                             "Avg Daily Gain Wt Units", "Most Recent Weight", "Date of Birth", "Sex", "Colour",
-                             "Birth Weight", "Birth Weight Units", "Weaning Weight", "Weaning Weight Units",
-                             "Yearling Weight", "Weaning Date", "Maternal Score", "Dam Tag No", "Sire Tag No",
-                             "Animal ID", "Pasture Records ID", "Animals Pastured ID"})
+    for (const char* name : {"Pasture",
+                             "Pasture Season",
+                             "Tag No",
+                             "Date Moved In",
+                             "Date Moved Out",
+                             "Number of Days Pastured",
+                             "Reference Tag No",
+                             "Tag Colour",
+                             "Tattoo No",
+                             "Registration No",
+                             "Current Pasture",
+                             "Name",
+                             "Breed",
+                             "Group",
+                             "Average Daily Gain",
+                             "Avg Daily Gain Wt Units",
+                             "Most Recent Weight",
+                             "Date of Birth",
+                             "Sex",
+                             "Colour",
+                             "Birth Weight",
+                             "Birth Weight Units",
+                             "Weaning Weight",
+                             "Weaning Weight Units",
+                             "Yearling Weight",
+                             "Weaning Date",
+                             "Maternal Score",
+                             "Dam Tag No",
+                             "Sire Tag No",
+                             "Animal ID",
+                             "Pasture Records ID",
+                             "Animals Pastured ID"})
         out << Fld(QString::fromLatin1(name), sourceFieldType(QString::fromLatin1(name)));
     return out;
 }
@@ -295,11 +281,16 @@ QList<FieldDecl> breedingSearchFields()
 {
     QList<FieldDecl> d = breedingDataFields();
     for (FieldDecl& f : d) {
-        if (f.name == QLatin1String("BreedingMethod")) f.label = QStringLiteral("Breeding Method");
-        else if (f.name == QLatin1String("BreedingDate")) f.label = QStringLiteral("Breeding Date");
-        else if (f.name == QLatin1String("DueDate")) f.label = QStringLiteral("Due Date");
-        else if (f.name == QLatin1String("LastDateExposed")) f.label = QStringLiteral("Last Date Exposed");
-        else if (f.name == QLatin1String("BredToSireTagNo")) f.label = QStringLiteral("Bred To Sire Tag No");
+        if (f.name == QLatin1String("BreedingMethod"))
+            f.label = QStringLiteral("Breeding Method");
+        else if (f.name == QLatin1String("BreedingDate"))
+            f.label = QStringLiteral("Breeding Date");
+        else if (f.name == QLatin1String("DueDate"))
+            f.label = QStringLiteral("Due Date");
+        else if (f.name == QLatin1String("LastDateExposed"))
+            f.label = QStringLiteral("Last Date Exposed");
+        else if (f.name == QLatin1String("BredToSireTagNo"))
+            f.label = QStringLiteral("Bred To Sire Tag No");
     }
     return d;
 }
@@ -358,12 +349,12 @@ DataSetDecl indexFields(DataSetDecl d, const QString& fields)
     return d;
 }
 
-const QString kDamLookupSql = QStringLiteral(
-    "SELECT DISTINCT LivestockData.\"Animal ID\", LivestockData.\"Tag No\", LivestockData.\"Colour\", "
-    "LivestockData.\"Date of Birth\" "
-    "FROM \"LivestockData\" LivestockData "
-    "WHERE (LivestockData.\"Tag No\" <> :TagNo) AND (LivestockData.\"Sex\" = 'F') "
-    "ORDER BY LivestockData.\"Tag No\"");
+const QString kDamLookupSql =
+    QStringLiteral("SELECT DISTINCT LivestockData.\"Animal ID\", LivestockData.\"Tag No\", LivestockData.\"Colour\", "
+                   "LivestockData.\"Date of Birth\" "
+                   "FROM \"LivestockData\" LivestockData "
+                   "WHERE (LivestockData.\"Tag No\" <> :TagNo) AND (LivestockData.\"Sex\" = 'F') "
+                   "ORDER BY LivestockData.\"Tag No\"");
 
 // Flags are "Y"/"N": the shown-in-lists test compares with 'Y'.
 QString sireLookupSql(bool withName)
@@ -442,17 +433,17 @@ QList<DataSetDecl> buildLivestockDataSets()
 
     l << withEvents(table("tblOptions", kCommon, "Options.db", 0), {{E::OnPostError, kPostError}});
 
-    l << caseInsensitive(withFields(
-        withEvents(indexFields(table("tblLivestockData", kLivestock, "LivestockData.DB", 0), "Dam ID"),
-                   {{E::BeforeInsert, "tblLivestockDataBeforeInsert"},
-                    {E::AfterInsert, "tblLivestockDataAfterInsert"},
-                    {E::BeforePost, "tblLivestockDataBeforePost"},
-                    {E::AfterPost, "tblLivestockDataAfterPost"},
-                    {E::AfterCancel, "tblLivestockDataAfterCancel"},
-                    {E::BeforeDelete, "tblLivestockDataBeforeDelete"},
-                    {E::AfterDelete, "tblLivestockDataAfterDelete"},
-                    {E::OnPostError, kPostError}}),
-        livestockDataFields()));
+    l << caseInsensitive(
+        withFields(withEvents(indexFields(table("tblLivestockData", kLivestock, "LivestockData.DB", 0), "Dam ID"),
+                              {{E::BeforeInsert, "tblLivestockDataBeforeInsert"},
+                               {E::AfterInsert, "tblLivestockDataAfterInsert"},
+                               {E::BeforePost, "tblLivestockDataBeforePost"},
+                               {E::AfterPost, "tblLivestockDataAfterPost"},
+                               {E::AfterCancel, "tblLivestockDataAfterCancel"},
+                               {E::BeforeDelete, "tblLivestockDataBeforeDelete"},
+                               {E::AfterDelete, "tblLivestockDataAfterDelete"},
+                               {E::OnPostError, kPostError}}),
+                   livestockDataFields()));
 
     l << withFields(withEvents(detail(table("tblMedicalRecords", kLivestock, "MedicalRecords.DB", 0)),
                                {{E::BeforeInsert, medBeforeInsert},
@@ -462,15 +453,16 @@ QList<DataSetDecl> buildLivestockDataSets()
                     medicalRecordsFields());
 
     {
-        DataSetDecl d = withFields(
-            withEvents(indexFields(table("tblPastureRecords", kLivestock, "PastureRecords.DB", 0), "Pasture;Pasture Season"),
-                       {{E::AfterInsert, "tblPastureRecordsAfterInsert"},
-                        {E::BeforePost, "tblPastureRecordsBeforePost"},
-                        {E::AfterPost, "tblPastureRecordsAfterPost"},
-                        {E::BeforeDelete, "tblPastureRecordsBeforeDelete"},
-                        {E::OnCalcFields, "tblPastureRecordsCalcFields"},
-                        {E::OnPostError, kPostError}}),
-            pastureRecordsFields());
+        DataSetDecl d =
+            withFields(withEvents(indexFields(table("tblPastureRecords", kLivestock, "PastureRecords.DB", 0),
+                                              "Pasture;Pasture Season"),
+                                  {{E::AfterInsert, "tblPastureRecordsAfterInsert"},
+                                   {E::BeforePost, "tblPastureRecordsBeforePost"},
+                                   {E::AfterPost, "tblPastureRecordsAfterPost"},
+                                   {E::BeforeDelete, "tblPastureRecordsBeforeDelete"},
+                                   {E::OnCalcFields, "tblPastureRecordsCalcFields"},
+                                   {E::OnPostError, kPostError}}),
+                       pastureRecordsFields());
         d.filtered = true;
         l << caseInsensitive(d);
     }
@@ -491,13 +483,13 @@ QList<DataSetDecl> buildLivestockDataSets()
                                                 {E::OnPostError, kPostError}}),
                                     rateOfGainFields()));
 
-    l << withFields(withEvents(detail(table("tblEPDs", kLivestock, "EPDs.db", 0)),
-                               {{E::BeforeInsert, "tblEPDsBeforeInsert"},
-                                {E::AfterInsert, "tblEPDsAfterInsert"},
-                                {E::BeforePost, "tblEPDsBeforePost"},
-                                {E::AfterPost, "tblEPDsAfterPost"},
-                                {E::OnPostError, kPostError}}),
-                    epdsFields());
+    l << withFields(
+        withEvents(detail(table("tblEPDs", kLivestock, "EPDs.db", 0)), {{E::BeforeInsert, "tblEPDsBeforeInsert"},
+                                                                        {E::AfterInsert, "tblEPDsAfterInsert"},
+                                                                        {E::BeforePost, "tblEPDsBeforePost"},
+                                                                        {E::AfterPost, "tblEPDsAfterPost"},
+                                                                        {E::OnPostError, kPostError}}),
+        epdsFields());
 
     l << withFields(table("tblIDTable", kLivestock, "IDTable.db", 0), {Fld("ID")});
 
@@ -515,9 +507,9 @@ QList<DataSetDecl> buildLivestockDataSets()
 
     l << withEvents(table("tblPasturesLookup", kLivestock, "PastureList.db", 0), {{E::OnPostError, kPostError}});
 
-    l << withFields(withEvents(table("tblDatabases", kCommon, "Databases.db", 0),
-                               {{E::BeforePost, "tblDatabasesBeforePost"}}),
-                    {Fld("Description"), Fld("Database Path"), Fld("DatabasePrefix", "A4")});
+    l << withFields(
+        withEvents(table("tblDatabases", kCommon, "Databases.db", 0), {{E::BeforePost, "tblDatabasesBeforePost"}}),
+        {Fld("Description"), Fld("Database Path"), Fld("DatabasePrefix", "A4")});
 
     {
         DataSetDecl d = table("tblAnimalsPastured", kLivestock, "AnimalsPastured.DB", 0);
@@ -545,12 +537,14 @@ QList<DataSetDecl> buildLivestockDataSets()
     }
 
     {
-        DataSetDecl d = withFields(table("tblLivestockDataSearch", kLivestock, "LivestockData.DB", 3), livestockDataFields());
+        DataSetDecl d =
+            withFields(table("tblLivestockDataSearch", kLivestock, "LivestockData.DB", 3), livestockDataFields());
         d.indexName = QStringLiteral("SI_TagNo");
         l << d;
     }
 
-    l << caseInsensitive(withFields(table("tblSelectedAnimals", kLocal, "SelectedAnimals.DB", 2), livestockDataFields()));
+    l << caseInsensitive(
+        withFields(table("tblSelectedAnimals", kLocal, "SelectedAnimals.DB", 2), livestockDataFields()));
     l << withEvents(table("tblTempPurchasingSellingData", kLocal, "TempPurchasingSellingData.DB", 2),
                     {{E::BeforePost, "tblTempPurchasingSellingDataBeforePost"}, {E::OnPostError, kPostError}});
     l << withFields(withEvents(table("tblTempMedicalRecords", kLocal, "TempMedicalRecords.DB", 2),
@@ -571,12 +565,14 @@ QList<DataSetDecl> buildLivestockDataSets()
         d.indexName = QStringLiteral("SI_TagNo");
         l << d;
     }
-    l << withFields(withEvents(indexFields(table("tblMedicalRecordsDest", kLivestock, "MedicalRecords.DB", 2), "Date Administered"),
-                               {{E::AfterInsert, "tblMedicalRecordsDestAfterInsert"}, {E::OnPostError, kPostError}}),
-                    medicalRecordsFields());
-    l << withFields(withEvents(indexFields(table("tblFeedRecordsDest", kLivestock, "FeedRecords.db", 2), "Type of Feed"),
-                               {{E::AfterInsert, "tblFeedRecordsDestAfterInsert"}, {E::OnPostError, kPostError}}),
-                    feedRecordsFields());
+    l << withFields(
+        withEvents(indexFields(table("tblMedicalRecordsDest", kLivestock, "MedicalRecords.DB", 2), "Date Administered"),
+                   {{E::AfterInsert, "tblMedicalRecordsDestAfterInsert"}, {E::OnPostError, kPostError}}),
+        medicalRecordsFields());
+    l << withFields(
+        withEvents(indexFields(table("tblFeedRecordsDest", kLivestock, "FeedRecords.db", 2), "Type of Feed"),
+                   {{E::AfterInsert, "tblFeedRecordsDestAfterInsert"}, {E::OnPostError, kPostError}}),
+        feedRecordsFields());
 
     l << table("tblSelectedAnimalsSearch", kLocal, "SelectedAnimals.DB", 3);
     l << table("tblLivestockLookup", kLivestock, "LivestockData.DB", 0);
@@ -599,7 +595,8 @@ QList<DataSetDecl> buildLivestockDataSets()
                                {{E::AfterInsert, "tblTempExpensesAfterInsert"}, {E::OnPostError, kPostError}}),
                     expensesFields(false));
 
-    l << withFields(withEvents(indexFields(table("tblTestRecordsDest", kLivestock, "TestRecords.DB", 2), "Date Tested;Test Record ID"),
+    l << withFields(withEvents(indexFields(table("tblTestRecordsDest", kLivestock, "TestRecords.DB", 2),
+                                           "Date Tested;Test Record ID"),
                                {{E::AfterInsert, "tblTestRecordsDestAfterInsert"}}),
                     testRecordsFields());
     l << withFields(withEvents(indexFields(table("tblExpensesDest", kLivestock, "Expenses.db", 2), "Date"),
@@ -609,9 +606,9 @@ QList<DataSetDecl> buildLivestockDataSets()
     l << table("tblTempVRKTable", kLivestock, QString(), 99);
     l << query("qryGlobalTemp", QString(), 99, QString());
 
-    l << withFields(withEvents(detail(table("tblRateOfGainChart", kLivestock, "RateOfGain.db", 0)),
-                               {{E::OnPostError, kPostError}}),
-                    rateOfGainFields());
+    l << withFields(
+        withEvents(detail(table("tblRateOfGainChart", kLivestock, "RateOfGain.db", 0)), {{E::OnPostError, kPostError}}),
+        rateOfGainFields());
 
     l << query("qryEPDComparisons", kLivestock, 99, kEPDComparisonsSql);
     l << withFields(withEvents(table("tblEPDComparisons", kLivestock, "EPDComparisons.DB", 0),
@@ -629,11 +626,11 @@ QList<DataSetDecl> buildLivestockDataSets()
                                 {E::AfterPost, "tblCarcassRecordsAfterPost"},
                                 {E::OnPostError, kPostError}}),
                     carcassFields());
-    l << withFields(withEvents(detail(table("tblCustom", kLivestock, "Custom.db", 0)),
-                               {{E::BeforeInsert, medBeforeInsert},
-                                {E::AfterInsert, "tblCustomAfterInsert"},
-                                {E::OnPostError, kPostError}}),
-                    customFields());
+    l << withFields(
+        withEvents(detail(table("tblCustom", kLivestock, "Custom.db", 0)), {{E::BeforeInsert, medBeforeInsert},
+                                                                            {E::AfterInsert, "tblCustomAfterInsert"},
+                                                                            {E::OnPostError, kPostError}}),
+        customFields());
     l << indexFields(table("tblCustomSearch", kLivestock, "Custom.db", 3), "Tag No");
     l << indexFields(table("tblCustomShadowSearch", kLivestock, "Custom.db", 3), "Tag No");
 
@@ -644,8 +641,8 @@ QList<DataSetDecl> buildLivestockDataSets()
                                     measurementsFields()));
 
     {
-        DataSetDecl d = caseInsensitive(withFields(query("qryBredToSireLookup", kLivestock, 0, sireLookupSql(true)),
-                                                   lookupQueryFields(true)));
+        DataSetDecl d = caseInsensitive(
+            withFields(query("qryBredToSireLookup", kLivestock, 0, sireLookupSql(true)), lookupQueryFields(true)));
         d.params = {{"TagNo", "1"}};
         l << d;
     }
@@ -663,7 +660,12 @@ QList<DataSetDecl> buildLivestockDataSets()
                                                 {E::OnPostError, kPostError}}),
                                     breedingDataFields()));
 
-    const struct { const char* name; const char* alias; const char* table; QList<FieldDecl> fields; } searches[] = {
+    const struct {
+        const char* name;
+        const char* alias;
+        const char* table;
+        QList<FieldDecl> fields;
+    } searches[] = {
         {"qryMedicalRecordsSearch", "Med", "MedicalRecords", medicalRecordsFields()},
         {"qryFeedRecordsSearch", "Feed", "FeedRecords", feedRecordsFields()},
         {"qryTestRecordsSearch", "Test", "TestRecords", testRecordsFields()},
@@ -676,8 +678,8 @@ QList<DataSetDecl> buildLivestockDataSets()
         l << withFields(query(s.name, kLivestock, 3, searchSql(s.alias, s.table)), searchQueryFields(s.fields));
 
     {
-        DataSetDecl d = caseInsensitive(withFields(table("tblLivestockDataTemp", kLivestock, "LivestockData.DB", 99),
-                                                   livestockDataFields()));
+        DataSetDecl d = caseInsensitive(
+            withFields(table("tblLivestockDataTemp", kLivestock, "LivestockData.DB", 99), livestockDataFields()));
         d.filtered = true;
         l << d;
     }
@@ -690,27 +692,79 @@ QList<DataSetDecl> buildLivestockDataSets()
 QList<FieldDecl> livestockDataFields()
 {
     return {
-        Fld("Animal ID", "A15"), Fld("Tag No", "A30"), Fld("Dam ID", "A15"), Fld("Sire ID", "A15"),
-        Fld("Bred To Sire ID", "A15"), Fld("Dam Tag No", "A30"), Fld("Sire Tag No", "A30"),
-        Fld("Bred To Sire Tag No", "A30"), Fld("Tag Colour", "A30"), Fld("Reference Tag No", "A30"),
-        Fld("Tattoo No", "A30"), Fld("Registration No", "A30"), Fld("Name", "A50"), Fld("Breed", "A50"),
-        Fld("Group", "A50"), Fld("Gestation Period", "I"), Fld("Date Bred", "D"), Fld("Expected Calving Date", "D"),
-        Fld("Date Preg Checked", "D"), Fld("Days From Conception", "I"), Fld("Date of Birth", "D"),
-        Fld("MonthOfBirth", "I"), Fld("YearOfBirth", "I"), Fld("Time of Birth", "A30"), Fld("Date of Death", "D"),
-        Fld("Dead", "A1"), Fld("Date Entered", "T"), Fld("Date Last Modified", "T"), Fld("Sex", "A1"),
-        Fld("Image Number", "I"), Fld("Colour", "A30"), Fld("Birth Weight", "F"), Fld("Birth Weight Units", "A3"),
-        Fld("Weaning Weight", "F"), Fld("Weaning Weight Units", "A3"), Fld("Yearling Weight", "F"),
-        Fld("Weaning Date", "D"), Fld("Maternal Score", "I"), Fld("Calving Ease", "I"), Fld("Calving Period", "I"),
-        Fld("Calf Birth Condition", "I"), Fld("Cow Problems", "I"), Fld("Twin", "A1"), Fld("Replacement", "A1"),
-        Fld("Horn Code", "A15"), Fld("Comments", "M200"), Fld("Purchased", "A1"), Fld("Date Purchased", "D"),
-        Fld("Purchased From", "A30"), Fld("Purchase Weight", "F"), Fld("Purchase Weight Units", "A3"),
-        Fld("Purchase Price Per Weight", "$"), Fld("Purchase Price", "$"), Fld("Sold", "A1"), Fld("Sold To", "A30"),
-        Fld("Date Sold", "D"), Fld("Selling Weight", "F"), Fld("Selling Weight Units", "A3"),
-        Fld("Selling Price Per Weight", "$"), Fld("Selling Price", "$"), Fld("Show In Reports", "A1"),
-        Fld("Show In Lists", "A1"), Fld("Average Daily Gain", "F"), Fld("Avg Daily Gain Wt Units", "A5"),
-        Fld("Most Recent Weight", "F"), Fld("WeaningWeightRatio", "F"), Fld("YearlingWeightRatio", "F"),
-        Fld("CcWeaningWeightRatio", "F"), Fld("CcYearlingWeightRatio", "F"), Fld("Butchered", "A1"),
-        Fld("Current Pasture", "A100"), Fld("Culled", "A1"), Fld("Orphan", "A1"),
+        Fld("Animal ID", "A15"),
+        Fld("Tag No", "A30"),
+        Fld("Dam ID", "A15"),
+        Fld("Sire ID", "A15"),
+        Fld("Bred To Sire ID", "A15"),
+        Fld("Dam Tag No", "A30"),
+        Fld("Sire Tag No", "A30"),
+        Fld("Bred To Sire Tag No", "A30"),
+        Fld("Tag Colour", "A30"),
+        Fld("Reference Tag No", "A30"),
+        Fld("Tattoo No", "A30"),
+        Fld("Registration No", "A30"),
+        Fld("Name", "A50"),
+        Fld("Breed", "A50"),
+        Fld("Group", "A50"),
+        Fld("Gestation Period", "I"),
+        Fld("Date Bred", "D"),
+        Fld("Expected Calving Date", "D"),
+        Fld("Date Preg Checked", "D"),
+        Fld("Days From Conception", "I"),
+        Fld("Date of Birth", "D"),
+        Fld("MonthOfBirth", "I"),
+        Fld("YearOfBirth", "I"),
+        Fld("Time of Birth", "A30"),
+        Fld("Date of Death", "D"),
+        Fld("Dead", "A1"),
+        Fld("Date Entered", "T"),
+        Fld("Date Last Modified", "T"),
+        Fld("Sex", "A1"),
+        Fld("Image Number", "I"),
+        Fld("Colour", "A30"),
+        Fld("Birth Weight", "F"),
+        Fld("Birth Weight Units", "A3"),
+        Fld("Weaning Weight", "F"),
+        Fld("Weaning Weight Units", "A3"),
+        Fld("Yearling Weight", "F"),
+        Fld("Weaning Date", "D"),
+        Fld("Maternal Score", "I"),
+        Fld("Calving Ease", "I"),
+        Fld("Calving Period", "I"),
+        Fld("Calf Birth Condition", "I"),
+        Fld("Cow Problems", "I"),
+        Fld("Twin", "A1"),
+        Fld("Replacement", "A1"),
+        Fld("Horn Code", "A15"),
+        Fld("Comments", "M200"),
+        Fld("Purchased", "A1"),
+        Fld("Date Purchased", "D"),
+        Fld("Purchased From", "A30"),
+        Fld("Purchase Weight", "F"),
+        Fld("Purchase Weight Units", "A3"),
+        Fld("Purchase Price Per Weight", "$"),
+        Fld("Purchase Price", "$"),
+        Fld("Sold", "A1"),
+        Fld("Sold To", "A30"),
+        Fld("Date Sold", "D"),
+        Fld("Selling Weight", "F"),
+        Fld("Selling Weight Units", "A3"),
+        Fld("Selling Price Per Weight", "$"),
+        Fld("Selling Price", "$"),
+        Fld("Show In Reports", "A1"),
+        Fld("Show In Lists", "A1"),
+        Fld("Average Daily Gain", "F"),
+        Fld("Avg Daily Gain Wt Units", "A5"),
+        Fld("Most Recent Weight", "F"),
+        Fld("WeaningWeightRatio", "F"),
+        Fld("YearlingWeightRatio", "F"),
+        Fld("CcWeaningWeightRatio", "F"),
+        Fld("CcYearlingWeightRatio", "F"),
+        Fld("Butchered", "A1"),
+        Fld("Current Pasture", "A100"),
+        Fld("Culled", "A1"),
+        Fld("Orphan", "A1"),
     };
 }
 

@@ -24,9 +24,8 @@ FieldDecl Fld(const QString& name, const QString& type)
     return f;
 }
 
-FieldDecl LookupFld(const QString& name, const QString& type, const QString& lookupDataSet,
-                    const QString& keyFields, const QString& lookupKeyFields,
-                    const QString& lookupResultField)
+FieldDecl LookupFld(const QString& name, const QString& type, const QString& lookupDataSet, const QString& keyFields,
+                    const QString& lookupKeyFields, const QString& lookupResultField)
 {
     FieldDecl f = Fld(name, type);
     f.lookupDataSet = lookupDataSet;

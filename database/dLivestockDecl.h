@@ -35,7 +35,7 @@ enum class DataSetEvent {
 struct FieldDecl {
     QString name;
     QString type;
-    QString label;          // empty: the field name
+    QString label; // empty: the field name
     QString displayFormat;
     QString editFormat;
     bool visible = true;
@@ -52,16 +52,31 @@ struct FieldDecl {
     // The type letter without size ("A", "I", "F", "$", "D", "T", "M"); empty when not fixed.
     QString typeCode() const;
 
-    FieldDecl& withLabel(const QString& text) { label = text; return *this; }
-    FieldDecl& withDisplayFormat(const QString& f) { displayFormat = f; return *this; }
-    FieldDecl& withEditFormat(const QString& f) { editFormat = f; return *this; }
-    FieldDecl& hidden() { visible = false; return *this; }
+    FieldDecl& withLabel(const QString& text)
+    {
+        label = text;
+        return *this;
+    }
+    FieldDecl& withDisplayFormat(const QString& f)
+    {
+        displayFormat = f;
+        return *this;
+    }
+    FieldDecl& withEditFormat(const QString& f)
+    {
+        editFormat = f;
+        return *this;
+    }
+    FieldDecl& hidden()
+    {
+        visible = false;
+        return *this;
+    }
 };
 
 FieldDecl Fld(const QString& name, const QString& type = {});
-FieldDecl LookupFld(const QString& name, const QString& type, const QString& lookupDataSet,
-                    const QString& keyFields, const QString& lookupKeyFields,
-                    const QString& lookupResultField);
+FieldDecl LookupFld(const QString& name, const QString& type, const QString& lookupDataSet, const QString& keyFields,
+                    const QString& lookupKeyFields, const QString& lookupResultField);
 
 struct EventDecl {
     DataSetEvent event;
@@ -71,18 +86,18 @@ struct EventDecl {
 struct DataSetDecl {
     QString name;
     DataSetKind kind = DataSetKind::Table;
-    QString databaseName;       // VRK_Livestock, VRK_Common, VRK_Local; empty: set at run time
-    QString tableName;          // the table's file name ("LivestockData.DB"); empty for queries
+    QString databaseName; // VRK_Livestock, VRK_Common, VRK_Local; empty: set at run time
+    QString tableName;    // the table's file name ("LivestockData.DB"); empty for queries
     int tag = 0;
-    QString indexName;          // order by a named index ("SI_AnimalID")
-    QString indexFieldNames;    // or by index fields ("Pasture;Pasture Season"); a query's row order
-    QString masterSource;       // data source of the master ("datLivestockData")
-    QString masterFields;       // fields of the master link ("Animal ID")
+    QString indexName;       // order by a named index ("SI_AnimalID")
+    QString indexFieldNames; // or by index fields ("Pasture;Pasture Season"); a query's row order
+    QString masterSource;    // data source of the master ("datLivestockData")
+    QString masterFields;    // fields of the master link ("Animal ID")
     bool filtered = false;
     bool filterCaseInsensitive = false;
-    QString sql;                // design-time SQL (SQLite), parameters as :Name
+    QString sql;                           // design-time SQL (SQLite), parameters as :Name
     QList<QPair<QString, QString>> params; // design-time parameter values
-    QList<FieldDecl> fields;    // persistent fields; empty: every field of the table
+    QList<FieldDecl> fields;               // persistent fields; empty: every field of the table
     QList<EventDecl> events;
 
     QString handlerFor(DataSetEvent event) const;
@@ -90,8 +105,8 @@ struct DataSetDecl {
 
 struct DataSourceDecl {
     QString name;
-    QString dataSet;            // empty: no dataset at design time
-    QString onDataChange;       // handler name or empty
+    QString dataSet;      // empty: no dataset at design time
+    QString onDataChange; // handler name or empty
 };
 
 // The 73 fields of "LivestockData.DB" as the module declares them.

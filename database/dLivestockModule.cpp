@@ -11,18 +11,24 @@ using Platform::TableStore::Table;
 FieldType declaredFieldType(const FieldDecl& field)
 {
     const QString code = field.typeCode();
-    if (code == QLatin1String("A")) return FieldType::Alpha;
-    if (code == QLatin1String("I")) return FieldType::LongInteger;
-    if (code == QLatin1String("F")) return FieldType::Number;
-    if (code == QLatin1String("$")) return FieldType::Money;
-    if (code == QLatin1String("D")) return FieldType::Date;
-    if (code == QLatin1String("T")) return FieldType::TimeStamp;
-    if (code == QLatin1String("M")) return FieldType::Memo;
+    if (code == QLatin1String("A"))
+        return FieldType::Alpha;
+    if (code == QLatin1String("I"))
+        return FieldType::LongInteger;
+    if (code == QLatin1String("F"))
+        return FieldType::Number;
+    if (code == QLatin1String("$"))
+        return FieldType::Money;
+    if (code == QLatin1String("D"))
+        return FieldType::Date;
+    if (code == QLatin1String("T"))
+        return FieldType::TimeStamp;
+    if (code == QLatin1String("M"))
+        return FieldType::Memo;
     return FieldType::None;
 }
 
-TDataSource::TDataSource(const QString& name, QObject* parent)
-    : QObject(parent)
+TDataSource::TDataSource(const QString& name, QObject* parent) : QObject(parent)
 {
     setObjectName(name);
 }
@@ -43,9 +49,7 @@ void TDataSource::setDataSet(DataSet* dataSet)
 
 TDeclaredDataModule::TDeclaredDataModule(const QString& name, const QList<DataSetDecl>& dataSets,
                                          const QList<DataSourceDecl>& dataSources, QObject* parent)
-    : TDataModule(name, parent)
-    , m_decls(dataSets)
-    , m_sourceDecls(dataSources)
+    : TDataModule(name, parent), m_decls(dataSets), m_sourceDecls(dataSources)
 {
     for (const DataSetDecl& decl : m_decls)
         buildDataSet(decl);
@@ -155,18 +159,30 @@ namespace {
 DataSet::Event* eventSlot(DataSet& ds, DataSetEvent event)
 {
     switch (event) {
-    case DataSetEvent::BeforeInsert: return &ds.beforeInsert;
-    case DataSetEvent::AfterInsert: return &ds.afterInsert;
-    case DataSetEvent::BeforeEdit: return &ds.beforeEdit;
-    case DataSetEvent::AfterEdit: return &ds.afterEdit;
-    case DataSetEvent::BeforePost: return &ds.beforePost;
-    case DataSetEvent::AfterPost: return &ds.afterPost;
-    case DataSetEvent::BeforeCancel: return &ds.beforeCancel;
-    case DataSetEvent::AfterCancel: return &ds.afterCancel;
-    case DataSetEvent::BeforeDelete: return &ds.beforeDelete;
-    case DataSetEvent::AfterDelete: return &ds.afterDelete;
-    case DataSetEvent::OnCalcFields: return &ds.onCalcFields;
-    case DataSetEvent::OnPostError: return nullptr;
+    case DataSetEvent::BeforeInsert:
+        return &ds.beforeInsert;
+    case DataSetEvent::AfterInsert:
+        return &ds.afterInsert;
+    case DataSetEvent::BeforeEdit:
+        return &ds.beforeEdit;
+    case DataSetEvent::AfterEdit:
+        return &ds.afterEdit;
+    case DataSetEvent::BeforePost:
+        return &ds.beforePost;
+    case DataSetEvent::AfterPost:
+        return &ds.afterPost;
+    case DataSetEvent::BeforeCancel:
+        return &ds.beforeCancel;
+    case DataSetEvent::AfterCancel:
+        return &ds.afterCancel;
+    case DataSetEvent::BeforeDelete:
+        return &ds.beforeDelete;
+    case DataSetEvent::AfterDelete:
+        return &ds.afterDelete;
+    case DataSetEvent::OnCalcFields:
+        return &ds.onCalcFields;
+    case DataSetEvent::OnPostError:
+        return nullptr;
     }
     return nullptr;
 }

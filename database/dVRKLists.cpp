@@ -7,9 +7,9 @@
 #include "database/pRecordKeys.h"
 #include "database/pVRKCommon.h"
 
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/Database.h"
-#include "platform/core/Failure.h"
 
 using Platform::TableStore::LocateOption;
 using Platform::TableStore::StoreError;
@@ -84,12 +84,15 @@ TDM_VRKLists::TDM_VRKLists(QObject* parent)
     datTestResultsList = dataSource(QStringLiteral("datTestResultsList"));
     datBreedingMethodList = dataSource(QStringLiteral("datBreedingMethodList"));
 
-    bindHandler(QStringLiteral("tblCalvingEaseListAfterInsert"), [this](DataSet& d) { tblCalvingEaseListAfterInsert(d); });
-    bindErrorHandler(QStringLiteral("tblCalvingEaseListPostError"),
-                     [this](DataSet& d, const StoreError& e, DataSet::ErrorAction& a) { tblCalvingEaseListPostError(d, e, a); });
+    bindHandler(QStringLiteral("tblCalvingEaseListAfterInsert"),
+                [this](DataSet& d) { tblCalvingEaseListAfterInsert(d); });
+    bindErrorHandler(
+        QStringLiteral("tblCalvingEaseListPostError"),
+        [this](DataSet& d, const StoreError& e, DataSet::ErrorAction& a) { tblCalvingEaseListPostError(d, e, a); });
     bindHandler(QStringLiteral("tblTypeOfFeedListAfterPost"), [this](DataSet& d) { tblTypeOfFeedListAfterPost(d); });
-    bindErrorHandler(QStringLiteral("tblReportsListPostError"),
-                     [this](DataSet& d, const StoreError& e, DataSet::ErrorAction& a) { tblReportsListPostError(d, e, a); });
+    bindErrorHandler(
+        QStringLiteral("tblReportsListPostError"),
+        [this](DataSet& d, const StoreError& e, DataSet::ErrorAction& a) { tblReportsListPostError(d, e, a); });
     DM_VRKLists = this;
 }
 
@@ -118,15 +121,16 @@ bool TDM_VRKLists::GetListDescription(const QString& tableName, QString& idField
 
 bool TDM_VRKLists::AssignListRecordID(DataSet& dataSet, const QString& description, const QString& idFieldName)
 {
-    const QString message = description.isEmpty()
-        ? QStringLiteral("Error: cannot insert a new list record.")
-        : QStringLiteral("Error: cannot insert a new ") + description + QStringLiteral(" record.");
+    const QString message = description.isEmpty() ? QStringLiteral("Error: cannot insert a new list record.")
+                                                  : QStringLiteral("Error: cannot insert a new ") + description
+                                                        + QStringLiteral(" record.");
     QString key;
     try {
         if (!dataSet.isEditing())
             dataSet.edit();
         const QString prefix = GetDatabasePrefix(GetCommonFolder(), GetDatabaseDescription());
-        const QString counter = DM_Livestock ? NextID(DM_Livestock->tblIDTable, QStringLiteral("ID")) : QStringLiteral("0");
+        const QString counter =
+            DM_Livestock ? NextID(DM_Livestock->tblIDTable, QStringLiteral("ID")) : QStringLiteral("0");
         // Without its database prefix a key is no key: it would not be 15 characters
         // and could not be told apart from another database's.
         if (counter != QLatin1String("0") && !counter.isEmpty() && !prefix.isEmpty()) {
@@ -215,10 +219,11 @@ bool TDM_VRKLists::ReportNameTaken(DataSet& dataSet, const StoreError& error)
         Platform::TableStore::Database* db = dataSet.database();
         const QString name = dataSet.fieldByName(QStringLiteral("Report Name")).asString();
         return db && !name.isEmpty()
-            && db->scalar(QStringLiteral("SELECT COUNT(*) FROM \"ReportsList\" WHERE \"Report Name\" = ? COLLATE NOCASE"),
-                          {name})
-                       .toLongLong()
-                   > 0;
+               && db->scalar(
+                        QStringLiteral("SELECT COUNT(*) FROM \"ReportsList\" WHERE \"Report Name\" = ? COLLATE NOCASE"),
+                        {name})
+                          .toLongLong()
+                      > 0;
     } catch (...) {
         Platform::loggedQuietly("TDM_VRKLists::ReportNameTaken",
                                 "the name is taken as free; the refused post is told in its own words");
@@ -242,8 +247,9 @@ void TDM_VRKLists::tblReportsListPostError(DataSet& dataSet, const StoreError& e
             QStringLiteral("The report name is already used.\r\nPlease enter a unique report description."));
         QString name;
         InputQueryHook* input = InputQuery();
-        if (!input || !input->InputQuery(QStringLiteral("Report Name"),
-                                         QStringLiteral("Please enter brief description of the report:"), name)) {
+        if (!input
+            || !input->InputQuery(QStringLiteral("Report Name"),
+                                  QStringLiteral("Please enter brief description of the report:"), name)) {
             action = DataSet::ErrorAction::Abort;
             return;
         }

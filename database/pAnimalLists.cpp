@@ -1,14 +1,14 @@
 #include "database/pAnimalLists.h"
 
-#include "database/dLivestock.h"
 #include "database/FieldNames.h"
+#include "database/dLivestock.h"
 #include "database/pCommon.h"
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
-#include "platform/core/Failure.h"
 
 #include <QDate>
 #include <QDir>
@@ -19,7 +19,6 @@
 namespace ts = Platform::TableStore;
 
 namespace {
-
 
 QString alias()
 {
@@ -47,7 +46,8 @@ QString selectedTable()
 // "AND|WHERE (l."Animal ID" NOT IN (SELECT "Animal ID" FROM VRKLocal."SelectedAnimals"))"
 QString notSelected()
 {
-    return QStringLiteral("(Livestockdata.\"Animal ID\" NOT IN (SELECT SelectedAnimals.\"Animal ID\" FROM %1 SelectedAnimals))")
+    return QStringLiteral(
+               "(Livestockdata.\"Animal ID\" NOT IN (SELECT SelectedAnimals.\"Animal ID\" FROM %1 SelectedAnimals))")
         .arg(selectedTable());
 }
 
@@ -103,7 +103,8 @@ QStringList sharedFields(ts::Database& herd, ts::Database& local)
     for (const ts::FieldDef& f : to.fields)
         for (const ts::FieldDef& g : from.fields)
             if (f.name.compare(g.name, Qt::CaseInsensitive) == 0) {
-                names << QStringLiteral("\"%1\"").arg(QString(f.name).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
+                names << QStringLiteral("\"%1\"").arg(
+                    QString(f.name).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
                 break;
             }
     return names;
@@ -213,7 +214,8 @@ bool LoadPasturedAnimals(ts::Query* query, const QString& pastureRecordsID, cons
         }
         // A stay that has not ended is still within any upper limit.
         if (!to.isEmpty()) {
-            sql += QStringLiteral(" AND ((Animalspastured.\"Date Moved Out\" IS NULL) OR (Animalspastured.\"Date Moved Out\" <= ?))");
+            sql += QStringLiteral(
+                " AND ((Animalspastured.\"Date Moved Out\" IS NULL) OR (Animalspastured.\"Date Moved Out\" <= ?))");
             values << to;
         }
         if (openStaysOnly)
@@ -251,12 +253,14 @@ bool AddSelectedAnimals(const QVariantList& highlightedIDs, ts::Table* selected)
             fromAnimal << QStringLiteral("Livestockdata.") + f;
         // One statement in the order the rows were highlighted; an animal already in the
         // list is left out here rather than failing on its key, so any failure is a real one.
-        herd.execute(QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM json_each(?) Highlighted "
-                                    "INNER JOIN \"LivestockData\" Livestockdata ON Livestockdata.\"Animal ID\" = Highlighted.value "
-                                    "WHERE Livestockdata.\"Animal ID\" NOT IN (SELECT \"Animal ID\" FROM %1) "
-                                    "GROUP BY Livestockdata.\"Animal ID\" ORDER BY MIN(Highlighted.key)")
-                         .arg(selectedTable(), fields, fromAnimal.join(QStringLiteral(", "))),
-                     {idsAsJson(highlightedIDs)});
+        herd.execute(
+            QStringLiteral(
+                "INSERT INTO %1 (%2) SELECT %3 FROM json_each(?) Highlighted "
+                "INNER JOIN \"LivestockData\" Livestockdata ON Livestockdata.\"Animal ID\" = Highlighted.value "
+                "WHERE Livestockdata.\"Animal ID\" NOT IN (SELECT \"Animal ID\" FROM %1) "
+                "GROUP BY Livestockdata.\"Animal ID\" ORDER BY MIN(Highlighted.key)")
+                .arg(selectedTable(), fields, fromAnimal.join(QStringLiteral(", "))),
+            {idsAsJson(highlightedIDs)});
         refreshSelected(selected);
         return true;
     } catch (...) {
@@ -280,8 +284,9 @@ bool RemoveSelectedAnimals(const QVariantList& highlightedIDs, ts::Table* select
             return false;
         if (selected->isEditing())
             selected->cancel();
-        local->execute(QStringLiteral("DELETE FROM \"SelectedAnimals\" WHERE \"Animal ID\" IN (SELECT value FROM json_each(?))"),
-                       {idsAsJson(highlightedIDs)});
+        local->execute(
+            QStringLiteral("DELETE FROM \"SelectedAnimals\" WHERE \"Animal ID\" IN (SELECT value FROM json_each(?))"),
+            {idsAsJson(highlightedIDs)});
         refreshSelected(selected);
         return true;
     } catch (...) {

@@ -43,9 +43,8 @@ bool LoadUnpasturedAnimals(Platform::TableStore::Query* query, bool excludeSelec
 // month/day/year texts or empty: a stay moved in before fromDate is left out, one moved
 // out after toDate too; a stay that has not ended is never left out by toDate. With
 // openStaysOnly only the stays without a move-out date: the animals still in the pasture.
-bool LoadPasturedAnimals(Platform::TableStore::Query* query, const QString& pastureRecordsID,
-                         const QString& fromDate, const QString& toDate, bool excludeSelected,
-                         bool openStaysOnly = false);
+bool LoadPasturedAnimals(Platform::TableStore::Query* query, const QString& pastureRecordsID, const QString& fromDate,
+                         const QString& toDate, bool excludeSelected, bool openStaysOnly = false);
 
 // Copies the animals of these keys (in this order) from the herd's animals table into the
 // Selected list in one statement; animals already there are skipped. With no key the

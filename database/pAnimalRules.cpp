@@ -1,17 +1,17 @@
 #include "database/pAnimalRules.h"
 
+#include "database/FieldNames.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
-#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pLivestockScreenHooks.h"
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
-#include "platform/core/Failure.h"
 
 #include <QDateTime>
 
@@ -97,8 +97,9 @@ struct ParentRow {
 std::optional<ParentRow> readAnimal(const QString& databaseName, const QString& animalID)
 {
     try {
-        Statement st(RequireDatabase(databaseName, QStringLiteral("LivestockData.DB")),
-                     QStringLiteral("SELECT \"Sex\", \"Tag No\" FROM \"LivestockData\" WHERE \"Animal ID\" = ? LIMIT 1"));
+        Statement st(
+            RequireDatabase(databaseName, QStringLiteral("LivestockData.DB")),
+            QStringLiteral("SELECT \"Sex\", \"Tag No\" FROM \"LivestockData\" WHERE \"Animal ID\" = ? LIMIT 1"));
         st.bind(1, animalID.trimmed());
         if (!st.step())
             return std::nullopt;
@@ -192,8 +193,8 @@ void afterInsert(TDM_Livestock& m, DataSet& ds)
         if (counterTaken(counter) && !prefix.isEmpty()) {
             ds.fieldByName(kAnimalID).setValue(prefix + counter);
             ds.fieldByName(QStringLiteral("Date Entered")).setValue(QDateTime::currentDateTime());
-            for (const char* units : {"Birth Weight Units", "Weaning Weight Units", "Selling Weight Units",
-                                      "Avg Daily Gain Wt Units"})
+            for (const char* units :
+                 {"Birth Weight Units", "Weaning Weight Units", "Selling Weight Units", "Avg Daily Gain Wt Units"})
                 ds.fieldByName(QString::fromLatin1(units)).setValue(QStringLiteral("lbs"));
             for (const char* flag : {"Twin", "Replacement", "Purchased", "Sold", "Culled", "Orphan"})
                 ds.fieldByName(QString::fromLatin1(flag)).setValue(QStringLiteral("N"));
@@ -257,9 +258,8 @@ public:
     }
     ~OneAnimalOpen()
     {
-        Platform::quietly("pAnimalRules", "the animal is saved; the scratch table is only tidied", [&] {
-            m_table.close();
-        });
+        Platform::quietly("pAnimalRules", "the animal is saved; the scratch table is only tidied",
+                          [&] { m_table.close(); });
         m_table.cancelRange();
     }
     OneAnimalOpen(const OneAnimalOpen&) = delete;
@@ -322,9 +322,8 @@ void afterPost(TDM_Livestock& m, DataSet& ds)
 
     if (hasWeights) {
         if (const auto& ratios = Calculations().CalculateAnimalWeightRatios) {
-            Platform::quietly("pAnimalRules", "the animal is saved; its weight ratios follow on the next calculation", [&] {
-                ratios(animalID, damID);
-            });
+            Platform::quietly("pAnimalRules", "the animal is saved; its weight ratios follow on the next calculation",
+                              [&] { ratios(animalID, damID); });
         }
     }
 
@@ -332,9 +331,8 @@ void afterPost(TDM_Livestock& m, DataSet& ds)
 
     // The steps above wrote only this animal's row (the dam's are breeding rows): it is
     // read again, not the whole herd, and the screen's views follow it row by row.
-    Platform::quietly("pAnimalRules", "the animal is saved; its row shows the rules' changes on the next refresh", [&] {
-        ds.refreshRecord();
-    });
+    Platform::quietly("pAnimalRules", "the animal is saved; its row shows the rules' changes on the next refresh",
+                      [&] { ds.refreshRecord(); });
     CollapseLivestockTreeAfterPost();
 }
 
@@ -599,19 +597,20 @@ bool SetExpectedCalvingDate()
 
 void SetCalvedStatus(const QString& damID, const QDate& birthDate, const QString& databaseName)
 {
-    Platform::quietly("pAnimalRules", "the calf is saved; the dam's breeding rows keep their Calved mark as it was", [&] {
-        QString database = databaseName;
-        if (database.isEmpty() && DM_Livestock && DM_Livestock->tblLivestockData)
-            database = DM_Livestock->tblLivestockData->databaseName();
-        if (damID.trimmed().isEmpty() || damID.trimmed() == kNone || !birthDate.isValid())
-            return;
-        const QString birth = birthDate.toString(Qt::ISODate);
-        RequireDatabase(database, QStringLiteral("BreedingData.DB"))
-            .execute(QStringLiteral("UPDATE \"BreedingData\" SET \"Calved\" = 'Y' "
-                                    "WHERE (\"Animal ID\" = ? COLLATE NOCASE AND \"Animal ID\" = ?) "
-                                    "AND ((\"BreedingDate\" < ?) OR (\"LastDateExposed\" < ?))"),
-                     {damID, damID, birth, birth});
-    });
+    Platform::quietly("pAnimalRules", "the calf is saved; the dam's breeding rows keep their Calved mark as it was",
+                      [&] {
+                          QString database = databaseName;
+                          if (database.isEmpty() && DM_Livestock && DM_Livestock->tblLivestockData)
+                              database = DM_Livestock->tblLivestockData->databaseName();
+                          if (damID.trimmed().isEmpty() || damID.trimmed() == kNone || !birthDate.isValid())
+                              return;
+                          const QString birth = birthDate.toString(Qt::ISODate);
+                          RequireDatabase(database, QStringLiteral("BreedingData.DB"))
+                              .execute(QStringLiteral("UPDATE \"BreedingData\" SET \"Calved\" = 'Y' "
+                                                      "WHERE (\"Animal ID\" = ? COLLATE NOCASE AND \"Animal ID\" = ?) "
+                                                      "AND ((\"BreedingDate\" < ?) OR (\"LastDateExposed\" < ?))"),
+                                       {damID, damID, birth, birth});
+                      });
 }
 
 const QList<AnimalDetailTable>& AnimalDetailTables()
@@ -622,9 +621,10 @@ const QList<AnimalDetailTable>& AnimalDetailTables()
             const QString table = QString::fromLatin1(detail.table);
             // The NOCASE term lets the case-insensitive indexes find the rows; the plain term
             // keeps the match exact.
-            const QString condition = table == QLatin1String("EPDComparisons.DB")
-                ? QStringLiteral("(tbl.\"Animal_ID1\" = ?1) OR (tbl.\"Animal_ID2\" = ?1)")
-                : QStringLiteral("tbl.\"Animal ID\" = ?1 COLLATE NOCASE AND tbl.\"Animal ID\" = ?1");
+            const QString condition =
+                table == QLatin1String("EPDComparisons.DB")
+                    ? QStringLiteral("(tbl.\"Animal_ID1\" = ?1) OR (tbl.\"Animal_ID2\" = ?1)")
+                    : QStringLiteral("tbl.\"Animal ID\" = ?1 COLLATE NOCASE AND tbl.\"Animal ID\" = ?1");
             out.append({table, condition, QString::fromLatin1(detail.message)});
         }
         return out;
@@ -650,8 +650,9 @@ bool HasAnimalRecords(bool showMessage)
         has = false;
     }
     if (!has && showMessage)
-        Platform::messages().showInformation(QStringLiteral("There are no animal records in the database.\r\n"
-                                                            "Please insert the appropriate animal record then try again."));
+        Platform::messages().showInformation(
+            QStringLiteral("There are no animal records in the database.\r\n"
+                           "Please insert the appropriate animal record then try again."));
     return has;
 }
 

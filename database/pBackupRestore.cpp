@@ -13,6 +13,7 @@
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
@@ -21,7 +22,6 @@
 #include "platform/tablestore/Table.h"
 #include "platform/zip/Sha256.h"
 #include "platform/zip/ZipArchive.h"
-#include "platform/core/Failure.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -203,8 +203,8 @@ bool isUsableTarget(const QString& path)
     if (!info.isDir())
         return false;
     const QStringList files = topLevelFiles(path);
-    return files.isEmpty() || QFileInfo::exists(filePath(path, kStoreFile)) ||
-           QFileInfo::exists(filePath(path, DatabaseInfoFileName));
+    return files.isEmpty() || QFileInfo::exists(filePath(path, kStoreFile))
+           || QFileInfo::exists(filePath(path, DatabaseInfoFileName));
 }
 
 bool syncFile(const QString& path)
@@ -232,17 +232,18 @@ struct Manifest {
 
 QByteArray manifestText(const Manifest& m)
 {
-    return (kManifestSection + QStringLiteral("\r\nFile=%1\r\nSize=%2\r\nSHA-256=%3\r\n")
-                                   .arg(m.file)
-                                   .arg(m.size)
-                                   .arg(QString::fromLatin1(m.sha256)))
+    return (kManifestSection
+            + QStringLiteral("\r\nFile=%1\r\nSize=%2\r\nSHA-256=%3\r\n")
+                  .arg(m.file)
+                  .arg(m.size)
+                  .arg(QString::fromLatin1(m.sha256)))
         .toUtf8();
 }
 
 bool parseManifest(const QByteArray& bytes, Manifest& m)
 {
-    const QStringList lines = QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r?\n")),
-                                                              Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts);
     if (lines.isEmpty() || lines.first().trimmed().compare(kManifestSection, Qt::CaseInsensitive) != 0)
         return false;
     for (const QString& line : lines.mid(1)) {
@@ -263,8 +264,8 @@ bool parseManifest(const QByteArray& bytes, Manifest& m)
         }
     }
     static const QRegularExpression hex(QStringLiteral("^[0-9a-f]{64}$"));
-    return m.file.compare(kStoreFile, Qt::CaseInsensitive) == 0 && m.size >= 0 &&
-           hex.match(QString::fromLatin1(m.sha256)).hasMatch();
+    return m.file.compare(kStoreFile, Qt::CaseInsensitive) == 0 && m.size >= 0
+           && hex.match(QString::fromLatin1(m.sha256)).hasMatch();
 }
 
 // The closed store of a folder checked whole and hashed for the manifest, each on a
@@ -277,8 +278,9 @@ public:
         m_check = std::async(std::launch::async, [folder] {
             try {
                 const QString integrity = Database::integrityCheckOfFolder(folder);
-                return integrity == QLatin1String("ok") ? QString()
-                                                        : QStringLiteral("Its tables are damaged: ") + integrity.left(400);
+                return integrity == QLatin1String("ok")
+                           ? QString()
+                           : QStringLiteral("Its tables are damaged: ") + integrity.left(400);
             } catch (const StoreError& e) {
                 return QStringLiteral("Its tables cannot be opened: ") + e.message();
             } catch (const std::exception& e) {
@@ -326,7 +328,7 @@ private:
 // ---- what a restored store may hold -------------------------------------------------------
 
 struct DefinedTable {
-    QString name;       // stored name, without extension
+    QString name; // stored name, without extension
     QStringList fields;
     QSet<QString> indexes; // stored index names, lower case ("table.$primary", "table.si_x")
 };
@@ -343,7 +345,8 @@ QList<DefinedTable> definedHerdTables(QString& reason)
         defs.open();
         QHash<qint64, int> byId;
         {
-            Statement st(defs, QStringLiteral("SELECT \"Table ID\", \"Table Name\" FROM \"Tables\" ORDER BY \"Table ID\""));
+            Statement st(defs,
+                         QStringLiteral("SELECT \"Table ID\", \"Table Name\" FROM \"Tables\" ORDER BY \"Table ID\""));
             while (st.step()) {
                 DefinedTable t;
                 t.name = st.text(1).section(QLatin1Char('.'), 0, 0);
@@ -365,11 +368,11 @@ QList<DefinedTable> definedHerdTables(QString& reason)
                     continue;
                 DefinedTable& t = tables[byId.value(st.integer(0))];
                 const QString name = st.text(1);
-                t.indexes.insert((t.name + QLatin1Char('.') +
-                                  (name.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0
-                                       ? QStringLiteral("$primary")
-                                       : name))
-                                     .toLower());
+                t.indexes.insert(
+                    (t.name + QLatin1Char('.')
+                     + (name.compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0 ? QStringLiteral("$primary")
+                                                                                         : name))
+                        .toLower());
             }
         }
         defs.close();
@@ -401,9 +404,9 @@ bool upgradeWillRun(const TDatabaseInfo& info)
 // and the pictures. Every other table every version of the herd had.
 bool upgradeMakesTable(const QString& name)
 {
-    return name.contains(QLatin1String("List"), Qt::CaseInsensitive) ||
-           name.compare(QLatin1String("BreedingData"), Qt::CaseInsensitive) == 0 ||
-           name.compare(QLatin1String("Pictures"), Qt::CaseInsensitive) == 0;
+    return name.contains(QLatin1String("List"), Qt::CaseInsensitive)
+           || name.compare(QLatin1String("BreedingData"), Qt::CaseInsensitive) == 0
+           || name.compare(QLatin1String("Pictures"), Qt::CaseInsensitive) == 0;
 }
 
 // Makes the store hold only what the definitions name: triggers and views (code that
@@ -431,7 +434,8 @@ QString sanitizeRestoredStore(Database& store, const QList<DefinedTable>& define
     };
     QStringList drops;
     for (const Item& item : items) {
-        const QString quoted = QStringLiteral("\"%1\"").arg(QString(item.name).replace(QLatin1Char('"'), QLatin1String("\"\"")));
+        const QString quoted =
+            QStringLiteral("\"%1\"").arg(QString(item.name).replace(QLatin1Char('"'), QLatin1String("\"\"")));
         if (item.type == QLatin1String("trigger"))
             drops << QStringLiteral("DROP TRIGGER IF EXISTS ") + quoted;
         else if (item.type == QLatin1String("view"))
@@ -463,8 +467,9 @@ QString sanitizeRestoredStore(Database& store, const QList<DefinedTable>& define
     // Every column of every table in one query, rather than a table definition each.
     QHash<QString, QSet<QString>> columns;
     {
-        Statement st(store, QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
-                                           "WHERE m.type = 'table'"));
+        Statement st(store,
+                     QStringLiteral("SELECT m.name, p.name FROM sqlite_master AS m, pragma_table_info(m.name) AS p "
+                                    "WHERE m.type = 'table'"));
         while (st.step())
             columns[st.text(0).toLower()].insert(st.text(1).toLower());
     }
@@ -493,7 +498,7 @@ struct ArchiveCheck {
     bool readable = true; // false: the file is no zip archive we can read whole
     bool newer = false;   // a backup of a later program version
     QString reason;
-    qint64 animals = -1;  // rows of the animals table, once the store is checked
+    qint64 animals = -1; // rows of the animals table, once the store is checked
 };
 
 ArchiveCheck fail(bool readable, const QString& reason)
@@ -528,8 +533,8 @@ ArchiveCheck checkEntries(const QString& archive, const QString& scratch, bool& 
         // "../" names, absolute names, files the program never writes) is no backup.
         const bool manifest = name.compare(kManifestFile, Qt::CaseInsensitive) == 0;
         if (Platform::Zip::flatEntryName(name) != name || (!manifest && databaseFileName(name).isEmpty()))
-            return fail(true, QStringLiteral("The archive holds \"%1\", which is not a file of a database backup.")
-                                  .arg(name));
+            return fail(
+                true, QStringLiteral("The archive holds \"%1\", which is not a file of a database backup.").arg(name));
         if (seen.contains(name.toLower()))
             return fail(true, QStringLiteral("The archive holds \"%1\" twice.").arg(name));
         seen.insert(name.toLower());
@@ -550,8 +555,9 @@ ArchiveCheck checkEntries(const QString& archive, const QString& scratch, bool& 
                               .arg(megabytes(total), megabytes(archiveSize)));
     const QStorageInfo disk(scratch);
     if (disk.isValid() && disk.bytesAvailable() >= 0 && total + kFreeSpaceMargin > disk.bytesAvailable())
-        return fail(false, QStringLiteral("There is not enough free disk space for its files: %1 MB needed, %2 MB free.")
-                               .arg(megabytes(total + kFreeSpaceMargin), megabytes(disk.bytesAvailable())));
+        return fail(false,
+                    QStringLiteral("There is not enough free disk space for its files: %1 MB needed, %2 MB free.")
+                        .arg(megabytes(total + kFreeSpaceMargin), megabytes(disk.bytesAvailable())));
     ArchiveCheck ok;
     ok.ok = true;
     return ok;
@@ -610,8 +616,8 @@ ArchiveCheck readBackup(const QString& archive, const QString& scratch)
     const QString storePath = filePath(scratch, kStoreFile);
     if (!QFileInfo(storePath).isFile())
         return fail(true, QStringLiteral("The archive holds no herd database tables."));
-    if (hasManifest && (QFileInfo(storePath).size() != manifest.size ||
-                        extracted.sha256.value(kStoreFile) != manifest.sha256))
+    if (hasManifest
+        && (QFileInfo(storePath).size() != manifest.size || extracted.sha256.value(kStoreFile) != manifest.sha256))
         return fail(true, QStringLiteral("Its tables are not those the backup wrote."));
 
     TDatabaseInfo databaseInfo;
@@ -628,9 +634,9 @@ ArchiveCheck readBackup(const QString& archive, const QString& scratch)
     // This program's definitions are older than such a herd's tables: restoring it would
     // drop what it does not know and stamp the herd with this version.
     if (archiveAge(databaseInfo) == TVersionAge::Newer) {
-        ArchiveCheck newer = fail(true, QStringLiteral("It was made by version %1 of the program; this is version %2.")
-                                            .arg(databaseInfo.Version.trimmed(),
-                                                 GetFileVersion(Platform::applicationFilePath())));
+        ArchiveCheck newer =
+            fail(true, QStringLiteral("It was made by version %1 of the program; this is version %2.")
+                           .arg(databaseInfo.Version.trimmed(), GetFileVersion(Platform::applicationFilePath())));
         newer.newer = true;
         return newer;
     }
@@ -779,10 +785,10 @@ QString animalCount(qint64 n)
 
 QString replaceQuestion(const QString& description, qint64 backupAnimals, qint64 databaseAnimals)
 {
-    return QStringLiteral("The selected backup holds %1.").arg(animalCount(backupAnimals)) + kCrLf +
-           QStringLiteral("The database \"%1\" holds %2 now; the backup will replace all of it.")
-               .arg(description, animalCount(databaseAnimals)) +
-           kCrLf + QStringLiteral("Do you want to restore the backup?");
+    return QStringLiteral("The selected backup holds %1.").arg(animalCount(backupAnimals)) + kCrLf
+           + QStringLiteral("The database \"%1\" holds %2 now; the backup will replace all of it.")
+                 .arg(description, animalCount(databaseAnimals))
+           + kCrLf + QStringLiteral("Do you want to restore the backup?");
 }
 
 // ---- the description ----------------------------------------------------------------
@@ -795,8 +801,8 @@ bool askDescription(QString& description)
         return false;
     for (;;) {
         QString value;
-        if (!input->InputQuery(QStringLiteral("Database Description"), QStringLiteral("Enter a new database description:"),
-                               value))
+        if (!input->InputQuery(QStringLiteral("Database Description"),
+                               QStringLiteral("Enter a new database description:"), value))
             return false;
         if (!value.trimmed().isEmpty()) {
             description = value.trimmed();
@@ -812,8 +818,9 @@ public:
     explicit PendingBackup(const QString& building)
     {
         static int counter = 0;
-        m_journal = GetTempFolder() + QStringLiteral("Backup_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter) +
-                    kPendingSuffix;
+        m_journal = GetTempFolder()
+                    + QStringLiteral("Backup_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter)
+                    + kPendingSuffix;
         QFile file(m_journal);
         if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             file.write(QDir::cleanPath(QFileInfo(building).absoluteFilePath()).toUtf8());
@@ -857,8 +864,8 @@ void reopenPrevious(const QString& description, const QString& path)
 
 QString AutomaticBackupFileName(const QString& Destination, const QString& Description, const QString& TimeStamp)
 {
-    return AddBackslash(Destination) + FilterNameCharacters(Description) + QStringLiteral(" Backup_") + TimeStamp +
-           QStringLiteral(".zip");
+    return AddBackslash(Destination) + FilterNameCharacters(Description) + QStringLiteral(" Backup_") + TimeStamp
+           + QStringLiteral(".zip");
 }
 
 namespace {
@@ -866,8 +873,8 @@ namespace {
 // checkStore false: the store is zipped as it is, without the whole check and without a
 // manifest (the restore then checks it whole). Only the way back that a restore keeps of
 // the database it replaces is made so: a damaged database must still be replaceable.
-int backupFolder(const QString& Description, const QString& Folder, const QString& DestFolder,
-                 const QString& FileName, QString& ZipFileName, bool checkStore, int level)
+int backupFolder(const QString& Description, const QString& Folder, const QString& DestFolder, const QString& FileName,
+                 QString& ZipFileName, bool checkStore, int level)
 {
     ZipFileName.clear();
     // There is nothing to back up, and no caller may take that for a backup made.
@@ -896,19 +903,19 @@ int backupFolder(const QString& Description, const QString& Folder, const QStrin
             return BackupFailed;
         }
 
-        const QString wanted = ZipArchiveName(FileName.isEmpty()
-                                                  ? AutomaticBackupFileName(destination, Description, GetTimeStamp())
-                                                  : destination + FileName);
+        const QString wanted =
+            ZipArchiveName(FileName.isEmpty() ? AutomaticBackupFileName(destination, Description, GetTimeStamp())
+                                              : destination + FileName);
         // Built under a name of its own and renamed only when complete and only onto a
         // free name: no older archive is ever replaced or left half-written.
         const QString building = wanted + kPartSuffix;
         // A consistent snapshot: the store writes its journal back and closes first.
         // That closes the herd tables too when this is the open herd database (the move
         // wizard backs it up while it works on it): they are opened again afterwards.
-        const bool reopen = DM_Livestock && DM_Livestock->dbLivestock && DM_Livestock->tblLivestockData &&
-                            DM_Livestock->tblLivestockData->isActive() &&
-                            Session::canonicalFolder(DM_Livestock->dbLivestock->folder()) ==
-                                Session::canonicalFolder(Folder);
+        const bool reopen =
+            DM_Livestock && DM_Livestock->dbLivestock && DM_Livestock->tblLivestockData
+            && DM_Livestock->tblLivestockData->isActive()
+            && Session::canonicalFolder(DM_Livestock->dbLivestock->folder()) == Session::canonicalFolder(Folder);
         struct Reopen {
             bool wanted;
             ~Reopen()
@@ -1072,9 +1079,9 @@ int RestoreHerdDatabase(const QString& ZipFile)
                 closed = true;
                 QString temporary;
                 if (backupFolder(description, target, GetTempFolder(), QString(), temporary, false, 1) != BackupDone) {
-                    ShowError(QStringLiteral("Error: cannot restore the selected database: ") + target + kCrLf +
-                                  QStringLiteral("because of errors during ") +
-                                  QStringLiteral("the temporary backup process. ") + kCrLf + kContactSupport,
+                    ShowError(QStringLiteral("Error: cannot restore the selected database: ") + target + kCrLf
+                                  + QStringLiteral("because of errors during ")
+                                  + QStringLiteral("the temporary backup process. ") + kCrLf + kContactSupport,
                               kSource);
                     reopenPrevious(previousDescription, previousPath);
                     return RestoreFailed;
@@ -1092,8 +1099,8 @@ int RestoreHerdDatabase(const QString& ZipFile)
         closed = true;
         if (!QFileInfo(target).isDir()) {
             if (!QDir().mkdir(target)) {
-                ShowError(QStringLiteral("Error: cannot create the destination folder: ") + target + kCrLf +
-                              kContactSupport,
+                ShowError(QStringLiteral("Error: cannot create the destination folder: ") + target + kCrLf
+                              + kContactSupport,
                           kSource);
                 reopenPrevious(previousDescription, previousPath);
                 return RestoreFailed;
@@ -1103,8 +1110,8 @@ int RestoreHerdDatabase(const QString& ZipFile)
         step("closed");
         QString reason;
         if (!replaceFolderFiles(scratch.path(), target, !createdFolder.isEmpty(), reason)) {
-            ShowError(QStringLiteral("Error: cannot restore the database files.") + kCrLf + kContactSupport + kCrLf +
-                          reason,
+            ShowError(QStringLiteral("Error: cannot restore the database files.") + kCrLf + kContactSupport + kCrLf
+                          + reason,
                       kSource);
             if (!createdFolder.isEmpty())
                 QDir(createdFolder).removeRecursively();
@@ -1130,8 +1137,9 @@ int RestoreHerdDatabase(const QString& ZipFile)
             if (!PostDataSet(databases)) {
                 if (databases->isEditing())
                     databases->cancel();
-                ShowError(QStringLiteral("Error: cannot add the database \"%1\" to the database list.").arg(description),
-                          kSource);
+                ShowError(
+                    QStringLiteral("Error: cannot add the database \"%1\" to the database list.").arg(description),
+                    kSource);
                 if (!createdFolder.isEmpty())
                     QDir(createdFolder).removeRecursively();
                 reopenPrevious(previousDescription, previousPath);
@@ -1173,8 +1181,8 @@ void RemoveBackupLeftovers()
     const QDir::Filters anyFile = QDir::Files | QDir::Hidden | QDir::System;
 
     // Scratch folders of restores: their files were never anybody's database.
-    for (const QString& name : QDir(temp).entryList({QStringLiteral("Restore_*")}, QDir::Dirs | QDir::Hidden |
-                                                                                     QDir::NoDotAndDotDot))
+    for (const QString& name :
+         QDir(temp).entryList({QStringLiteral("Restore_*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot))
         QDir(filePath(temp, name)).removeRecursively();
 
     // Archives of backups that never got their name: those the journals in Temp name
@@ -1222,8 +1230,8 @@ void RemoveBackupLeftovers()
                            [&](const QString& path) { return SameDatabasePath(path, folder); });
     };
     for (const QString& folder : listed)
-        if (!folder.trimmed().isEmpty() && QDir::isAbsolutePath(folder) && !isReservedFolder(folder) &&
-            QFileInfo(filePath(folder, kStagingFolder)).isDir())
+        if (!folder.trimmed().isEmpty() && QDir::isAbsolutePath(folder) && !isReservedFolder(folder)
+            && QFileInfo(filePath(folder, kStagingFolder)).isDir())
             QDir(filePath(folder, kStagingFolder)).removeRecursively();
     const QString app = GetApplicationFolder();
     for (const QString& name : QDir(app).entryList({QStringLiteral("DB_*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -1238,4 +1246,3 @@ void RemoveBackupLeftovers()
         }
     }
 }
-

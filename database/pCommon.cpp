@@ -73,8 +73,7 @@ const Platform::IniFile& readable(const Platform::IniFile& ini)
 
 } // namespace
 
-QString IniReadString(const QString& fileName, const QString& section, const QString& key,
-                      const QString& defaultValue)
+QString IniReadString(const QString& fileName, const QString& section, const QString& key, const QString& defaultValue)
 {
     const Platform::IniFile ini(fileName);
     return readable(ini).readString(section, key, defaultValue);
@@ -310,7 +309,8 @@ QString GetFileVersion(const QString& fileName)
         return QString();
     const QFileInfo asked(fileName);
     const QFileInfo program(Platform::applicationFilePath());
-    const bool isProgram = asked.absoluteFilePath() == program.absoluteFilePath()
+    const bool isProgram =
+        asked.absoluteFilePath() == program.absoluteFilePath()
         || (!asked.canonicalFilePath().isEmpty() && asked.canonicalFilePath() == program.canonicalFilePath());
     return isProgram ? CutVersionZero(Platform::programVersion()) : QString();
 }

@@ -45,8 +45,7 @@ public:
 // ---- ini helpers (one file opened for one call) --------------------------------------
 
 // Throws Platform::Error when the file exists but cannot be read.
-QString IniReadString(const QString& fileName, const QString& section, const QString& key,
-                      const QString& defaultValue);
+QString IniReadString(const QString& fileName, const QString& section, const QString& key, const QString& defaultValue);
 bool IniReadBool(const QString& fileName, const QString& section, const QString& key, bool defaultValue);
 // Write the value and the file at once; false on any failure.
 bool IniWriteString(const QString& fileName, const QString& section, const QString& key, const QString& value);

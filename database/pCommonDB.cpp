@@ -3,12 +3,12 @@
 #include "database/pCommon.h"
 
 #include "platform/core/Cursor.h"
-#include "platform/tablestore/Database.h"
+#include "platform/core/Failure.h"
 #include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QDir>
 
@@ -187,9 +187,8 @@ bool ReopenDataSet(DataSet* dataSet, const QString& keyField)
         return false;
     }
     if (!key.isEmpty()) {
-        Platform::quietly("pCommonDB", "staying on the first record is the answer when the record is gone", [&] {
-            dataSet->locate(keyField, key);
-        });
+        Platform::quietly("pCommonDB", "staying on the first record is the answer when the record is gone",
+                          [&] { dataSet->locate(keyField, key); });
     }
     return true;
 }

@@ -37,8 +37,7 @@ struct SqlCondition {
     SqlCondition() = default;
     explicit SqlCondition(const QString& conditionText, const QVariantList& boundValues = {})
         : text(conditionText), values(boundValues)
-    {
-    }
+    {}
     bool isEmpty() const { return text.trimmed().isEmpty(); }
 
     // tbl."<field>" = ?
@@ -98,8 +97,8 @@ bool ListTables(const QString& database, QStringList& list);
 // (destination put in edit state). Overwrite false fills only empty fields; copyNulls
 // false never lets an empty source value clear a field; ignoreReadOnly writes read-only
 // fields too. On a failure the destination's edit or insert is cancelled; false.
-bool CopyFieldValues(Platform::TableStore::DataSet* source, Platform::TableStore::DataSet* destination,
-                     bool overwrite, bool copyNulls, bool ignoreReadOnly);
+bool CopyFieldValues(Platform::TableStore::DataSet* source, Platform::TableStore::DataSet* destination, bool overwrite,
+                     bool copyNulls, bool ignoreReadOnly);
 // Replaces the destination's rows matching the condition by the source's matching rows
 // (every row when the condition is empty). One transaction on the destination: a failure
 // part-way leaves the destination's rows as they were. Both databases are names or folders.
@@ -108,8 +107,8 @@ bool CopyRecords(const QString& sourceDatabase, const QString& destinationDataba
 // Appends every source row to the destination. With a key field count of 1 to 3 a row
 // whose first 1..3 fields are already in the destination (without case) is skipped, or
 // replaced when replaceExisting is true.
-bool CopyTableData(Platform::TableStore::DataSet* source, Platform::TableStore::DataSet* destination,
-                   int keyFieldCount, bool replaceExisting, bool copyNulls, bool ignoreReadOnly);
+bool CopyTableData(Platform::TableStore::DataSet* source, Platform::TableStore::DataSet* destination, int keyFieldCount,
+                   bool replaceExisting, bool copyNulls, bool ignoreReadOnly);
 
 // ---- SQL helpers (table and field names come from the program, quoted as identifiers) --
 
@@ -121,8 +120,8 @@ QVariant LookupFieldValue(const QString& database, const QString& table, const Q
                           const QString& resultField, const SqlCondition& condition);
 // Sets the field of the rows matching the condition to the value (always bound; with
 // quoteValue the value is stored as text). False on failure.
-bool UpdateFieldBySQL(const QString& database, const QString& table, const QString& field,
-                      const QVariant& value, const SqlCondition& condition, bool quoteValue);
+bool UpdateFieldBySQL(const QString& database, const QString& table, const QString& field, const QVariant& value,
+                      const SqlCondition& condition, bool quoteValue);
 // Deletes the rows matching the condition (every row when it is empty). False on failure.
 bool DeleteRecords(const QString& database, const QString& table, const SqlCondition& condition);
 

@@ -4,12 +4,12 @@
 #include "database/pCommon.h"
 
 #include "platform/core/Cursor.h"
-#include "platform/tablestore/Database.h"
+#include "platform/core/Failure.h"
 #include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Database.h"
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 using namespace Platform::TableStore;
 
@@ -18,8 +18,7 @@ namespace {
 // Clears a field's read-only flag for the copy when asked and puts it back in every case.
 class ReadOnlyOverride {
 public:
-    ReadOnlyOverride(Field& field, bool clear)
-        : m_field(field), m_was(field.isReadOnly())
+    ReadOnlyOverride(Field& field, bool clear) : m_field(field), m_was(field.isReadOnly())
     {
         if (clear)
             m_field.setReadOnly(false);
@@ -46,8 +45,7 @@ QString whereLine(const SqlCondition& condition)
 
 } // namespace
 
-bool CopyFieldValues(DataSet* source, DataSet* destination, bool overwrite, bool copyNulls,
-                     bool ignoreReadOnly)
+bool CopyFieldValues(DataSet* source, DataSet* destination, bool overwrite, bool copyNulls, bool ignoreReadOnly)
 {
     if (!source || !destination)
         return false;
@@ -99,8 +97,7 @@ bool CopyRecords(const QString& sourceDatabase, const QString& destinationDataba
         destination.open();
         for (rows.first(); !rows.eof(); rows.next()) {
             destination.append();
-            if (!CopyFieldValues(&rows, &destination, true, copyNulls, ignoreReadOnly)
-                || !PostDataSet(&destination)) {
+            if (!CopyFieldValues(&rows, &destination, true, copyNulls, ignoreReadOnly) || !PostDataSet(&destination)) {
                 cancelQuietly(&destination);
                 return false;
             }
@@ -117,8 +114,8 @@ bool CopyRecords(const QString& sourceDatabase, const QString& destinationDataba
     }
 }
 
-bool CopyTableData(DataSet* source, DataSet* destination, int keyFieldCount, bool replaceExisting,
-                   bool copyNulls, bool ignoreReadOnly)
+bool CopyTableData(DataSet* source, DataSet* destination, int keyFieldCount, bool replaceExisting, bool copyNulls,
+                   bool ignoreReadOnly)
 {
     if (!source || !destination)
         return false;
@@ -146,8 +143,7 @@ bool CopyTableData(DataSet* source, DataSet* destination, int keyFieldCount, boo
             if (found)
                 destination->deleteRecord();
             destination->append();
-            if (!CopyFieldValues(source, destination, true, copyNulls, ignoreReadOnly)
-                || !PostDataSet(destination)) {
+            if (!CopyFieldValues(source, destination, true, copyNulls, ignoreReadOnly) || !PostDataSet(destination)) {
                 cancelQuietly(destination);
                 return false;
             }

@@ -3,10 +3,10 @@
 #include "database/pCommonDB.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
-#include "platform/core/Failure.h"
 
 using namespace Platform::TableStore;
 
@@ -48,8 +48,8 @@ QVariant LookupFieldValue(const QString& database, const QString& table, const Q
     return value;
 }
 
-bool UpdateFieldBySQL(const QString& database, const QString& table, const QString& field,
-                      const QVariant& value, const SqlCondition& condition, bool quoteValue)
+bool UpdateFieldBySQL(const QString& database, const QString& table, const QString& field, const QVariant& value,
+                      const SqlCondition& condition, bool quoteValue)
 {
     try {
         Database& db = RequireDatabase(database, table);

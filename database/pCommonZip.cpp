@@ -99,8 +99,8 @@ bool UnzipAll(const QString& DestFolder, const QString& ZipFile)
     const QString archive = ZipArchiveName(ZipFile);
     if (!ensureFolder(DestFolder)) {
         lastError() = QStringLiteral("Cannot create the folder ") + DestFolder;
-        ShowError(QStringLiteral("Error: cannot extract all files in zip file: ") + archive + QStringLiteral(" to: ") +
-                      DestFolder + QStringLiteral("\r\n") + kContactSupport,
+        ShowError(QStringLiteral("Error: cannot extract all files in zip file: ") + archive + QStringLiteral(" to: ")
+                      + DestFolder + QStringLiteral("\r\n") + kContactSupport,
                   QStringLiteral("pCommon"), true);
         return false;
     }
@@ -120,8 +120,8 @@ bool UnzipFile(const QString& DestFolder, const QString& ZipFile, const QString&
 {
     if (!ensureFolder(DestFolder)) {
         lastError() = QStringLiteral("Cannot create the folder ") + DestFolder;
-        ShowError(QStringLiteral("Error: cannot extract file: ") + EntryName + QStringLiteral(" in zip file: ") + ZipFile +
-                      QStringLiteral(" to: ") + DestFolder + QStringLiteral("\r\n") + kContactSupport,
+        ShowError(QStringLiteral("Error: cannot extract file: ") + EntryName + QStringLiteral(" in zip file: ")
+                      + ZipFile + QStringLiteral(" to: ") + DestFolder + QStringLiteral("\r\n") + kContactSupport,
                   QStringLiteral("pCommon"), true);
         return false;
     }

@@ -5,9 +5,9 @@
 #include "database/pCommonDB.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/TableStore.h"
-#include "platform/core/Failure.h"
 
 #include <vector>
 
@@ -35,9 +35,9 @@ Database& herd(const QString& databaseName)
 
 // The text of a pasture record row aliased pr, the same as FormatCurrentPasture; empty
 // text is stored as null.
-const QString kFormattedText = QStringLiteral(
-    "NULLIF(CASE WHEN COALESCE(pr.\"Pasture Season\", '') = '' THEN COALESCE(pr.\"Pasture\", '') "
-    "ELSE COALESCE(pr.\"Pasture\", '') || '  -  ' || pr.\"Pasture Season\" END, '')");
+const QString kFormattedText =
+    QStringLiteral("NULLIF(CASE WHEN COALESCE(pr.\"Pasture Season\", '') = '' THEN COALESCE(pr.\"Pasture\", '') "
+                   "ELSE COALESCE(pr.\"Pasture\", '') || '  -  ' || pr.\"Pasture Season\" END, '')");
 
 // Sets the text of the animals matching the condition from their open stays, leaving
 // out the stays of excludedRecordID (null: none left out). Keys are digits: compared
@@ -45,16 +45,16 @@ const QString kFormattedText = QStringLiteral(
 // "Animal ID" rather than by reading every stay once per animal.
 void recompute(Database& db, const QString& condition, QVariantList values, const QVariant& excludedRecordID = {})
 {
-    const QString sql = QStringLiteral(
-                            "UPDATE \"LivestockData\" SET \"Current Pasture\" = ("
-                            "SELECT %1 FROM \"AnimalsPastured\" ap "
-                            "INNER JOIN \"PastureRecords\" pr ON (pr.\"Pasture Records ID\" = ap.\"Pasture Records ID\") "
-                            "WHERE (ap.\"Animal ID\" = \"LivestockData\".\"Animal ID\" COLLATE NOCASE) "
-                            "AND (ap.\"Date Moved Out\" IS NULL) "
-                            "AND ((? IS NULL) OR (ap.\"Pasture Records ID\" <> ?)) "
-                            "ORDER BY pr.\"Pasture Records ID\" DESC LIMIT 1) "
-                            "WHERE %2")
-                            .arg(kFormattedText, condition);
+    const QString sql =
+        QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ("
+                       "SELECT %1 FROM \"AnimalsPastured\" ap "
+                       "INNER JOIN \"PastureRecords\" pr ON (pr.\"Pasture Records ID\" = ap.\"Pasture Records ID\") "
+                       "WHERE (ap.\"Animal ID\" = \"LivestockData\".\"Animal ID\" COLLATE NOCASE) "
+                       "AND (ap.\"Date Moved Out\" IS NULL) "
+                       "AND ((? IS NULL) OR (ap.\"Pasture Records ID\" <> ?)) "
+                       "ORDER BY pr.\"Pasture Records ID\" DESC LIMIT 1) "
+                       "WHERE %2")
+            .arg(kFormattedText, condition);
     QVariantList params{excludedRecordID, excludedRecordID};
     params << values;
     db.execute(sql, params);
@@ -65,9 +65,10 @@ void recompute(Database& db, const QString& condition, QVariantList values, cons
 void RunCurrentPastureUpdate(Database& db, const QString& pastureRecordsID, bool withoutRecord)
 {
     const auto stored = [&](const char* field) {
-        return db.scalar(QStringLiteral("SELECT \"%1\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?")
-                             .arg(QLatin1String(field)),
-                         {pastureRecordsID})
+        return db
+            .scalar(QStringLiteral("SELECT \"%1\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?")
+                        .arg(QLatin1String(field)),
+                    {pastureRecordsID})
             .toString();
     };
     const QString name = stored("Pasture");
@@ -107,7 +108,8 @@ std::vector<OpenStay> openStays(Database& db)
 // The statement of SetAnimalCurrentPasture, prepared once for a run over the herd.
 Statement currentPastureUpdate(Database& db)
 {
-    return Statement(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE \"Animal ID\" = ?"));
+    return Statement(db,
+                     QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE \"Animal ID\" = ?"));
 }
 
 // One animal's text; false when the write fails.

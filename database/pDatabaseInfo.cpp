@@ -2,8 +2,8 @@
 
 #include "database/pCommon.h"
 
-#include "platform/core/IniFile.h"
 #include "platform/core/Failure.h"
+#include "platform/core/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,8 +101,7 @@ TDatabaseInfo ReadDatabaseInfo(const QString& fileName)
 }
 
 bool WriteDatabaseIdentity(const QString& fileName, const QString& application, const QString& version,
-                           const QString& description, const QString& databasePath,
-                           const QString& tableDefinitionsPath)
+                           const QString& description, const QString& databasePath, const QString& tableDefinitionsPath)
 {
     return IniWriteString(fileName, K::InfoSection, K::Application, application)
            && IniWriteString(fileName, K::InfoSection, K::Version, version)
@@ -134,7 +133,8 @@ bool WriteUpdateDone(const QString& fileName, TUpdateStep step)
 
 QString NormalizedDatabasePath(const QString& path)
 {
-    QString p = QDir::cleanPath(QDir::fromNativeSeparators(path.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/')));
+    QString p =
+        QDir::cleanPath(QDir::fromNativeSeparators(path.trimmed()).replace(QLatin1Char('\\'), QLatin1Char('/')));
     while (p.size() > 1 && p.endsWith(QLatin1Char('/')) && !p.endsWith(QLatin1String(":/")))
         p.chop(1);
     return p;

@@ -26,8 +26,8 @@ enum class TUpdateStep { VRKDefaults, DamAndSireTagNos, MostRecentWeights, Breed
 QString UpdateStepKey(TUpdateStep step);
 
 struct TDatabaseInfo {
-    QString Application;          // full path of the program file that last upgraded the database
-    QString Version;              // that program file's version text
+    QString Application; // full path of the program file that last upgraded the database
+    QString Version;     // that program file's version text
     QString DatabaseDescription;
     QString DatabasePath;         // as written (with or without a trailing separator)
     QString TableDefinitionsPath; // with a trailing separator; empty when there was no TblDef folder

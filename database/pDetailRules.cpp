@@ -1,16 +1,16 @@
 #include "database/pDetailRules.h"
 
+#include "database/FieldNames.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
-#include "database/FieldNames.h"
 #include "database/pAnimalRules.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pVRKCommon.h"
 
-#include "platform/core/Messages.h"
 #include "platform/core/Failure.h"
+#include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QFileInfo>
@@ -205,7 +205,8 @@ void carcassAfterPost(TDM_Livestock& m, DataSet& ds)
         animals.fieldByName(death).setValue(butchered);
         return;
     }
-    if (animals.fieldByName(death).asDate() == butchered && animals.fieldByName(QStringLiteral("Dead")).asString() == QLatin1String("Y"))
+    if (animals.fieldByName(death).asDate() == butchered
+        && animals.fieldByName(QStringLiteral("Dead")).asString() == QLatin1String("Y"))
         return;
     animals.edit();
     animals.fieldByName(death).setValue(butchered);
@@ -219,8 +220,8 @@ void epdsAfterPost(TDM_Livestock& m)
                           [&] { ranking(); });
     }
     // The EPD comparison lookups show the posted values.
-    for (DataSet* lookup : {static_cast<DataSet*>(m.qryLivestockDataEPDLookup1),
-                            static_cast<DataSet*>(m.qryLivestockDataEPDLookup2)}) {
+    for (DataSet* lookup :
+         {static_cast<DataSet*>(m.qryLivestockDataEPDLookup1), static_cast<DataSet*>(m.qryLivestockDataEPDLookup2)}) {
         Platform::quietly(kUnit, "the EPDs are saved; the comparison shows them on its next refresh", [&] {
             if (lookup && lookup->isActive())
                 lookup->refresh();
@@ -272,8 +273,8 @@ void feedBeforePost(DataSet& ds)
 
 // ---- record keys ---------------------------------------------------------------------------------
 
-void AssignRecordID(DataSet& master, DataSet& dataSet, const QString& idFieldName, const QString& kind,
-                    bool noRepair, const QString& failMessage)
+void AssignRecordID(DataSet& master, DataSet& dataSet, const QString& idFieldName, const QString& kind, bool noRepair,
+                    const QString& failMessage)
 {
     const QString failed = failMessage.isEmpty() ? insertFailed(kind) : failMessage;
     TDM_Livestock* m = DM_Livestock;
@@ -324,8 +325,8 @@ QString NextComparisonID(const QString& databaseName, const QString& tableName)
         auto& db = RequireDatabase(databaseName, tableName);
         const QString table = QFileInfo(tableName).completeBaseName();
         // Stored as text, "1" sorts after "000000000000002": the largest key is the largest number.
-        const QVariant largest = db.scalar(
-            QStringLiteral("SELECT MAX(CAST(\"Comp_EPD_ID\" AS INTEGER)) FROM \"%1\"").arg(table));
+        const QVariant largest =
+            db.scalar(QStringLiteral("SELECT MAX(CAST(\"Comp_EPD_ID\" AS INTEGER)) FROM \"%1\"").arg(table));
         const qint64 value = largest.isNull() ? 0 : largest.toLongLong();
         if (value <= 0)
             return QStringLiteral("1");
@@ -431,8 +432,9 @@ void CalculateDueDate()
         failed = true;
     }
     if (failed) {
-        ShowError(QStringLiteral("Error: cannot calculate the Due Date.\r\nPlease restart the application and try again."),
-                  kSource);
+        ShowError(
+            QStringLiteral("Error: cannot calculate the Due Date.\r\nPlease restart the application and try again."),
+            kSource);
         Platform::quietly(kUnit, "the failure was just shown; the edit ends with the abort anyway",
                           [&] { breeding.cancel(); });
         abortSilently();

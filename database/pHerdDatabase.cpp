@@ -10,11 +10,11 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/AppFolder.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -58,13 +58,12 @@ void BindLivestockScreenHooks(TDM_Livestock& module)
 void RefreshPerformancePages(bool force)
 {
     LivestockScreenHooks* screen = LivestockScreen();
-    if (!screen || !DM_Livestock || !DM_Livestock->tblLivestockData
-        || !DM_Livestock->tblLivestockData->isActive())
+    if (!screen || !DM_Livestock || !DM_Livestock->tblLivestockData || !DM_Livestock->tblLivestockData->isActive())
         return;
     DataSet& animals = *DM_Livestock->tblLivestockData;
     guarded([&] {
-        screen->SetBreedingControlsEnabled(!animals.isEmpty()
-                                           && animals.fieldByName(QStringLiteral("Sex")).asString() == QLatin1String("F"));
+        screen->SetBreedingControlsEnabled(
+            !animals.isEmpty() && animals.fieldByName(QStringLiteral("Sex")).asString() == QLatin1String("F"));
     });
     if (!force && (SuspendPageRefresh || !inBrowse(&animals)))
         return;

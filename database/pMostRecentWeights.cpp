@@ -5,6 +5,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextFileViewer.h"
@@ -12,7 +13,6 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
-#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QLocale>
@@ -67,8 +67,8 @@ QStringList logHeader()
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     return {QStringLiteral("Calculations performed:  Update Most Recent Weights"),
             QStringLiteral("Database:") + QString(20, QLatin1Char(' ')) + GetDatabaseDescription(),
-            QStringLiteral("Calculation last run on: ") +
-                english.toString(Platform::currentDateTime(), QStringLiteral("dddd, MMMM d, yyyy, 'at' h:mm AP")),
+            QStringLiteral("Calculation last run on: ")
+                + english.toString(Platform::currentDateTime(), QStringLiteral("dddd, MMMM d, yyyy, 'at' h:mm AP")),
             QString(),
             QStringLiteral("Below are the results of the \"Update Most Recent Weights\" function: "),
             QString()};
@@ -106,8 +106,7 @@ std::optional<double> ReadLatestWeighingWeight(Database& db, const QString& anim
 MostRecentWeightWriter::MostRecentWeightWriter(Database& db)
     : m_latest(db, LatestWeighingSql),
       m_update(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"))
-{
-}
+{}
 
 void MostRecentWeightWriter::write(const MostRecentWeightRow& a)
 {
@@ -128,11 +127,11 @@ bool UpdateMostRecentWeight(DataSet& Animals)
     try {
         const QString animalID = Animals.fieldByName(QStringLiteral("Animal ID")).asString();
         // Worked out before the row is touched: a failure leaves the stored weight alone.
-        const std::optional<double> weight = ChooseMostRecentWeight(
-            ReadLatestWeighingWeight(databaseOf(Animals), animalID),
-            numberOf(Animals.fieldByName(QStringLiteral("Birth Weight")).value()),
-            numberOf(Animals.fieldByName(QStringLiteral("Weaning Weight")).value()),
-            numberOf(Animals.fieldByName(QStringLiteral("Yearling Weight")).value()));
+        const std::optional<double> weight =
+            ChooseMostRecentWeight(ReadLatestWeighingWeight(databaseOf(Animals), animalID),
+                                   numberOf(Animals.fieldByName(QStringLiteral("Birth Weight")).value()),
+                                   numberOf(Animals.fieldByName(QStringLiteral("Weaning Weight")).value()),
+                                   numberOf(Animals.fieldByName(QStringLiteral("Yearling Weight")).value()));
 
         beganEdit = !Animals.isEditing();
         Animals.edit();
@@ -168,13 +167,12 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
         // columns are read in one pass rather than row by row with every column of the table.
         QList<MostRecentWeightRow> animals;
         {
-            const std::vector<int> columns = {
-                Animals.fieldByName(QStringLiteral("Animal ID")).index(),
-                Animals.fieldByName(QStringLiteral("Tag No")).index(),
-                Animals.fieldByName(QStringLiteral("Birth Weight")).index(),
-                Animals.fieldByName(QStringLiteral("Weaning Weight")).index(),
-                Animals.fieldByName(QStringLiteral("Yearling Weight")).index(),
-                Animals.fieldByName(QStringLiteral("Most Recent Weight")).index()};
+            const std::vector<int> columns = {Animals.fieldByName(QStringLiteral("Animal ID")).index(),
+                                              Animals.fieldByName(QStringLiteral("Tag No")).index(),
+                                              Animals.fieldByName(QStringLiteral("Birth Weight")).index(),
+                                              Animals.fieldByName(QStringLiteral("Weaning Weight")).index(),
+                                              Animals.fieldByName(QStringLiteral("Yearling Weight")).index(),
+                                              Animals.fieldByName(QStringLiteral("Most Recent Weight")).index()};
             const std::vector<std::vector<QVariant>> values = Animals.columnValues(columns);
             const int count = Animals.recordCount();
             animals.reserve(count);
@@ -190,9 +188,10 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
                 animals.append(a);
             }
         }
-        std::stable_sort(animals.begin(), animals.end(), [](const MostRecentWeightRow& a, const MostRecentWeightRow& b) {
-            return a.tagNo.compare(b.tagNo, Qt::CaseInsensitive) < 0;
-        });
+        std::stable_sort(animals.begin(), animals.end(),
+                         [](const MostRecentWeightRow& a, const MostRecentWeightRow& b) {
+                             return a.tagNo.compare(b.tagNo, Qt::CaseInsensitive) < 0;
+                         });
 
         const int n = int(animals.size());
         if (n > 3)
@@ -221,11 +220,13 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
                 QStringLiteral("Successfully updated the most recent weight for all animals in the current database.");
             lines.append(done);
             SaveTextLines(logFile, lines);
-            view = Platform::messages().askYesNo(done + CRLF + CRLF + QStringLiteral("Do you want to view the results log?"));
+            view = Platform::messages().askYesNo(done + CRLF + CRLF
+                                                 + QStringLiteral("Do you want to view the results log?"));
         } else {
             SaveTextLines(logFile, lines);
-            view = Platform::messages().askYesNo(QStringLiteral("Warning: the update was not successfull for all animals.") +
-                                                 CRLF + CRLF + QStringLiteral("Do you want to view the results log?"));
+            view =
+                Platform::messages().askYesNo(QStringLiteral("Warning: the update was not successfull for all animals.")
+                                              + CRLF + CRLF + QStringLiteral("Do you want to view the results log?"));
         }
         if (view)
             Platform::openTextFile(logFile);

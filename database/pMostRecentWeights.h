@@ -13,7 +13,7 @@
 namespace Platform::TableStore {
 class DataSet;
 class Database;
-}
+} // namespace Platform::TableStore
 
 // The latest weighing's weight when there is a weighing with a weight at the latest date
 // (weighings ordered by date, undated ones first); otherwise the yearling, else the weaning,

@@ -6,11 +6,11 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/FilePaths.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Statement.h"
-#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -26,7 +26,7 @@ const QString kSource = QStringLiteral("pMoveCopyAnimals");
 const QString kAlias = QStringLiteral("transfer_destination");
 
 const char* const kTables[] = {
-    "LivestockData.DB", "MedicalRecords.DB", "FeedRecords.DB", "Expenses.DB",  "RateOfGain.DB",
+    "LivestockData.DB", "MedicalRecords.DB", "FeedRecords.DB",     "Expenses.DB",       "RateOfGain.DB",
     "BreedingData.DB",  "EPDs.DB",           "AnimalsPastured.DB", "PastureRecords.DB", "Pictures.DB",
     "Measurements.DB",  "CarcassRecords.DB", "TestRecords.DB",
 };
@@ -104,10 +104,10 @@ struct AnimalTransfer::Prepared {
     bool attached = false;
     bool sourceJournalChanged = false;
     QVariant sourceCache;
-    std::optional<Transaction> group; // the animals not yet committed
-    std::vector<Statement> deletes; // per table, in the destination
-    std::vector<Statement> inserts; // per table, from the source into the destination
-    std::unique_ptr<Statement> stays; // the animal's pasture records in the source
+    std::optional<Transaction> group;   // the animals not yet committed
+    std::vector<Statement> deletes;     // per table, in the destination
+    std::vector<Statement> inserts;     // per table, from the source into the destination
+    std::unique_ptr<Statement> stays;   // the animal's pasture records in the source
     std::unique_ptr<Statement> present; // whether the source holds the animal
     // In the source: the detail tables as DeleteAnimalDetails empties them (with their
     // failure messages), then the animal's row.
@@ -141,17 +141,15 @@ struct AnimalTransfer::Prepared {
         if (sourceCache.isValid())
             restore(QStringLiteral("PRAGMA main.cache_size=%1").arg(sourceCache.toLongLong()));
         if (attached) {
-            Platform::quietly("pMoveCopyAnimals", "the move is done; the attachment ends with the connection", [&] {
-                source->detach(kAlias);
-            });
+            Platform::quietly("pMoveCopyAnimals", "the move is done; the attachment ends with the connection",
+                              [&] { source->detach(kAlias); });
         }
     }
 };
 
 AnimalTransfer::AnimalTransfer(const QString& sourceFolder, const QString& destFolder, bool move)
     : m_source(sourceFolder), m_dest(destFolder), m_move(move)
-{
-}
+{}
 
 AnimalTransfer::~AnimalTransfer() = default;
 
@@ -166,7 +164,8 @@ bool AnimalTransfer::prepare()
     if (SameHerdFolder(m_source, m_dest))
         return false;
     for (const QString& folder : {m_source, m_dest})
-        if (folder.trimmed().isEmpty() || !QFileInfo(QDir(folder).filePath(QString::fromLatin1(StoreFileName))).isFile())
+        if (folder.trimmed().isEmpty()
+            || !QFileInfo(QDir(folder).filePath(QString::fromLatin1(StoreFileName))).isFile())
             return false;
     auto p = std::make_unique<Prepared>();
     Database* dest = FindDatabase(m_dest);
@@ -220,11 +219,13 @@ bool AnimalTransfer::prepare()
     for (size_t i = 0; i < columns.size(); ++i) {
         const QString table = QString::fromLatin1(kTables[i]);
         const Columns& c = columns[i];
-        p->deletes.emplace_back(*p->source, QStringLiteral("DELETE FROM %1.%2 AS tbl WHERE %3")
-                                                .arg(destSchema, quoteIdentifier(c.here), conditionIn(table, destSchema, pasturedHere)));
-        p->inserts.emplace_back(*p->source, QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM main.%4 AS tbl WHERE %5")
-                                                .arg(destSchema, quoteIdentifier(c.here), c.list, quoteIdentifier(c.there),
-                                                     conditionIn(table, sourceSchema, pasturedThere)));
+        p->deletes.emplace_back(
+            *p->source, QStringLiteral("DELETE FROM %1.%2 AS tbl WHERE %3")
+                            .arg(destSchema, quoteIdentifier(c.here), conditionIn(table, destSchema, pasturedHere)));
+        p->inserts.emplace_back(*p->source,
+                                QStringLiteral("INSERT INTO %1.%2 (%3) SELECT %3 FROM main.%4 AS tbl WHERE %5")
+                                    .arg(destSchema, quoteIdentifier(c.here), c.list, quoteIdentifier(c.there),
+                                         conditionIn(table, sourceSchema, pasturedThere)));
     }
     p->stays = std::make_unique<Statement>(
         *p->source, QStringLiteral("SELECT DISTINCT tbl.\"Pasture Records ID\" FROM main.%1 tbl WHERE %2")
@@ -236,8 +237,9 @@ bool AnimalTransfer::prepare()
         const QString there = p->source->storedTableName(detail.table);
         if (there.isEmpty())
             return false;
-        p->sourceDeletes.emplace_back(*p->source, QStringLiteral("DELETE FROM main.%1 AS tbl WHERE %2")
-                                                      .arg(quoteIdentifier(there), detail.condition));
+        p->sourceDeletes.emplace_back(
+            *p->source,
+            QStringLiteral("DELETE FROM main.%1 AS tbl WHERE %2").arg(quoteIdentifier(there), detail.condition));
         p->sourceDeleteFailures << detail.failure;
     }
     p->sourceAnimalDelete = std::make_unique<Statement>(

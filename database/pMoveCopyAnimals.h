@@ -101,7 +101,7 @@ private:
 // moving/copying animals.").
 struct TransferResult {
     int transferred = 0; // transferred and committed
-    bool ok = false; // every animal transferred
+    bool ok = false;     // every animal transferred
     bool counterRepaired = false;
     QStringList pastureRecords; // see AnimalTransfer::PastureRecords
 };

@@ -3,11 +3,11 @@
 #include "database/pCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/StoreError.h"
-#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -154,7 +154,6 @@ int PackTables(const QString& folder, const QStringList& tables, const QStringLi
         return OptimizeFailed;
     }
 }
-
 
 int ReindexTables(const QString& folder, const QStringList& tables)
 {

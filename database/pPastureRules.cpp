@@ -1,15 +1,15 @@
 #include "database/pPastureRules.h"
 
+#include "database/FieldNames.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
-#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pCurrentPasture.h"
 #include "database/pVRKCommon.h"
 
-#include "platform/core/Messages.h"
 #include "platform/core/Failure.h"
+#include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QDate>
@@ -160,8 +160,8 @@ void updateRecordDates(TDM_Livestock& m, const QString& pastureRecordsID)
 void countAutomatically(TDM_Livestock& m, const QString& pastureRecordsID)
 {
     const auto& count = Calculations().CalculateAnimalsInPasture;
-    if (!SavedSettings.CalcAnimalsInPastureAutomatically || AutomaticPastureCountSuspended() || pastureRecordsID.isEmpty()
-        || !count)
+    if (!SavedSettings.CalcAnimalsInPastureAutomatically || AutomaticPastureCountSuspended()
+        || pastureRecordsID.isEmpty() || !count)
         return;
     Platform::quietly(kUnit, "the stay is saved; the head count is taken again by Calculate Animals In Pasture",
                       [&] { count(pastureRecordsID); });
@@ -389,7 +389,8 @@ bool DeletePastureRecordRows(const QString& pastureRecordsID, const QString& dat
             return false;
         // The record itself in the same transaction; the dataset's own delete then finds
         // nothing left to delete.
-        db.execute(QStringLiteral("DELETE FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?"), {pastureRecordsID});
+        db.execute(QStringLiteral("DELETE FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?"),
+                   {pastureRecordsID});
         transaction.commit();
         return true;
     } catch (...) {
@@ -440,11 +441,12 @@ void BindPastureRules(TDM_Livestock& module)
         refuseMoveOutBeforeMoveIn(d);
         CalculateDaysPastured(&d);
         previousStayAnimal.clear();
-        Platform::quietly(kUnit, "the animal the stay leaves keeps its current pasture text until the next update", [&] {
-            const auto& animal = d.fieldByName(kAnimalID);
-            if (d.state() == DataSet::State::Edit && animal.oldValue() != animal.value())
-                previousStayAnimal = animal.oldValue().toString();
-        });
+        Platform::quietly(kUnit, "the animal the stay leaves keeps its current pasture text until the next update",
+                          [&] {
+                              const auto& animal = d.fieldByName(kAnimalID);
+                              if (d.state() == DataSet::State::Edit && animal.oldValue() != animal.value())
+                                  previousStayAnimal = animal.oldValue().toString();
+                          });
     });
     module.bindHandler(QStringLiteral("tblPastureRecordsAfterPost"), [](DataSet& d) { recordAfterPost(d); });
     module.bindHandler(QStringLiteral("tblAnimalsPasturedAfterPost"), [m](DataSet& d) { stayAfterPost(*m, d); });

@@ -1,17 +1,17 @@
 #include "database/pQuickEntry.h"
 
-#include "database/dLivestock.h"
 #include "database/FieldNames.h"
+#include "database/dLivestock.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pRecordKeys.h"
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/TableStore.h"
-#include "platform/core/Failure.h"
 
 #include <QDateTime>
 
@@ -28,8 +28,7 @@ const QString kSource = QStringLiteral("frmQuickEntryWizard");
 
 const QuickEntryKindInfo kKinds[] = {
     {QuickEntryKind::PurchasingSelling, "Quick Entry Wizard: Purchasing and Selling Data", "Purchasing Selling",
-     "LivestockData.DB", "",
-     "Error: cannot open the destination table for the Purchasing and Selling information.",
+     "LivestockData.DB", "", "Error: cannot open the destination table for the Purchasing and Selling information.",
      "Error: cannot save the Purchasing and Selling information.",
      "Applying the Purchasing and Selling information, please wait...",
      "Error: cannot copy the current Purchasing/Selling record.", ""},
@@ -131,10 +130,11 @@ struct Side {
 };
 
 const Side kSides[] = {
-    {"Purchased", {"Date Purchased", "Purchased From", "Purchase Weight", "Purchase Weight Units",
-                   "Purchase Price Per Weight", "Purchase Price"}},
-    {"Sold", {"Date Sold", "Sold To", "Selling Weight", "Selling Weight Units", "Selling Price Per Weight",
-              "Selling Price"}},
+    {"Purchased",
+     {"Date Purchased", "Purchased From", "Purchase Weight", "Purchase Weight Units", "Purchase Price Per Weight",
+      "Purchase Price"}},
+    {"Sold",
+     {"Date Sold", "Sold To", "Selling Weight", "Selling Weight Units", "Selling Price Per Weight", "Selling Price"}},
 };
 
 bool blank(const QVariant& v)
@@ -150,7 +150,8 @@ QList<QPair<QString, QVariant>> enteredPurchaseSaleValues(ts::DataSet& temp)
     QList<QPair<QString, QVariant>> out;
     for (const Side& side : kSides) {
         const QString flag = text(side.flag);
-        const bool ticked = temp.fieldByName(flag).asString().trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+        const bool ticked =
+            temp.fieldByName(flag).asString().trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
         bool entered = ticked;
         for (const char* f : side.values)
             if (!QString::fromLatin1(f).endsWith(QLatin1String("Units")) && !blank(temp.fieldByName(text(f)).value()))
@@ -235,11 +236,16 @@ ts::Table* QuickEntryTempTable(QuickEntryKind kind)
     if (!DM_Livestock)
         return nullptr;
     switch (kind) {
-    case QuickEntryKind::PurchasingSelling: return DM_Livestock->tblTempPurchasingSellingData;
-    case QuickEntryKind::Medical: return DM_Livestock->tblTempMedicalRecords;
-    case QuickEntryKind::Feed: return DM_Livestock->tblTempFeedRecords;
-    case QuickEntryKind::Test: return DM_Livestock->tblTempTestRecords;
-    case QuickEntryKind::Expense: return DM_Livestock->tblTempExpenses;
+    case QuickEntryKind::PurchasingSelling:
+        return DM_Livestock->tblTempPurchasingSellingData;
+    case QuickEntryKind::Medical:
+        return DM_Livestock->tblTempMedicalRecords;
+    case QuickEntryKind::Feed:
+        return DM_Livestock->tblTempFeedRecords;
+    case QuickEntryKind::Test:
+        return DM_Livestock->tblTempTestRecords;
+    case QuickEntryKind::Expense:
+        return DM_Livestock->tblTempExpenses;
     }
     return nullptr;
 }
@@ -249,11 +255,16 @@ ts::Table* QuickEntryScreenTable(QuickEntryKind kind)
     if (!DM_Livestock)
         return nullptr;
     switch (kind) {
-    case QuickEntryKind::PurchasingSelling: return DM_Livestock->tblLivestockData;
-    case QuickEntryKind::Medical: return DM_Livestock->tblMedicalRecords;
-    case QuickEntryKind::Feed: return DM_Livestock->tblFeedRecords;
-    case QuickEntryKind::Test: return DM_Livestock->tblTestRecords;
-    case QuickEntryKind::Expense: return DM_Livestock->tblExpenses;
+    case QuickEntryKind::PurchasingSelling:
+        return DM_Livestock->tblLivestockData;
+    case QuickEntryKind::Medical:
+        return DM_Livestock->tblMedicalRecords;
+    case QuickEntryKind::Feed:
+        return DM_Livestock->tblFeedRecords;
+    case QuickEntryKind::Test:
+        return DM_Livestock->tblTestRecords;
+    case QuickEntryKind::Expense:
+        return DM_Livestock->tblExpenses;
     }
     return nullptr;
 }
@@ -297,8 +308,9 @@ bool ApplyPurchasingSellingData()
         const QList<QPair<QString, QVariant>> values =
             temp->isEmpty() ? QList<QPair<QString, QVariant>>() : enteredPurchaseSaleValues(*temp);
         if (values.isEmpty())
-            return Platform::messages().askYesNo(QStringLiteral("You did not enter any Purchasing or Selling information.\r\n"
-                                                                "Do you want to exit without applying any data?"));
+            return Platform::messages().askYesNo(
+                QStringLiteral("You did not enter any Purchasing or Selling information.\r\n"
+                               "Do you want to exit without applying any data?"));
 
         const QStringList animals = selectedAnimalIDs();
         const ts::TableDef def = herd.tableDef(QStringLiteral("LivestockData"));
@@ -392,8 +404,9 @@ bool ApplyDetailRecords(QuickEntryKind kind)
                                             columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         for (const QString& id : animals) {
             for (const QVariantList& record : records) {
-                current = kind == QuickEntryKind::Medical ? QStringLiteral("Error: cannot save the new medical records.")
-                                                          : text(info.saveText);
+                current = kind == QuickEntryKind::Medical
+                              ? QStringLiteral("Error: cannot save the new medical records.")
+                              : text(info.saveText);
                 insert.reset();
                 insert.bind(1, prefix + RecordCounterText((*next)++));
                 insert.bind(2, id);
@@ -412,23 +425,26 @@ bool ApplyDetailRecords(QuickEntryKind kind)
 QString PriceCalculationProblem(PriceCalculation calculation, const QVariant& weight, const QVariant& price,
                                 const QVariant& pricePerWeight)
 {
-    const bool purchase = calculation == PriceCalculation::PurchasePricePerWeight
-        || calculation == PriceCalculation::PurchasePrice;
+    const bool purchase =
+        calculation == PriceCalculation::PurchasePricePerWeight || calculation == PriceCalculation::PurchasePrice;
     const QString weightField = purchase ? QStringLiteral("Purchase Weight") : QStringLiteral("Selling Weight");
     if (QString problem = numberProblem(weightField, weight); !problem.isEmpty())
         return problem;
-    if (calculation == PriceCalculation::PurchasePricePerWeight || calculation == PriceCalculation::SellingPricePerWeight) {
+    if (calculation == PriceCalculation::PurchasePricePerWeight
+        || calculation == PriceCalculation::SellingPricePerWeight) {
         if (weight.toDouble() < 0.001)
             return QStringLiteral("The \"%1\" field cannot be zero.").arg(weightField);
         return numberProblem(purchase ? QStringLiteral("Purchase Price") : QStringLiteral("Selling Price"), price);
     }
-    return numberProblem(purchase ? QStringLiteral("Purchase Price Per Weight") : QStringLiteral("Selling Price Per Weight"),
+    return numberProblem(purchase ? QStringLiteral("Purchase Price Per Weight")
+                                  : QStringLiteral("Selling Price Per Weight"),
                          pricePerWeight);
 }
 
 double PriceCalculationResult(PriceCalculation calculation, double weight, double price, double pricePerWeight)
 {
-    if (calculation == PriceCalculation::PurchasePricePerWeight || calculation == PriceCalculation::SellingPricePerWeight)
+    if (calculation == PriceCalculation::PurchasePricePerWeight
+        || calculation == PriceCalculation::SellingPricePerWeight)
         return price / weight;
     return weight * pricePerWeight;
 }

@@ -23,15 +23,15 @@ enum class QuickEntryKind { PurchasingSelling = 0, Medical = 1, Feed = 2, Test =
 // What the kinds differ in.
 struct QuickEntryKindInfo {
     QuickEntryKind kind;
-    const char* caption;      // the form's caption
-    const char* pageCaption;  // the notebook page
-    const char* destTable;    // herd table written
-    const char* keyField;     // its record key (empty for the animals table)
+    const char* caption;     // the form's caption
+    const char* pageCaption; // the notebook page
+    const char* destTable;   // herd table written
+    const char* keyField;    // its record key (empty for the animals table)
     const char* openText;
     const char* saveText;
     const char* progressText;
     const char* copyText;
-    const char* insertText;   // a key that cannot be had
+    const char* insertText; // a key that cannot be had
 };
 
 const QuickEntryKindInfo& QuickEntryInfo(QuickEntryKind kind);

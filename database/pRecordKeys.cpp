@@ -4,12 +4,12 @@
 #include "database/pCommonDB.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Progress.h"
-#include "platform/tablestore/Database.h"
 #include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QDir>
 
@@ -76,10 +76,11 @@ std::optional<qint64> TakeIDs(Database& herd, const QString& prefix, qint64 coun
         }
         // The keys of this prefix sort as their counters: the largest through the key's index.
         const QString field = QString(keyField).replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        const QString largest = herd.scalar(QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\" WHERE \"%1\" >= ? AND \"%1\" <= ?")
-                                                .arg(field, table),
-                                            {prefix + counterText(0), prefix + QString(RecordCounterLength, QLatin1Char('9'))})
-                                    .toString();
+        const QString largest =
+            herd.scalar(QStringLiteral("SELECT MAX(\"%1\") FROM \"%2\" WHERE \"%1\" >= ? AND \"%1\" <= ?")
+                            .arg(field, table),
+                        {prefix + counterText(0), prefix + QString(RecordCounterLength, QLatin1Char('9'))})
+                .toString();
         if (const auto inUse = counterValue(largest.mid(DatabasePrefixLength)); inUse && *inUse > last)
             last = *inUse;
         if (last > std::numeric_limits<qint64>::max() - count)
@@ -151,7 +152,8 @@ QString NextID(DataSet* idTable, const QString& fieldName)
         idTable->open();
         idTable->first();
         QString next;
-        const QString current = idTable->isEmpty() ? QString() : counterPart(idTable->fieldByName(fieldName).asString());
+        const QString current =
+            idTable->isEmpty() ? QString() : counterPart(idTable->fieldByName(fieldName).asString());
         if (current.isEmpty()) {
             next = counterText(1);
         } else {
@@ -190,10 +192,9 @@ qint64 largestCounter(Database& db, const QString& table)
     // Only well-formed keys: "-1", blanks and stray text are no counters (a key of digits
     // only is trimmed to nothing; cheaper than a pattern on every key). Keys of every
     // prefix count alike, so rows copied in from another database raise the counter too.
-    const QVariant largest = db.scalar(
-        QStringLiteral("SELECT MAX(CAST(SUBSTR(%1, 5) AS INTEGER)) FROM %2 AS tbl "
-                       "WHERE LENGTH(%1) = 15 AND trim(%1, '0123456789') = ''")
-            .arg(key, sqlTableName(table)));
+    const QVariant largest = db.scalar(QStringLiteral("SELECT MAX(CAST(SUBSTR(%1, 5) AS INTEGER)) FROM %2 AS tbl "
+                                                      "WHERE LENGTH(%1) = 15 AND trim(%1, '0123456789') = ''")
+                                           .arg(key, sqlTableName(table)));
     return largest.isNull() ? 0 : largest.toLongLong();
 }
 
@@ -246,9 +247,8 @@ bool UpdateMaxID(const QString& databaseFolder, const QString& idDatabase, const
         ids.close();
         return true;
     } catch (...) {
-        Platform::reportFailure("UpdateMaxID",
-                                QStringLiteral("Error: cannot update the Max ID for the database: ") + databaseFolder
-                                    + QStringLiteral(".\r\n") + ContactLine);
+        Platform::reportFailure("UpdateMaxID", QStringLiteral("Error: cannot update the Max ID for the database: ")
+                                                   + databaseFolder + QStringLiteral(".\r\n") + ContactLine);
         return false;
     }
 }
@@ -257,7 +257,8 @@ void ReportRefusedKeyPost(DataSet& ds, const QString& keyField, const QString& h
                           const QString& source)
 {
     if (keyField.isEmpty()) {
-        ShowError(QStringLiteral("Error: cannot save the current record of the following dataset: ") + ds.name(), source);
+        ShowError(QStringLiteral("Error: cannot save the current record of the following dataset: ") + ds.name(),
+                  source);
         return;
     }
     bool repaired = false;

@@ -7,9 +7,9 @@
 #include "database/upgrade/pUpgradeDatabase.h"
 
 #include "platform/core/AppFolder.h"
+#include "platform/core/Failure.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
-#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,8 +25,8 @@ UpgradeDatabaseFunction& upgradeFunction()
 
 // The tables the data module opens in the local database.
 const char* const kLocalTables[] = {
-    "SelectedAnimals.DB",    "TempPurchasingSellingData.DB", "TempMedicalRecords.DB",
-    "TempFeedRecords.db",    "TempTestRecords.DB",           "TempExpenses.DB",
+    "SelectedAnimals.DB", "TempPurchasingSellingData.DB", "TempMedicalRecords.DB",
+    "TempFeedRecords.db", "TempTestRecords.DB",           "TempExpenses.DB",
 };
 
 bool removeFile(const QString& path)
@@ -44,7 +44,8 @@ bool LocalTablesPresent()
 {
     try {
         const QString local = GetLocalFolder();
-        const QString store = local + Platform::pathSeparator() + QString::fromLatin1(Platform::TableStore::StoreFileName);
+        const QString store =
+            local + Platform::pathSeparator() + QString::fromLatin1(Platform::TableStore::StoreFileName);
         if (!QFileInfo(local).isDir() || !QFileInfo(store).isFile())
             return false;
         Platform::TableStore::Database* db = Platform::TableStore::Session::instance().findDatabase(local);

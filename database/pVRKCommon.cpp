@@ -1,8 +1,8 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/AppFolder.h"
-#include "platform/core/IniFile.h"
 #include "platform/core/Failure.h"
+#include "platform/core/IniFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -101,8 +101,8 @@ bool LoadSettings()
         s.GridFontName = ini.readString(sComponents, QStringLiteral("Grid Font Name"), QStringLiteral("Arial"));
         s.GridFontSize = ini.readInteger(sComponents, QStringLiteral("Grid Font Size"), 8);
         TColor color = Platform::clNavy;
-        if (!Platform::stringToColor(ini.readString(sComponents, QStringLiteral("Grid Font Color"), QStringLiteral("clNavy")),
-                                     color))
+        if (!Platform::stringToColor(
+                ini.readString(sComponents, QStringLiteral("Grid Font Color"), QStringLiteral("clNavy")), color))
             color = Platform::clNavy;
         s.GridFontColor = color;
 
@@ -155,7 +155,8 @@ bool SaveSettings()
             ini.writeBool(sComponents, QStringLiteral("Quick Entry Maximize Grid"), s.QuickEntryMaximizeGrid);
             ini.writeBool(sComponents, QStringLiteral("Edit Pastures Maximize Grid"), s.EditPasturesMaximizeGrid);
             ini.writeBool(sComponents, QStringLiteral("Move Animals Grid"), s.MoveAnimalsGrid);
-            ini.writeInteger(sComponents, QStringLiteral("Livestock Navigator Tab Index"), s.LivestockNavigatorTabIndex);
+            ini.writeInteger(sComponents, QStringLiteral("Livestock Navigator Tab Index"),
+                             s.LivestockNavigatorTabIndex);
             ini.writeString(sComponents, QStringLiteral("Grid Font Name"), s.GridFontName);
             ini.writeInteger(sComponents, QStringLiteral("Grid Font Size"), s.GridFontSize);
             QString colorText = Platform::colorToString(s.GridFontColor);
@@ -190,28 +191,94 @@ TGridFont GetGridFont()
 
 // ---- grid layout files -----------------------------------------------------------
 
-QString GetLivestockTreeFileName() { return settingsFile(QStringLiteral("VRKLivestockTree.ini")); }
-QString GetLivestockGridFileName() { return settingsFile(QStringLiteral("VRKLivestockGrid.ini")); }
-QString GetPedigreeLayoutFileName() { return settingsFile(QStringLiteral("VRKLivestockTree.ini")); }
-QString GetMedicalRecordsGridFileName() { return settingsFile(QStringLiteral("VRKMedicalRecordsGrid.ini")); }
-QString GetFeedRecordsGridFileName() { return settingsFile(QStringLiteral("VRKFeedRecordsGrid.ini")); }
-QString GetExpenseRecordsGridFileName() { return settingsFile(QStringLiteral("VRKExpenseRecordsGrid.ini")); }
-QString GetRateOfGainGridFileName() { return settingsFile(QStringLiteral("VRKRateOfGainGrid.ini")); }
-QString GetCompareADGGridFileName() { return settingsFile(QStringLiteral("VRKCompareADGGrid.ini")); }
-QString GetMeasurementsGridFileName() { return settingsFile(QStringLiteral("VRKMeasurementsGrid.ini")); }
-QString GetTestRecordsGridFileName() { return settingsFile(QStringLiteral("VRKTestRecordsGrid.ini")); }
-QString GetBreedingDataGridFileName() { return settingsFile(QStringLiteral("VRKBreedingDataGrid.ini")); }
-QString GetPasturesGridFileName() { return settingsFile(QStringLiteral("VRKPasturesGrid.ini")); }
-QString GetAnimalsPasturedGridFileName() { return settingsFile(QStringLiteral("VRKAnimalsPasturedGrid.ini")); }
-QString GetAnimalsInPasturesGridFileName() { return settingsFile(QStringLiteral("VRKAnimalsInPasturesGrid.ini")); }
-QString GetQuickEntryAvailableFileName() { return settingsFile(QStringLiteral("VRKQuickEntryAvailable.ini")); }
-QString GetQuickEntrySelectedFileName() { return settingsFile(QStringLiteral("VRKQuickEntrySelected.ini")); }
-QString GetEditPasturesAvailableFileName() { return settingsFile(QStringLiteral("VRKEditPasturesAvailable.ini")); }
-QString GetEditPasturesSelectedFileName() { return settingsFile(QStringLiteral("VRKEditPasturesSelected.ini")); }
-QString GetMoveAnimalsAvailableFileName() { return settingsFile(QStringLiteral("VRKMoveAnimalsAvailable.ini")); }
-QString GetMoveAnimalsSelectedFileName() { return settingsFile(QStringLiteral("VRKMoveAnimalsSelected.ini")); }
-QString GetBirthAveragesGridFileName() { return settingsFile(QStringLiteral("VRKBirthAveragesGrid.ini")); }
-QString GetBirthAverageSettingsFileName() { return settingsFile(QStringLiteral("VRKBirthAverageSettings.ini")); }
+QString GetLivestockTreeFileName()
+{
+    return settingsFile(QStringLiteral("VRKLivestockTree.ini"));
+}
+QString GetLivestockGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKLivestockGrid.ini"));
+}
+QString GetPedigreeLayoutFileName()
+{
+    return settingsFile(QStringLiteral("VRKLivestockTree.ini"));
+}
+QString GetMedicalRecordsGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKMedicalRecordsGrid.ini"));
+}
+QString GetFeedRecordsGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKFeedRecordsGrid.ini"));
+}
+QString GetExpenseRecordsGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKExpenseRecordsGrid.ini"));
+}
+QString GetRateOfGainGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKRateOfGainGrid.ini"));
+}
+QString GetCompareADGGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKCompareADGGrid.ini"));
+}
+QString GetMeasurementsGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKMeasurementsGrid.ini"));
+}
+QString GetTestRecordsGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKTestRecordsGrid.ini"));
+}
+QString GetBreedingDataGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKBreedingDataGrid.ini"));
+}
+QString GetPasturesGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKPasturesGrid.ini"));
+}
+QString GetAnimalsPasturedGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKAnimalsPasturedGrid.ini"));
+}
+QString GetAnimalsInPasturesGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKAnimalsInPasturesGrid.ini"));
+}
+QString GetQuickEntryAvailableFileName()
+{
+    return settingsFile(QStringLiteral("VRKQuickEntryAvailable.ini"));
+}
+QString GetQuickEntrySelectedFileName()
+{
+    return settingsFile(QStringLiteral("VRKQuickEntrySelected.ini"));
+}
+QString GetEditPasturesAvailableFileName()
+{
+    return settingsFile(QStringLiteral("VRKEditPasturesAvailable.ini"));
+}
+QString GetEditPasturesSelectedFileName()
+{
+    return settingsFile(QStringLiteral("VRKEditPasturesSelected.ini"));
+}
+QString GetMoveAnimalsAvailableFileName()
+{
+    return settingsFile(QStringLiteral("VRKMoveAnimalsAvailable.ini"));
+}
+QString GetMoveAnimalsSelectedFileName()
+{
+    return settingsFile(QStringLiteral("VRKMoveAnimalsSelected.ini"));
+}
+QString GetBirthAveragesGridFileName()
+{
+    return settingsFile(QStringLiteral("VRKBirthAveragesGrid.ini"));
+}
+QString GetBirthAverageSettingsFileName()
+{
+    return settingsFile(QStringLiteral("VRKBirthAverageSettings.ini"));
+}
 
 // ---- database information -----------------------------------------------------------
 

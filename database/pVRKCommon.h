@@ -16,8 +16,8 @@ using Platform::TColor;
 using TFontStyles = Platform::FontStyles;
 using Platform::fsBold;
 using Platform::fsItalic;
-using Platform::fsUnderline;
 using Platform::fsStrikeOut;
+using Platform::fsUnderline;
 
 // What the font dialog chose for the grids; the GUI turns it into a QFont and colour.
 struct TGridFont {

@@ -4,12 +4,12 @@
 // made and freed in the order of the program's start-up and shut-down. The fixtures of
 // the herd database, the rules and the main window build on it.
 
-#include "tests/QStringPrinting.h"
-#include "tests/TestFolders.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
 #include "database/pHerdDatabase.h"
 #include "database/pVRKCommon.h"
+#include "tests/QStringPrinting.h"
+#include "tests/TestFolders.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Messages.h"

@@ -17,7 +17,7 @@ inline QString builtProgramFolder()
     const QString given = qEnvironmentVariable("PASTORIN_PROGRAM_DIR");
     if (!given.isEmpty())
         return given;
-    for (QDir dir = QDir::current();; ) {
+    for (QDir dir = QDir::current();;) {
         if (QFileInfo(dir.filePath("ShippedProgram/Common")).isDir())
             return dir.filePath("ShippedProgram");
         if (!dir.cdUp())

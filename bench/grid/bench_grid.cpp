@@ -10,8 +10,8 @@
 #include "platform/tablestore/TableStore.h"
 
 #include <QApplication>
-#include <QPrinter>
 #include <QDate>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeView>
@@ -29,19 +29,32 @@ const char* const sexes[] = {"F", "M", "S", "B"};
 
 std::vector<MemoryRowSource::Field> fields()
 {
-    return {{"Animal ID", FieldKind::Text}, {"Tag No", FieldKind::Text}, {"Sex", FieldKind::Text},
-            {"Date of Birth", FieldKind::Date}, {"Birth Weight", FieldKind::Float},
-            {"Weaning Weight", FieldKind::Float}, {"Yearling Weight", FieldKind::Float},
-            {"Current Pasture", FieldKind::Text}, {"Group", FieldKind::Text},
-            {"Average Daily Gain", FieldKind::Float}, {"Comments", FieldKind::Memo}};
+    return {{"Animal ID", FieldKind::Text},
+            {"Tag No", FieldKind::Text},
+            {"Sex", FieldKind::Text},
+            {"Date of Birth", FieldKind::Date},
+            {"Birth Weight", FieldKind::Float},
+            {"Weaning Weight", FieldKind::Float},
+            {"Yearling Weight", FieldKind::Float},
+            {"Current Pasture", FieldKind::Text},
+            {"Group", FieldKind::Text},
+            {"Average Daily Gain", FieldKind::Float},
+            {"Comments", FieldKind::Memo}};
 }
 
 std::vector<QVariant> animal(int i)
 {
-    return {QString("0001%1").arg(i, 11, 10, QChar('0')), QString("T%1").arg((i * 7919) % herdSize, 5, 10, QChar('0')),
-            sexes[i % 4], QDate(1995, 1, 1).addDays(i % 4000), 60.0 + (i * 37) % 50, 400.0 + (i * 13) % 250,
-            i % 3 ? QVariant(700.0 + (i * 17) % 300) : QVariant(), pastures[i % 8], QString("G%1").arg(i % 25),
-            1.0 + (i % 100) / 100.0, i % 10 ? QVariant() : QVariant(QString("note, \"%1\"").arg(i))};
+    return {QString("0001%1").arg(i, 11, 10, QChar('0')),
+            QString("T%1").arg((i * 7919) % herdSize, 5, 10, QChar('0')),
+            sexes[i % 4],
+            QDate(1995, 1, 1).addDays(i % 4000),
+            60.0 + (i * 37) % 50,
+            400.0 + (i * 13) % 250,
+            i % 3 ? QVariant(700.0 + (i * 17) % 300) : QVariant(),
+            pastures[i % 8],
+            QString("G%1").arg(i % 25),
+            1.0 + (i % 100) / 100.0,
+            i % 10 ? QVariant() : QVariant(QString("note, \"%1\"").arg(i))};
 }
 
 MemoryRowSource& memoryHerd()
@@ -67,11 +80,11 @@ struct StoreHerd {
         TS::Database& db = session.addDatabase("VRK_Bench", dir.path());
         TS::TableDef d;
         d.name = "LivestockData.DB";
-        d.fields = {{"Animal ID", TS::FieldType::Alpha, 15}, {"Tag No", TS::FieldType::Alpha, 30},
-                    {"Sex", TS::FieldType::Alpha, 1}, {"Date of Birth", TS::FieldType::Date},
-                    {"Birth Weight", TS::FieldType::Number}, {"Weaning Weight", TS::FieldType::Number},
+        d.fields = {{"Animal ID", TS::FieldType::Alpha, 15},    {"Tag No", TS::FieldType::Alpha, 30},
+                    {"Sex", TS::FieldType::Alpha, 1},           {"Date of Birth", TS::FieldType::Date},
+                    {"Birth Weight", TS::FieldType::Number},    {"Weaning Weight", TS::FieldType::Number},
                     {"Yearling Weight", TS::FieldType::Number}, {"Current Pasture", TS::FieldType::Alpha, 60},
-                    {"Group", TS::FieldType::Alpha, 30}, {"Average Daily Gain", TS::FieldType::Number},
+                    {"Group", TS::FieldType::Alpha, 30},        {"Average Daily Gain", TS::FieldType::Number},
                     {"Comments", TS::FieldType::Memo}};
         TS::IndexDef pk;
         pk.primary = true;
@@ -133,7 +146,10 @@ void firstPaint(benchmark::State& state, GridRowSource& src)
     }
 }
 
-void BM_FirstPaintMemory(benchmark::State& state) { firstPaint(state, memoryHerd()); }
+void BM_FirstPaintMemory(benchmark::State& state)
+{
+    firstPaint(state, memoryHerd());
+}
 void BM_FirstPaintTable(benchmark::State& state)
 {
     DataSetRowSource src(storeHerd().table.get());
@@ -177,9 +193,11 @@ void groupWithFooters(benchmark::State& state, GridRowSource& src)
         grid.columnByField("Tag No")->setFooterSummaryType(SummaryType::Count);
         grid.columnByField("Birth Weight")->setFooterSummaryType(SummaryType::Sum);
         grid.columnByField("Weaning Weight")->setFooterSummaryType(SummaryType::Average);
-        grid.setSummaryGroups({{"Default", true,
-                                {{"Tag No", SummaryType::Count, "Count is 0", grid.columnByField("Tag No")->name()},
-                                 {"Birth Weight", SummaryType::Sum, "Sum is 0.00", grid.columnByField("Birth Weight")->name()}}}});
+        grid.setSummaryGroups(
+            {{"Default",
+              true,
+              {{"Tag No", SummaryType::Count, "Count is 0", grid.columnByField("Tag No")->name()},
+               {"Birth Weight", SummaryType::Sum, "Sum is 0.00", grid.columnByField("Birth Weight")->name()}}}});
         grid.endUpdate();
         grid.expandAll();
         for (const QModelIndex& g : grid.model()->allGroupIndexes())
@@ -189,7 +207,10 @@ void groupWithFooters(benchmark::State& state, GridRowSource& src)
     }
 }
 
-void BM_GroupWithFootersMemory(benchmark::State& state) { groupWithFooters(state, memoryHerd()); }
+void BM_GroupWithFootersMemory(benchmark::State& state)
+{
+    groupWithFooters(state, memoryHerd());
+}
 void BM_GroupWithFootersTable(benchmark::State& state)
 {
     DataSetRowSource src(storeHerd().table.get());
@@ -225,7 +246,10 @@ void exportCsv(benchmark::State& state, GridRowSource& src)
     }
 }
 
-void BM_ExportCsvMemory(benchmark::State& state) { exportCsv(state, memoryHerd()); }
+void BM_ExportCsvMemory(benchmark::State& state)
+{
+    exportCsv(state, memoryHerd());
+}
 void BM_ExportCsvTable(benchmark::State& state)
 {
     DataSetRowSource src(storeHerd().table.get());
@@ -291,7 +315,8 @@ BENCHMARK(BM_PrintPdfSortedTable)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

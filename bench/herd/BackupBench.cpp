@@ -74,7 +74,8 @@ BackupTimes MeasureBackupRestore(const QString& herdFolder, const QString& work,
         if (!archive.isEmpty())
             QFile::remove(archive);
         t.start();
-        if (BackupHerdDatabase(Description, herdFolder, archives, QStringLiteral("Bench Herd.zip"), archive) != BackupDone) {
+        if (BackupHerdDatabase(Description, herdFolder, archives, QStringLiteral("Bench Herd.zip"), archive)
+            != BackupDone) {
             times.error = QStringLiteral("the backup failed");
             break;
         }
@@ -103,14 +104,14 @@ BackupTimes MeasureBackupRestore(const QString& herdFolder, const QString& work,
             times.error = QStringLiteral("the restore failed");
             break;
         }
-        times.restoreSteps = steps.join(QStringLiteral(", ")) + QStringLiteral(", done %1").arg(restore.back(), 0, 'f', 0);
+        times.restoreSteps =
+            steps.join(QStringLiteral(", ")) + QStringLiteral(", done %1").arg(restore.back(), 0, 'f', 0);
         forgetRestored();
 
         QDir().mkpath(unzipped);
         t.start();
-        if (!runTool(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"),
-                                               unzipped},
-                     work)) {
+        if (!runTool(QStringLiteral("unzip"),
+                     {QStringLiteral("-q"), QStringLiteral("-o"), archive, QStringLiteral("-d"), unzipped}, work)) {
             times.error = QStringLiteral("unzip failed (is unzip installed?)");
             break;
         }

@@ -9,7 +9,7 @@ struct BackupTimes {
     double backupMs = 0, zipMs = 0, restoreMs = 0, unzipMs = 0; // medians
     qint64 storeBytes = 0;
     QString restoreSteps; // ms from the start of the last restore at each of its steps
-    QString error; // empty when every run succeeded
+    QString error;        // empty when every run succeeded
 };
 
 // runs of each; work is a scratch folder. The herd folder is backed up under the description

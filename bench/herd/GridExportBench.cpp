@@ -30,8 +30,9 @@ std::vector<GridExportTime> MeasureAnimalsGridExports(const QString& folder)
         const char* name;
         bool sorted, grouped, print;
     };
-    const Arrangement arrangements[] = {
-        {"unsorted", false, false, false}, {"sorted by tag", true, false, true}, {"grouped by pasture", true, true, true}};
+    const Arrangement arrangements[] = {{"unsorted", false, false, false},
+                                        {"sorted by tag", true, false, true},
+                                        {"grouped by pasture", true, true, true}};
     struct Format {
         const char* name;
         Platform::GridExportFormat format;

@@ -19,11 +19,29 @@
 namespace {
 
 // The grid view's visible columns, in their order.
-const char* const VisibleColumns[] = {
-    "Tag No", "Sex", "Date of Birth", "MonthOfBirth", "YearOfBirth", "Colour", "Tag Colour", "Current Pasture",
-    "Butchered", "Culled", "Orphan", "Birth Weight", "Group", "WeaningWeightRatio", "YearlingWeightRatio",
-    "CcWeaningWeightRatio", "CcYearlingWeightRatio", "Weaning Weight", "Yearling Weight", "Weaning Date",
-    "Most Recent Weight", "Maternal Score", "Average Daily Gain"};
+const char* const VisibleColumns[] = {"Tag No",
+                                      "Sex",
+                                      "Date of Birth",
+                                      "MonthOfBirth",
+                                      "YearOfBirth",
+                                      "Colour",
+                                      "Tag Colour",
+                                      "Current Pasture",
+                                      "Butchered",
+                                      "Culled",
+                                      "Orphan",
+                                      "Birth Weight",
+                                      "Group",
+                                      "WeaningWeightRatio",
+                                      "YearlingWeightRatio",
+                                      "CcWeaningWeightRatio",
+                                      "CcYearlingWeightRatio",
+                                      "Weaning Weight",
+                                      "Yearling Weight",
+                                      "Weaning Date",
+                                      "Most Recent Weight",
+                                      "Maternal Score",
+                                      "Average Daily Gain"};
 
 } // namespace
 

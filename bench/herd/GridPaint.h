@@ -6,7 +6,7 @@
 
 struct GridPaintTimes {
     double firstPaintMs = 0;
-    int rows = 0;    // rows the grid shows
+    int rows = 0; // rows the grid shows
     bool painted = false;
 };
 
@@ -17,7 +17,7 @@ GridPaintTimes MeasureAnimalsGridFirstPaint();
 namespace Platform {
 class DataGrid;
 class DataSetRowSource;
-}
+} // namespace Platform
 
 // The animals grid as the Livestock screen's grid view shows it: the visible columns in
 // their order, sorted by tag with the tag count in the footer. Not shown.

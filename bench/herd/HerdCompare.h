@@ -8,11 +8,11 @@
 #include <QStringList>
 
 struct HerdDifference {
-    int animals = 0;   // animals whose figures differ
-    int weighings = 0; // weighing rows in one copy and not in the other
+    int animals = 0;       // animals whose figures differ
+    int weighings = 0;     // weighing rows in one copy and not in the other
     int birthAverages = 0; // birth-average rows in one copy and not in the other
-    QStringList sample; // a few animals that differ, by "Animal ID"
-    QString error;      // the copies could not be read
+    QStringList sample;    // a few animals that differ, by "Animal ID"
+    QString error;         // the copies could not be read
     bool same() const { return error.isEmpty() && animals == 0 && weighings == 0 && birthAverages == 0; }
 };
 

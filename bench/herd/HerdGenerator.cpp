@@ -14,16 +14,16 @@ namespace ts = Platform::TableStore;
 
 namespace {
 
-const char* const Breeds[20] = {"Angus",     "Red Angus",      "Hereford",  "Polled Hereford", "Shorthorn",
-                                "Charolais", "Simmental",      "Limousin",  "Gelbvieh",        "Salers",
-                                "Maine-Anjou", "Chianina",     "Braunvieh", "Brahman",         "Brangus",
-                                "Beefmaster", "Santa Gertrudis", "Texas Longhorn", "Highland", "Galloway"};
+const char* const Breeds[20] = {"Angus",       "Red Angus",       "Hereford",       "Polled Hereford", "Shorthorn",
+                                "Charolais",   "Simmental",       "Limousin",       "Gelbvieh",        "Salers",
+                                "Maine-Anjou", "Chianina",        "Braunvieh",      "Brahman",         "Brangus",
+                                "Beefmaster",  "Santa Gertrudis", "Texas Longhorn", "Highland",        "Galloway"};
 const int Gestation[20] = {281, 281, 285, 285, 283, 287, 287, 289, 287, 287,
                            287, 289, 290, 292, 283, 286, 285, 285, 285, 282};
 const char* const Colours[8] = {"Black", "Red", "Black Baldy", "Red Baldy", "Brindle", "Grey", "Roan", "White"};
 const char* const TagColours[6] = {"Yellow", "White", "Orange", "Red", "Blue", "Green"};
 const char* const Medicines[6] = {"7-Way Clostridial", "IBR-BVD-PI3-BRSV", "Ivermectin Pour-On",
-                                  "Oxytetracycline", "Scour Guard", "Pinkeye Vaccine"};
+                                  "Oxytetracycline",   "Scour Guard",      "Pinkeye Vaccine"};
 const char* const Reasons[6] = {"Branding", "Weaning", "Parasite control", "Foot rot", "Pre-calving", "Pinkeye"};
 const char* const Feeds[5] = {"Grass Hay", "Alfalfa Hay", "Corn Silage", "Creep Feed", "Range Cubes"};
 const char* const Seasons[2] = {"Summer", "Winter"};
@@ -98,39 +98,50 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
     Keys keys(shape.prefix, qint64(shape.animals) + 1); // animals take the counters 1..N
 
     ts::Transaction transaction(db);
-    ts::Statement animalSql(db, QStringLiteral(
-        "INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Dam ID\", \"Sire ID\", \"Dam Tag No\", "
-        "\"Sire Tag No\", \"Tag Colour\", \"Tattoo No\", \"Registration No\", \"Breed\", \"Group\", "
-        "\"Gestation Period\", \"Date of Birth\", \"MonthOfBirth\", \"YearOfBirth\", \"Dead\", \"Date of Death\", "
-        "\"Sex\", \"Colour\", \"Birth Weight\", \"Birth Weight Units\", \"Weaning Weight\", \"Weaning Weight Units\", "
-        "\"Yearling Weight\", \"Weaning Date\", \"Twin\", \"Replacement\", \"Purchased\", \"Date Purchased\", "
-        "\"Sold\", \"Date Sold\", \"Selling Weight\", \"Selling Weight Units\", \"Selling Price Per Weight\", "
-        "\"Selling Price\", \"Show In Reports\", \"Show In Lists\", \"Avg Daily Gain Wt Units\", "
-        "\"Most Recent Weight\", \"Butchered\", \"Current Pasture\", \"Culled\", \"Orphan\") "
-        "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
-    ts::Statement weighingSql(db, QStringLiteral(
-        "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Date_Weighed\", \"Weight\", \"Weight_Description\", "
-        "\"Weight_Units\", \"Days_From_Birth\", \"Animal ID\", \"Calculated\") VALUES (?,?,?,?,?,?,?,'N')"));
-    ts::Statement medicalSql(db, QStringLiteral(
-        "INSERT INTO \"MedicalRecords\" (\"Medical Record ID\", \"Date Administered\", \"Medicine\", \"Amount\", "
-        "\"Amount Units\", \"Unit_Cost\", \"Total_Cost\", \"Reason\", \"Animal ID\") VALUES (?,?,?,?,?,?,?,?,?)"));
-    ts::Statement feedSql(db, QStringLiteral(
-        "INSERT INTO \"FeedRecords\" (\"Feed ID\", \"Type of Feed\", \"Start Date\", \"End Date\", "
-        "\"Number of Days Fed\", \"Amount Per Day\", \"Amount Units\", \"Unit Price\", \"Cost Per Day\", "
-        "\"Total Cost For Days Fed\", \"Animal ID\") VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
-    ts::Statement breedingSql(db, QStringLiteral(
-        "INSERT INTO \"BreedingData\" (\"BreedingDataID\", \"Animal ID\", \"BreedingMethod\", \"BreedingDate\", "
-        "\"DueDate\", \"LastDateExposed\", \"BredToSireTagNo\", \"BredToSireID\", \"Calved\") "
-        "VALUES (?,?,?,?,?,?,?,?,'Y')"));
-    ts::Statement epdSql(db, QStringLiteral(
-        "INSERT INTO \"EPDs\" (\"EPD ID\", \"Animal ID\", \"Birth_Weight_EPD\", \"Birth_Weight_ACC\", "
-        "\"Weaning_Weight_EPD\", \"Weaning_Weight_ACC\", \"Milk_EPD\", \"Milk_ACC\", \"Yearling_Weight_EPD\", "
-        "\"Yearling_Weight_ACC\") VALUES (?,?,?,?,?,?,?,?,?,?)"));
-    ts::Statement customSql(db, QStringLiteral(
-        "INSERT INTO \"Custom\" (\"Custom ID\", \"Animal ID\", \"Tag No\") VALUES (?,?,?)"));
-    ts::Statement pasturedSql(db, QStringLiteral(
-        "INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Date Moved In\", \"Date Moved Out\", "
-        "\"Number of Days Pastured\", \"Pasture Records ID\", \"Animal ID\") VALUES (?,?,?,?,?,?)"));
+    ts::Statement animalSql(
+        db,
+        QStringLiteral(
+            "INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Dam ID\", \"Sire ID\", \"Dam Tag No\", "
+            "\"Sire Tag No\", \"Tag Colour\", \"Tattoo No\", \"Registration No\", \"Breed\", \"Group\", "
+            "\"Gestation Period\", \"Date of Birth\", \"MonthOfBirth\", \"YearOfBirth\", \"Dead\", \"Date of Death\", "
+            "\"Sex\", \"Colour\", \"Birth Weight\", \"Birth Weight Units\", \"Weaning Weight\", \"Weaning Weight Units\", "
+            "\"Yearling Weight\", \"Weaning Date\", \"Twin\", \"Replacement\", \"Purchased\", \"Date Purchased\", "
+            "\"Sold\", \"Date Sold\", \"Selling Weight\", \"Selling Weight Units\", \"Selling Price Per Weight\", "
+            "\"Selling Price\", \"Show In Reports\", \"Show In Lists\", \"Avg Daily Gain Wt Units\", "
+            "\"Most Recent Weight\", \"Butchered\", \"Current Pasture\", \"Culled\", \"Orphan\") "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)"));
+    ts::Statement weighingSql(
+        db,
+        QStringLiteral(
+            "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Date_Weighed\", \"Weight\", \"Weight_Description\", "
+            "\"Weight_Units\", \"Days_From_Birth\", \"Animal ID\", \"Calculated\") VALUES (?,?,?,?,?,?,?,'N')"));
+    ts::Statement medicalSql(
+        db,
+        QStringLiteral(
+            "INSERT INTO \"MedicalRecords\" (\"Medical Record ID\", \"Date Administered\", \"Medicine\", \"Amount\", "
+            "\"Amount Units\", \"Unit_Cost\", \"Total_Cost\", \"Reason\", \"Animal ID\") VALUES (?,?,?,?,?,?,?,?,?)"));
+    ts::Statement feedSql(
+        db, QStringLiteral(
+                "INSERT INTO \"FeedRecords\" (\"Feed ID\", \"Type of Feed\", \"Start Date\", \"End Date\", "
+                "\"Number of Days Fed\", \"Amount Per Day\", \"Amount Units\", \"Unit Price\", \"Cost Per Day\", "
+                "\"Total Cost For Days Fed\", \"Animal ID\") VALUES (?,?,?,?,?,?,?,?,?,?,?)"));
+    ts::Statement breedingSql(
+        db,
+        QStringLiteral(
+            "INSERT INTO \"BreedingData\" (\"BreedingDataID\", \"Animal ID\", \"BreedingMethod\", \"BreedingDate\", "
+            "\"DueDate\", \"LastDateExposed\", \"BredToSireTagNo\", \"BredToSireID\", \"Calved\") "
+            "VALUES (?,?,?,?,?,?,?,?,'Y')"));
+    ts::Statement epdSql(
+        db, QStringLiteral(
+                "INSERT INTO \"EPDs\" (\"EPD ID\", \"Animal ID\", \"Birth_Weight_EPD\", \"Birth_Weight_ACC\", "
+                "\"Weaning_Weight_EPD\", \"Weaning_Weight_ACC\", \"Milk_EPD\", \"Milk_ACC\", \"Yearling_Weight_EPD\", "
+                "\"Yearling_Weight_ACC\") VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    ts::Statement customSql(
+        db, QStringLiteral("INSERT INTO \"Custom\" (\"Custom ID\", \"Animal ID\", \"Tag No\") VALUES (?,?,?)"));
+    ts::Statement pasturedSql(
+        db, QStringLiteral(
+                "INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Date Moved In\", \"Date Moved Out\", "
+                "\"Number of Days Pastured\", \"Pasture Records ID\", \"Animal ID\") VALUES (?,?,?,?,?,?)"));
     const auto run = [](ts::Statement& st, const QVariantList& values) {
         st.reset();
         st.bindAll(values);
@@ -138,10 +149,13 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
     };
 
     // The pastures, and one pasture record per pasture, season and year.
-    ts::Statement pastureList(db, QStringLiteral("INSERT INTO \"PastureList\" (\"Pasture ID\", \"Pasture\") VALUES (?,?)"));
-    ts::Statement pastureRecord(db, QStringLiteral(
-        "INSERT INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\", \"Pasture Season\", \"Date Moved In\", "
-        "\"Date Moved Out\", \"Number of Days Pastured\", \"Cost Per Day\") VALUES (?,?,?,?,?,?,?)"));
+    ts::Statement pastureList(db,
+                              QStringLiteral("INSERT INTO \"PastureList\" (\"Pasture ID\", \"Pasture\") VALUES (?,?)"));
+    ts::Statement pastureRecord(
+        db,
+        QStringLiteral(
+            "INSERT INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\", \"Pasture Season\", \"Date Moved In\", "
+            "\"Date Moved Out\", \"Number of Days Pastured\", \"Cost Per Day\") VALUES (?,?,?,?,?,?,?)"));
     const int pastureYears = kBirthYears + 2;
     std::vector<QString> pastureRecordKey(size_t(kPastures) * 2 * pastureYears);
     for (int p = 0; p < kPastures; ++p) {
@@ -171,7 +185,8 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
             Animal a;
             a.id = GeneratedAnimalKey(shape, index);
             a.year = y;
-            a.tag = QStringLiteral("%1-%2").arg(year % 100, 2, 10, QLatin1Char('0')).arg(n + 1, 5, 10, QLatin1Char('0'));
+            a.tag =
+                QStringLiteral("%1-%2").arg(year % 100, 2, 10, QLatin1Char('0')).arg(n + 1, 5, 10, QLatin1Char('0'));
             a.birth = QDate(year, 2, 20).addDays(uniform(0, 80));
             const bool female = chance(0.5);
 
@@ -233,7 +248,8 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
             const double weaningWeight = std::round(birthWeight + preGain * a.birth.daysTo(weaningDate));
             const bool hasYearlingWeight = !chance(0.08);
             const double postGain = real(1.4, 3.0) * (male ? 1.1 : 1.0);
-            const double yearlingWeight = std::round(weaningWeight + postGain * weaningDate.daysTo(a.birth.addDays(365)));
+            const double yearlingWeight =
+                std::round(weaningWeight + postGain * weaningDate.daysTo(a.birth.addDays(365)));
             const auto weightAt = [&](int days) {
                 const int weaned = int(a.birth.daysTo(weaningDate));
                 if (days <= weaned)
@@ -254,8 +270,8 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
             if (hasBirthWeight && chance(0.7))
                 weighings.push_back({a.birth, birthWeight, "Birth Weight"});
             else
-                weighings.push_back({a.birth.addDays(uniform(20, 40)), std::round(weightAt(30) + uniform(-5, 5)),
-                                     "Routine Weighing"});
+                weighings.push_back(
+                    {a.birth.addDays(uniform(20, 40)), std::round(weightAt(30) + uniform(-5, 5)), "Routine Weighing"});
             weighings.push_back({a.birth.addDays(uniform(60, 120)), 0, "Routine Weighing"});
             if (hasWeaningDate && hasWeaningWeight)
                 weighings.push_back({weaningDate, weaningWeight, "Weaning Weight"});
@@ -269,8 +285,8 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
             for (int w = 0; w < 3; ++w)
                 weighings.push_back({a.birth.addDays(400 + (lastDays - 400) * (w + 1) / 4 + uniform(-10, 10)), 0,
                                      w == 2 && a.sex == QLatin1String("S") ? "Sale Weight"
-                                     : w == 0 && female                     ? "Pre-Breeding Weight"
-                                                                            : "Routine Weighing"});
+                                     : w == 0 && female                    ? "Pre-Breeding Weight"
+                                                                           : "Routine Weighing"});
             double latest = 0;
             QDate latestDate;
             for (W& w : weighings) {
@@ -290,11 +306,11 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
             const bool sold = (a.sex == QLatin1String("S") && age >= 2) || (female && age >= 11 && chance(0.6));
             const bool culled = female && age >= 8 && chance(0.1);
             const bool purchased = damID == QLatin1String("-1") && y > 0 && chance(0.5);
-            const QString group = calfYear ? QStringLiteral("Calves")
+            const QString group = calfYear                      ? QStringLiteral("Calves")
                                   : a.sex == QLatin1String("B") ? QStringLiteral("Bulls")
                                   : a.sex == QLatin1String("S") ? QStringLiteral("Feeders")
-                                  : age <= 2 ? QStringLiteral("Replacement Heifers")
-                                             : QStringLiteral("Cow Herd");
+                                  : age <= 2                    ? QStringLiteral("Replacement Heifers")
+                                                                : QStringLiteral("Cow Herd");
             const int pasture = uniform(0, kPastures - 1);
             // An animal still on the place is in its group's pasture this summer (an open
             // stay), and its "Current Pasture" says so; the others keep an old text.
@@ -302,24 +318,54 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
             const int groupPasture = GroupPasture(group);
             const auto currentPasture = [&](int season) {
                 return onThePlace ? QStringLiteral("Pasture %1  -  Summer").arg(groupPasture + 1)
-                                  : QStringLiteral("Pasture %1  -  %2").arg(pasture + 1).arg(QString::fromLatin1(Seasons[season]));
+                                  : QStringLiteral("Pasture %1  -  %2")
+                                        .arg(pasture + 1)
+                                        .arg(QString::fromLatin1(Seasons[season]));
             };
             const QDate soldOn = a.birth.addDays(uniform(540, 720));
-            run(animalSql,
-                {a.id, a.tag, damID, sireID, orNull(!damTag.isEmpty(), damTag), orNull(!sireTag.isEmpty(), sireTag),
-                 QString::fromLatin1(TagColours[uniform(0, 5)]), orNull(chance(0.5), QStringLiteral("T%1").arg(index)),
-                 orNull(chance(0.4), QStringLiteral("R%1").arg(1000000 + index)), QString::fromLatin1(Breeds[a.breed]),
-                 group, Gestation[a.breed], a.birth, a.birth.month(), a.birth.year(), dead ? "Y" : "N",
-                 orNull(dead, a.birth.addDays(uniform(1, 900))), a.sex, QString::fromLatin1(Colours[uniform(0, 7)]),
-                 orNull(hasBirthWeight, birthWeight), QStringLiteral("lbs"), orNull(hasWeaningWeight, weaningWeight),
-                 QStringLiteral("lbs"), orNull(hasYearlingWeight, yearlingWeight), orNull(hasWeaningDate, weaningDate),
-                 chance(0.02) ? "Y" : "N", female && age <= 2 && chance(0.3) ? "Y" : "N", purchased ? "Y" : "N",
-                 orNull(purchased, a.birth.addDays(uniform(200, 400))), sold ? "Y" : "N", orNull(sold, soldOn),
-                 orNull(sold, std::round(weightAt(int(a.birth.daysTo(soldOn))))), orNull(sold, QStringLiteral("lbs")),
-                 orNull(sold, 1.45), orNull(sold, std::round(weightAt(int(a.birth.daysTo(soldOn))) * 1.45)), "Y", "Y",
-                 QStringLiteral("lbs"), latest, sold && chance(0.1) ? "Y" : "N",
-                 currentPasture(uniform(0, 1)),
-                 culled ? "Y" : "N", chance(0.01) ? "Y" : "N"});
+            run(animalSql, {a.id,
+                            a.tag,
+                            damID,
+                            sireID,
+                            orNull(!damTag.isEmpty(), damTag),
+                            orNull(!sireTag.isEmpty(), sireTag),
+                            QString::fromLatin1(TagColours[uniform(0, 5)]),
+                            orNull(chance(0.5), QStringLiteral("T%1").arg(index)),
+                            orNull(chance(0.4), QStringLiteral("R%1").arg(1000000 + index)),
+                            QString::fromLatin1(Breeds[a.breed]),
+                            group,
+                            Gestation[a.breed],
+                            a.birth,
+                            a.birth.month(),
+                            a.birth.year(),
+                            dead ? "Y" : "N",
+                            orNull(dead, a.birth.addDays(uniform(1, 900))),
+                            a.sex,
+                            QString::fromLatin1(Colours[uniform(0, 7)]),
+                            orNull(hasBirthWeight, birthWeight),
+                            QStringLiteral("lbs"),
+                            orNull(hasWeaningWeight, weaningWeight),
+                            QStringLiteral("lbs"),
+                            orNull(hasYearlingWeight, yearlingWeight),
+                            orNull(hasWeaningDate, weaningDate),
+                            chance(0.02) ? "Y" : "N",
+                            female && age <= 2 && chance(0.3) ? "Y" : "N",
+                            purchased ? "Y" : "N",
+                            orNull(purchased, a.birth.addDays(uniform(200, 400))),
+                            sold ? "Y" : "N",
+                            orNull(sold, soldOn),
+                            orNull(sold, std::round(weightAt(int(a.birth.daysTo(soldOn))))),
+                            orNull(sold, QStringLiteral("lbs")),
+                            orNull(sold, 1.45),
+                            orNull(sold, std::round(weightAt(int(a.birth.daysTo(soldOn))) * 1.45)),
+                            "Y",
+                            "Y",
+                            QStringLiteral("lbs"),
+                            latest,
+                            sold && chance(0.1) ? "Y" : "N",
+                            currentPasture(uniform(0, 1)),
+                            culled ? "Y" : "N",
+                            chance(0.01) ? "Y" : "N"});
 
             run(customSql, {keys.next(), a.id, a.tag});
             ++result.otherRows;
@@ -337,15 +383,16 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
                 const QDate start = weaningDate.addDays(uniform(0, 20));
                 const int days = uniform(30, 120);
                 const double perDay = round1(real(10, 30));
-                run(feedSql, {keys.next(), QString::fromLatin1(Feeds[uniform(0, 4)]), start, start.addDays(days),
-                              double(days), perDay, QStringLiteral("lbs"), 0.06, perDay * 0.06, perDay * 0.06 * days, a.id});
+                run(feedSql,
+                    {keys.next(), QString::fromLatin1(Feeds[uniform(0, 4)]), start, start.addDays(days), double(days),
+                     perDay, QStringLiteral("lbs"), 0.06, perDay * 0.06, perDay * 0.06 * days, a.id});
                 ++result.otherRows;
             }
             // The dam's breeding row that this calf calved.
             if (damIndex >= 0) {
                 const QDate bred = a.birth.addDays(-Gestation[herd[size_t(damIndex)].breed]);
-                run(breedingSql, {keys.next(), damID, chance(0.7) ? "Natural Service" : "Artificial Insemination",
-                                  bred, a.birth, bred.addDays(21), orNull(!sireTag.isEmpty(), sireTag), sireID});
+                run(breedingSql, {keys.next(), damID, chance(0.7) ? "Natural Service" : "Artificial Insemination", bred,
+                                  a.birth, bred.addDays(21), orNull(!sireTag.isEmpty(), sireTag), sireID});
                 ++result.otherRows;
             }
             if (chance(0.4)) {
@@ -366,8 +413,9 @@ GeneratedHerd GenerateHerd(ts::Database& db, const HerdShape& shape)
                 ++result.otherRows;
             }
             if (onThePlace) {
-                run(pasturedSql, {keys.next(), QDate(kFirstBirthYear + pastureYears - 1, 5, 1), QVariant(), QVariant(),
-                                  pastureRecordKey[size_t((groupPasture * pastureYears + pastureYears - 1) * 2)], a.id});
+                run(pasturedSql,
+                    {keys.next(), QDate(kFirstBirthYear + pastureYears - 1, 5, 1), QVariant(), QVariant(),
+                     pastureRecordKey[size_t((groupPasture * pastureYears + pastureYears - 1) * 2)], a.id});
                 ++result.otherRows;
                 ++result.openStays;
             }

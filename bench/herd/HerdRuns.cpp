@@ -33,7 +33,7 @@ namespace ts = Platform::TableStore;
 
 namespace {
 
-constexpr bool CalcYearling = true;   // the menu items are ticked as shipped
+constexpr bool CalcYearling = true; // the menu items are ticked as shipped
 constexpr bool UseDamFactors = true;
 
 enum class Clear { Nothing, Gains, RecentWeights };
@@ -131,7 +131,8 @@ const std::vector<RunDef>& runDefs()
 {
     static const std::vector<RunDef> defs = {
         {"ADG for all", "CalculateAverageDailyGainForAllAnimals", Clear::Gains,
-         [] { CalculateAverageDailyGainForAllAnimals(); }, [](RawHerd& h, const QString&) { RawAverageDailyGainRun(h); }},
+         [] { CalculateAverageDailyGainForAllAnimals(); },
+         [](RawHerd& h, const QString&) { RawAverageDailyGainRun(h); }},
         {"adjusted weights for all", AdjustedWeightsCall, Clear::Nothing, adjustedWeightsForAll,
          [](RawHerd& h, const QString& p) { RawAdjustedWeightsRun(h, CalcYearling, UseDamFactors, p); }, true},
         {"weight ratios for all", "CalculateWeightRatios", Clear::Nothing, [] { CalculateWeightRatios(); },

@@ -13,12 +13,12 @@
 #include <vector>
 
 struct HerdRunTimes {
-    QString name;        // "ADG for all" ...
-    QString how;         // which program call was timed
-    double programMs = 0; // median
-    double rawMs = 0;     // median
-    bool measured = false; // false when the program has no such run yet
-    bool compared = false; // false when the program's run did not finish
+    QString name;              // "ADG for all" ...
+    QString how;               // which program call was timed
+    double programMs = 0;      // median
+    double rawMs = 0;          // median
+    bool measured = false;     // false when the program has no such run yet
+    bool compared = false;     // false when the program's run did not finish
     HerdDifference difference; // after the last run
     QString error;
 };

@@ -106,15 +106,21 @@ void rawMove(const QString& source, const QString& dest, const QStringList& ids)
     sqlite3* to = nullptr;
     RawCheck(to, sqlite3_open(storeOf(dest).toUtf8().constData(), &to));
     sqlite3_exec(to, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    RawCheck(to, sqlite3_exec(to, ("ATTACH DATABASE '" + storeOf(source).toUtf8() + "' AS src").constData(), nullptr, nullptr, nullptr));
+    RawCheck(to, sqlite3_exec(to, ("ATTACH DATABASE '" + storeOf(source).toUtf8() + "' AS src").constData(), nullptr,
+                              nullptr, nullptr));
     {
         std::vector<std::unique_ptr<RawStatement>> steps;
         for (const char* t : MoveCopyTables()) {
             const QString table = ts::baseTableName(QString::fromLatin1(t));
+            steps.push_back(std::make_unique<RawStatement>(to, QStringLiteral("DELETE FROM main.\"%1\" WHERE %2")
+                                                                   .arg(table, condition(table, "main"))
+                                                                   .toUtf8()
+                                                                   .constData()));
             steps.push_back(std::make_unique<RawStatement>(
-                to, QStringLiteral("DELETE FROM main.\"%1\" WHERE %2").arg(table, condition(table, "main")).toUtf8().constData()));
-            steps.push_back(std::make_unique<RawStatement>(
-                to, QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM src.\"%1\" WHERE %2").arg(table, condition(table, "src")).toUtf8().constData()));
+                to, QStringLiteral("INSERT INTO main.\"%1\" SELECT * FROM src.\"%1\" WHERE %2")
+                        .arg(table, condition(table, "src"))
+                        .toUtf8()
+                        .constData()));
         }
         RawCheck(to, sqlite3_exec(to, "BEGIN", nullptr, nullptr, nullptr));
         for (const QString& id : ids) {
@@ -134,10 +140,13 @@ void rawMove(const QString& source, const QString& dest, const QStringList& ids)
     sqlite3_exec(from, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
     {
         std::vector<std::unique_ptr<RawStatement>> steps;
-        for (const char* t : {"TestRecords", "MedicalRecords", "FeedRecords", "Expenses", "Pictures", "RateOfGain",
-                              "BreedingData", "Measurements", "EPDs", "AnimalsPastured", "CarcassRecords", "LivestockData"})
-            steps.push_back(std::make_unique<RawStatement>(
-                from, QStringLiteral("DELETE FROM \"%1\" WHERE %2").arg(QLatin1String(t), QLatin1String(kAnimalIs)).toUtf8().constData()));
+        for (const char* t :
+             {"TestRecords", "MedicalRecords", "FeedRecords", "Expenses", "Pictures", "RateOfGain", "BreedingData",
+              "Measurements", "EPDs", "AnimalsPastured", "CarcassRecords", "LivestockData"})
+            steps.push_back(std::make_unique<RawStatement>(from, QStringLiteral("DELETE FROM \"%1\" WHERE %2")
+                                                                     .arg(QLatin1String(t), QLatin1String(kAnimalIs))
+                                                                     .toUtf8()
+                                                                     .constData()));
         steps.push_back(std::make_unique<RawStatement>(
             from, "DELETE FROM \"EPDComparisons\" WHERE \"Animal_ID1\" = ?1 OR \"Animal_ID2\" = ?1"));
         RawCheck(from, sqlite3_exec(from, "BEGIN", nullptr, nullptr, nullptr));

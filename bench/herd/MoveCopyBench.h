@@ -7,9 +7,9 @@
 #include <QString>
 
 struct MoveTimes {
-    int animals = 0;                               // moved per run
-    double moveMs = 0, rawMs = 0, backupMs = 0;    // medians
-    QString error;                                 // empty when every run succeeded and agreed
+    int animals = 0;                            // moved per run
+    double moveMs = 0, rawMs = 0, backupMs = 0; // medians
+    QString error;                              // empty when every run succeeded and agreed
 };
 
 // masterFolder: the generated herd; work: a scratch folder. Every tenth animal, at most

@@ -26,8 +26,7 @@ void RawCheck(sqlite3* db, int rc)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-RawStatement::RawStatement(sqlite3* db, const char* sql)
-    : m_db(db)
+RawStatement::RawStatement(sqlite3* db, const char* sql) : m_db(db)
 {
     RawCheck(db, sqlite3_prepare_v2(db, sql, -1, &m_st, nullptr));
 }
@@ -76,7 +75,6 @@ std::string RawStatement::column(int i) const
 }
 
 namespace {
-
 
 std::string textAt(sqlite3_stmt* st, int col)
 {
@@ -138,10 +136,11 @@ void RawAverageDailyGainRun(RawHerd& herd)
 {
     sqlite3* db = herd.handle();
     RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
-    RawCheck(db, sqlite3_exec(db,
-                           "DELETE FROM \"RateOfGain\" WHERE (\"Days_From_Birth\" IS NULL) AND (\"Date_Weighed\" IS NULL) "
-                           "AND (\"Weight_Description\" IS NULL)",
-                           nullptr, nullptr, nullptr));
+    RawCheck(db, sqlite3_exec(
+                     db,
+                     "DELETE FROM \"RateOfGain\" WHERE (\"Days_From_Birth\" IS NULL) AND (\"Date_Weighed\" IS NULL) "
+                     "AND (\"Weight_Description\" IS NULL)",
+                     nullptr, nullptr, nullptr));
     struct Animal {
         qint64 rowId;
         std::string id, units;
@@ -151,9 +150,10 @@ void RawAverageDailyGainRun(RawHerd& herd)
     };
     std::vector<Animal> animals;
     {
-        RawStatement st(db, "SELECT rowid, \"Animal ID\", \"Birth Weight\", \"Weaning Weight\", \"Yearling Weight\", "
-                    "\"Date of Birth\", \"Avg Daily Gain Wt Units\", \"Average Daily Gain\", \"Most Recent Weight\" "
-                    "FROM \"LivestockData\" ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
+        RawStatement st(
+            db, "SELECT rowid, \"Animal ID\", \"Birth Weight\", \"Weaning Weight\", \"Yearling Weight\", "
+                "\"Date of Birth\", \"Avg Daily Gain Wt Units\", \"Average Daily Gain\", \"Most Recent Weight\" "
+                "FROM \"LivestockData\" ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
         while (st.step()) {
             Animal a;
             a.rowId = sqlite3_column_int64(*st, 0);
@@ -207,8 +207,8 @@ void RawAverageDailyGainRun(RawHerd& herd)
             updG.integer(2, a.rowId);
             updG.step();
         }
-        const std::optional<double> recent = ChooseMostRecentWeight(
-            rows.empty() ? std::nullopt : rows.back().w.weight, a.birth, a.weaning, a.yearling);
+        const std::optional<double> recent =
+            ChooseMostRecentWeight(rows.empty() ? std::nullopt : rows.back().w.weight, a.birth, a.weaning, a.yearling);
         if (recent != a.recent) {
             updR.reset();
             updR.number(1, recent);
@@ -231,13 +231,13 @@ void RawMostRecentWeightRun(RawHerd& herd)
     std::vector<Animal> animals;
     {
         RawStatement st(db, "SELECT rowid, \"Animal ID\", \"Birth Weight\", \"Weaning Weight\", \"Yearling Weight\", "
-                    "\"Most Recent Weight\" FROM \"LivestockData\" ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
+                            "\"Most Recent Weight\" FROM \"LivestockData\" ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
         while (st.step())
             animals.push_back(Animal{sqlite3_column_int64(*st, 0), textAt(*st, 1), numberAt(*st, 2), numberAt(*st, 3),
                                      numberAt(*st, 4), numberAt(*st, 5)});
     }
     RawStatement latest(db, "SELECT \"Weight\" FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND "
-                    "\"Animal ID\" = ?1 ORDER BY \"Date_Weighed\" DESC, rowid DESC LIMIT 1");
+                            "\"Animal ID\" = ?1 ORDER BY \"Date_Weighed\" DESC, rowid DESC LIMIT 1");
     RawStatement upd(db, "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?");
     for (const Animal& a : animals) {
         latest.reset();
@@ -266,9 +266,11 @@ void RawWeightRatioRun(RawHerd& herd)
         return RoundToDecimals(numberAt(*st, 0).value_or(0.0), 4);
     };
     const double avg[4] = {
-        average("SELECT AVG(\"Weaning Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'M' OR \"Sex\" = 'S' OR \"Sex\" = 'B'"),
+        average(
+            "SELECT AVG(\"Weaning Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'M' OR \"Sex\" = 'S' OR \"Sex\" = 'B'"),
         average("SELECT AVG(\"Weaning Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'F'"),
-        average("SELECT AVG(\"Yearling Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'M' OR \"Sex\" = 'S' OR \"Sex\" = 'B'"),
+        average(
+            "SELECT AVG(\"Yearling Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'M' OR \"Sex\" = 'S' OR \"Sex\" = 'B'"),
         average("SELECT AVG(\"Yearling Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'F'")};
     struct Animal {
         qint64 rowId;
@@ -278,8 +280,9 @@ void RawWeightRatioRun(RawHerd& herd)
     std::vector<Animal> animals;
     QHash<QString, int> byKey;
     {
-        RawStatement st(db, "SELECT rowid, \"Animal ID\", \"Dam ID\", \"Sex\", \"Weaning Weight\", \"Yearling Weight\", "
-                    "\"Most Recent Weight\" FROM \"LivestockData\" ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
+        RawStatement st(db,
+                        "SELECT rowid, \"Animal ID\", \"Dam ID\", \"Sex\", \"Weaning Weight\", \"Yearling Weight\", "
+                        "\"Most Recent Weight\" FROM \"LivestockData\" ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
         while (st.step()) {
             Animal a{sqlite3_column_int64(*st, 0),
                      QString::fromUtf8(textAt(*st, 1).c_str()),
@@ -291,10 +294,12 @@ void RawWeightRatioRun(RawHerd& herd)
             animals.push_back(std::move(a));
         }
     }
-    RawStatement herdRatio[2] = {RawStatement(db, "UPDATE \"LivestockData\" SET \"WeaningWeightRatio\" = ? WHERE rowid = ?"),
-                         RawStatement(db, "UPDATE \"LivestockData\" SET \"YearlingWeightRatio\" = ? WHERE rowid = ?")};
-    RawStatement cowCalf[2] = {RawStatement(db, "UPDATE \"LivestockData\" SET \"CcWeaningWeightRatio\" = ? WHERE rowid = ?"),
-                       RawStatement(db, "UPDATE \"LivestockData\" SET \"CcYearlingWeightRatio\" = ? WHERE rowid = ?")};
+    RawStatement herdRatio[2] = {
+        RawStatement(db, "UPDATE \"LivestockData\" SET \"WeaningWeightRatio\" = ? WHERE rowid = ?"),
+        RawStatement(db, "UPDATE \"LivestockData\" SET \"YearlingWeightRatio\" = ? WHERE rowid = ?")};
+    RawStatement cowCalf[2] = {
+        RawStatement(db, "UPDATE \"LivestockData\" SET \"CcWeaningWeightRatio\" = ? WHERE rowid = ?"),
+        RawStatement(db, "UPDATE \"LivestockData\" SET \"CcYearlingWeightRatio\" = ? WHERE rowid = ?")};
     std::vector<QString> log;
     for (const Animal& a : animals) {
         for (int kind = 0; kind < 2; ++kind) {
@@ -399,8 +404,7 @@ public:
         : m_weighings(db, WeighingsSql),
           m_gain(db, "UPDATE \"LivestockData\" SET \"Average Daily Gain\" = ? WHERE rowid = ?"),
           m_recent(db, "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?")
-    {
-    }
+    {}
     void update(const VitalStats& a)
     {
         m_weighings.reset();
@@ -428,7 +432,8 @@ private:
 
 std::string calculatedDescription(sqlite3* db, const char* usage)
 {
-    RawStatement st(db, "SELECT \"Rate of Gain Desc\" FROM \"RateOfGainDescList\" WHERE UPPER(\"Usage_Type\") = UPPER(?) LIMIT 1");
+    RawStatement st(
+        db, "SELECT \"Rate of Gain Desc\" FROM \"RateOfGainDescList\" WHERE UPPER(\"Usage_Type\") = UPPER(?) LIMIT 1");
     st.text(1, usage);
     return st.step() ? textAt(*st, 0) : std::string();
 }
@@ -442,7 +447,7 @@ void RawAdjustedWeightsRun(RawHerd& herd, bool CalcYearling, bool UseDamFactors,
     QList<TDamFactorRow> factors;
     {
         RawStatement st(db, "SELECT \"Age_of_Dam\", \"Adjustment_Male_Calf\", \"Adjustment_Female_Calf\" "
-                    "FROM \"WeightAdjustmentFactorsList\" ORDER BY \"Age_of_Dam\"");
+                            "FROM \"WeightAdjustmentFactorsList\" ORDER BY \"Age_of_Dam\"");
         while (st.step())
             factors.append(TDamFactorRow{numberAt(*st, 0), numberAt(*st, 1), numberAt(*st, 2)});
     }
@@ -451,16 +456,19 @@ void RawAdjustedWeightsRun(RawHerd& herd, bool CalcYearling, bool UseDamFactors,
     const std::vector<VitalStats> animals = readVitalStats(db, "ORDER BY \"Tag No\" COLLATE NOCASE, rowid");
     RawStatement damBirth(db, "SELECT \"Date of Birth\" FROM \"LivestockData\" WHERE \"Animal ID\" = ? LIMIT 1");
     // The weighings' index on "Animal ID" ignores case: the first condition lets it be used.
-    RawStatement find(db, "SELECT rowid FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
-                  "AND \"Calculated\" = 'Y' "
-                  "AND UPPER(\"Weight_Description\") = UPPER(?2) LIMIT 1");
+    RawStatement find(db,
+                      "SELECT rowid FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+                      "AND \"Calculated\" = 'Y' "
+                      "AND UPPER(\"Weight_Description\") = UPPER(?2) LIMIT 1");
     RawStatement edit(db, "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, "
-                  "\"Calculated\" = 'Y' WHERE rowid = ?");
-    RawStatement editUnits(db, "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, "
-                       "\"Calculated\" = 'Y', \"Weight_Units\" = ? WHERE rowid = ?");
-    RawStatement insert(db, "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
-                    "\"Weight_Description\", \"Weight\", \"Weight_Units\", \"Days_From_Birth\", \"Calculated\") "
-                    "VALUES (?,?,?,?,?,?,?,'Y')");
+                          "\"Calculated\" = 'Y' WHERE rowid = ?");
+    RawStatement editUnits(db,
+                           "UPDATE \"RateOfGain\" SET \"Date_Weighed\" = ?, \"Weight\" = ?, \"Days_From_Birth\" = ?, "
+                           "\"Calculated\" = 'Y', \"Weight_Units\" = ? WHERE rowid = ?");
+    RawStatement insert(db,
+                        "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
+                        "\"Weight_Description\", \"Weight\", \"Weight_Units\", \"Days_From_Birth\", \"Calculated\") "
+                        "VALUES (?,?,?,?,?,?,?,'Y')");
     RawKeys keys(db, prefix);
     RawFigures figures(db);
     const auto store = [&](const VitalStats& a, const std::string& description, const QDate& date, double weight,
@@ -535,10 +543,12 @@ void RawCopyWeightsRun(RawHerd& herd, const QString& prefix)
     sqlite3* db = herd.handle();
     RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     const std::vector<VitalStats> animals = readVitalStats(db, "ORDER BY \"Animal ID\"");
-    RawStatement exists(db, "SELECT 1 FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
-                    "AND \"Date_Weighed\" = ?2 LIMIT 1");
-    RawStatement insert(db, "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
-                    "\"Weight_Description\", \"Weight\", \"Weight_Units\", \"Days_From_Birth\") VALUES (?,?,?,?,?,?,?)");
+    RawStatement exists(db,
+                        "SELECT 1 FROM \"RateOfGain\" WHERE \"Animal ID\" = ?1 COLLATE NOCASE AND \"Animal ID\" = ?1 "
+                        "AND \"Date_Weighed\" = ?2 LIMIT 1");
+    RawStatement insert(
+        db, "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", "
+            "\"Weight_Description\", \"Weight\", \"Weight_Units\", \"Days_From_Birth\") VALUES (?,?,?,?,?,?,?)");
     RawKeys keys(db, prefix);
     RawFigures figures(db);
     for (const VitalStats& a : animals) {
@@ -567,7 +577,8 @@ void RawCopyWeightsRun(RawHerd& herd, const QString& prefix)
         };
         copy(hasBirth, a.dob, "Birth Weight", a.birth.value_or(0.0), 0);
         const qint64 weaned = a.dob.daysTo(a.weaningDate) + 1;
-        copy(hasWeaning, a.weaningDate, "Weaning Weight", a.weaning.value_or(0.0), int(std::max<qint64>(0, weaned) - 1));
+        copy(hasWeaning, a.weaningDate, "Weaning Weight", a.weaning.value_or(0.0),
+             int(std::max<qint64>(0, weaned) - 1));
         copy(hasYearling, a.dob.addDays(365), "Yearling Weight", a.yearling.value_or(0.0), 365);
         figures.update(a);
     }
@@ -583,16 +594,18 @@ void RawBirthAveragesRun(RawHerd& herd)
     };
     std::vector<Cow> cows;
     {
-        RawStatement st(db, "SELECT \"Animal ID\", \"Tag No\", \"Group\" FROM \"LivestockData\" "
-                    "WHERE (UPPER(TRIM(\"Sex\")) = 'F') AND ((\"Date of Birth\" < ?) OR (\"Date of Birth\" IS NULL))");
+        RawStatement st(
+            db, "SELECT \"Animal ID\", \"Tag No\", \"Group\" FROM \"LivestockData\" "
+                "WHERE (UPPER(TRIM(\"Sex\")) = 'F') AND ((\"Date of Birth\" < ?) OR (\"Date of Birth\" IS NULL))");
         st.date(1, QDate::currentDate().addDays(-365));
         while (st.step())
             cows.push_back({textAt(*st, 0), textAt(*st, 1), textAt(*st, 2)});
     }
     std::unordered_map<std::string, QList<BirthOffspring>> calves;
     {
-        RawStatement st(db, "SELECT \"Dam ID\", \"Tag No\", \"Sex\", \"Date of Birth\", \"Dead\", \"Orphan\", \"Culled\" "
-                    "FROM \"LivestockData\" WHERE \"Dam ID\" IS NOT NULL ORDER BY \"Dam ID\", \"Animal ID\"");
+        RawStatement st(db,
+                        "SELECT \"Dam ID\", \"Tag No\", \"Sex\", \"Date of Birth\", \"Dead\", \"Orphan\", \"Culled\" "
+                        "FROM \"LivestockData\" WHERE \"Dam ID\" IS NOT NULL ORDER BY \"Dam ID\", \"Animal ID\"");
         const auto qtext = [&](int col) { return QString::fromStdString(textAt(*st, col)); };
         while (st.step())
             calves[textAt(*st, 0)].append(
@@ -600,9 +613,10 @@ void RawBirthAveragesRun(RawHerd& herd)
     }
     RawCheck(db, sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr));
     RawCheck(db, sqlite3_exec(db, "DELETE FROM \"BirthAverages\"", nullptr, nullptr, nullptr));
-    RawStatement insert(db, "INSERT INTO \"BirthAverages\" (\"Animal_ID\", \"DamTagNo\", \"OffspringTagNos\", \"MaleCount\", "
-                    "\"FemaleCount\", \"Group\", \"DeadOffspringTagNos\", \"OrphanOffspringTagNos\", "
-                    "\"CulledOffspringTagNos\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    RawStatement insert(
+        db, "INSERT INTO \"BirthAverages\" (\"Animal_ID\", \"DamTagNo\", \"OffspringTagNos\", \"MaleCount\", "
+            "\"FemaleCount\", \"Group\", \"DeadOffspringTagNos\", \"OrphanOffspringTagNos\", "
+            "\"CulledOffspringTagNos\") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     const QList<BirthOffspring> none;
     const auto textOrNull = [&](int i, const QString& s) {
         if (s.isEmpty())

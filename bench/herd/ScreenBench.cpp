@@ -36,8 +36,8 @@ ScreenTimes MeasureLivestockScreen(int moves)
         return times;
     TfrmLivestockData* form = frmLivestockData;
     const bool gridShown = form->pgctlNavigation()->currentIndex() == 0;
-    QWidget* viewport = gridShown ? form->dxDBVRKGrid()->view()->viewport()
-                                  : form->dxDBPedigreeTreeList()->view()->viewport();
+    QWidget* viewport =
+        gridShown ? form->dxDBVRKGrid()->view()->viewport() : form->dxDBPedigreeTreeList()->view()->viewport();
     viewport->installEventFilter(&first);
     WaitForPaint(first, t);
     times.firstPaintMs = t.nsecsElapsed() / 1e6;
@@ -70,7 +70,8 @@ ScreenTimes MeasureLivestockScreen(int moves)
 
     if (gridShown) {
         Platform::DataGrid* grid = form->dxDBVRKGrid();
-        auto* tagFilter = qobject_cast<QLineEdit*>(grid->filterRowEditor(grid->columnByField(QStringLiteral("Tag No"))));
+        auto* tagFilter =
+            qobject_cast<QLineEdit*>(grid->filterRowEditor(grid->columnByField(QStringLiteral("Tag No"))));
         QString typed;
         for (const QChar c : {QChar(u'1'), QChar(u'2')}) {
             if (!tagFilter)

@@ -79,7 +79,8 @@ void makeOlder(const QString& folder)
         for (const ts::FieldDef& f : older.fields)
             columns << ts::quoteIdentifier(f.name);
         const QString source = table + QStringLiteral("_older");
-        db.execute(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(ts::quoteIdentifier(table), ts::quoteIdentifier(source)));
+        db.execute(
+            QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(ts::quoteIdentifier(table), ts::quoteIdentifier(source)));
         QStringList indexes;
         {
             ts::Statement st(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
@@ -117,10 +118,11 @@ std::vector<SchemaItem> schemaOf(sqlite3* db, const char* schema)
 {
     std::vector<SchemaItem> items;
     sqlite3_stmt* st = nullptr;
-    const QByteArray sql = QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master WHERE sql IS NOT NULL "
-                                          "AND name NOT LIKE 'sqlite_%' AND name NOT LIKE '\\_%' ESCAPE '\\'")
-                               .arg(QLatin1String(schema))
-                               .toUtf8();
+    const QByteArray sql =
+        QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master WHERE sql IS NOT NULL "
+                       "AND name NOT LIKE 'sqlite_%' AND name NOT LIKE '\\_%' ESCAPE '\\'")
+            .arg(QLatin1String(schema))
+            .toUtf8();
     RawCheck(db, sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr));
     while (sqlite3_step(st) == SQLITE_ROW) {
         SchemaItem item;
@@ -184,7 +186,8 @@ void rawUpgrade(const QString& folder, const QString& newShapeStore, const QStri
                                   select.join(QStringLiteral(", ")), ts::quoteIdentifier(t.name)));
                 exec(db, QStringLiteral("DROP TABLE %1").arg(ts::quoteIdentifier(t.name)));
             }
-            exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(ts::quoteIdentifier(fresh), ts::quoteIdentifier(t.name)));
+            exec(db, QStringLiteral("ALTER TABLE %1 RENAME TO %2")
+                         .arg(ts::quoteIdentifier(fresh), ts::quoteIdentifier(t.name)));
         }
         for (const SchemaItem& ix : shape)
             if (ix.type == QLatin1String("index"))
@@ -300,7 +303,8 @@ UpgradeTimes MeasureUpgrade(const QString& masterFolder, const QString& work, co
                 times.steps = steps.text();
             }
             if (!upgraded)
-                throw std::runtime_error(("the upgrade failed: " + messages.errors().join(QStringLiteral("; "))).toStdString());
+                throw std::runtime_error(
+                    ("the upgrade failed: " + messages.errors().join(QStringLiteral("; "))).toStdString());
             t.start();
             rawUpgrade(raw, storeOf(masterFolder), prefix);
             baseline.push_back(t.nsecsElapsed() / 1e6);
@@ -310,9 +314,10 @@ UpgradeTimes MeasureUpgrade(const QString& masterFolder, const QString& work, co
             db.open();
             db.execute(QStringLiteral("ATTACH DATABASE ? AS master"), {storeOf(masterFolder)});
             const qint64 differing =
-                db.scalar(QStringLiteral("SELECT count(*) FROM \"LivestockData\" a LEFT JOIN master.\"LivestockData\" m "
-                                         "ON m.\"Animal ID\" = a.\"Animal ID\" "
-                                         "WHERE m.\"Animal ID\" IS NULL"))
+                db.scalar(
+                      QStringLiteral("SELECT count(*) FROM \"LivestockData\" a LEFT JOIN master.\"LivestockData\" m "
+                                     "ON m.\"Animal ID\" = a.\"Animal ID\" "
+                                     "WHERE m.\"Animal ID\" IS NULL"))
                     .toLongLong();
             db.execute(QStringLiteral("DETACH DATABASE master"));
             db.close();

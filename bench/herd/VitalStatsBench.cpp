@@ -53,7 +53,8 @@ VitalStatsTimes MeasureVitalStatsPage(int saves)
     form->ResetPage();
     QCoreApplication::processEvents();
 
-    times.damDropDownMs = dropDown(form->findChild<Platform::DBLookupCombo*>(QStringLiteral("dblcDamID")), times.damRows);
+    times.damDropDownMs =
+        dropDown(form->findChild<Platform::DBLookupCombo*>(QStringLiteral("dblcDamID")), times.damRows);
     times.sireDropDownMs =
         dropDown(form->findChild<Platform::DBLookupCombo*>(QStringLiteral("dblcSireID")), times.sireRows);
 

@@ -48,7 +48,6 @@ double since(const QElapsedTimer& t)
     return t.nsecsElapsed() / 1e6;
 }
 
-
 // The cows' pasture this summer: the latest "Pasture 1" summer record.
 QString sourceRecord(ts::Database& herd)
 {
@@ -74,7 +73,7 @@ double rawRelocate(const QString& storeFile, const QString& source, const QStrin
     std::string destination;
     {
         RawStatement find(db, "SELECT \"Pasture Records ID\" FROM \"PastureRecords\" WHERE \"Pasture\" = ? AND "
-                      "COALESCE(\"Pasture Season\", '') = '' ORDER BY \"Pasture Records ID\" LIMIT 1");
+                              "COALESCE(\"Pasture Season\", '') = '' ORDER BY \"Pasture Records ID\" LIMIT 1");
         find.text(1, kTo.toStdString());
         if (find.step())
             destination = find.column(0);
@@ -86,11 +85,12 @@ double rawRelocate(const QString& storeFile, const QString& source, const QStrin
         make.text(2, kTo.toStdString());
         make.step();
     }
-    RawStatement open(db, "INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Pasture Records ID\", \"Animal ID\", "
-                  "\"Date Moved In\") VALUES (?, ?, ?, ?)");
+    RawStatement open(
+        db, "INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Pasture Records ID\", \"Animal ID\", "
+            "\"Date Moved In\") VALUES (?, ?, ?, ?)");
     RawStatement close(db, "UPDATE \"AnimalsPastured\" SET \"Date Moved Out\" = ?1, \"Number of Days Pastured\" = "
-                   "julianday(?1) - julianday(\"Date Moved In\") WHERE \"Pasture Records ID\" = ?2 AND "
-                   "\"Animal ID\" = ?3 COLLATE NOCASE AND \"Date Moved Out\" IS NULL");
+                           "julianday(?1) - julianday(\"Date Moved In\") WHERE \"Pasture Records ID\" = ?2 AND "
+                           "\"Animal ID\" = ?3 COLLATE NOCASE AND \"Date Moved Out\" IS NULL");
     const std::string date = kRelocatedOn.toString(Qt::ISODate).toStdString();
     const std::string from = source.toStdString();
     for (const QString& id : animals) {
@@ -121,10 +121,11 @@ double rawUpdateAllCurrentPastures(const QString& storeFile)
     t.start();
     RawExec(herd, "BEGIN");
     RawExec(herd, "UPDATE \"LivestockData\" SET \"Current Pasture\" = NULL");
-    RawStatement stays(db, "SELECT ap.\"Animal ID\", pr.\"Pasture\", pr.\"Pasture Season\" "
-                   "FROM \"LivestockData\" ld, \"AnimalsPastured\" ap, \"PastureRecords\" pr "
-                   "WHERE (ld.\"Animal ID\" = ap.\"Animal ID\") AND (ap.\"Pasture Records ID\" = pr.\"Pasture Records ID\") "
-                   "AND (ap.\"Date Moved Out\" IS NULL) ORDER BY pr.\"Pasture Records ID\", ap.\"Animal ID\"");
+    RawStatement stays(
+        db, "SELECT ap.\"Animal ID\", pr.\"Pasture\", pr.\"Pasture Season\" "
+            "FROM \"LivestockData\" ld, \"AnimalsPastured\" ap, \"PastureRecords\" pr "
+            "WHERE (ld.\"Animal ID\" = ap.\"Animal ID\") AND (ap.\"Pasture Records ID\" = pr.\"Pasture Records ID\") "
+            "AND (ap.\"Date Moved Out\" IS NULL) ORDER BY pr.\"Pasture Records ID\", ap.\"Animal ID\"");
     RawStatement write(db, "UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE \"Animal ID\" = ?");
     while (stays.step()) {
         const std::string pasture = stays.column(1), season = stays.column(2);
@@ -145,8 +146,9 @@ int differingTexts(const QString& rawStore, const QString& programStore)
     RawStatement attach(herd.handle(), "ATTACH DATABASE ? AS program");
     attach.text(1, QDir::toNativeSeparators(programStore).toStdString());
     attach.step();
-    RawStatement differ(herd.handle(), "SELECT COUNT(*) FROM \"LivestockData\" r JOIN program.\"LivestockData\" p "
-                               "ON p.\"Animal ID\" = r.\"Animal ID\" WHERE r.\"Current Pasture\" IS NOT p.\"Current Pasture\"");
+    RawStatement differ(
+        herd.handle(), "SELECT COUNT(*) FROM \"LivestockData\" r JOIN program.\"LivestockData\" p "
+                       "ON p.\"Animal ID\" = r.\"Animal ID\" WHERE r.\"Current Pasture\" IS NOT p.\"Current Pasture\"");
     differ.step();
     return std::stoi(differ.column(0));
 }
@@ -223,8 +225,9 @@ PastureTimes MeasurePastureScreen(const QString& herdCopyFolder, int relocateCou
             throw std::runtime_error("no pasture record of this summer's \"Pasture 1\"");
         QStringList animals;
         {
-            ts::Query q(herd.name(), QStringLiteral("SELECT \"Animal ID\" FROM \"AnimalsPastured\" WHERE \"Pasture Records ID\" = ? "
-                                                    "AND \"Date Moved Out\" IS NULL ORDER BY \"Animal ID\" LIMIT ?"));
+            ts::Query q(herd.name(),
+                        QStringLiteral("SELECT \"Animal ID\" FROM \"AnimalsPastured\" WHERE \"Pasture Records ID\" = ? "
+                                       "AND \"Date Moved Out\" IS NULL ORDER BY \"Animal ID\" LIMIT ?"));
             q.setParams({source, relocateCount});
             q.open();
             for (q.first(); !q.eof(); q.next())
@@ -252,14 +255,16 @@ PastureTimes MeasurePastureScreen(const QString& herdCopyFolder, int relocateCou
             t.restart();
             child<QPushButton>(wizard.get(), "bitbtnFinish")->click();
             times.relocateMs = since(t);
-            if (messages.lastText() != QLatin1String("Successfully completed relocating the selected animals to the new pasture."))
+            if (messages.lastText()
+                != QLatin1String("Successfully completed relocating the selected animals to the new pasture."))
                 throw std::runtime_error("the Relocate said: " + messages.lastText().toStdString());
         }
         DM_Livestock->SetTempTablesActive(false);
         times.relocateRawMs = rawRelocate(copyStore, source, animals);
 
-        times.openStays = herd.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE \"Date Moved Out\" IS NULL"))
-                              .toInt();
+        times.openStays =
+            herd.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE \"Date Moved Out\" IS NULL"))
+                .toInt();
         t.restart();
         const bool updated = form->UpdateAllCurrentPastures();
         times.updateAllMs = since(t);
@@ -271,8 +276,9 @@ PastureTimes MeasurePastureScreen(const QString& herdCopyFolder, int relocateCou
         times.error = QString::fromUtf8(e.what());
     }
     if (frmPastureRecords) {
-        for (Platform::DataGrid* grid : {frmPastureRecords->dxDBPasturesGrid(), frmPastureRecords->dxDBGridAnimalsInCurrentPasture(),
-                                         frmPastureRecords->dxDBGridAnimalsInPastures()}) {
+        for (Platform::DataGrid* grid :
+             {frmPastureRecords->dxDBPasturesGrid(), frmPastureRecords->dxDBGridAnimalsInCurrentPasture(),
+              frmPastureRecords->dxDBGridAnimalsInPastures()}) {
             grid->setLayoutFileName(QString()); // nothing written into the settings
             grid->setStoreToIniFile(false);
         }

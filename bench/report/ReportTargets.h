@@ -19,7 +19,7 @@ struct ReportTargets {
     bool bigHerd = false; // more than 50,000 animals: the goals derived above
 
     // Ratios against raw SQLite.
-    double herdRun = 1.5;          // every run over all animals (ADG ... birth averages)
+    double herdRun = 1.5; // every run over all animals (ADG ... birth averages)
     double updateAllPastures = 1.5;
     double relocate = 3.0;
     double quickEntry = 3.0;
@@ -34,12 +34,12 @@ struct ReportTargets {
     double screenFirstPaint = 1000; // Pedigree, Compare ADG, Views, Pasture, View Animals In Pastures
     double refreshAfterRun = 1000;
     double nextAnimalMedian = 30;
-    double nextAnimalSlowest = 0;   // 0: listed under the table, not judged
+    double nextAnimalSlowest = 0; // 0: listed under the table, not judged
     double chartMedian = 50;
     double saveMedian = 10;
     double saveSlowest = 20;
     double newAnimalMedian = 10;
-    double newAnimalSlowest = 0;    // 0: listed under the table, not judged
+    double newAnimalSlowest = 0; // 0: listed under the table, not judged
     double listDropDown = 200;
     double searchOpen = 300;
     double filterTyped = 200;

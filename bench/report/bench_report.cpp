@@ -53,21 +53,21 @@
 
 #include "bench/herd/BackupBench.h"
 #include "bench/herd/BenchSupport.h"
-#include "bench/herd/DetailPageBench.h"
 #include "bench/herd/CompareADGBench.h"
+#include "bench/herd/DetailPageBench.h"
 #include "bench/herd/GridExportBench.h"
 #include "bench/herd/GridPaint.h"
 #include "bench/herd/HerdGenerator.h"
 #include "bench/herd/HerdRuns.h"
 #include "bench/herd/MoveCopyBench.h"
-#include "bench/report/PastureBench.h"
 #include "bench/herd/ScreenBench.h"
+#include "bench/herd/UpgradeBench.h"
+#include "bench/herd/VitalStatsBench.h"
+#include "bench/report/PastureBench.h"
 #include "bench/report/QuickEntryBench.h"
 #include "bench/report/ReportTargets.h"
 #include "bench/report/SearchBench.h"
-#include "bench/herd/UpgradeBench.h"
 #include "bench/report/ViewsBench.h"
-#include "bench/herd/VitalStatsBench.h"
 
 #include "calculations/dViews.h"
 #include "calculations/pCarcass.h"
@@ -91,8 +91,8 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -336,7 +336,8 @@ PastureTimes measurePastureOnCopy(const QString& master, const QString& copy)
 void searchScreenRows(const SearchScreenTimes& search)
 {
     row(QStringLiteral("Search screen: open to first paint"), ms(search.openMs),
-        QStringLiteral("<= %1 ms").arg(goals.searchOpen), QString(), search.painted && search.openMs <= goals.searchOpen);
+        QStringLiteral("<= %1 ms").arg(goals.searchOpen), QString(),
+        search.painted && search.openMs <= goals.searchOpen);
     row(QStringLiteral("Search screen: a filter typed"), ms(search.filterMs),
         QStringLiteral("<= %1 ms").arg(goals.filterTyped), QString(), search.filterMs <= goals.filterTyped);
     row(QStringLiteral("Search screen: a header sort"), ms(search.sortMs),
@@ -387,7 +388,8 @@ int searchRowsOnly(const QString& master)
 
 // The rows of PASTORIN_BENCH_ONLY=save: opening, the Livestock screen's first paint and its
 // moves to the next animal, saving one animal and new animals saved from Vital Stats.
-int saveRowsOnly(double openMs, int animals, int saves, const QString& prefix, const Platform::MessageRecorder& messages)
+int saveRowsOnly(double openMs, int animals, int saves, const QString& prefix,
+                 const Platform::MessageRecorder& messages)
 {
     const ScreenTimes screen = MeasureLivestockScreen(EnvInt("PASTORIN_BENCH_MOVES", 200));
     const SaveTimes saved = measureSaves(animals, saves, prefix, messages);
@@ -427,15 +429,18 @@ void pastureScreenRows(const PastureTimes& pasture)
         return;
     }
     row(QStringLiteral("Pasture screen shown, first paint"), ms(pasture.firstPaintMs),
-        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(), pasture.shown && pasture.firstPaintMs <= goals.screenFirstPaint);
+        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(),
+        pasture.shown && pasture.firstPaintMs <= goals.screenFirstPaint);
     row(QStringLiteral("View Animals In Pastures, grouped (%1 rows)").arg(pasture.viewRows), ms(pasture.viewMs),
-        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(), pasture.viewPainted && pasture.viewMs <= goals.screenFirstPaint);
+        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(),
+        pasture.viewPainted && pasture.viewMs <= goals.screenFirstPaint);
     pair(QStringLiteral("Relocate %1 animals vs raw SQLite").arg(pasture.relocated), pasture.relocateMs,
          pasture.relocateRawMs, goals.relocate);
     pair(QStringLiteral("UpdateAllCurrentPastures (%1 stays) vs raw").arg(pasture.openStays), pasture.updateAllMs,
          pasture.updateAllRawMs, goals.updateAllPastures);
     if (pasture.textsDiffering != 0)
-        warning(QStringLiteral("program and baseline differ: %1 \"Current Pasture\" texts").arg(pasture.textsDiffering));
+        warning(
+            QStringLiteral("program and baseline differ: %1 \"Current Pasture\" texts").arg(pasture.textsDiffering));
 }
 
 // Every stay joined with its pasture record and animal, in pasture, season and tag order,
@@ -445,13 +450,14 @@ double rawAnimalsInPasturesMs(const QString& folder, int& rows)
     RawHerd herd(QDir::toNativeSeparators(folder + QStringLiteral("/Tables.sqlite")).toUtf8().constData());
     QElapsedTimer t;
     t.start();
-    RawStatement st(herd.handle(), "SELECT pr.\"Pasture\", pr.\"Pasture Season\", ld.\"Tag No\", ld.\"Sex\", "
-                                   "ap.\"Date Moved In\", ap.\"Date Moved Out\", ap.\"Number of Days Pastured\", "
-                                   "ld.\"Average Daily Gain\", ld.\"Avg Daily Gain Wt Units\", ld.\"Most Recent Weight\", "
-                                   "ld.\"Date of Birth\" FROM \"PastureRecords\" pr, \"AnimalsPastured\" ap, "
-                                   "\"LivestockData\" ld WHERE pr.\"Pasture Records ID\" = ap.\"Pasture Records ID\" "
-                                   "AND ap.\"Animal ID\" = ld.\"Animal ID\" ORDER BY pr.\"Pasture\", "
-                                   "pr.\"Pasture Season\", ld.\"Tag No\"");
+    RawStatement st(herd.handle(),
+                    "SELECT pr.\"Pasture\", pr.\"Pasture Season\", ld.\"Tag No\", ld.\"Sex\", "
+                    "ap.\"Date Moved In\", ap.\"Date Moved Out\", ap.\"Number of Days Pastured\", "
+                    "ld.\"Average Daily Gain\", ld.\"Avg Daily Gain Wt Units\", ld.\"Most Recent Weight\", "
+                    "ld.\"Date of Birth\" FROM \"PastureRecords\" pr, \"AnimalsPastured\" ap, "
+                    "\"LivestockData\" ld WHERE pr.\"Pasture Records ID\" = ap.\"Pasture Records ID\" "
+                    "AND ap.\"Animal ID\" = ld.\"Animal ID\" ORDER BY pr.\"Pasture\", "
+                    "pr.\"Pasture Season\", ld.\"Tag No\"");
     rows = readAllAsText(st);
     return t.nsecsElapsed() / 1e6;
 }
@@ -460,7 +466,8 @@ double rawAnimalsInPasturesMs(const QString& folder, int& rows)
 void moveAnimalsRows(const MoveTimes& moveAnimals, double zipMs)
 {
     if (!moveAnimals.error.isEmpty()) {
-        row(QStringLiteral("move animals to a new herd database"), QStringLiteral("failed"), QString(), QString(), false);
+        row(QStringLiteral("move animals to a new herd database"), QStringLiteral("failed"), QString(), QString(),
+            false);
         warning(moveAnimals.error);
         return;
     }
@@ -656,9 +663,10 @@ int main(int argc, char** argv)
     std::printf("Timing the Quick Entry wizard's lists and apply step ...\n");
     std::fflush(stdout);
     const QString quickEntryCopy = tmp.filePath(QStringLiteral("QuickEntryBaseline"));
-    const QuickEntryTimes quickEntry = CopyFolder(master, quickEntryCopy)
-        ? MeasureQuickEntry(quickEntryCopy, EnvInt("PASTORIN_BENCH_SELECTED", 5000))
-        : QuickEntryTimes{0, 0, 0, 0, 0, 0, 0, 0, QStringLiteral("cannot copy the herd for the baseline")};
+    const QuickEntryTimes quickEntry =
+        CopyFolder(master, quickEntryCopy)
+            ? MeasureQuickEntry(quickEntryCopy, EnvInt("PASTORIN_BENCH_SELECTED", 5000))
+            : QuickEntryTimes{0, 0, 0, 0, 0, 0, 0, 0, QStringLiteral("cannot copy the herd for the baseline")};
 
     std::printf("Timing the Pasture screen and the pasture wizard ...\n");
     std::fflush(stdout);
@@ -709,14 +717,15 @@ int main(int argc, char** argv)
     }
     openRow(openMs);
     row(QStringLiteral("first paint, grid layer over the animals table"), ms(grid.firstPaintMs),
-        QStringLiteral("<= %1 ms").arg(goals.gridFirstPaint), QString(), grid.painted && grid.firstPaintMs <= goals.gridFirstPaint);
+        QStringLiteral("<= %1 ms").arg(goals.gridFirstPaint), QString(),
+        grid.painted && grid.firstPaintMs <= goals.gridFirstPaint);
     livestockScreenRows(screen);
     row(QStringLiteral("screen refreshed after a run over all animals"), ms(screen.refreshAfterRunMs),
         QStringLiteral("<= %1 ms").arg(goals.refreshAfterRun), QString(),
         screen.refreshPainted && screen.refreshAfterRunMs <= goals.refreshAfterRun);
     row(QStringLiteral("next animal, Medical page showing, median of %1").arg(medical.moves),
-        ms(medical.nextAnimalMedianMs), QStringLiteral("<= %1 ms").arg(goals.nextAnimalMedian),
-        QString(), medical.moves > 0 && medical.nextAnimalMedianMs <= goals.nextAnimalMedian);
+        ms(medical.nextAnimalMedianMs), QStringLiteral("<= %1 ms").arg(goals.nextAnimalMedian), QString(),
+        medical.moves > 0 && medical.nextAnimalMedianMs <= goals.nextAnimalMedian);
     row(QStringLiteral("Grid View: a filter-row text typed"), ms(screen.filterRowMs),
         QStringLiteral("<= %1 ms").arg(goals.filterTyped), QString(),
         screen.filterRowPainted && screen.filterRowMs <= goals.filterTyped);
@@ -731,7 +740,8 @@ int main(int argc, char** argv)
         compareADG.moves > 0 && compareADG.chartMedianMs <= goals.chartMedian);
     searchScreenRows(search);
     row(QStringLiteral("Views screen after the rebuild, first paint"), ms(views.firstPaintMs),
-        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(), views.painted && views.firstPaintMs <= goals.screenFirstPaint);
+        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(),
+        views.painted && views.firstPaintMs <= goals.screenFirstPaint);
     for (const GridExportTime& e : exports) {
         const double target = e.printout ? goals.printout : goals.exportFile;
         row(e.name, e.error.isEmpty() ? ms(e.ms) : QStringLiteral("failed"), QStringLiteral("<= %1 ms").arg(target),
@@ -743,8 +753,8 @@ int main(int argc, char** argv)
         row(QStringLiteral("Quick Entry"), QStringLiteral("failed"), QString(), QString(), false);
         warning(quickEntry.error);
     } else {
-        row(QStringLiteral("Quick Entry: Available list (%1 animals)").arg(quickEntry.availableRows), ms(quickEntry.loadAvailableMs),
-            QStringLiteral("<= %1 ms").arg(goals.availableList), QString(),
+        row(QStringLiteral("Quick Entry: Available list (%1 animals)").arg(quickEntry.availableRows),
+            ms(quickEntry.loadAvailableMs), QStringLiteral("<= %1 ms").arg(goals.availableList), QString(),
             quickEntry.loadAvailableMs <= goals.availableList);
         pair(QStringLiteral("Quick Entry: %1 medical records vs raw SQLite").arg(quickEntry.selected),
              quickEntry.medicalMs, quickEntry.medicalRawMs, goals.quickEntry);
@@ -771,11 +781,13 @@ int main(int argc, char** argv)
         row(QStringLiteral("upgrade an older herd"), QStringLiteral("failed"), QString(), QString(), false);
         warning(upgrade.error);
     } else {
-        pair(QStringLiteral("upgrade an older herd vs raw SQLite copy"), upgrade.upgradeMs, upgrade.rawMs, goals.upgrade);
+        pair(QStringLiteral("upgrade an older herd vs raw SQLite copy"), upgrade.upgradeMs, upgrade.rawMs,
+             goals.upgrade);
     }
     moveAnimalsRows(moveAnimals, backup.error.isEmpty() ? backup.zipMs : 0);
-    row(QStringLiteral("peak resident memory, herd and screen open"), QString::number(peakMB, 'f', 1) + QStringLiteral(" MB"),
-        QStringLiteral("<= %1 MB").arg(goals.memoryMB), QString(), peakMB <= goals.memoryMB);
+    row(QStringLiteral("peak resident memory, herd and screen open"),
+        QString::number(peakMB, 'f', 1) + QStringLiteral(" MB"), QStringLiteral("<= %1 MB").arg(goals.memoryMB),
+        QString(), peakMB <= goals.memoryMB);
 
     std::printf("\n%d animals, %d weighings each, store file %.1f MB. Runs over all animals: median of %d, "
                 "each in a process of its own, timed through:\n",
@@ -800,7 +812,8 @@ int main(int argc, char** argv)
         std::printf("  %-44s %10.1f ms\n", qPrintable(e.name), e.cpuMs);
     std::printf("Grid: %d rows painted. Saves: slowest %.2f ms; going to the animal (not part of the save) "
                 "%.2f ms median.\nUnbound rules of the animals table: %s\n",
-                grid.rows, saved.slowestMs, saved.locateMedianMs, saved.unbound.isEmpty() ? "none" : qPrintable(saved.unbound.join(", ")));
+                grid.rows, saved.slowestMs, saved.locateMedianMs,
+                saved.unbound.isEmpty() ? "none" : qPrintable(saved.unbound.join(", ")));
 
     modules.stop();
     ts::Session::instance().closeAll();

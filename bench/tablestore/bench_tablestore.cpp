@@ -17,33 +17,85 @@ using namespace Platform::TableStore;
 namespace {
 const int Rows = 50000;
 
-struct FieldShape { const char* name; FieldType type; int size; };
+struct FieldShape {
+    const char* name;
+    FieldType type;
+    int size;
+};
 // The animals table: 73 fields.
 const FieldShape animalFields[] = {
-    {"Animal ID", FieldType::Alpha, 15}, {"Tag No", FieldType::Alpha, 30}, {"Dam ID", FieldType::Alpha, 15},
-    {"Sire ID", FieldType::Alpha, 15}, {"Bred To Sire ID", FieldType::Alpha, 15}, {"Dam Tag No", FieldType::Alpha, 30},
-    {"Sire Tag No", FieldType::Alpha, 30}, {"Bred To Sire Tag No", FieldType::Alpha, 30}, {"Tag Colour", FieldType::Alpha, 30},
-    {"Reference Tag No", FieldType::Alpha, 30}, {"Tattoo No", FieldType::Alpha, 30}, {"Registration No", FieldType::Alpha, 30},
-    {"Name", FieldType::Alpha, 50}, {"Breed", FieldType::Alpha, 50}, {"Group", FieldType::Alpha, 50},
-    {"Gestation Period", FieldType::LongInteger, 0}, {"Date Bred", FieldType::Date, 0}, {"Expected Calving Date", FieldType::Date, 0},
-    {"Date Preg Checked", FieldType::Date, 0}, {"Days From Conception", FieldType::LongInteger, 0}, {"Date of Birth", FieldType::Date, 0},
-    {"MonthOfBirth", FieldType::LongInteger, 0}, {"YearOfBirth", FieldType::LongInteger, 0}, {"Time of Birth", FieldType::Alpha, 30},
-    {"Date of Death", FieldType::Date, 0}, {"Dead", FieldType::Alpha, 1}, {"Date Entered", FieldType::TimeStamp, 0},
-    {"Date Last Modified", FieldType::TimeStamp, 0}, {"Sex", FieldType::Alpha, 1}, {"Image Number", FieldType::LongInteger, 0},
-    {"Colour", FieldType::Alpha, 30}, {"Birth Weight", FieldType::Number, 0}, {"Birth Weight Units", FieldType::Alpha, 3},
-    {"Weaning Weight", FieldType::Number, 0}, {"Weaning Weight Units", FieldType::Alpha, 3}, {"Yearling Weight", FieldType::Number, 0},
-    {"Weaning Date", FieldType::Date, 0}, {"Maternal Score", FieldType::LongInteger, 0}, {"Calving Ease", FieldType::LongInteger, 0},
-    {"Calving Period", FieldType::LongInteger, 0}, {"Calf Birth Condition", FieldType::LongInteger, 0}, {"Cow Problems", FieldType::LongInteger, 0},
-    {"Twin", FieldType::Alpha, 1}, {"Replacement", FieldType::Alpha, 1}, {"Horn Code", FieldType::Alpha, 15},
-    {"Comments", FieldType::Memo, 200}, {"Purchased", FieldType::Alpha, 1}, {"Date Purchased", FieldType::Date, 0},
-    {"Purchased From", FieldType::Alpha, 30}, {"Purchase Weight", FieldType::Number, 0}, {"Purchase Weight Units", FieldType::Alpha, 3},
-    {"Purchase Price Per Weight", FieldType::Money, 0}, {"Purchase Price", FieldType::Money, 0}, {"Sold", FieldType::Alpha, 1},
-    {"Sold To", FieldType::Alpha, 30}, {"Date Sold", FieldType::Date, 0}, {"Selling Weight", FieldType::Number, 0},
-    {"Selling Weight Units", FieldType::Alpha, 3}, {"Selling Price Per Weight", FieldType::Money, 0}, {"Selling Price", FieldType::Money, 0},
-    {"Show In Reports", FieldType::Alpha, 1}, {"Show In Lists", FieldType::Alpha, 1}, {"Average Daily Gain", FieldType::Number, 0},
-    {"Avg Daily Gain Wt Units", FieldType::Alpha, 5}, {"Most Recent Weight", FieldType::Number, 0}, {"WeaningWeightRatio", FieldType::Number, 0},
-    {"YearlingWeightRatio", FieldType::Number, 0}, {"CcWeaningWeightRatio", FieldType::Number, 0}, {"CcYearlingWeightRatio", FieldType::Number, 0},
-    {"Butchered", FieldType::Alpha, 1}, {"Current Pasture", FieldType::Alpha, 100}, {"Culled", FieldType::Alpha, 1},
+    {"Animal ID", FieldType::Alpha, 15},
+    {"Tag No", FieldType::Alpha, 30},
+    {"Dam ID", FieldType::Alpha, 15},
+    {"Sire ID", FieldType::Alpha, 15},
+    {"Bred To Sire ID", FieldType::Alpha, 15},
+    {"Dam Tag No", FieldType::Alpha, 30},
+    {"Sire Tag No", FieldType::Alpha, 30},
+    {"Bred To Sire Tag No", FieldType::Alpha, 30},
+    {"Tag Colour", FieldType::Alpha, 30},
+    {"Reference Tag No", FieldType::Alpha, 30},
+    {"Tattoo No", FieldType::Alpha, 30},
+    {"Registration No", FieldType::Alpha, 30},
+    {"Name", FieldType::Alpha, 50},
+    {"Breed", FieldType::Alpha, 50},
+    {"Group", FieldType::Alpha, 50},
+    {"Gestation Period", FieldType::LongInteger, 0},
+    {"Date Bred", FieldType::Date, 0},
+    {"Expected Calving Date", FieldType::Date, 0},
+    {"Date Preg Checked", FieldType::Date, 0},
+    {"Days From Conception", FieldType::LongInteger, 0},
+    {"Date of Birth", FieldType::Date, 0},
+    {"MonthOfBirth", FieldType::LongInteger, 0},
+    {"YearOfBirth", FieldType::LongInteger, 0},
+    {"Time of Birth", FieldType::Alpha, 30},
+    {"Date of Death", FieldType::Date, 0},
+    {"Dead", FieldType::Alpha, 1},
+    {"Date Entered", FieldType::TimeStamp, 0},
+    {"Date Last Modified", FieldType::TimeStamp, 0},
+    {"Sex", FieldType::Alpha, 1},
+    {"Image Number", FieldType::LongInteger, 0},
+    {"Colour", FieldType::Alpha, 30},
+    {"Birth Weight", FieldType::Number, 0},
+    {"Birth Weight Units", FieldType::Alpha, 3},
+    {"Weaning Weight", FieldType::Number, 0},
+    {"Weaning Weight Units", FieldType::Alpha, 3},
+    {"Yearling Weight", FieldType::Number, 0},
+    {"Weaning Date", FieldType::Date, 0},
+    {"Maternal Score", FieldType::LongInteger, 0},
+    {"Calving Ease", FieldType::LongInteger, 0},
+    {"Calving Period", FieldType::LongInteger, 0},
+    {"Calf Birth Condition", FieldType::LongInteger, 0},
+    {"Cow Problems", FieldType::LongInteger, 0},
+    {"Twin", FieldType::Alpha, 1},
+    {"Replacement", FieldType::Alpha, 1},
+    {"Horn Code", FieldType::Alpha, 15},
+    {"Comments", FieldType::Memo, 200},
+    {"Purchased", FieldType::Alpha, 1},
+    {"Date Purchased", FieldType::Date, 0},
+    {"Purchased From", FieldType::Alpha, 30},
+    {"Purchase Weight", FieldType::Number, 0},
+    {"Purchase Weight Units", FieldType::Alpha, 3},
+    {"Purchase Price Per Weight", FieldType::Money, 0},
+    {"Purchase Price", FieldType::Money, 0},
+    {"Sold", FieldType::Alpha, 1},
+    {"Sold To", FieldType::Alpha, 30},
+    {"Date Sold", FieldType::Date, 0},
+    {"Selling Weight", FieldType::Number, 0},
+    {"Selling Weight Units", FieldType::Alpha, 3},
+    {"Selling Price Per Weight", FieldType::Money, 0},
+    {"Selling Price", FieldType::Money, 0},
+    {"Show In Reports", FieldType::Alpha, 1},
+    {"Show In Lists", FieldType::Alpha, 1},
+    {"Average Daily Gain", FieldType::Number, 0},
+    {"Avg Daily Gain Wt Units", FieldType::Alpha, 5},
+    {"Most Recent Weight", FieldType::Number, 0},
+    {"WeaningWeightRatio", FieldType::Number, 0},
+    {"YearlingWeightRatio", FieldType::Number, 0},
+    {"CcWeaningWeightRatio", FieldType::Number, 0},
+    {"CcYearlingWeightRatio", FieldType::Number, 0},
+    {"Butchered", FieldType::Alpha, 1},
+    {"Current Pasture", FieldType::Alpha, 100},
+    {"Culled", FieldType::Alpha, 1},
     {"Orphan", FieldType::Alpha, 1},
 };
 static_assert(sizeof(animalFields) / sizeof(animalFields[0]) == 73);
@@ -86,12 +138,24 @@ struct Herd {
             for (const FieldShape& s : animalFields) {
                 QVariant v;
                 switch (s.type) {
-                case FieldType::Alpha: v = QStringLiteral("%1-%2").arg(QLatin1String(s.name).left(4)).arg(i % 977); break;
-                case FieldType::Memo: v = (i % 10 == 0) ? QStringLiteral("A comment about animal %1").arg(i) : QString(); break;
-                case FieldType::Date: v = base.addDays(i % 9000); break;
-                case FieldType::TimeStamp: v = QDateTime(base.addDays(i % 9000), QTime(10, 30)); break;
-                case FieldType::LongInteger: v = i % 300; break;
-                default: v = (i % 500) * 1.25; break;
+                case FieldType::Alpha:
+                    v = QStringLiteral("%1-%2").arg(QLatin1String(s.name).left(4)).arg(i % 977);
+                    break;
+                case FieldType::Memo:
+                    v = (i % 10 == 0) ? QStringLiteral("A comment about animal %1").arg(i) : QString();
+                    break;
+                case FieldType::Date:
+                    v = base.addDays(i % 9000);
+                    break;
+                case FieldType::TimeStamp:
+                    v = QDateTime(base.addDays(i % 9000), QTime(10, 30));
+                    break;
+                case FieldType::LongInteger:
+                    v = i % 300;
+                    break;
+                default:
+                    v = (i % 500) * 1.25;
+                    break;
                 }
                 ins.bind(c++, v);
             }
@@ -170,7 +234,8 @@ void BM_RawEdits(benchmark::State& state)
     sqlite3_open((h.dir.path() + QStringLiteral("/Tables.sqlite")).toUtf8().constData(), &raw);
     sqlite3_exec(raw, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     sqlite3_stmt* st = nullptr;
-    sqlite3_prepare_v2(raw, "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE \"Animal ID\" = ?", -1, &st, nullptr);
+    sqlite3_prepare_v2(raw, "UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE \"Animal ID\" = ?", -1, &st,
+                       nullptr);
     std::vector<QByteArray> keys;
     for (int i = 0; i < Rows; ++i)
         keys.push_back(key(i).toUtf8());
@@ -200,7 +265,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nOpen a %d-row, 73-field table and reach its last row: %.1f ms (goal <= 150 ms)\n", Rows, openToLastMs);
+    std::printf("\nOpen a %d-row, 73-field table and reach its last row: %.1f ms (goal <= 150 ms)\n", Rows,
+                openToLastMs);
     if (rawEditMs > 0)
         std::printf("%d edits posted through a dataset in one transaction: %.1f ms; raw prepared UPDATEs: %.1f ms; "
                     "ratio %.2f (goal <= 3)\n",

@@ -62,8 +62,9 @@ void insertRows(Database& db, const TableSpec& t, const QStringList& columns, co
         marks.append(QStringLiteral("?"));
         fields.append(t.field(c));
     }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(sqlTableName(t.table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(sqlTableName(t.table), quoted.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     Transaction tr(db);
     for (const QVariantList& row : rows) {
         QVariantList values;
@@ -118,23 +119,23 @@ void writeDefinitionRows(const Catalog& catalog, Database& db)
     }
     insertRows(db, *tables, {"Table ID", "Database", "Table Name"}, tableRows);
     insertRows(db, *fields,
-               {"Table ID", "Field Number", "Field Name", "Key", "Data Type", "Size", "Min", "Max", "Default", "Picture",
-                "Required"},
+               {"Table ID", "Field Number", "Field Name", "Key", "Data Type", "Size", "Min", "Max", "Default",
+                "Picture", "Required"},
                fieldRows);
-    insertRows(db, *indexes,
-               {"Table ID", "Index ID", "Index Name", "Field Name", "Unique", "Maintained", "Case Sensitive", "Descending"},
-               indexRows);
+    insertRows(
+        db, *indexes,
+        {"Table ID", "Index ID", "Index Name", "Field Name", "Unique", "Maintained", "Case Sensitive", "Descending"},
+        indexRows);
 }
 
-const QStringList kListDescriptionColumns = {"ListID", "ListDescription", "ListTableName", "SortBy", "Selected",
-                                             "IDFieldName", "DescriptionFieldName", "GridSelection"};
+const QStringList kListDescriptionColumns = {"ListID",   "ListDescription", "ListTableName",        "SortBy",
+                                             "Selected", "IDFieldName",     "DescriptionFieldName", "GridSelection"};
 
 class Layout {
 public:
     Layout(const Catalog& catalog, const QString& textFolder, const QString& programFolder)
         : catalog_(catalog), textFolder_(textFolder), program_(QDir(programFolder).absolutePath())
-    {
-    }
+    {}
 
     LayoutResult run()
     {
@@ -162,8 +163,9 @@ public:
             zipTables({catalog_.find(QStringLiteral("BreedingMethodList.DB"))}, QStringLiteral("breeding"),
                       QStringLiteral("UpdateCommonTables/BreedingMethodsList.zip"));
             placeStore(catalog_.inDatabase(QStringLiteral("tbldef")), QStringLiteral("TblDef"));
-            placeStore({catalog_.find(QStringLiteral("ListDescriptions.DB")), catalog_.find(QStringLiteral("ReportsList.db"))},
-                       QStringLiteral("UpdateCommonTables"));
+            placeStore(
+                {catalog_.find(QStringLiteral("ListDescriptions.DB")), catalog_.find(QStringLiteral("ReportsList.db"))},
+                QStringLiteral("UpdateCommonTables"));
             syncCommon();
             copyText(QStringLiteral("License.txt"));
             copyText(QStringLiteral("Readme.txt"));
@@ -227,7 +229,8 @@ private:
         std::error_code code;
         std::filesystem::rename(fsPath(storeFile(folder)), fsPath(target), code);
         if (code)
-            result_.errors.append(QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromStdString(code.message())));
+            result_.errors.append(
+                QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromStdString(code.message())));
         else
             result_.written.append(folderName + u'/' + QLatin1String(StoreFileName));
     }
@@ -245,7 +248,8 @@ private:
             std::error_code code;
             std::filesystem::rename(fsPath(storeFile(built)), fsPath(storeFile(folder)), code);
             if (code)
-                result_.errors.append(QStringLiteral("Cannot write %1: %2").arg(storeFile(folder), QString::fromStdString(code.message())));
+                result_.errors.append(QStringLiteral("Cannot write %1: %2")
+                                          .arg(storeFile(folder), QString::fromStdString(code.message())));
             else
                 result_.written.append(QStringLiteral("Common/") + QLatin1String(StoreFileName));
             return;
@@ -261,8 +265,8 @@ private:
             const TableDef have = db.tableDef(t->table);
             bool same = have.fields.size() == wanted.fields.size();
             for (int i = 0; same && i < wanted.fields.size(); ++i)
-                same = have.fields.at(i).name.compare(wanted.fields.at(i).name, Qt::CaseInsensitive) == 0 &&
-                       have.fields.at(i).sameDefinition(wanted.fields.at(i));
+                same = have.fields.at(i).name.compare(wanted.fields.at(i).name, Qt::CaseInsensitive) == 0
+                       && have.fields.at(i).sameDefinition(wanted.fields.at(i));
             if (!same)
                 db.restructure(t->table, wanted);
         }
@@ -317,7 +321,8 @@ TemplateKeys templateKeys(const Catalog& catalog)
             continue;
         QStringList list;
         for (int i = 0; i < t->rows.size(); ++i)
-            list.append(QLatin1String(TemplateKeyPrefix) + QString::number(++keys.lastCounter).rightJustified(11, u'0'));
+            list.append(QLatin1String(TemplateKeyPrefix)
+                        + QString::number(++keys.lastCounter).rightJustified(11, u'0'));
         keys.keys.insert(tableKey(t->table), list);
     }
     return keys;
@@ -330,10 +335,11 @@ QList<QVariantList> listDescriptionRows(const Catalog& catalog)
         if (!t.list)
             continue;
         const ListSpec& l = *t.list;
-        rows.append({l.id, l.description, t.table, l.sortBy, QStringLiteral("Y"), t.recordKeyField(), l.descriptionField,
-                     l.gridSelection()});
+        rows.append({l.id, l.description, t.table, l.sortBy, QStringLiteral("Y"), t.recordKeyField(),
+                     l.descriptionField, l.gridSelection()});
     }
-    std::sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) { return a.first().toInt() < b.first().toInt(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QVariantList& a, const QVariantList& b) { return a.first().toInt() < b.first().toInt(); });
     return rows;
 }
 

@@ -79,10 +79,10 @@ QString valueProblem(const FieldSpec& field, const QJsonValue& value)
         return value.isDouble() ? QString() : QStringLiteral("number expected");
     case 'D':
         return QDate::fromString(value.toString(), Qt::ISODate).isValid() ? QString()
-                                                                            : QStringLiteral("date yyyy-mm-dd expected");
+                                                                          : QStringLiteral("date yyyy-mm-dd expected");
     case 'T':
         return QDateTime::fromString(value.toString(), Qt::ISODate).isValid() ? QString()
-                                                                                : QStringLiteral("timestamp expected");
+                                                                              : QStringLiteral("timestamp expected");
     case 'L':
         return value.isBool() ? QString() : QStringLiteral("true or false expected");
     }
@@ -103,12 +103,14 @@ public:
         QJsonParseError parseError;
         const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
         if (!doc.isObject()) {
-            fail(path, QStringLiteral("is not a JSON object: %1 at offset %2").arg(parseError.errorString()).arg(parseError.offset));
+            fail(path, QStringLiteral("is not a JSON object: %1 at offset %2")
+                           .arg(parseError.errorString())
+                           .arg(parseError.offset));
             return;
         }
         const QJsonObject o = doc.object();
-        static const QSet<QString> known = {"table", "database", "about", "fields", "fieldsFrom", "primaryKey",
-                                            "indexes", "list", "columns", "rows"};
+        static const QSet<QString> known = {"table",      "database", "about", "fields",  "fieldsFrom",
+                                            "primaryKey", "indexes",  "list",  "columns", "rows"};
         for (const QString& k : o.keys())
             if (!known.contains(k))
                 fail(path, QStringLiteral("has an unknown key \"%1\"").arg(k));
@@ -123,7 +125,8 @@ public:
         if (!kDatabases.contains(t.database))
             fail(path, QStringLiteral("names an unknown database \"%1\"").arg(t.database));
         else if (!folderName.isEmpty() && folderName != t.database)
-            fail(path, QStringLiteral("lies in the folder \"%1\" but says database \"%2\"").arg(folderName, t.database));
+            fail(path,
+                 QStringLiteral("lies in the folder \"%1\" but says database \"%2\"").arg(folderName, t.database));
 
         if (o.contains("fieldsFrom"))
             fieldsFrom_.append({catalog_.tables.size(), o.value("fieldsFrom").toString()});
@@ -189,8 +192,7 @@ public:
             readRows(t, rawRows_.value(i));
         }
         std::sort(catalog_.tables.begin(), catalog_.tables.end(), [](const TableSpec& a, const TableSpec& b) {
-            return a.database != b.database ? a.database < b.database
-                                            : key(a.table) < key(b.table);
+            return a.database != b.database ? a.database < b.database : key(a.table) < key(b.table);
         });
     }
 
@@ -221,14 +223,15 @@ private:
         QSet<QString> seen;
         for (const FieldSpec& f : t.fields) {
             if (f.name.isEmpty() || f.name.size() > kMaxNameLength || f.name.contains(u';') || f.name.contains(u'"'))
-                fail(t.sourceFile, QStringLiteral("has a field name that is empty, too long or holds ; or \": \"%1\"").arg(f.name));
+                fail(t.sourceFile,
+                     QStringLiteral("has a field name that is empty, too long or holds ; or \": \"%1\"").arg(f.name));
             if (seen.contains(key(f.name)))
                 fail(t.sourceFile, QStringLiteral("repeats the field \"%1\"").arg(f.name));
             seen.insert(key(f.name));
             // The ID conversion of the upgrade rewrites every herd field whose name
             // holds "ID" into a 15-character record key.
-            if (t.database == QLatin1String("herd") && f.name.contains(QLatin1String("id"), Qt::CaseInsensitive) &&
-                f.type != QLatin1String("A15"))
+            if (t.database == QLatin1String("herd") && f.name.contains(QLatin1String("id"), Qt::CaseInsensitive)
+                && f.type != QLatin1String("A15"))
                 fail(t.sourceFile, QStringLiteral("field \"%1\" holds \"ID\" in its name but is not A15").arg(f.name));
         }
         for (const QString& k : t.primaryKey)
@@ -243,8 +246,8 @@ private:
     {
         QSet<QString> seen;
         for (const IndexSpec& i : t.indexes) {
-            if (i.name.isEmpty() || i.name.size() > kMaxNameLength || key(i.name) == QLatin1String("primary") ||
-                seen.contains(key(i.name)))
+            if (i.name.isEmpty() || i.name.size() > kMaxNameLength || key(i.name) == QLatin1String("primary")
+                || seen.contains(key(i.name)))
                 fail(t.sourceFile, QStringLiteral("has an index without a usable name: \"%1\"").arg(i.name));
             seen.insert(key(i.name));
             if (i.fields.isEmpty())
@@ -263,7 +266,8 @@ private:
         if (t.recordKeyField().isEmpty())
             fail(t.sourceFile, QStringLiteral("is a list without a 15-character record key"));
         if (!t.field(l.descriptionField))
-            fail(t.sourceFile, QStringLiteral("list names the unknown description field \"%1\"").arg(l.descriptionField));
+            fail(t.sourceFile,
+                 QStringLiteral("list names the unknown description field \"%1\"").arg(l.descriptionField));
         for (const QString& f : IndexDef::splitFields(l.sortBy))
             if (!t.field(f))
                 fail(t.sourceFile, QStringLiteral("list sorts by the unknown field \"%1\"").arg(f));
@@ -288,7 +292,10 @@ private:
         for (int r = 0; r < rows.size(); ++r) {
             const QJsonArray& raw = rows.at(r);
             if (raw.size() != t.columns.size()) {
-                fail(t.sourceFile, QStringLiteral("row %1 has %2 values for %3 columns").arg(r + 1).arg(raw.size()).arg(t.columns.size()));
+                fail(t.sourceFile, QStringLiteral("row %1 has %2 values for %3 columns")
+                                       .arg(r + 1)
+                                       .arg(raw.size())
+                                       .arg(t.columns.size()));
                 continue;
             }
             QVariantList row;
@@ -418,15 +425,24 @@ const Catalog& shippedCatalog()
 QString dataTypeName(QChar code)
 {
     switch (code.unicode()) {
-    case 'A': return QStringLiteral("Alpha");
-    case 'M': return QStringLiteral("Memo");
-    case 'I': return QStringLiteral("LongInteger");
-    case 'S': return QStringLiteral("Short");
-    case 'F': return QStringLiteral("Number");
-    case '$': return QStringLiteral("Money");
-    case 'D': return QStringLiteral("Date");
-    case 'T': return QStringLiteral("TimeStamp");
-    case 'L': return QStringLiteral("Logical");
+    case 'A':
+        return QStringLiteral("Alpha");
+    case 'M':
+        return QStringLiteral("Memo");
+    case 'I':
+        return QStringLiteral("LongInteger");
+    case 'S':
+        return QStringLiteral("Short");
+    case 'F':
+        return QStringLiteral("Number");
+    case '$':
+        return QStringLiteral("Money");
+    case 'D':
+        return QStringLiteral("Date");
+    case 'T':
+        return QStringLiteral("TimeStamp");
+    case 'L':
+        return QStringLiteral("Logical");
     }
     return {};
 }
@@ -434,15 +450,24 @@ QString dataTypeName(QChar code)
 FieldType fieldType(QChar code)
 {
     switch (code.unicode()) {
-    case 'A': return FieldType::Alpha;
-    case 'M': return FieldType::Memo;
-    case 'I': return FieldType::LongInteger;
-    case 'S': return FieldType::Short;
-    case 'F': return FieldType::Number;
-    case '$': return FieldType::Money;
-    case 'D': return FieldType::Date;
-    case 'T': return FieldType::TimeStamp;
-    case 'L': return FieldType::Logical;
+    case 'A':
+        return FieldType::Alpha;
+    case 'M':
+        return FieldType::Memo;
+    case 'I':
+        return FieldType::LongInteger;
+    case 'S':
+        return FieldType::Short;
+    case 'F':
+        return FieldType::Number;
+    case '$':
+        return FieldType::Money;
+    case 'D':
+        return FieldType::Date;
+    case 'T':
+        return FieldType::TimeStamp;
+    case 'L':
+        return FieldType::Logical;
     }
     return FieldType::None;
 }

@@ -21,9 +21,9 @@ namespace ShippedData {
 // I long integer, S short integer, F number, $ money, D date, T timestamp, L logical.
 struct FieldSpec {
     QString name;
-    QString type;        // as written: "A15", "M200", "I", "$" ...
-    QChar code;          // the type letter
-    int size = 0;        // characters of A and M, else 0
+    QString type; // as written: "A15", "M200", "I", "$" ...
+    QChar code;   // the type letter
+    int size = 0; // characters of A and M, else 0
     bool required = false;
     QString minValue;
     QString maxValue;
@@ -56,8 +56,8 @@ struct ListSpec {
 };
 
 struct TableSpec {
-    QString table;       // the file name the program uses: "LivestockData.DB"
-    QString database;    // "herd", "common", "local" or "tbldef"
+    QString table;    // the file name the program uses: "LivestockData.DB"
+    QString database; // "herd", "common", "local" or "tbldef"
     QString about;
     QList<FieldSpec> fields;
     QStringList primaryKey;
@@ -76,10 +76,10 @@ struct TableSpec {
 
 struct Catalog {
     QList<TableSpec> tables;
-    QStringList errors;  // empty when every file was read and is consistent
+    QStringList errors; // empty when every file was read and is consistent
 
     bool ok() const { return errors.isEmpty() && !tables.isEmpty(); }
-    const TableSpec* find(const QString& table) const; // extension and case ignored
+    const TableSpec* find(const QString& table) const;                 // extension and case ignored
     QList<const TableSpec*> inDatabase(const QString& database) const; // sorted by table name
 };
 

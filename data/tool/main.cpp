@@ -17,9 +17,12 @@ int main(int argc, char* argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Lays out the shipped data of the program folder."));
     parser.addHelpOption();
-    const QCommandLineOption tables(QStringLiteral("tables"), QStringLiteral("Folder of the table files."), QStringLiteral("folder"));
-    const QCommandLineOption text(QStringLiteral("text"), QStringLiteral("Folder of License.txt and Readme.txt."), QStringLiteral("folder"));
-    const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program folder to fill."), QStringLiteral("folder"));
+    const QCommandLineOption tables(QStringLiteral("tables"), QStringLiteral("Folder of the table files."),
+                                    QStringLiteral("folder"));
+    const QCommandLineOption text(QStringLiteral("text"), QStringLiteral("Folder of License.txt and Readme.txt."),
+                                  QStringLiteral("folder"));
+    const QCommandLineOption program(QStringLiteral("program"), QStringLiteral("The program folder to fill."),
+                                     QStringLiteral("folder"));
     parser.addOptions({tables, text, program});
     parser.process(app);
     if (!parser.isSet(tables) || !parser.isSet(text) || !parser.isSet(program)) {

@@ -1,17 +1,17 @@
 #include "database/upgrade/dUpdateDatabases.h"
 
-#include "database/upgrade/UpgradeSupport.h"
 #include "database/pCommonDB.h"
-#include "database/upgrade/pConvertIDs.h"
 #include "database/pDatabaseInfo.h"
+#include "database/upgrade/UpgradeSupport.h"
+#include "database/upgrade/pConvertIDs.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
-#include "platform/core/Failure.h"
 
 #include <QFileInfo>
 
@@ -131,9 +131,10 @@ QList<TTableDefinition> ReadTableDefinitions(const QString& definitionsFolder)
         return nullptr;
     };
     {
-        Statement st(defs, QStringLiteral("SELECT \"Table ID\", \"Field Number\", \"Field Name\", \"Data Type\", \"Size\", "
-                                          "\"Min\", \"Max\", \"Default\", \"Picture\", \"Required\" "
-                                          "FROM \"FieldDefinitions\" ORDER BY \"Table ID\", \"Field Number\""));
+        Statement st(defs,
+                     QStringLiteral("SELECT \"Table ID\", \"Field Number\", \"Field Name\", \"Data Type\", \"Size\", "
+                                    "\"Min\", \"Max\", \"Default\", \"Picture\", \"Required\" "
+                                    "FROM \"FieldDefinitions\" ORDER BY \"Table ID\", \"Field Number\""));
         while (st.step())
             if (TTableDefinition* t = tableOf(st.integer(0)))
                 t->Fields.append({int(st.integer(1)), st.text(2), st.text(3), st.text(4), st.text(5), st.text(6),
@@ -178,9 +179,8 @@ bool UpdateDatabaseStructures(const QString& definitionsFolder, const QString& d
               << QStringLiteral("Database Path=") + databaseFolder << QString() << QStringLiteral("Update Log:");
     // A failed run keeps its log too: it is what tells how far it came.
     auto writeLog = [&] {
-        Platform::quietly("dUpdateDatabases", "the update's own outcome is shown; its log is a record only", [&] {
-            log.WriteLog(0);
-        });
+        Platform::quietly("dUpdateDatabases", "the update's own outcome is shown; its log is a record only",
+                          [&] { log.WriteLog(0); });
     };
     try {
         TdmodUpdateDatabases module(log, keyPrefix);
@@ -189,13 +189,14 @@ bool UpdateDatabaseStructures(const QString& definitionsFolder, const QString& d
             writeLog();
             return false;
         }
-        log.Lines << QString() << QStringLiteral("Successfully completed updating the table structures.  ") + LogTimeText();
+        log.Lines << QString()
+                  << QStringLiteral("Successfully completed updating the table structures.  ") + LogTimeText();
         log.WriteLog(0);
         return true;
     } catch (...) {
         CloseProgressBar();
-        const QString message = QStringLiteral("Error 90: cannot update the database structures.") + CRLF
-                                + Upgrade::ContactLine;
+        const QString message =
+            QStringLiteral("Error 90: cannot update the database structures.") + CRLF + Upgrade::ContactLine;
         Platform::reportFailure("UpdateDatabaseStructures", message);
         log.Lines << QString() << message + QStringLiteral("  ") + LogTimeText();
         writeLog();
@@ -238,7 +239,7 @@ bool TdmodUpdateDatabases::UpdateAllTables(const QString& definitionsFolder, con
 }
 
 TdmodUpdateDatabases::TFieldStatus TdmodUpdateDatabases::GetFieldStatus(const TableDef& existing,
-                                                                         const FieldDef& wanted, int& fieldNumber)
+                                                                        const FieldDef& wanted, int& fieldNumber)
 {
     TFieldStatus status = fsError;
     fieldNumber = existing.fieldIndex(wanted.name) + 1;
@@ -279,7 +280,8 @@ bool TdmodUpdateDatabases::UpdateTableStructure(Database& db, const TTableDefini
                 const QString oldName = wanted.fields[number - 1].name;
                 if (!m_keyPrefix.isEmpty() && field.name.contains(QLatin1String("ID"), Qt::CaseSensitive)
                     && isIntegerType(existing.fields[number - 1].type) && field.type == FieldType::Alpha)
-                    keys << FieldRewrite{field.name, ConvertedKeySql(QStringLiteral("{value}")),
+                    keys << FieldRewrite{field.name,
+                                         ConvertedKeySql(QStringLiteral("{value}")),
                                          {{QStringLiteral(":prefix"), m_keyPrefix},
                                           {QStringLiteral(":width"), KeyPaddingWidth(m_keyPrefix)}}};
                 wanted.fields[number - 1] = field;
@@ -362,7 +364,8 @@ bool TdmodUpdateDatabases::AddIndexesToTable(Database& db, const TTableDefinitio
             }
             if (changedIndexes)
                 current = db.tableDef(table.TableName);
-            UpdateProgressBars(QStringLiteral("Adding indexes for table: ") + quoted(table.TableName), kEntire, 0, 1, 0);
+            UpdateProgressBars(QStringLiteral("Adding indexes for table: ") + quoted(table.TableName), kEntire, 0, 1,
+                               0);
         }
         return true;
     } catch (...) {
@@ -396,7 +399,8 @@ bool TdmodUpdateDatabases::CreateNewTable(Database& db, const TTableDefinition& 
             log(QStringLiteral("    Add Secondary Index = ") + definition.IndexName + QStringLiteral(", Field Name = ")
                 + definition.FieldName);
             def.indexes << IndexDef(definition.IndexName, IndexDef::splitFields(definition.FieldName), true);
-            UpdateProgressBars(QStringLiteral("Creating index for table: ") + quoted(table.TableName), kEntire, 0, 1, 0);
+            UpdateProgressBars(QStringLiteral("Creating index for table: ") + quoted(table.TableName), kEntire, 0, 1,
+                               0);
         }
         db.createTable(def);
         return true;

@@ -39,9 +39,9 @@ struct TIndexDefinition {
 // One row of "Tables.DB" with its field and index definitions.
 struct TTableDefinition {
     int TableID = 0;
-    QString TableName; // "LivestockData.DB"
-    QList<TFieldDefinition> Fields;   // in "Field Number" order
-    QList<TIndexDefinition> Indexes;  // in "Index ID" order
+    QString TableName;               // "LivestockData.DB"
+    QList<TFieldDefinition> Fields;  // in "Field Number" order
+    QList<TIndexDefinition> Indexes; // in "Index ID" order
 };
 
 // The definitions of the folder, tables in "Table ID" order. Throws StoreError.
@@ -74,7 +74,8 @@ class TdmodUpdateDatabases {
 public:
     enum TFieldStatus { fsChanged = 0, fsUnchanged = 1, fsNew = 2, fsError = 3 };
 
-    explicit TdmodUpdateDatabases(TLogFile& log, const QString& keyPrefix = {}) : LogFile(log), m_keyPrefix(keyPrefix) {}
+    explicit TdmodUpdateDatabases(TLogFile& log, const QString& keyPrefix = {}) : LogFile(log), m_keyPrefix(keyPrefix)
+    {}
 
     // Both folders with a trailing separator.
     bool UpdateAllTables(const QString& definitionsFolder, const QString& databaseFolder);

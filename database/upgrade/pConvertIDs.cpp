@@ -1,16 +1,16 @@
 #include "database/upgrade/pConvertIDs.h"
 
-#include "database/upgrade/UpgradeSupport.h"
 #include "database/dLivestock.h"
 #include "database/pCommonDB.h"
 #include "database/pRecordKeys.h"
+#include "database/upgrade/UpgradeSupport.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <algorithm>
 
@@ -168,9 +168,9 @@ bool ConvertIDFieldType(const TIDField& field, Database& herd)
         herd.restructureInEngine(field.TableName, def);
         return true;
     } catch (...) {
-        Platform::reportFailure("ConvertIDFieldType",
-                                QStringLiteral("Error: cannot convert the IDs for table: \"") + field.TableName
-                                    + QStringLiteral("\"") + CRLF + ContactLine);
+        Platform::reportFailure("ConvertIDFieldType", QStringLiteral("Error: cannot convert the IDs for table: \"")
+                                                          + field.TableName + QStringLiteral("\"") + CRLF
+                                                          + ContactLine);
         return false;
     }
 }
@@ -201,15 +201,15 @@ bool ConvertTableIDs(const QString& table, const QStringList& fields, Database& 
         for (const IndexDef& ix : onKeys)
             herd.deleteIndex(table, ix.name);
         // ":prefix" comes first in the text, ":width" second.
-        herd.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3").arg(sqlTableName(table), sets.join(QStringLiteral(", ")), where),
+        herd.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                         .arg(sqlTableName(table), sets.join(QStringLiteral(", ")), where),
                      {prefix, KeyPaddingWidth(prefix)});
         for (const IndexDef& ix : onKeys)
             herd.addIndex(table, ix);
         return true;
     } catch (...) {
-        Platform::reportFailure("ConvertTableIDs",
-                                QStringLiteral("Error: cannot update the ID values for table: \"") + table
-                                    + QStringLiteral("\"") + CRLF + ContactLine);
+        Platform::reportFailure("ConvertTableIDs", QStringLiteral("Error: cannot update the ID values for table: \"")
+                                                       + table + QStringLiteral("\"") + CRLF + ContactLine);
         return false;
     }
 }

@@ -15,8 +15,8 @@ class Database;
 struct recConvertIDsParams {
     QString DatabaseDescription;
     QString DatabaseFolder;
-    QString CommonFolder;            // holds "Databases.db"
-    QString TableDefinitionsFolder;  // the TblDef folder
+    QString CommonFolder;           // holds "Databases.db"
+    QString TableDefinitionsFolder; // the TblDef folder
 };
 
 // The prefixes, then every ID field of the definitions in table-name order and within a

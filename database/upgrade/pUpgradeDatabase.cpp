@@ -1,24 +1,23 @@
 #include "database/upgrade/pUpgradeDatabase.h"
 
-#include "database/upgrade/UpgradeSupport.h"
 #include "database/dLivestock.h"
-#include "database/upgrade/dUpdateDatabases.h"
 #include "database/pBackupRestore.h"
 #include "database/pCommonDB.h"
-#include "database/upgrade/pConvertIDs.h"
 #include "database/pDatabaseInfo.h"
 #include "database/pHerdDatabase.h"
 #include "database/pOptimize.h"
 #include "database/pUpdateVRK.h"
-#include "database/upgrade/pUpgradeSteps.h"
 #include "database/pVRKCommon.h"
+#include "database/upgrade/UpgradeSupport.h"
+#include "database/upgrade/dUpdateDatabases.h"
+#include "database/upgrade/pConvertIDs.h"
+#include "database/upgrade/pUpgradeSteps.h"
 
 #include "platform/core/AppFolder.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
-
 
 #include <functional>
 #include <optional>
@@ -62,9 +61,8 @@ public:
         for (const Entry& e : m_entries)
             if (!e.dropped)
                 log.Lines << QString() << e.text;
-        Platform::quietly("pUpgradeDatabase", "the upgrade's own outcome is shown; its log is a record only", [&] {
-            log.WriteLog(1);
-        });
+        Platform::quietly("pUpgradeDatabase", "the upgrade's own outcome is shown; its log is a record only",
+                          [&] { log.WriteLog(1); });
     }
 
 private:
@@ -152,8 +150,7 @@ bool UpgradeDatabase(const QString& description, const QString& databaseFolder, 
         // the same copy of the table; ConvertIDs below finds them done.
         const QString keyPrefix = ReadUpdateDone(infoFile, TUpdateStep::ConvertIDs)
                                       ? QString()
-                                      : KeyPrefixForUpgrade(GetCommonFolder(), description, folder,
-                                                            GetTblDefFolder());
+                                      : KeyPrefixForUpgrade(GetCommonFolder(), description, folder, GetTblDefFolder());
         if (!UpdateDatabaseStructures(GetTblDefFolder(), folder, logFile, keyPrefix)) {
             ShowError(QStringLiteral("Error 105: updating tables.") + CRLF + ContactLine, kSource);
             return stop();

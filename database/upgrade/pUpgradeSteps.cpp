@@ -1,20 +1,20 @@
 #include "database/upgrade/pUpgradeSteps.h"
 
-#include "database/upgrade/UpgradeSupport.h"
 #include "database/pAnimalRules.h"
 #include "database/pCommonDB.h"
 #include "database/pCommonZip.h"
 #include "database/pMostRecentWeights.h"
 #include "database/pVRKCommon.h"
+#include "database/upgrade/UpgradeSupport.h"
 
 #include "platform/core/AppFolder.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFile>
@@ -131,8 +131,9 @@ bool FillParentTagNos(const QString& folder)
             const QString parentTag = QStringLiteral("(SELECT p.tag FROM temp.\"upgrade_tags\" p "
                                                      "WHERE p.id = \"LivestockData\".%1)")
                                           .arg(quoteIdentifier(QString::fromLatin1(id)));
-            const QString missing = QStringLiteral("(%1 AND NOT %2 AND %3 IS NOT NULL)")
-                                        .arg(blank(QString::fromLatin1(tag)), blank(QString::fromLatin1(id)), parentTag);
+            const QString missing =
+                QStringLiteral("(%1 AND NOT %2 AND %3 IS NOT NULL)")
+                    .arg(blank(QString::fromLatin1(tag)), blank(QString::fromLatin1(id)), parentTag);
             sets << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(tagColumn, missing, parentTag);
             due << missing;
         }
@@ -200,8 +201,8 @@ void fillBreedingMethods(Database& db, const QString& folder)
         if (db.hasTable(list) && db.rowCount(list) > 0)
             return;
         QTemporaryDir scratch(GetTempFolder() + QStringLiteral("BreedingMethods-XXXXXX"));
-        const QString archive = GetUpdateCommonTablesFolder() + Platform::pathSeparator()
-                                + QStringLiteral("BreedingMethodsList.zip");
+        const QString archive =
+            GetUpdateCommonTablesFolder() + Platform::pathSeparator() + QStringLiteral("BreedingMethodsList.zip");
         if (!scratch.isValid() || !UnzipAll(scratch.path(), archive)) {
             ShowError(QStringLiteral("Error 192c: cannot add the default values to the breeding methods list."),
                       kSource);
@@ -248,24 +249,26 @@ bool MoveBreedingInfo(const QString& folder)
             calved = QStringLiteral("?");
             values << breeding.fields[calvedField].defaultValue;
         }
-        db.execute(QStringLiteral("INSERT INTO \"BreedingData\" (\"BreedingDataID\", \"Animal ID\", \"BreedingDate\", "
-                                  "\"LastDateExposed\", \"DueDate\", \"BredToSireTagNo\", \"BredToSireID\", \"Calved\") "
-                                  "SELECT a.\"Animal ID\", a.\"Animal ID\", a.\"Date Bred\", a.\"Date Bred\", "
-                                  "a.\"Expected Calving Date\", NULLIF(a.\"Bred To Sire Tag No\", ''), "
-                                  "NULLIF(a.\"Bred To Sire ID\", ''), %1 FROM \"LivestockData\" a "
-                                  "WHERE a.\"Sex\" = 'F' AND NOT %2 AND NOT %3 AND NOT EXISTS "
-                                  "(SELECT 1 FROM \"BreedingData\" b WHERE b.\"Animal ID\" = a.\"Animal ID\" "
-                                  "COLLATE NOCASE AND b.\"Animal ID\" = a.\"Animal ID\")")
-                       .arg(calved, QStringLiteral("(a.\"Date Bred\" IS NULL OR a.\"Date Bred\" = '')"),
-                            QStringLiteral("(a.\"Expected Calving Date\" IS NULL OR a.\"Expected Calving Date\" = '')")),
-                   values);
+        db.execute(
+            QStringLiteral("INSERT INTO \"BreedingData\" (\"BreedingDataID\", \"Animal ID\", \"BreedingDate\", "
+                           "\"LastDateExposed\", \"DueDate\", \"BredToSireTagNo\", \"BredToSireID\", \"Calved\") "
+                           "SELECT a.\"Animal ID\", a.\"Animal ID\", a.\"Date Bred\", a.\"Date Bred\", "
+                           "a.\"Expected Calving Date\", NULLIF(a.\"Bred To Sire Tag No\", ''), "
+                           "NULLIF(a.\"Bred To Sire ID\", ''), %1 FROM \"LivestockData\" a "
+                           "WHERE a.\"Sex\" = 'F' AND NOT %2 AND NOT %3 AND NOT EXISTS "
+                           "(SELECT 1 FROM \"BreedingData\" b WHERE b.\"Animal ID\" = a.\"Animal ID\" "
+                           "COLLATE NOCASE AND b.\"Animal ID\" = a.\"Animal ID\")")
+                .arg(calved, QStringLiteral("(a.\"Date Bred\" IS NULL OR a.\"Date Bred\" = '')"),
+                     QStringLiteral("(a.\"Expected Calving Date\" IS NULL OR a.\"Expected Calving Date\" = '')")),
+            values);
         finishProgress(animals);
 
         // The calved flags go to this database: a dam's breeding rows before the birth of
         // her latest calf (SetCalvedStatus for every calf, in one statement).
         ShowProgressBar(QStringLiteral("Updating the calved status..."), animals);
         db.execute(QStringLiteral("DROP TABLE IF EXISTS temp.\"upgrade_births\""));
-        db.execute(QStringLiteral("CREATE TEMP TABLE \"upgrade_births\" (dam TEXT PRIMARY KEY, born TEXT) WITHOUT ROWID"));
+        db.execute(
+            QStringLiteral("CREATE TEMP TABLE \"upgrade_births\" (dam TEXT PRIMARY KEY, born TEXT) WITHOUT ROWID"));
         db.execute(QStringLiteral("INSERT INTO temp.\"upgrade_births\" SELECT \"Dam ID\", MAX(\"Date of Birth\") "
                                   "FROM \"LivestockData\" WHERE \"Dam ID\" <> '' AND \"Dam ID\" <> '-1' "
                                   "AND \"Date of Birth\" <> '' GROUP BY \"Dam ID\""));

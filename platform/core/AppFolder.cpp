@@ -57,8 +57,8 @@ QString applicationFilePath()
 
 void setApplicationFolderForTesting(const QString& folder)
 {
-    testFolder() = folder.isEmpty() ? QString()
-                                    : withoutTrailingSeparator(QDir::toNativeSeparators(QDir(folder).absolutePath()));
+    testFolder() =
+        folder.isEmpty() ? QString() : withoutTrailingSeparator(QDir::toNativeSeparators(QDir(folder).absolutePath()));
 }
 
 QString pathSeparator()

@@ -26,8 +26,7 @@ void setClockForTesting(const QDateTime& fixed)
     fixedMoment() = fixed;
 }
 
-FixedClock::FixedClock(const QDateTime& fixed)
-    : m_previous(fixedMoment())
+FixedClock::FixedClock(const QDateTime& fixed) : m_previous(fixedMoment())
 {
     setClockForTesting(fixed);
 }

@@ -37,9 +37,18 @@ QString colorToString(TColor color);
 bool stringToColor(const QString& text, TColor& color);
 
 // The red, green and blue parts of a plain colour (not a system colour).
-inline int colorRed(TColor c) { return c & 0xFF; }
-inline int colorGreen(TColor c) { return (c >> 8) & 0xFF; }
-inline int colorBlue(TColor c) { return (c >> 16) & 0xFF; }
+inline int colorRed(TColor c)
+{
+    return c & 0xFF;
+}
+inline int colorGreen(TColor c)
+{
+    return (c >> 8) & 0xFF;
+}
+inline int colorBlue(TColor c)
+{
+    return (c >> 16) & 0xFF;
+}
 inline TColor rgbToColor(int red, int green, int blue)
 {
     return TColor((red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));

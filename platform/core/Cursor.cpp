@@ -24,8 +24,7 @@ void setBusy(bool busy)
 
 } // namespace
 
-WaitCursor::WaitCursor()
-    : m_level(depth())
+WaitCursor::WaitCursor() : m_level(depth())
 {
     if (++depth() == 1)
         setBusy(true);

@@ -69,12 +69,7 @@ bool quietly(const char* source, const char* why, Op&& op) noexcept
 template <class Op>
 class Tidy {
 public:
-    Tidy(const char* source, Op op)
-        : m_source(source)
-        , m_op(std::move(op))
-        , m_failures(std::uncaught_exceptions())
-    {
-    }
+    Tidy(const char* source, Op op) : m_source(source), m_op(std::move(op)), m_failures(std::uncaught_exceptions()) {}
     Tidy(const Tidy&) = delete;
     Tidy& operator=(const Tidy&) = delete;
     ~Tidy() noexcept(false)
@@ -98,11 +93,7 @@ private:
 template <class Op>
 class TidyOnFailure : public Tidy<Op> {
 public:
-    TidyOnFailure(const char* source, Op op)
-        : Tidy<Op>(source, std::move(op))
-    {
-        this->m_onlyOnFailure = true;
-    }
+    TidyOnFailure(const char* source, Op op) : Tidy<Op>(source, std::move(op)) { this->m_onlyOnFailure = true; }
 };
 
 } // namespace Platform

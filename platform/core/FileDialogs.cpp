@@ -36,7 +36,10 @@ FileDialogSink* setFileDialogSink(FileDialogSink* sink)
 
 FileDialogRecorder::FileDialogRecorder() : m_previous(setFileDialogSink(this)) {}
 
-FileDialogRecorder::~FileDialogRecorder() { setFileDialogSink(m_previous); }
+FileDialogRecorder::~FileDialogRecorder()
+{
+    setFileDialogSink(m_previous);
+}
 
 QString FileDialogRecorder::getOpenFileName(const FileDialogRequest& request)
 {

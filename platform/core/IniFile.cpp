@@ -26,8 +26,7 @@ QString unquoted(QString value)
 
 } // namespace
 
-IniFile::IniFile(const QString& fileName)
-    : m_fileName(fileName)
+IniFile::IniFile(const QString& fileName) : m_fileName(fileName)
 {
     QFile file(fileName);
     if (!file.exists())

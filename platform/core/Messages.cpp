@@ -13,10 +13,14 @@ namespace {
 const char* kindName(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Error: return "Error";
-    case MessageKind::Information: return "Information";
-    case MessageKind::Warning: return "Warning";
-    case MessageKind::Question: return "Question";
+    case MessageKind::Error:
+        return "Error";
+    case MessageKind::Information:
+        return "Information";
+    case MessageKind::Warning:
+        return "Warning";
+    case MessageKind::Question:
+        return "Question";
     }
     return "";
 }
@@ -34,8 +38,7 @@ public:
         return false;
     }
     void beep() override {}
-    MessageResult showWithCheckBox(MessageKind kind, const QString& text, const QString&,
-                                   bool& doNotShowAgain) override
+    MessageResult showWithCheckBox(MessageKind kind, const QString& text, const QString&, bool& doNotShowAgain) override
     {
         write(kind, text);
         doNotShowAgain = false;
@@ -95,8 +98,7 @@ QString doNotShowAgainText()
     return QStringLiteral("Do not show this message again.");
 }
 
-MessageResult showRememberedMessage(const QString& name, MessageKind kind, const QString& text,
-                                    const QString& title)
+MessageResult showRememberedMessage(const QString& name, MessageKind kind, const QString& text, const QString& title)
 {
     std::unique_ptr<QSettings> settings;
     if (rememberedAnswersFile().isEmpty()) {
@@ -132,10 +134,7 @@ void setRememberedAnswersFileForTesting(const QString& iniFile)
     rememberedAnswersFile() = iniFile;
 }
 
-MessageRecorder::MessageRecorder()
-    : m_previous(setMessageSink(this))
-{
-}
+MessageRecorder::MessageRecorder() : m_previous(setMessageSink(this)) {}
 
 MessageRecorder::~MessageRecorder()
 {

@@ -49,8 +49,7 @@ QString doNotShowAgainText();
 // "Options" group of the settings key named by setRememberedAnswersKey, as the values
 // <name>Check (Boolean) and <name>Result (integer). While the remembered check is set
 // the box is not shown and the remembered result is the answer.
-MessageResult showRememberedMessage(const QString& name, MessageKind kind, const QString& text,
-                                    const QString& title);
+MessageResult showRememberedMessage(const QString& name, MessageKind kind, const QString& text, const QString& title);
 
 // The settings key (organization and application, as QSettings takes them) that holds
 // the remembered answers; set by the program at start-up. Unset, the application's own

@@ -45,7 +45,7 @@ struct ProgressState {
     QString entireMessage;
     ProgressBarState current;
     ProgressBarState entire;
-    int windowsCreated = 0; // how many windows were created so far (a reused one counts once)
+    int windowsCreated = 0;       // how many windows were created so far (a reused one counts once)
     bool cancellable = false;     // the window shows a Cancel button
     bool cancelRequested = false; // it was pressed
 };

@@ -28,10 +28,7 @@ TextFileViewer* setTextFileViewer(TextFileViewer* v)
     return previous;
 }
 
-TextFileViewerRecorder::TextFileViewerRecorder()
-    : m_previous(setTextFileViewer(this))
-{
-}
+TextFileViewerRecorder::TextFileViewerRecorder() : m_previous(setTextFileViewer(this)) {}
 
 TextFileViewerRecorder::~TextFileViewerRecorder()
 {

@@ -21,9 +21,7 @@ const char* const kKeys[5][6] = {
 };
 }
 
-CalculatorDialog::CalculatorDialog(QWidget* parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::CalculatorDialog>())
+CalculatorDialog::CalculatorDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::CalculatorDialog>())
 {
     ui->setupUi(this);
     m_memoryMark = ui->lblMemory;

@@ -103,10 +103,18 @@ void CalculatorEngine::commitPending()
     const double operand = m_value;
     double r = operand;
     switch (m_pending) {
-    case Op::None: r = operand; break;
-    case Op::Add: r = m_accumulator + operand; break;
-    case Op::Subtract: r = m_accumulator - operand; break;
-    case Op::Multiply: r = m_accumulator * operand; break;
+    case Op::None:
+        r = operand;
+        break;
+    case Op::Add:
+        r = m_accumulator + operand;
+        break;
+    case Op::Subtract:
+        r = m_accumulator - operand;
+        break;
+    case Op::Multiply:
+        r = m_accumulator * operand;
+        break;
     case Op::Divide:
         if (operand == 0) {
             setResult(std::nan(""));
@@ -242,19 +250,40 @@ bool CalculatorEngine::key(QChar c)
     }
     switch (c.unicode()) {
     case '.':
-    case ',': point(); return true;
-    case '+': operation(Op::Add); return true;
-    case '-': operation(Op::Subtract); return true;
-    case '*': operation(Op::Multiply); return true;
-    case '/': operation(Op::Divide); return true;
+    case ',':
+        point();
+        return true;
+    case '+':
+        operation(Op::Add);
+        return true;
+    case '-':
+        operation(Op::Subtract);
+        return true;
+    case '*':
+        operation(Op::Multiply);
+        return true;
+    case '/':
+        operation(Op::Divide);
+        return true;
     case '=':
     case '\r':
-    case '\n': equals(); return true;
-    case '%': percent(); return true;
-    case '\b': backspace(); return true;
-    case 0x1b: clear(); return true;
-    case 0x7f: clearEntry(); return true;
-    default: return false;
+    case '\n':
+        equals();
+        return true;
+    case '%':
+        percent();
+        return true;
+    case '\b':
+        backspace();
+        return true;
+    case 0x1b:
+        clear();
+        return true;
+    case 0x7f:
+        clearEntry();
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -21,10 +21,14 @@ public:
     void percent();
     void squareRoot();
     void reciprocal();
-    void clear();       // everything but the memory
-    void clearEntry();  // only the number being typed
+    void clear();      // everything but the memory
+    void clearEntry(); // only the number being typed
 
-    void memoryClear() { m_memory = 0; m_hasMemory = false; }
+    void memoryClear()
+    {
+        m_memory = 0;
+        m_hasMemory = false;
+    }
     void memoryRecall();
     void memoryStore();
     void memoryAdd();
@@ -46,12 +50,12 @@ private:
     void setResult(double v);
     void beginEntryIfNeeded();
 
-    QString m_entry;           // the number being typed, as typed
+    QString m_entry; // the number being typed, as typed
     bool m_typing = false;
-    double m_value = 0;        // the number shown when not typing
+    double m_value = 0; // the number shown when not typing
     double m_accumulator = 0;
     Op m_pending = Op::None;
-    double m_lastOperand = 0;  // "=" pressed again repeats the last operation
+    double m_lastOperand = 0; // "=" pressed again repeats the last operation
     Op m_lastOp = Op::None;
     bool m_error = false;
     double m_memory = 0;

@@ -4,13 +4,9 @@ namespace Platform {
 
 using TableStore::FieldType;
 
-DBCheckBox::DBCheckBox(QWidget* parent)
-    : DBCheckBox(QString(), parent)
-{
-}
+DBCheckBox::DBCheckBox(QWidget* parent) : DBCheckBox(QString(), parent) {}
 
-DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent)
-    : QCheckBox(caption, parent)
+DBCheckBox::DBCheckBox(const QString& caption, QWidget* parent) : QCheckBox(caption, parent)
 {
     connect(&m_link, &FieldLink::reload, this, &DBCheckBox::reload);
     connect(&m_link, &FieldLink::stateChanged, this, &DBCheckBox::updateState);

@@ -4,8 +4,7 @@
 
 namespace Platform {
 
-DBComboBox::DBComboBox(QWidget* parent)
-    : QComboBox(parent)
+DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent)
 {
     setInsertPolicy(QComboBox::NoInsert);
     connect(&m_link, &FieldLink::reload, this, &DBComboBox::reload);
@@ -53,7 +52,7 @@ void DBComboBox::updateState()
 {
     setEnabled(!m_readOnlyByDesign && m_link.canModify());
     if (auto* f = m_link.field(); f && lineEdit() && f->type() == TableStore::FieldType::Alpha && f->size() > 0
-        && lineEdit()->maxLength() != f->size())
+                                  && lineEdit()->maxLength() != f->size())
         lineEdit()->setMaxLength(f->size());
 }
 

@@ -12,8 +12,7 @@
 
 namespace Platform {
 
-DBDateEdit::DBDateEdit(QWidget* parent)
-    : QWidget(parent)
+DBDateEdit::DBDateEdit(QWidget* parent) : QWidget(parent)
 {
     m_edit = new DBEdit(this);
     m_edit->setObjectName(QStringLiteral("edDate"));

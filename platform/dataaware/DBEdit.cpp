@@ -15,8 +15,7 @@ namespace Platform {
 
 using TableStore::FieldType;
 
-DBEdit::DBEdit(QWidget* parent)
-    : QLineEdit(parent)
+DBEdit::DBEdit(QWidget* parent) : QLineEdit(parent)
 {
     connect(&m_link, &FieldLink::reload, this, &DBEdit::reload);
     connect(&m_link, &FieldLink::stateChanged, this, &DBEdit::updateState);

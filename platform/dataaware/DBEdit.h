@@ -42,10 +42,10 @@ private:
     bool commitText(const QString& text, QString* refusal);
 
     bool m_readOnlyByDesign = false;
-    bool m_invalid = false;  // the text shown is no value of the field
-    QString m_refusal;       // why, in the user's words
-    bool m_typing = false;   // typing since the field was last shown
-    QVariant m_before;       // the field's value when the typing began
+    bool m_invalid = false; // the text shown is no value of the field
+    QString m_refusal;      // why, in the user's words
+    bool m_typing = false;  // typing since the field was last shown
+    QVariant m_before;      // the field's value when the typing began
 };
 
 } // namespace Platform

@@ -23,8 +23,7 @@ namespace Platform {
 
 using TableStore::DataSet;
 
-DBLookupCombo::DBLookupCombo(QWidget* parent)
-    : QWidget(parent)
+DBLookupCombo::DBLookupCombo(QWidget* parent) : QWidget(parent)
 {
     m_edit = new QLineEdit(this);
     m_edit->setObjectName(QStringLiteral("edLookup"));
@@ -139,8 +138,8 @@ void DBLookupCombo::updateState()
     m_edit->setReadOnly(!writable);
     m_button->setEnabled(writable);
     // Setting the same length again would drop the completion's selection.
-    if (auto* f = m_link.field(); f && f->type() == TableStore::FieldType::Alpha && f->size() > 0
-        && m_edit->maxLength() != f->size())
+    if (auto* f = m_link.field();
+        f && f->type() == TableStore::FieldType::Alpha && f->size() > 0 && m_edit->maxLength() != f->size())
         m_edit->setMaxLength(f->size());
 }
 
@@ -343,7 +342,7 @@ bool DBLookupCombo::showDropDown()
     } else if (!list->isActive() && !runGuarded("DBLookupCombo::showDropDown", [list] { list->open(); })) {
         return false;
     }
-    m_model.setDataSet(list);  // re-read: the list may have been reordered or edited
+    m_model.setDataSet(list); // re-read: the list may have been reordered or edited
 
     int width = 0;
     const int charWidth = m_view->fontMetrics().averageCharWidth();
@@ -356,7 +355,8 @@ bool DBLookupCombo::showDropDown()
         width += w;
     }
     const int rows = qMin(m_rows, qMax(1, m_model.rowCount()));
-    const int height = m_view->horizontalHeader()->sizeHint().height() + rows * m_view->verticalHeader()->defaultSectionSize() + 4;
+    const int height =
+        m_view->horizontalHeader()->sizeHint().height() + rows * m_view->verticalHeader()->defaultSectionSize() + 4;
     m_popup->resize(qMax(width + 20, this->width()), height);
     int row = findRow(m_edit->text(), false);
     if (row < 0)
@@ -437,9 +437,11 @@ bool DBLookupCombo::eventFilter(QObject* watched, QEvent* event)
             }
             // Typing goes on into the text while the list is down.
             const bool navigation = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down || k->key() == Qt::Key_PageUp
-                || k->key() == Qt::Key_PageDown || k->key() == Qt::Key_Home || k->key() == Qt::Key_End;
-            if (!navigation && (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete
-                                || k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
+                                    || k->key() == Qt::Key_PageDown || k->key() == Qt::Key_Home
+                                    || k->key() == Qt::Key_End;
+            if (!navigation
+                && (!k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Delete
+                    || k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) {
                 QCoreApplication::sendEvent(m_edit, event);
                 return true;
             }

@@ -2,8 +2,7 @@
 
 namespace Platform {
 
-DBMemo::DBMemo(QWidget* parent)
-    : QPlainTextEdit(parent)
+DBMemo::DBMemo(QWidget* parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
     connect(&m_link, &FieldLink::reload, this, &DBMemo::reload);

@@ -15,7 +15,12 @@ namespace Platform {
 using TableStore::DataSet;
 
 namespace {
-struct ButtonInfo { DBNavigator::Button button; const char* name; GridGlyph glyph; const char* hint; };
+struct ButtonInfo {
+    DBNavigator::Button button;
+    const char* name;
+    GridGlyph glyph;
+    const char* hint;
+};
 const ButtonInfo kButtons[] = {
     {DBNavigator::Button::First, "First", GridGlyph::First, "First record"},
     {DBNavigator::Button::Prior, "Prior", GridGlyph::Prior, "Prior record"},
@@ -43,8 +48,7 @@ const ButtonInfo& info(DBNavigator::Button b)
 }
 } // namespace
 
-DBNavigator::DBNavigator(QWidget* parent)
-    : QWidget(parent)
+DBNavigator::DBNavigator(QWidget* parent) : QWidget(parent)
 {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -190,7 +194,9 @@ void DBNavigator::act(Button b)
     case Button::Refresh:
         runGuarded("DBNavigator::act", [ds] { ds->refresh(); });
         break;
-    case Button::SaveBookmark: m_bookmark = ds->bookmark(); break;
+    case Button::SaveBookmark:
+        m_bookmark = ds->bookmark();
+        break;
     case Button::RestoreBookmark: {
         bool found = false;
         runGuarded("DBNavigator::act", [&] { found = m_bookmark.isValid() && ds->gotoBookmark(m_bookmark); });

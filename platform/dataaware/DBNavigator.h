@@ -24,8 +24,21 @@ class DBNavigator : public QWidget {
     Q_OBJECT
 public:
     enum class Button {
-        First, Prior, Next, Last, Insert, Delete, Edit, Post, Cancel, Refresh,
-        SaveBookmark, RestoreBookmark, Locate, Search, Filter
+        First,
+        Prior,
+        Next,
+        Last,
+        Insert,
+        Delete,
+        Edit,
+        Post,
+        Cancel,
+        Refresh,
+        SaveBookmark,
+        RestoreBookmark,
+        Locate,
+        Search,
+        Filter
     };
 
     explicit DBNavigator(QWidget* parent = nullptr);
@@ -51,7 +64,6 @@ public:
     // What each button does, callable from code as well.
     void act(Button b);
 
-
     // The text of the delete confirmation.
     static QString deleteQuestion() { return QStringLiteral("Delete record?"); }
 
@@ -76,6 +88,9 @@ private:
     bool m_confirmDelete = true;
 };
 
-inline size_t qHash(DBNavigator::Button b, size_t seed = 0) { return ::qHash(int(b), seed); }
+inline size_t qHash(DBNavigator::Button b, size_t seed = 0)
+{
+    return ::qHash(int(b), seed);
+}
 
 } // namespace Platform

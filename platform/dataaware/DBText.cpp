@@ -4,8 +4,7 @@
 
 namespace Platform {
 
-DBText::DBText(QWidget* parent)
-    : QLabel(parent)
+DBText::DBText(QWidget* parent) : QLabel(parent)
 {
     setTextFormat(Qt::PlainText);
     connect(&m_link, &FieldLink::reload, this, &DBText::reload);

@@ -14,13 +14,9 @@ bool runGuarded(const char* source, const std::function<void()>& op)
     return guarded(source, op);
 }
 
-DataSource::DataSource(QObject* parent)
-    : QObject(parent)
-{
-}
+DataSource::DataSource(QObject* parent) : QObject(parent) {}
 
-DataSource::DataSource(DataSet* dataSet, QObject* parent)
-    : QObject(parent)
+DataSource::DataSource(DataSet* dataSet, QObject* parent) : QObject(parent)
 {
     setDataSet(dataSet);
 }

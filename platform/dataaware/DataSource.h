@@ -43,7 +43,7 @@ public:
     std::function<void(const QString& fieldName)> onDataChange;
 
 signals:
-    void recordChanged();                    // moved, re-read, opened or closed
+    void recordChanged(); // moved, re-read, opened or closed
     void fieldChanged(const QString& fieldName);
     void stateChanged();
     void dataSetReplaced();

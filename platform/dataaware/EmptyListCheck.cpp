@@ -10,7 +10,7 @@ namespace Platform {
 QString emptyListQuestion(const QString& listText)
 {
     return QStringLiteral("The ") + listText + QStringLiteral(" list is empty.\r\nDo you want to edit the ") + listText
-        + QStringLiteral(" list?");
+           + QStringLiteral(" list?");
 }
 
 bool checkEmptyList(TableStore::DataSet* list, const QString& listText, const std::function<void()>& editList)

@@ -6,7 +6,9 @@
 
 namespace Platform {
 
-namespace TableStore { class DataSet; }
+namespace TableStore {
+class DataSet;
+}
 
 // "The Colour list is empty." + CR LF + "Do you want to edit the Colour list?"
 QString emptyListQuestion(const QString& listText);

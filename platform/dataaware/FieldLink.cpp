@@ -4,10 +4,7 @@
 
 namespace Platform {
 
-FieldLink::FieldLink(QObject* parent)
-    : QObject(parent)
-{
-}
+FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 
 void FieldLink::setDataSource(DataSource* source)
 {

@@ -48,7 +48,7 @@ QString patternText(const QString& text, bool keepWildcards)
 }
 
 struct Ctx {
-    QString column;  // [Field Name]
+    QString column; // [Field Name]
     FilterFieldKind kind;
     QString fieldName;
     QString error;
@@ -121,8 +121,10 @@ QString timestampCompare(Ctx& c, const QString& op, const QString& typed)
         c.error = QStringLiteral("\"%1\" is not a valid date for the field \"%2\".").arg(typed.trimmed(), c.fieldName);
         return {};
     }
-    const QString dayStart = quoteFilterValue(r.date->toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00"));
-    const QString nextDay = quoteFilterValue(r.date->addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00"));
+    const QString dayStart =
+        quoteFilterValue(r.date->toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00"));
+    const QString nextDay =
+        quoteFilterValue(r.date->addDays(1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral("T00:00:00"));
     const QString& f = c.column;
     if (op == QLatin1String("="))
         return QStringLiteral("(%1 >= %2 and %1 < %3)").arg(f, dayStart, nextDay);
@@ -150,7 +152,8 @@ QString compare(Ctx& c, const QString& op, const QString& typed)
 QString like(Ctx& c, const QString& pattern)
 {
     if (c.kind != FilterFieldKind::Text) {
-        c.error = QStringLiteral("\"%1\" is not a valid value for the field \"%2\".").arg(pattern.trimmed(), c.fieldName);
+        c.error =
+            QStringLiteral("\"%1\" is not a valid value for the field \"%2\".").arg(pattern.trimmed(), c.fieldName);
         return {};
     }
     return QStringLiteral("%1 like %2").arg(c.column, quoteFilterValue(pattern));
@@ -205,7 +208,8 @@ QString valueText(Ctx& c, const QString& value, FilterMatch match)
                 return {};
             parts << text;
         }
-        alternatives << (parts.size() == 1 ? parts.first() : QLatin1Char('(') + parts.join(QStringLiteral(" and ")) + QLatin1Char(')'));
+        alternatives << (parts.size() == 1 ? parts.first()
+                                           : QLatin1Char('(') + parts.join(QStringLiteral(" and ")) + QLatin1Char(')'));
     }
     if (alternatives.size() <= 1)
         return alternatives.value(0);
@@ -233,9 +237,12 @@ QString rangeText(Ctx& c, const FieldFilter& f)
 QString matchName(FilterMatch m)
 {
     switch (m) {
-    case FilterMatch::Exact: return QStringLiteral("exact match");
-    case FilterMatch::Start: return QStringLiteral("match start");
-    case FilterMatch::Anywhere: return QStringLiteral("match any part");
+    case FilterMatch::Exact:
+        return QStringLiteral("exact match");
+    case FilterMatch::Start:
+        return QStringLiteral("match start");
+    case FilterMatch::Anywhere:
+        return QStringLiteral("match any part");
     }
     return {};
 }
@@ -288,10 +295,12 @@ QStringList describeFilters(const QList<FieldFilter>& filters)
             if (!f.rangeFrom.trimmed().isEmpty())
                 line += QStringLiteral("from ") + f.rangeFrom.trimmed();
             if (!f.rangeTo.trimmed().isEmpty())
-                line += (f.rangeFrom.trimmed().isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("to ") + f.rangeTo.trimmed();
+                line += (f.rangeFrom.trimmed().isEmpty() ? QString() : QStringLiteral(" ")) + QStringLiteral("to ")
+                        + f.rangeTo.trimmed();
         } else {
             line += f.value.trimmed() + QStringLiteral(" (") + matchName(f.match) + QStringLiteral(", ")
-                + (f.caseSensitive ? QStringLiteral("case-sensitive") : QStringLiteral("case-insensitive")) + QLatin1Char(')');
+                    + (f.caseSensitive ? QStringLiteral("case-sensitive") : QStringLiteral("case-insensitive"))
+                    + QLatin1Char(')');
         }
         if (f.nonMatching)
             line += QStringLiteral(" [non-matching records]");

@@ -64,5 +64,4 @@ QString quoteFilterValue(const QString& value);
 // start, case-insensitive)", "Birth Weight: from 60 to 90").
 QStringList describeFilters(const QList<FieldFilter>& filters);
 
-
 } // namespace Platform

@@ -33,17 +33,20 @@ FilterFieldKind filterKindOf(FieldType type)
     case FieldType::LongInteger:
     case FieldType::AutoIncrement:
         return FilterFieldKind::WholeNumber;
-    case FieldType::Date: return FilterFieldKind::Date;
-    case FieldType::TimeStamp: return FilterFieldKind::DateTime;
-    case FieldType::Time: return FilterFieldKind::Time;
-    case FieldType::Logical: return FilterFieldKind::Boolean;
-    default: return FilterFieldKind::Text;
+    case FieldType::Date:
+        return FilterFieldKind::Date;
+    case FieldType::TimeStamp:
+        return FilterFieldKind::DateTime;
+    case FieldType::Time:
+        return FilterFieldKind::Time;
+    case FieldType::Logical:
+        return FilterFieldKind::Boolean;
+    default:
+        return FilterFieldKind::Text;
     }
 }
 
-FilterDialog::FilterDialog(QWidget* parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::FilterDialog>())
+FilterDialog::FilterDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FilterDialog>())
 {
     ui->setupUi(this);
     m_fieldList = ui->lbFields;
@@ -182,8 +185,9 @@ void FilterDialog::fillFields()
         }
     }
     if (m_sortByName)
-        std::stable_sort(items.begin(), items.end(),
-                         [](const auto& a, const auto& b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
+        std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) {
+            return a.first.compare(b.first, Qt::CaseInsensitive) < 0;
+        });
     m_loading = true;
     m_fieldList->clear();
     for (const auto& it : items) {
@@ -217,7 +221,7 @@ void FilterDialog::selectField(const QString& field)
             if (m_fieldList->currentRow() == i) {
                 loadPage(m_fieldList->item(i)->data(Qt::UserRole).toString());
             } else {
-                m_fieldList->setCurrentRow(i);  // commits the page shown and loads this one
+                m_fieldList->setCurrentRow(i); // commits the page shown and loads this one
             }
             return;
         }
@@ -234,9 +238,11 @@ void FilterDialog::commitPage()
     f.rangeFrom = m_from->text();
     f.rangeTo = m_to->text();
     f.kind = f.value.trimmed().isEmpty() && !(f.rangeFrom.trimmed().isEmpty() && f.rangeTo.trimmed().isEmpty())
-        ? FieldFilter::Kind::Range
-        : FieldFilter::Kind::Value;
-    f.match = m_exact->isChecked() ? FilterMatch::Exact : m_start->isChecked() ? FilterMatch::Start : FilterMatch::Anywhere;
+                 ? FieldFilter::Kind::Range
+                 : FieldFilter::Kind::Value;
+    f.match = m_exact->isChecked()   ? FilterMatch::Exact
+              : m_start->isChecked() ? FilterMatch::Start
+                                     : FilterMatch::Anywhere;
     f.caseSensitive = m_case->isChecked();
     f.nonMatching = m_nonMatching->isChecked();
     auto it = std::find_if(m_filters.begin(), m_filters.end(),
@@ -260,8 +266,9 @@ void FilterDialog::loadPage(const QString& field)
 {
     m_loading = true;
     m_shownField = field;
-    const auto it = std::find_if(m_filters.cbegin(), m_filters.cend(),
-                                 [&](const FieldFilter& x) { return x.field.compare(field, Qt::CaseInsensitive) == 0; });
+    const auto it = std::find_if(m_filters.cbegin(), m_filters.cend(), [&](const FieldFilter& x) {
+        return x.field.compare(field, Qt::CaseInsensitive) == 0;
+    });
     const bool have = it != m_filters.cend();
     m_value->setText(have ? it->value : QString());
     m_from->setText(have ? it->rangeFrom : QString());

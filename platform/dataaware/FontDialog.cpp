@@ -13,20 +13,21 @@
 namespace Platform {
 
 namespace {
-struct NamedColour { const char* name; QColor colour; };
+struct NamedColour {
+    const char* name;
+    QColor colour;
+};
 const NamedColour kColours[] = {
-    {"Black", QColor(0, 0, 0)},       {"Maroon", QColor(128, 0, 0)},   {"Green", QColor(0, 128, 0)},
-    {"Olive", QColor(128, 128, 0)},   {"Navy", QColor(0, 0, 128)},     {"Purple", QColor(128, 0, 128)},
-    {"Teal", QColor(0, 128, 128)},    {"Gray", QColor(128, 128, 128)}, {"Silver", QColor(192, 192, 192)},
-    {"Red", QColor(255, 0, 0)},       {"Lime", QColor(0, 255, 0)},     {"Yellow", QColor(255, 255, 0)},
+    {"Black", QColor(0, 0, 0)},       {"Maroon", QColor(128, 0, 0)},    {"Green", QColor(0, 128, 0)},
+    {"Olive", QColor(128, 128, 0)},   {"Navy", QColor(0, 0, 128)},      {"Purple", QColor(128, 0, 128)},
+    {"Teal", QColor(0, 128, 128)},    {"Gray", QColor(128, 128, 128)},  {"Silver", QColor(192, 192, 192)},
+    {"Red", QColor(255, 0, 0)},       {"Lime", QColor(0, 255, 0)},      {"Yellow", QColor(255, 255, 0)},
     {"Blue", QColor(0, 0, 255)},      {"Fuchsia", QColor(255, 0, 255)}, {"Aqua", QColor(0, 255, 255)},
     {"White", QColor(255, 255, 255)},
 };
-}
+} // namespace
 
-FontDialog::FontDialog(QWidget* parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::FontDialog>())
+FontDialog::FontDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::FontDialog>())
 {
     ui->setupUi(this);
     m_family = ui->cbFontName;

@@ -22,8 +22,8 @@ namespace Platform {
 using TableStore::DataSet;
 using TableStore::FieldType;
 
-bool locateValueMatches(const QVariant& stored, const QString& shown, const QString& typed,
-                        LocateDialog::Match match, bool caseSensitive)
+bool locateValueMatches(const QVariant& stored, const QString& shown, const QString& typed, LocateDialog::Match match,
+                        bool caseSensitive)
 {
     if (typed.isEmpty())
         return shown.isEmpty();
@@ -46,17 +46,18 @@ bool locateValueMatches(const QVariant& stored, const QString& shown, const QStr
         }
     }
     switch (match) {
-    case LocateDialog::Match::Exact: return shown.compare(typed, cs) == 0;
-    case LocateDialog::Match::Start: return shown.startsWith(typed, cs);
-    case LocateDialog::Match::Anywhere: return shown.contains(typed, cs);
+    case LocateDialog::Match::Exact:
+        return shown.compare(typed, cs) == 0;
+    case LocateDialog::Match::Start:
+        return shown.startsWith(typed, cs);
+    case LocateDialog::Match::Anywhere:
+        return shown.contains(typed, cs);
     }
     return false;
 }
 
 LocateDialog::LocateDialog(DataSource* source, QWidget* parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::LocateDialog>())
-    , m_source(source)
+    : QDialog(parent), ui(std::make_unique<Ui::LocateDialog>()), m_source(source)
 {
     ui->setupUi(this);
     m_fields = ui->cbSearchField;
@@ -120,8 +121,14 @@ void LocateDialog::setSearchField(const QString& field)
     }
 }
 
-QString LocateDialog::fieldValue() const { return m_value->text(); }
-void LocateDialog::setFieldValue(const QString& value) { m_value->setText(value); }
+QString LocateDialog::fieldValue() const
+{
+    return m_value->text();
+}
+void LocateDialog::setFieldValue(const QString& value)
+{
+    m_value->setText(value);
+}
 
 LocateDialog::Match LocateDialog::match() const
 {
@@ -137,8 +144,14 @@ void LocateDialog::setMatch(Match m)
     (m == Match::Start ? m_start : m == Match::Anywhere ? m_anywhere : m_exact)->setChecked(true);
 }
 
-bool LocateDialog::caseSensitive() const { return m_case->isChecked(); }
-void LocateDialog::setCaseSensitive(bool on) { m_case->setChecked(on); }
+bool LocateDialog::caseSensitive() const
+{
+    return m_case->isChecked();
+}
+void LocateDialog::setCaseSensitive(bool on)
+{
+    m_case->setChecked(on);
+}
 
 void LocateDialog::setDefaultButton(DefaultButton b)
 {

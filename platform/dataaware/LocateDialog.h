@@ -93,7 +93,7 @@ private:
 // Whether a record's value matches a typed value the way the locate dialog compares:
 // dates by their date (typed month/day/year), numbers by their value, text by the
 // match type and case choice.
-bool locateValueMatches(const QVariant& stored, const QString& shown, const QString& typed,
-                        LocateDialog::Match match, bool caseSensitive);
+bool locateValueMatches(const QVariant& stored, const QString& shown, const QString& typed, LocateDialog::Match match,
+                        bool caseSensitive);
 
 } // namespace Platform

@@ -1,16 +1,13 @@
 #include "platform/dataaware/LookupListModel.h"
 
-#include "platform/tablestore/Field.h"
 #include "platform/core/Failure.h"
+#include "platform/tablestore/Field.h"
 
 namespace Platform {
 
 using TableStore::DataSet;
 
-LookupListModel::LookupListModel(QObject* parent)
-    : QAbstractTableModel(parent)
-{
-}
+LookupListModel::LookupListModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 void LookupListModel::setDataSet(DataSet* dataSet)
 {

@@ -2,8 +2,7 @@
 
 namespace Platform {
 
-RepeatButton::RepeatButton(QWidget* parent)
-    : QToolButton(parent)
+RepeatButton::RepeatButton(QWidget* parent) : QToolButton(parent)
 {
     m_timer.setSingleShot(false);
     connect(&m_timer, &QTimer::timeout, this, &RepeatButton::repeatStep);

@@ -3,8 +3,8 @@
 
 #include "platform/dataaware/DataSource.h"
 
-#include "platform/tablestore/Field.h"
 #include "platform/core/Failure.h"
+#include "platform/tablestore/Field.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -19,9 +19,7 @@ namespace Platform {
 
 using TableStore::DataSet;
 
-SearchDialog::SearchDialog(QWidget* parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::SearchDialog>())
+SearchDialog::SearchDialog(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::SearchDialog>())
 {
     ui->setupUi(this);
     m_searchByBox = ui->gbSearchBy;
@@ -105,9 +103,10 @@ void SearchDialog::fillSearchBy()
     for (int i = 0; i < ds->fieldCount(); ++i) {
         const auto& f = ds->field(i);
         const bool wanted = m_searchFields.isEmpty()
-            ? (f.isVisible() && (TableStore::isTextType(f.type()) || TableStore::isNumericType(f.type())
-                                 || f.type() == TableStore::FieldType::Date))
-            : m_searchFields.contains(f.fieldName(), Qt::CaseInsensitive);
+                                ? (f.isVisible()
+                                   && (TableStore::isTextType(f.type()) || TableStore::isNumericType(f.type())
+                                       || f.type() == TableStore::FieldType::Date))
+                                : m_searchFields.contains(f.fieldName(), Qt::CaseInsensitive);
         if (wanted)
             m_searchBy->addItem(f.displayLabel(), f.fieldName());
     }

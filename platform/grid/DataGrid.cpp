@@ -1,8 +1,8 @@
 #include "platform/grid/DataGrid.h"
 
+#include "platform/core/Failure.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/GridWidgets.h"
-#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QScrollBar>
@@ -84,7 +84,8 @@ DataGrid::DataGrid(QWidget* parent) : GridView(parent)
         if (m_autoSort)
             headerClicked(column(logical), QApplication::keyboardModifiers() & Qt::ShiftModifier);
     });
-    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { emit selectionChanged(); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { emit selectionChanged(); });
 
     for (QWidget* w : {static_cast<QWidget*>(m_view->viewport()), static_cast<QWidget*>(m_header),
                        static_cast<QWidget*>(m_footer), static_cast<QWidget*>(m_groupPanel)})
@@ -350,10 +351,13 @@ void DataGrid::restoreExpanded()
         // A filter that hides the current row moves to the first row it leaves, so the
         // grid and whatever follows its source show the same row.
         if (src && !src->updatesSuspended() && m_model->viewPositionOf(row) < 0 && m_model->filteredRowCount() > 0) {
-            QMetaObject::invokeMethod(this, [this] {
-                if (GridRowSource* s = source(); s && m_model->viewPositionOf(s->currentRow()) < 0)
-                    gotoFirst();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (GridRowSource* s = source(); s && m_model->viewPositionOf(s->currentRow()) < 0)
+                        gotoFirst();
+                },
+                Qt::QueuedConnection);
         }
     }
     if (row >= 0) {
@@ -368,7 +372,8 @@ void DataGrid::restoreExpanded()
             for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
                 parentsOpen = parentsOpen && m_view->isExpanded(p);
             if (parentsOpen)
-                m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect
+                                                                   | QItemSelectionModel::Rows);
             m_syncing = false;
         }
     }
@@ -413,7 +418,8 @@ void DataGrid::setFilterRowText(GridColumn* column, const QString& text)
         return;
     std::vector<GridFilterCondition> conditions;
     for (const GridFilterCondition& c : m_model->filter())
-        if (c.op != GridFilterCondition::Op::Contains || c.fieldName.compare(column->fieldName(), Qt::CaseInsensitive) != 0)
+        if (c.op != GridFilterCondition::Op::Contains
+            || c.fieldName.compare(column->fieldName(), Qt::CaseInsensitive) != 0)
             conditions.push_back(c);
     if (!text.isEmpty())
         conditions.push_back({column->fieldName(), GridFilterCondition::Op::Contains, text});
@@ -425,7 +431,8 @@ QString DataGrid::filterRowText(const GridColumn* column) const
     if (!column)
         return {};
     for (const GridFilterCondition& c : m_model->filter())
-        if (c.op == GridFilterCondition::Op::Contains && c.fieldName.compare(column->fieldName(), Qt::CaseInsensitive) == 0)
+        if (c.op == GridFilterCondition::Op::Contains
+            && c.fieldName.compare(column->fieldName(), Qt::CaseInsensitive) == 0)
             return c.value.toString();
     return {};
 }
@@ -650,7 +657,8 @@ QList<int> DataGrid::selectedSourceRows() const
         if (r >= 0)
             rows << r;
     }
-    std::sort(rows.begin(), rows.end(), [this](int a, int b) { return m_model->viewPositionOf(a) < m_model->viewPositionOf(b); });
+    std::sort(rows.begin(), rows.end(),
+              [this](int a, int b) { return m_model->viewPositionOf(a) < m_model->viewPositionOf(b); });
     return rows;
 }
 
@@ -673,7 +681,8 @@ int DataGrid::selectedCount() const
 
 void DataGrid::selectAll()
 {
-    m_view->selectionModel()->select(m_model->allDataRows(), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_view->selectionModel()->select(m_model->allDataRows(),
+                                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void DataGrid::clearSelection()
@@ -725,7 +734,8 @@ void DataGrid::autoSearchKey(const QString& text)
     const int n = m_model->filteredRowCount();
     if (!col || n == 0)
         return;
-    const FieldSnapshot* snap = col->displayFormat().isEmpty() && col->field() >= 0 ? m_model->snapshot(col->field()) : nullptr;
+    const FieldSnapshot* snap =
+        col->displayFormat().isEmpty() && col->field() >= 0 ? m_model->snapshot(col->field()) : nullptr;
     const bool useSnapshot = snap && !snap->texts.empty();
     int start = std::max(0, m_model->viewPositionOf(currentSourceRow()));
     for (int i = 0; i < n; ++i) {
@@ -796,7 +806,8 @@ GridHitInfo DataGrid::hitTest(const QPoint& pos) const
     }
     const QPoint inHeader = m_header->mapFrom(this, pos);
     if (m_header->isVisible() && m_header->rect().contains(inHeader)) {
-        hit.area = inHeader.y() >= m_header->titleBandHeight() ? GridHitInfo::Area::FilterRow : GridHitInfo::Area::Header;
+        hit.area =
+            inHeader.y() >= m_header->titleBandHeight() ? GridHitInfo::Area::FilterRow : GridHitInfo::Area::Header;
         hit.column = column(m_header->logicalIndexAt(inHeader));
         return hit;
     }

@@ -30,8 +30,8 @@ struct GridHitInfo {
     enum class Area { None, GroupPanel, Header, Cell, GroupRow, GroupFooter, Footer, FilterRow };
     Area area = Area::None;
     GridColumn* column = nullptr;
-    int sourceRow = -1;           // Cell
-    QModelIndex index;            // Cell, GroupRow, GroupFooter
+    int sourceRow = -1;                     // Cell
+    QModelIndex index;                      // Cell, GroupRow, GroupFooter
     GridSummaryItem* summaryItem = nullptr; // GroupFooter
 };
 
@@ -83,7 +83,7 @@ public:
     void headerClicked(GridColumn* column, bool shift);
 
     // ---- grouping
-    void groupBy(GridColumn* column, int level = -1);     // -1: as the last level
+    void groupBy(GridColumn* column, int level = -1); // -1: as the last level
     void ungroup(GridColumn* column);
     void clearGrouping();
     std::vector<GridColumn*> groupColumns() const { return m_model->groupColumns(); }
@@ -141,7 +141,7 @@ public:
     QList<int> selectedSourceRows() const; // view order
     QVariantList selectedKeys() const;     // the key field of the selected rows, view order
     int selectedCount() const;
-    void selectAll();                      // every row, collapsed groups too
+    void selectAll(); // every row, collapsed groups too
     void clearSelection();
 
     // ---- the grid's own filter

@@ -78,19 +78,30 @@ FieldKind DataSetRowSource::fieldKind(int field) const
 {
     switch (m_dataSet->field(field).type()) {
     case FieldType::Number:
-    case FieldType::BCD: return FieldKind::Float;
-    case FieldType::Money: return FieldKind::Currency;
+    case FieldType::BCD:
+        return FieldKind::Float;
+    case FieldType::Money:
+        return FieldKind::Currency;
     case FieldType::Short:
-    case FieldType::LongInteger: return FieldKind::Integer;
-    case FieldType::AutoIncrement: return FieldKind::AutoInc;
-    case FieldType::Date: return FieldKind::Date;
-    case FieldType::Time: return FieldKind::Time;
-    case FieldType::TimeStamp: return FieldKind::DateTime;
+    case FieldType::LongInteger:
+        return FieldKind::Integer;
+    case FieldType::AutoIncrement:
+        return FieldKind::AutoInc;
+    case FieldType::Date:
+        return FieldKind::Date;
+    case FieldType::Time:
+        return FieldKind::Time;
+    case FieldType::TimeStamp:
+        return FieldKind::DateTime;
     case FieldType::Memo:
-    case FieldType::FormattedMemo: return FieldKind::Memo;
-    case FieldType::Logical: return FieldKind::Boolean;
-    case FieldType::Alpha: return FieldKind::Text;
-    default: return FieldKind::Other;
+    case FieldType::FormattedMemo:
+        return FieldKind::Memo;
+    case FieldType::Logical:
+        return FieldKind::Boolean;
+    case FieldType::Alpha:
+        return FieldKind::Text;
+    default:
+        return FieldKind::Other;
     }
 }
 
@@ -298,11 +309,14 @@ QString DataSetRowSource::fieldDisplayFormat(int field) const
     const TableStore::Field& f = m_dataSet->field(field);
     const QString& mask = f.displayFormat();
     switch (f.type()) {
-    case FieldType::Money: return mask.isEmpty() ? QStringLiteral("$#,##0.00") : mask;
-    case FieldType::Time: return QStringLiteral("h:nn:ss am/pm");
+    case FieldType::Money:
+        return mask.isEmpty() ? QStringLiteral("$#,##0.00") : mask;
+    case FieldType::Time:
+        return QStringLiteral("h:nn:ss am/pm");
     case FieldType::TimeStamp:
         return (mask.isEmpty() ? QStringLiteral("m/d/yyyy") : mask) + QStringLiteral(" h:nn:ss am/pm");
-    default: return mask;
+    default:
+        return mask;
     }
 }
 

@@ -2,9 +2,8 @@
 
 #include "platform/grid/GridRowSource.h"
 
-
-#include <functional>
 #include <QPointer>
+#include <functional>
 
 namespace Platform {
 

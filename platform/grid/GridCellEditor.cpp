@@ -61,16 +61,21 @@ int GridItemDelegate::maxLength(const GridColumn& column) const
                                                                                  : 0;
 }
 
-QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const
+QWidget* GridItemDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                        const QModelIndex& index) const
 {
     GridColumn* column = columnOf(index);
     if (!column || !editsAsText(index))
         return QStyledItemDelegate::createEditor(parent, option, index);
     switch (column->cellEditor().kind) {
-    case Kind::Check: return nullptr; // toggled in place
-    case Kind::PickList: return createPickList(parent, *column);
-    case Kind::LookupList: return createLookupList(parent, *column);
-    case Kind::Text: break;
+    case Kind::Check:
+        return nullptr; // toggled in place
+    case Kind::PickList:
+        return createPickList(parent, *column);
+    case Kind::LookupList:
+        return createLookupList(parent, *column);
+    case Kind::Text:
+        break;
     }
     auto* edit = new QLineEdit(parent);
     edit->setFrame(false);
@@ -142,12 +147,18 @@ void GridItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     if (v.isValid() && !v.isNull()) {
         switch (m_view->grid()->model()->columnKind(columnOf(index))) {
         case FieldKind::Date:
-        case FieldKind::DateTime: text = v.toDate().isValid() ? v.toDate().toString(QStringLiteral("M/d/yyyy")) : QString(); break;
+        case FieldKind::DateTime:
+            text = v.toDate().isValid() ? v.toDate().toString(QStringLiteral("M/d/yyyy")) : QString();
+            break;
         case FieldKind::Float:
         case FieldKind::Currency:
         case FieldKind::Integer:
-        case FieldKind::AutoInc: text = QString::number(v.toDouble(), 'g', 15); break;
-        default: text = v.toString(); break;
+        case FieldKind::AutoInc:
+            text = QString::number(v.toDouble(), 'g', 15);
+            break;
+        default:
+            text = v.toString();
+            break;
         }
     }
     editor->setProperty(kShownText, text);

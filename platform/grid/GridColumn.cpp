@@ -8,8 +8,7 @@ namespace Platform {
 
 GridColumn::GridColumn(GridModel* owner, int index, QString name, QString fieldName)
     : m_owner(owner), m_index(index), m_name(std::move(name)), m_fieldName(std::move(fieldName))
-{
-}
+{}
 
 QString GridColumn::caption() const
 {
@@ -67,9 +66,18 @@ void GridColumn::setDisplayFormat(const QString& format)
     m_owner->columnChanged(this, GridModel::Change::Appearance);
 }
 
-void GridColumn::setAllowGrouping(bool allow) { m_state.allowGrouping = allow; }
-void GridColumn::setAllowSorting(bool allow) { m_state.allowSorting = allow; }
-void GridColumn::setDisableCustomizing(bool disable) { m_state.disableCustomizing = disable; }
+void GridColumn::setAllowGrouping(bool allow)
+{
+    m_state.allowGrouping = allow;
+}
+void GridColumn::setAllowSorting(bool allow)
+{
+    m_state.allowSorting = allow;
+}
+void GridColumn::setDisableCustomizing(bool disable)
+{
+    m_state.disableCustomizing = disable;
+}
 
 void GridColumn::setColor(const QColor& color)
 {

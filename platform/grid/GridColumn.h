@@ -92,7 +92,11 @@ public:
     void setDefaultVisualIndex(int index) { m_defaultVisualIndex = index; }
     int defaultGroupIndex() const { return m_defaultGroupIndex; }
     int defaultSortIndex() const { return m_defaultSortIndex; }
-    void setDefaultPositions(int groupIndex, int sortIndex) { m_defaultGroupIndex = groupIndex; m_defaultSortIndex = sortIndex; }
+    void setDefaultPositions(int groupIndex, int sortIndex)
+    {
+        m_defaultGroupIndex = groupIndex;
+        m_defaultSortIndex = sortIndex;
+    }
 
 private:
     friend class GridModel;

@@ -223,9 +223,12 @@ QString excelDateFormat(FieldKind kind, const QString& mask)
         return m;
     }
     switch (kind) {
-    case FieldKind::Time: return QStringLiteral("h:mm:ss AM/PM");
-    case FieldKind::DateTime: return QStringLiteral("m/d/yyyy h:mm:ss AM/PM");
-    default: return QStringLiteral("m/d/yyyy");
+    case FieldKind::Time:
+        return QStringLiteral("h:mm:ss AM/PM");
+    case FieldKind::DateTime:
+        return QStringLiteral("m/d/yyyy h:mm:ss AM/PM");
+    default:
+        return QStringLiteral("m/d/yyyy");
     }
 }
 
@@ -391,7 +394,8 @@ private:
         m_row = 0;
         for (size_t i = 0; i < m_cols.size() && !failed(); ++i) {
             writeText(lxw_col_t(i), m_cols[i]->caption(), m_header);
-            check(worksheet_set_column(m_ws, lxw_col_t(i), lxw_col_t(i), std::max(6.0, m_cols[i]->width() / 7.0), nullptr),
+            check(worksheet_set_column(m_ws, lxw_col_t(i), lxw_col_t(i), std::max(6.0, m_cols[i]->width() / 7.0),
+                                       nullptr),
                   lxw_col_t(i));
         }
         worksheet_freeze_panes(m_ws, 1, 0);
@@ -489,8 +493,8 @@ GridExportResult writeXlsx(const DataGrid& grid, const QString& fileName, const 
                                .arg(sheetCellTextLimit)
                                .arg(cutMark().trimmed());
     if (writer.sheets() > 1)
-        result.warnings << QStringLiteral("The rows did not fit on one sheet; they continue on %1 sheets.")
-                               .arg(writer.sheets());
+        result.warnings
+            << QStringLiteral("The rows did not fit on one sheet; they continue on %1 sheets.").arg(writer.sheets());
     return result;
 }
 
@@ -511,8 +515,8 @@ bool looksLikeFormula(const QString& text)
 
 QString quoteDelimited(const QString& value, QChar separator)
 {
-    const bool needs = value.contains(separator) || value.contains(u'"') || value.contains(u'\n')
-                       || value.contains(u'\r');
+    const bool needs =
+        value.contains(separator) || value.contains(u'"') || value.contains(u'\n') || value.contains(u'\r');
     if (!needs)
         return value;
     QString quoted = value;
@@ -545,10 +549,14 @@ GridExportResult exportGrid(const DataGrid& grid, const QString& fileName, GridE
 {
     WaitCursor wait;
     switch (format) {
-    case GridExportFormat::Xlsx: return writeXlsx(grid, fileName, options);
-    case GridExportFormat::Csv: return writeDelimited(grid, fileName, u',');
-    case GridExportFormat::Tab: return writeDelimited(grid, fileName, u'\t');
-    case GridExportFormat::Html: return writeHtml(grid, fileName, options);
+    case GridExportFormat::Xlsx:
+        return writeXlsx(grid, fileName, options);
+    case GridExportFormat::Csv:
+        return writeDelimited(grid, fileName, u',');
+    case GridExportFormat::Tab:
+        return writeDelimited(grid, fileName, u'\t');
+    case GridExportFormat::Html:
+        return writeHtml(grid, fileName, options);
     }
     return failed(QStringLiteral("unknown format"));
 }

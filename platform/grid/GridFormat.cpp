@@ -65,7 +65,10 @@ struct NumberMask {
     bool thousands = false;
 };
 
-bool isDigitPlaceholder(QChar c) { return c == u'0' || c == u'#'; }
+bool isDigitPlaceholder(QChar c)
+{
+    return c == u'0' || c == u'#';
+}
 
 NumberMask parseNumberMask(const QString& section)
 {
@@ -156,9 +159,12 @@ QString numberText(const NumberMask& m, double absValue)
 QString dateTimeMaskDefault(FieldKind kind)
 {
     switch (kind) {
-    case FieldKind::Time: return QStringLiteral("h:nn am/pm");
-    case FieldKind::DateTime: return QStringLiteral("m/d/yyyy h:nn am/pm");
-    default: return QStringLiteral("m/d/yyyy");
+    case FieldKind::Time:
+        return QStringLiteral("h:nn am/pm");
+    case FieldKind::DateTime:
+        return QStringLiteral("m/d/yyyy h:nn am/pm");
+    default:
+        return QStringLiteral("m/d/yyyy");
     }
 }
 
@@ -295,19 +301,27 @@ QString formatDateTime(const QString& mask, const QDateTime& value)
         }
         if (lower == u'd') {
             const int len = run(u'd');
-            if (len == 1) out += QString::number(d.day());
-            else if (len == 2) out += QString::number(d.day()).rightJustified(2, u'0');
-            else if (len == 3) out += c.dayName(d.dayOfWeek(), QLocale::ShortFormat);
-            else out += c.dayName(d.dayOfWeek(), QLocale::LongFormat);
+            if (len == 1)
+                out += QString::number(d.day());
+            else if (len == 2)
+                out += QString::number(d.day()).rightJustified(2, u'0');
+            else if (len == 3)
+                out += c.dayName(d.dayOfWeek(), QLocale::ShortFormat);
+            else
+                out += c.dayName(d.dayOfWeek(), QLocale::LongFormat);
             lastWasHour = false;
         } else if (lower == u'm') {
             const int len = run(u'm');
             if (lastWasHour && len <= 2) {
                 out += len == 1 ? QString::number(t.minute()) : QString::number(t.minute()).rightJustified(2, u'0');
-            } else if (len == 1) out += QString::number(d.month());
-            else if (len == 2) out += QString::number(d.month()).rightJustified(2, u'0');
-            else if (len == 3) out += c.monthName(d.month(), QLocale::ShortFormat);
-            else out += c.monthName(d.month(), QLocale::LongFormat);
+            } else if (len == 1)
+                out += QString::number(d.month());
+            else if (len == 2)
+                out += QString::number(d.month()).rightJustified(2, u'0');
+            else if (len == 3)
+                out += c.monthName(d.month(), QLocale::ShortFormat);
+            else
+                out += c.monthName(d.month(), QLocale::LongFormat);
             lastWasHour = false;
         } else if (lower == u'y') {
             const int len = run(u'y');

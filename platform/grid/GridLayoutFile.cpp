@@ -7,7 +7,6 @@
 
 #include "platform/core/IniFile.h"
 
-
 #include <algorithm>
 
 namespace Platform {
@@ -40,26 +39,34 @@ QString alignmentName(Qt::Alignment a)
 Qt::Alignment alignmentFromName(const QString& name, Qt::Alignment fallback)
 {
     const QString n = name.trimmed().toLower();
-    if (n == u"right") return Qt::AlignRight;
-    if (n == u"center") return Qt::AlignHCenter;
-    if (n == u"left") return Qt::AlignLeft;
+    if (n == u"right")
+        return Qt::AlignRight;
+    if (n == u"center")
+        return Qt::AlignHCenter;
+    if (n == u"left")
+        return Qt::AlignLeft;
     return fallback;
 }
 
 QString sortName(SortOrder order)
 {
     switch (order) {
-    case SortOrder::Ascending: return QStringLiteral("asc");
-    case SortOrder::Descending: return QStringLiteral("desc");
-    default: return QStringLiteral("none");
+    case SortOrder::Ascending:
+        return QStringLiteral("asc");
+    case SortOrder::Descending:
+        return QStringLiteral("desc");
+    default:
+        return QStringLiteral("none");
     }
 }
 
 SortOrder sortFromName(const QString& name)
 {
     const QString n = name.trimmed().toLower();
-    if (n == u"asc") return SortOrder::Ascending;
-    if (n == u"desc") return SortOrder::Descending;
+    if (n == u"asc")
+        return SortOrder::Ascending;
+    if (n == u"desc")
+        return SortOrder::Descending;
     return SortOrder::None;
 }
 
@@ -67,22 +74,30 @@ SortOrder sortFromName(const QString& name)
 QString encodeValue(const QVariant& v)
 {
     switch (v.typeId()) {
-    case QMetaType::QDate: return QStringLiteral("d:") + v.toDate().toString(Qt::ISODate);
-    case QMetaType::QDateTime: return QStringLiteral("t:") + v.toDateTime().toString(Qt::ISODate);
+    case QMetaType::QDate:
+        return QStringLiteral("d:") + v.toDate().toString(Qt::ISODate);
+    case QMetaType::QDateTime:
+        return QStringLiteral("t:") + v.toDateTime().toString(Qt::ISODate);
     case QMetaType::Int:
     case QMetaType::LongLong:
-    case QMetaType::Double: return QStringLiteral("n:") + QString::number(v.toDouble(), 'g', 17);
-    default: return QStringLiteral("s:") + v.toString();
+    case QMetaType::Double:
+        return QStringLiteral("n:") + QString::number(v.toDouble(), 'g', 17);
+    default:
+        return QStringLiteral("s:") + v.toString();
     }
 }
 
 QVariant decodeValue(const QString& text)
 {
     const QString body = text.mid(2);
-    if (text.startsWith(u"d:")) return QDate::fromString(body, Qt::ISODate);
-    if (text.startsWith(u"t:")) return QDateTime::fromString(body, Qt::ISODate);
-    if (text.startsWith(u"n:")) return body.toDouble();
-    if (text.startsWith(u"s:")) return body;
+    if (text.startsWith(u"d:"))
+        return QDate::fromString(body, Qt::ISODate);
+    if (text.startsWith(u"t:"))
+        return QDateTime::fromString(body, Qt::ISODate);
+    if (text.startsWith(u"n:"))
+        return body.toDouble();
+    if (text.startsWith(u"s:"))
+        return body;
     return text;
 }
 

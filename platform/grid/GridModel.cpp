@@ -6,8 +6,8 @@
 #include <QFont>
 
 #include <algorithm>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace Platform {
@@ -849,14 +849,31 @@ bool GridModel::passesFilter(int row) const
         switch (cond.op) {
         case Op::Equal:
         case Op::Like:
-            if (c != 0) return false;
+            if (c != 0)
+                return false;
             break;
-        case Op::NotEqual: if (c == 0) return false; break;
-        case Op::Less: if (c >= 0) return false; break;
-        case Op::LessOrEqual: if (c > 0) return false; break;
-        case Op::Greater: if (c <= 0) return false; break;
-        case Op::GreaterOrEqual: if (c < 0) return false; break;
-        default: break;
+        case Op::NotEqual:
+            if (c == 0)
+                return false;
+            break;
+        case Op::Less:
+            if (c >= 0)
+                return false;
+            break;
+        case Op::LessOrEqual:
+            if (c > 0)
+                return false;
+            break;
+        case Op::Greater:
+            if (c <= 0)
+                return false;
+            break;
+        case Op::GreaterOrEqual:
+            if (c < 0)
+                return false;
+            break;
+        default:
+            break;
         }
     }
     return true;
@@ -1074,10 +1091,14 @@ int GridModel::sourceRow(const QModelIndex& index) const
 int GridModel::level(const QModelIndex& index) const
 {
     switch (rowKind(index)) {
-    case RowKind::Group: return nodeOf(index)->level;
-    case RowKind::GroupFooter: return parentNodeOf(index)->level;
-    case RowKind::Data: return m_groupLevels;
-    default: return -1;
+    case RowKind::Group:
+        return nodeOf(index)->level;
+    case RowKind::GroupFooter:
+        return parentNodeOf(index)->level;
+    case RowKind::Data:
+        return m_groupLevels;
+    default:
+        return -1;
     }
 }
 
@@ -1134,8 +1155,8 @@ QModelIndex GridModel::indexOfSourceRow(int sourceRow, int column) const
         return {};
     if (m_groupLevels == 0)
         return createIndex(pos, column, const_cast<Node*>(&m_root));
-    auto it = std::upper_bound(m_leaves.begin(), m_leaves.end(), pos,
-                               [](int p, const Node* n) { return p < n->begin; });
+    auto it =
+        std::upper_bound(m_leaves.begin(), m_leaves.end(), pos, [](int p, const Node* n) { return p < n->begin; });
     if (it == m_leaves.begin())
         return {};
     const Node* leaf = *(it - 1);
@@ -1246,11 +1267,16 @@ QVariant GridModel::computeTotal(const Node* node, int field, SummaryType type) 
         ++count;
     }
     switch (type) {
-    case SummaryType::Sum: return sum;
-    case SummaryType::Average: return count ? QVariant(sum / double(count)) : QVariant();
-    case SummaryType::Min: return count ? valueOfNumber(lo, s->kind) : QVariant();
-    case SummaryType::Max: return count ? valueOfNumber(hi, s->kind) : QVariant();
-    default: return {};
+    case SummaryType::Sum:
+        return sum;
+    case SummaryType::Average:
+        return count ? QVariant(sum / double(count)) : QVariant();
+    case SummaryType::Min:
+        return count ? valueOfNumber(lo, s->kind) : QVariant();
+    case SummaryType::Max:
+        return count ? valueOfNumber(hi, s->kind) : QVariant();
+    default:
+        return {};
     }
 }
 
@@ -1280,10 +1306,13 @@ namespace {
 FieldKind summaryKind(SummaryType type, FieldKind fieldKind)
 {
     switch (type) {
-    case SummaryType::Count: return FieldKind::Integer;
+    case SummaryType::Count:
+        return FieldKind::Integer;
     case SummaryType::Sum:
-    case SummaryType::Average: return FieldKind::Float;
-    default: return fieldKind;
+    case SummaryType::Average:
+        return FieldKind::Float;
+    default:
+        return fieldKind;
     }
 }
 } // namespace
@@ -1307,8 +1336,10 @@ GridSummaryItem* GridModel::groupSummaryItem(const GridColumn* column)
         return nullptr;
     for (auto& g : m_summaryGroups)
         for (auto& item : g.items) {
-            const bool byName = !item.columnName.isEmpty() && item.columnName.compare(column->name(), Qt::CaseInsensitive) == 0;
-            const bool byField = item.columnName.isEmpty() && item.fieldName.compare(column->fieldName(), Qt::CaseInsensitive) == 0;
+            const bool byName =
+                !item.columnName.isEmpty() && item.columnName.compare(column->name(), Qt::CaseInsensitive) == 0;
+            const bool byField =
+                item.columnName.isEmpty() && item.fieldName.compare(column->fieldName(), Qt::CaseInsensitive) == 0;
             if (byName || byField)
                 return &item;
         }
@@ -1417,13 +1448,20 @@ QVariant GridModel::data(const QModelIndex& index, int role) const
     case RowKind::Data: {
         const int r = sourceRow(index);
         switch (role) {
-        case Qt::DisplayRole: return rowTexts(r)[size_t(index.column())];
-        case Qt::EditRole: return cellValue(r, col);
-        case Qt::TextAlignmentRole: return QVariant::fromValue(col->alignment() | Qt::AlignVCenter);
-        case Qt::BackgroundRole: return col->color().isValid() ? QVariant(QBrush(col->color())) : QVariant();
-        case SourceRowRole: return r;
-        case PreviewRole: return m_previewFieldIndex >= 0 ? QVariant(rowTexts(r)[m_columns.size()]) : QVariant();
-        default: return {};
+        case Qt::DisplayRole:
+            return rowTexts(r)[size_t(index.column())];
+        case Qt::EditRole:
+            return cellValue(r, col);
+        case Qt::TextAlignmentRole:
+            return QVariant::fromValue(col->alignment() | Qt::AlignVCenter);
+        case Qt::BackgroundRole:
+            return col->color().isValid() ? QVariant(QBrush(col->color())) : QVariant();
+        case SourceRowRole:
+            return r;
+        case PreviewRole:
+            return m_previewFieldIndex >= 0 ? QVariant(rowTexts(r)[m_columns.size()]) : QVariant();
+        default:
+            return {};
         }
     }
     case RowKind::Group:
@@ -1482,9 +1520,12 @@ Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
             f |= Qt::ItemIsEditable;
         return f;
     }
-    case RowKind::Group: return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
-    case RowKind::GroupFooter: return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
-    default: return Qt::NoItemFlags;
+    case RowKind::Group:
+        return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    case RowKind::GroupFooter:
+        return Qt::ItemIsEnabled | Qt::ItemNeverHasChildren;
+    default:
+        return Qt::NoItemFlags;
     }
 }
 

@@ -5,9 +5,9 @@
 #include "platform/grid/GridTypes.h"
 
 #include <QAbstractItemModel>
-#include <QItemSelection>
 #include <QCache>
 #include <QHash>
+#include <QItemSelection>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -44,7 +44,7 @@ public:
     void removeAllColumns();
     int columnCountTotal() const { return int(m_columns.size()); }
     GridColumn* column(int index) const;
-    GridColumn* columnByName(const QString& name) const;   // case-insensitive
+    GridColumn* columnByName(const QString& name) const; // case-insensitive
     GridColumn* columnByField(const QString& fieldName) const;
     // Visual order (logical indices); the view keeps it in step with its header.
     const std::vector<int>& visualOrder() const { return m_visualOrder; }
@@ -160,7 +160,7 @@ public:
 
 signals:
     void filterChanged();
-    void columnsChanged();   // visibility, order, captions, widths
+    void columnsChanged(); // visibility, order, captions, widths
     void groupingChanged();
     void sortingChanged();
     void summariesUpdated();
@@ -173,7 +173,7 @@ signals:
 private:
     struct Node {
         Node* parent = nullptr;
-        int level = -1;       // -1 for the root
+        int level = -1; // -1 for the root
         int indexInParent = 0;
         int begin = 0, end = 0; // range of m_order
         std::vector<Node*> groups;
@@ -238,8 +238,8 @@ private:
     bool m_sourceSuspended = false;
     bool m_dataStale = true;
 
-    std::vector<int> m_order;      // filtered source rows in view order
-    std::vector<int> m_position;   // source row -> position in m_order, -1 when filtered out
+    std::vector<int> m_order;    // filtered source rows in view order
+    std::vector<int> m_position; // source row -> position in m_order, -1 when filtered out
     std::vector<std::unique_ptr<Node>> m_nodes;
     Node m_root;
     std::vector<const Node*> m_leaves; // deepest groups in view order
@@ -267,7 +267,8 @@ private:
         void remove(const QString& key);
         void clear();
         void reserve(int keys);
-        template <class F> void renumber(F&& renumberRow)
+        template <class F>
+        void renumber(F&& renumberRow)
         {
             for (int& r : m_rows)
                 if (r >= 0)

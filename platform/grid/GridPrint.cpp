@@ -3,20 +3,20 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridBulk.h"
 
+#include <QGlyphRun>
+#include <QHash>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QHash>
-#include <QGlyphRun>
 #include <QRawFont>
 #include <QRegularExpression>
 #include <QTextLayout>
 
 #include <algorithm>
-#include <deque>
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <numeric>
 
@@ -38,8 +38,8 @@ PrintTable printTableOf(const DataGrid& grid, const std::vector<GridColumn*>& sh
     for (size_t i = 0; i < shown.size(); ++i) {
         const GridColumn* c = shown[i];
         const FieldKind kind = model.columnKind(c);
-        const bool key = !grid.keyFieldName().isEmpty()
-                         && c->fieldName().compare(grid.keyFieldName(), Qt::CaseInsensitive) == 0;
+        const bool key =
+            !grid.keyFieldName().isEmpty() && c->fieldName().compare(grid.keyFieldName(), Qt::CaseInsensitive) == 0;
         const bool text = kind == FieldKind::Text || kind == FieldKind::Memo || kind == FieldKind::Other;
         table.columns.push_back({c->caption(), c->width(), c->alignment(), text && !key && i > 0, c});
     }
@@ -306,8 +306,8 @@ private:
     QFont m_font;
     QRawFont m_raw;
     mutable QHash<QString, Shaped> m_shaped;
-    mutable std::deque<Shaped> m_byId;    // stays where it is while more are added
-    mutable std::vector<int> m_slotOfId;  // each text number's place in m_byId; -1 for none
+    mutable std::deque<Shaped> m_byId;   // stays where it is while more are added
+    mutable std::vector<int> m_slotOfId; // each text number's place in m_byId; -1 for none
 };
 
 // The text of a page gathered into one glyph run for as long as font and colour stay the
@@ -513,8 +513,8 @@ private:
     qreal m_mainLineH = 0, m_headLineH = 0, m_footLineH = 0, m_groupLineH = 0;
     qreal m_titleH = 0, m_bandH = 0, m_pageNoH = 0, m_indent = 0, m_groupIndent = 0, m_usable = 0, m_headH = 0;
     std::vector<char> m_drawnColumn;
-    std::vector<float> m_advance;  // each cell's width at its font, lines by columns
-    std::vector<qreal> m_widths;   // each column's width on paper
+    std::vector<float> m_advance; // each cell's width at its font, lines by columns
+    std::vector<qreal> m_widths;  // each column's width on paper
     std::vector<std::vector<int>> m_bands;
     std::vector<QStringList> m_captions;
     std::vector<std::vector<QStringList>> m_wrapped; // the cells broken into text lines
@@ -675,9 +675,12 @@ qreal PaperLayout::lineHeightOf(int line) const
     if (line >= int(m_table.lines.size()))
         return m_footLineH;
     switch (m_table.lines[size_t(line)].kind) {
-    case PrintTable::Line::Kind::Group: return m_groupLineH;
-    case PrintTable::Line::Kind::GroupFooter: return m_footLineH;
-    default: return m_mainLineH;
+    case PrintTable::Line::Kind::Group:
+        return m_groupLineH;
+    case PrintTable::Line::Kind::GroupFooter:
+        return m_footLineH;
+    default:
+        return m_mainLineH;
     }
 }
 
@@ -840,8 +843,8 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
         if (s.line >= int(table.lines.size())) {
             text.flush();
             p.fillRect(QRectF(m_groupIndent, top, bandRight - m_groupIndent, h), QColor(0xEE, 0xEE, 0xEE));
-            drawCells(top, h, table.footer, nullptr, nullptr, nullptr, fonts.foot, m_footFm, lh, m_style.footerColor, true,
-                      s.first, s.last, -1);
+            drawCells(top, h, table.footer, nullptr, nullptr, nullptr, fonts.foot, m_footFm, lh, m_style.footerColor,
+                      true, s.first, s.last, -1);
         } else {
             const PrintTable::Line& l = table.lines[size_t(s.line)];
             const auto& wraps = m_wrapped[size_t(s.line)];
@@ -859,8 +862,7 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
                 rules.emplace_back(m_indent * l.level, top, bandRight, top);
             } else {
                 drawCells(top, h, l.cells, &l.textIds, &wraps, m_advance.data() + size_t(s.line) * size_t(cols),
-                          fonts.main,
-                          m_mainFm, lh, m_style.mainColor, true, s.first, s.last, l.sourceRow);
+                          fonts.main, m_mainFm, lh, m_style.mainColor, true, s.first, s.last, l.sourceRow);
             }
         }
         top += h;
@@ -886,11 +888,18 @@ int GridPrintLink::render(QPrinter& printer) const
     if (!m_showFooters)
         table.footer.clear();
     if (!m_showGroupFooters)
-        std::erase_if(table.lines, [](const PrintTable::Line& l) { return l.kind == PrintTable::Line::Kind::GroupFooter; });
+        std::erase_if(table.lines,
+                      [](const PrintTable::Line& l) { return l.kind == PrintTable::Line::Kind::GroupFooter; });
 
-    PaperStyle style{bandFont,   reportTitleFont,  groupRowFont,  headerFont,  footerFont,  mainFont,
-                     bandColor,  reportTitleColor, groupRowColor, headerColor, footerColor, mainColor,
-                     m_title,    effectivePrintTitle(), m_showHeaders, m_view ? m_view->groupCount() : 0, &m_drawing};
+    PaperStyle style{bandFont,      reportTitleFont,
+                     groupRowFont,  headerFont,
+                     footerFont,    mainFont,
+                     bandColor,     reportTitleColor,
+                     groupRowColor, headerColor,
+                     footerColor,   mainColor,
+                     m_title,       effectivePrintTitle(),
+                     m_showHeaders, m_view ? m_view->groupCount() : 0,
+                     &m_drawing};
     const qint64 lineCount = qint64(table.lines.size()) + (table.footer.isEmpty() ? 0 : 1);
     BulkProgress progress(tr("Preparing the pages..."), 2 * lineCount);
 

@@ -38,8 +38,8 @@ struct PrintTable {
     struct Line {
         enum class Kind { Data, Group, GroupFooter } kind = Kind::Data;
         int level = 0;
-        QStringList cells; // Data and GroupFooter
-        QString text;      // Group
+        QStringList cells;  // Data and GroupFooter
+        QString text;       // Group
         int sourceRow = -1; // Data lines of grids
         // Data lines of grids: each cell's text by number, the same number for the same
         // text in every column, so what is worked out for a text is kept by its number
@@ -49,7 +49,7 @@ struct PrintTable {
     };
     std::vector<Column> columns;
     std::vector<Line> lines;
-    int textCount = 0; // the numbers of textIds run from 0 to textCount - 1
+    int textCount = 0;  // the numbers of textIds run from 0 to textCount - 1
     QStringList footer; // empty when there are no totals
     // A tree's nodes: each data line's first cell is indented by its level.
     bool indentDataLines = false;

@@ -4,13 +4,25 @@
 
 namespace Platform {
 
-bool GridRowSource::fieldVisible(int) const { return true; }
+bool GridRowSource::fieldVisible(int) const
+{
+    return true;
+}
 
-QString GridRowSource::fieldDisplayLabel(int field) const { return fieldName(field); }
+QString GridRowSource::fieldDisplayLabel(int field) const
+{
+    return fieldName(field);
+}
 
-QString GridRowSource::fieldDisplayFormat(int) const { return {}; }
+QString GridRowSource::fieldDisplayFormat(int) const
+{
+    return {};
+}
 
-int GridRowSource::fieldTextSize(int) const { return 0; }
+int GridRowSource::fieldTextSize(int) const
+{
+    return 0;
+}
 
 QString GridRowSource::displayText(int row, int field) const
 {
@@ -22,13 +34,25 @@ QString GridRowSource::displayTextOf(int field, const QVariant& value) const
     return formatValue(value, fieldKind(field), fieldDisplayFormat(field));
 }
 
-bool GridRowSource::setValue(int, int, const QVariant&) { return false; }
+bool GridRowSource::setValue(int, int, const QVariant&)
+{
+    return false;
+}
 
-bool GridRowSource::canEdit() const { return false; }
+bool GridRowSource::canEdit() const
+{
+    return false;
+}
 
-bool GridRowSource::updatesSuspended() const { return false; }
+bool GridRowSource::updatesSuspended() const
+{
+    return false;
+}
 
-void GridRowSource::refresh() { emit rowsReset(); }
+void GridRowSource::refresh()
+{
+    emit rowsReset();
+}
 
 void GridRowSource::fetchColumns(const std::vector<int>& fields, std::vector<FieldSnapshot>& out) const
 {
@@ -102,8 +126,7 @@ MemoryRowSource::MemoryRowSource(QObject* parent) : GridRowSource(parent) {}
 
 MemoryRowSource::MemoryRowSource(std::vector<Field> fields, QObject* parent)
     : GridRowSource(parent), m_fields(std::move(fields))
-{
-}
+{}
 
 void MemoryRowSource::setRows(std::vector<std::vector<QVariant>> rows)
 {
@@ -133,11 +156,26 @@ void MemoryRowSource::clear()
     setRows({});
 }
 
-int MemoryRowSource::rowCount() const { return int(m_rows.size()); }
-int MemoryRowSource::fieldCount() const { return int(m_fields.size()); }
-QString MemoryRowSource::fieldName(int field) const { return m_fields[size_t(field)].name; }
-FieldKind MemoryRowSource::fieldKind(int field) const { return m_fields[size_t(field)].kind; }
-bool MemoryRowSource::fieldVisible(int field) const { return m_fields[size_t(field)].visible; }
+int MemoryRowSource::rowCount() const
+{
+    return int(m_rows.size());
+}
+int MemoryRowSource::fieldCount() const
+{
+    return int(m_fields.size());
+}
+QString MemoryRowSource::fieldName(int field) const
+{
+    return m_fields[size_t(field)].name;
+}
+FieldKind MemoryRowSource::fieldKind(int field) const
+{
+    return m_fields[size_t(field)].kind;
+}
+bool MemoryRowSource::fieldVisible(int field) const
+{
+    return m_fields[size_t(field)].visible;
+}
 
 QString MemoryRowSource::fieldDisplayLabel(int field) const
 {
@@ -168,9 +206,15 @@ bool MemoryRowSource::setValue(int row, int field, const QVariant& value)
     return true;
 }
 
-bool MemoryRowSource::canEdit() const { return m_editable; }
+bool MemoryRowSource::canEdit() const
+{
+    return m_editable;
+}
 
-int MemoryRowSource::currentRow() const { return m_current; }
+int MemoryRowSource::currentRow() const
+{
+    return m_current;
+}
 
 void MemoryRowSource::setCurrentRow(int row)
 {
@@ -181,7 +225,10 @@ void MemoryRowSource::setCurrentRow(int row)
         emit currentRowChanged(row);
 }
 
-bool MemoryRowSource::updatesSuspended() const { return m_suspend > 0; }
+bool MemoryRowSource::updatesSuspended() const
+{
+    return m_suspend > 0;
+}
 
 void MemoryRowSource::refresh()
 {

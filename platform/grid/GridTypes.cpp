@@ -34,12 +34,18 @@ bool isOrderedKind(FieldKind kind)
 QString summaryTypeName(SummaryType type)
 {
     switch (type) {
-    case SummaryType::Sum: return QStringLiteral("sum");
-    case SummaryType::Min: return QStringLiteral("min");
-    case SummaryType::Max: return QStringLiteral("max");
-    case SummaryType::Count: return QStringLiteral("count");
-    case SummaryType::Average: return QStringLiteral("average");
-    case SummaryType::None: break;
+    case SummaryType::Sum:
+        return QStringLiteral("sum");
+    case SummaryType::Min:
+        return QStringLiteral("min");
+    case SummaryType::Max:
+        return QStringLiteral("max");
+    case SummaryType::Count:
+        return QStringLiteral("count");
+    case SummaryType::Average:
+        return QStringLiteral("average");
+    case SummaryType::None:
+        break;
     }
     return QStringLiteral("none");
 }
@@ -47,11 +53,16 @@ QString summaryTypeName(SummaryType type)
 SummaryType summaryTypeFromName(const QString& name)
 {
     const QString n = name.trimmed().toLower();
-    if (n == u"sum") return SummaryType::Sum;
-    if (n == u"min") return SummaryType::Min;
-    if (n == u"max") return SummaryType::Max;
-    if (n == u"count") return SummaryType::Count;
-    if (n == u"average") return SummaryType::Average;
+    if (n == u"sum")
+        return SummaryType::Sum;
+    if (n == u"min")
+        return SummaryType::Min;
+    if (n == u"max")
+        return SummaryType::Max;
+    if (n == u"count")
+        return SummaryType::Count;
+    if (n == u"average")
+        return SummaryType::Average;
     return SummaryType::None;
 }
 
@@ -128,15 +139,19 @@ double numberOf(const QVariant& value, FieldKind kind, bool* ok)
 QVariant valueOfNumber(double number, FieldKind kind)
 {
     switch (kind) {
-    case FieldKind::Date: return QDate::fromJulianDay(qint64(number));
-    case FieldKind::Time: return QTime::fromMSecsSinceStartOfDay(int(number));
-    case FieldKind::DateTime: return QDateTime::fromMSecsSinceEpoch(qint64(number));
+    case FieldKind::Date:
+        return QDate::fromJulianDay(qint64(number));
+    case FieldKind::Time:
+        return QTime::fromMSecsSinceStartOfDay(int(number));
+    case FieldKind::DateTime:
+        return QDateTime::fromMSecsSinceEpoch(qint64(number));
     case FieldKind::Integer:
     case FieldKind::AutoInc:
         if (std::floor(number) == number && std::abs(number) < 9e15)
             return qint64(number);
         return number;
-    default: return number;
+    default:
+        return number;
     }
 }
 

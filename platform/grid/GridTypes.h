@@ -10,15 +10,15 @@ namespace Platform {
 // Kinds of dataset fields as far as a grid cares: how to sort, total and show them.
 enum class FieldKind { Text, Memo, Integer, Float, Currency, Date, Time, DateTime, Boolean, AutoInc, Other };
 
-bool isNumericKind(FieldKind kind);   // can be summed and averaged
-bool isOrderedKind(FieldKind kind);   // numbers, dates and times: min and max make sense
+bool isNumericKind(FieldKind kind); // can be summed and averaged
+bool isOrderedKind(FieldKind kind); // numbers, dates and times: min and max make sense
 bool isTemporalKind(FieldKind kind);
 
 enum class SortOrder { None, Ascending, Descending };
 
 enum class SummaryType { None, Sum, Min, Max, Count, Average };
 
-QString summaryTypeName(SummaryType type);             // "sum", "min" ... as layout files keep them
+QString summaryTypeName(SummaryType type); // "sum", "min" ... as layout files keep them
 SummaryType summaryTypeFromName(const QString& name);
 
 // One total of a summary group: which field it totals, how, with which format and

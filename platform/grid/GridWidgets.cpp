@@ -2,19 +2,19 @@
 
 #include "platform/grid/DataGrid.h"
 
-#include <QApplication>
 #include <QAction>
+#include <QApplication>
 #include <QCompleter>
 #include <QDate>
 #include <QIcon>
-#include <QPixmap>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QStringListModel>
-#include <QPainter>
-#include <QScrollBar>
 #include <QStyleOptionHeader>
 #include <QVBoxLayout>
 
@@ -140,7 +140,8 @@ void GridTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option
         QRect r(x, option.rect.bottom() - preview + 1, viewport()->width() - x, preview);
         painter->save();
         painter->setPen(QColor(0, 0, 0xC0));
-        painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft, fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
+        painter->drawText(r, Qt::AlignVCenter | Qt::AlignLeft,
+                          fontMetrics().elidedText(text, Qt::ElideRight, r.width()));
         painter->restore();
     }
     if (m_grid->m_showGridLines && kind != GridModel::RowKind::Group) {
@@ -241,8 +242,9 @@ void GridTreeView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHi
     if (m_refusedCell.isValid()) {
         const QModelIndex refused = m_refusedCell;
         QTreeView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-        const bool movingOn = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem ||
-                              hint == QAbstractItemDelegate::SubmitModelCache;
+        const bool movingOn = hint == QAbstractItemDelegate::EditNextItem
+                              || hint == QAbstractItemDelegate::EditPreviousItem
+                              || hint == QAbstractItemDelegate::SubmitModelCache;
         if (movingOn && refused.isValid()) {
             selectionModel()->setCurrentIndex(refused, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
             if (QTreeView::edit(refused, AllEditTriggers, nullptr))
@@ -345,7 +347,7 @@ DataGrid::CellColors GridItemDelegate::cellColors(const QStyleOptionViewItem& op
     if (opt.state & QStyle::State_Selected)
         return {opt.palette.color(group, QPalette::Highlight), opt.palette.color(group, QPalette::HighlightedText)};
     const QColor background = opt.backgroundBrush.style() != Qt::NoBrush ? opt.backgroundBrush.color()
-                                                                          : opt.palette.color(group, QPalette::Base);
+                                                                         : opt.palette.color(group, QPalette::Base);
     return {background, opt.palette.color(group, QPalette::Text)};
 }
 
@@ -445,11 +447,11 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
     const GridColumn* col = m_grid->column(logicalIndex);
     opt.sortIndicator = QStyleOptionHeader::None;
     if (col && col->sortOrder() != SortOrder::None)
-        opt.sortIndicator = col->sortOrder() == SortOrder::Ascending ? QStyleOptionHeader::SortUp
-                                                                     : QStyleOptionHeader::SortDown;
+        opt.sortIndicator =
+            col->sortOrder() == SortOrder::Ascending ? QStyleOptionHeader::SortUp : QStyleOptionHeader::SortDown;
     const int visual = visualIndex(logicalIndex);
-    opt.position = count() == 1 ? QStyleOptionHeader::OnlyOneSection
-                   : visual == 0 ? QStyleOptionHeader::Beginning
+    opt.position = count() == 1            ? QStyleOptionHeader::OnlyOneSection
+                   : visual == 0           ? QStyleOptionHeader::Beginning
                    : visual == count() - 1 ? QStyleOptionHeader::End
                                            : QStyleOptionHeader::Middle;
     painter->save();
@@ -459,7 +461,8 @@ void GridHeaderView::paintSection(QPainter* painter, const QRect& rect, int logi
         QFont f = font();
         f.setPointSizeF(std::max(5.0, f.pointSizeF() * 0.75));
         painter->setFont(f);
-        painter->drawText(opt.rect.adjusted(0, 1, -2, 0), Qt::AlignRight | Qt::AlignTop, QString::number(col->sortIndex() + 1));
+        painter->drawText(opt.rect.adjusted(0, 1, -2, 0), Qt::AlignRight | Qt::AlignTop,
+                          QString::number(col->sortIndex() + 1));
     }
     painter->restore();
 }
@@ -542,9 +545,8 @@ QLineEdit* GridFilterRow::makeEditor(int logical)
     p.setColor(QPalette::Base, filterRowBackground);
     edit->setPalette(p);
     edit->installEventFilter(this);
-    connect(edit, &QLineEdit::textChanged, this, [this, logical](const QString& text) {
-        m_grid->setFilterRowText(m_grid->column(logical), text);
-    });
+    connect(edit, &QLineEdit::textChanged, this,
+            [this, logical](const QString& text) { m_grid->setFilterRowText(m_grid->column(logical), text); });
     // The column's values drop down on request (the arrow, F4 or Alt+Down), never while
     // typing: the rows the filter leaves stay in sight.
     auto* completer = new QCompleter(new QStringListModel(edit), edit);
@@ -554,7 +556,8 @@ QLineEdit* GridFilterRow::makeEditor(int logical)
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setMaxVisibleItems(m_grid->m_filterDropDownRows);
     connect(completer, qOverload<const QString&>(&QCompleter::activated), edit, &QLineEdit::setText);
-    QAction* dropDown = edit->addAction(dropDownArrow(edit->palette().color(QPalette::Text)), QLineEdit::TrailingPosition);
+    QAction* dropDown =
+        edit->addAction(dropDownArrow(edit->palette().color(QPalette::Text)), QLineEdit::TrailingPosition);
     dropDown->setObjectName(edit->objectName() + QStringLiteral("DropDown"));
     dropDown->setToolTip(QStringLiteral("Pick one of the column's values"));
     connect(dropDown, &QAction::triggered, this, [this, edit, logical] { openDropDown(edit, logical); });
@@ -747,7 +750,7 @@ void GroupPanel::paintEvent(QPaintEvent*)
         opt.rect = r;
         opt.text = cols[size_t(i)]->caption();
         opt.sortIndicator = cols[size_t(i)]->sortOrder() == SortOrder::Descending ? QStyleOptionHeader::SortDown
-                                                                                 : QStyleOptionHeader::SortUp;
+                                                                                  : QStyleOptionHeader::SortUp;
         opt.position = QStyleOptionHeader::OnlyOneSection;
         // A header box lying on its side: without this the style keeps no room for the caption.
         opt.orientation = Qt::Horizontal;
@@ -857,8 +860,7 @@ void GridFooter::paintEvent(QPaintEvent*)
         const GridColumn* col = m_grid->column(logical);
         const QString text = m_grid->footerText(col);
         cells.push_back({offset + head->sectionViewportPosition(logical) + 1, head->sectionSize(logical) - 2,
-                         text.isEmpty() ? 0 : fontMetrics().horizontalAdvance(text) + 2 * margin,
-                         col->alignment()});
+                         text.isEmpty() ? 0 : fontMetrics().horizontalAdvance(text) + 2 * margin, col->alignment()});
         columns.push_back(col);
         texts << text;
     }

@@ -38,9 +38,7 @@ QString fontDescription(const QFont& font)
 }
 
 ReportLinkDesigner::ReportLinkDesigner(GridPrintLink& link, QWidget* parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::ReportLinkDesigner>())
-    , m_link(link)
+    : QDialog(parent), ui(std::make_unique<Ui::ReportLinkDesigner>()), m_link(link)
 {
     ui->setupUi(this);
     chooseFont = [](QFont& font, QWidget* owner) {
@@ -68,9 +66,9 @@ ReportLinkDesigner::ReportLinkDesigner(GridPrintLink& link, QWidget* parent)
     (link.orientation() == QPageLayout::Landscape ? ui->rbLandscape : ui->rbPortrait)->setChecked(true);
     const QMarginsF margins = link.margins();
     const std::pair<QDoubleSpinBox*, qreal> spins[] = {{ui->spnTopMargin, margins.top()},
-                                                      {ui->spnBottomMargin, margins.bottom()},
-                                                      {ui->spnLeftMargin, margins.left()},
-                                                      {ui->spnRightMargin, margins.right()}};
+                                                       {ui->spnBottomMargin, margins.bottom()},
+                                                       {ui->spnLeftMargin, margins.left()},
+                                                       {ui->spnRightMargin, margins.right()}};
     for (const auto& [spin, value] : spins) {
         spin->setRange(0, 100);
         spin->setDecimals(1);
@@ -94,10 +92,18 @@ ReportLinkDesigner::~ReportLinkDesigner() = default;
 void ReportLinkDesigner::showFont(FontPart part)
 {
     switch (part) {
-    case FontPart::Title: ui->btnTitleFont->setText(fontDescription(m_titleFont)); break;
-    case FontPart::Header: ui->btnHeaderFont->setText(fontDescription(m_headerFont)); break;
-    case FontPart::Main: ui->btnMainFont->setText(fontDescription(m_mainFont)); break;
-    case FontPart::Footer: ui->btnFooterFont->setText(fontDescription(m_footerFont)); break;
+    case FontPart::Title:
+        ui->btnTitleFont->setText(fontDescription(m_titleFont));
+        break;
+    case FontPart::Header:
+        ui->btnHeaderFont->setText(fontDescription(m_headerFont));
+        break;
+    case FontPart::Main:
+        ui->btnMainFont->setText(fontDescription(m_mainFont));
+        break;
+    case FontPart::Footer:
+        ui->btnFooterFont->setText(fontDescription(m_footerFont));
+        break;
     }
 }
 

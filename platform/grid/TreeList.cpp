@@ -23,9 +23,8 @@ TreeListModel::TreeListModel(QObject* parent) : QAbstractItemModel(parent), m_fl
     connect(m_flat, &GridModel::rowsRebuilt, this, &TreeListModel::rebuild);
     connect(m_flat, &GridModel::sourceRowInserted, this, &TreeListModel::onRowInserted);
     connect(m_flat, &GridModel::sourceRowMoved, this, &TreeListModel::onRowMoved);
-    connect(m_flat, &GridModel::columnsChanged, this, [this] {
-        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
-    });
+    connect(m_flat, &GridModel::columnsChanged, this,
+            [this] { emit headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1)); });
 }
 
 void TreeListModel::setKeyFieldName(const QString& name)
@@ -134,8 +133,8 @@ bool TreeListModel::keyInUse(int sourceRow) const
     const QString key = snapshotText(keys, sourceRow);
     if (key.isEmpty())
         return false;
-    const QVariant keyValue = keys->texts.empty() ? valueOfNumber(keys->numbers[size_t(sourceRow)], keys->kind)
-                                                  : QVariant(key);
+    const QVariant keyValue =
+        keys->texts.empty() ? valueOfNumber(keys->numbers[size_t(sourceRow)], keys->kind) : QVariant(key);
     if (m_flat->findSourceRow(m_keyField, keyValue) != sourceRow)
         return true;
     // The parent field's index names the first row that has this key as its parent; only a
@@ -320,11 +319,16 @@ QVariant TreeListModel::data(const QModelIndex& index, int role) const
     const GridColumn* col = m_flat->column(index.column());
     const int r = sourceRow(index);
     switch (role) {
-    case Qt::DisplayRole: return m_flat->displayText(r, col);
-    case Qt::EditRole: return m_flat->cellValue(r, col);
-    case Qt::TextAlignmentRole: return QVariant::fromValue(col->alignment() | Qt::AlignVCenter);
-    case GridModel::SourceRowRole: return r;
-    default: return {};
+    case Qt::DisplayRole:
+        return m_flat->displayText(r, col);
+    case Qt::EditRole:
+        return m_flat->cellValue(r, col);
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(col->alignment() | Qt::AlignVCenter);
+    case GridModel::SourceRowRole:
+        return r;
+    default:
+        return {};
     }
 }
 
@@ -345,8 +349,7 @@ class TreeView : public QTreeView {
 public:
     TreeView(TreeList* owner, std::function<void(const QString&)> search, bool* autoSearch)
         : QTreeView(owner), m_search(std::move(search)), m_autoSearch(autoSearch)
-    {
-    }
+    {}
     void keyboardSearch(const QString&) override {}
 
 protected:
@@ -371,7 +374,8 @@ private:
 TreeList::TreeList(QWidget* parent) : GridView(parent)
 {
     m_tree = new TreeListModel(this);
-    m_view = new TreeView(this, [this](const QString& t) { autoSearchKey(t); }, &m_autoSearch);
+    m_view = new TreeView(
+        this, [this](const QString& t) { autoSearchKey(t); }, &m_autoSearch);
     m_view->setModel(m_tree);
     m_view->setUniformRowHeights(true);
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -424,11 +428,10 @@ TreeList::TreeList(QWidget* parent) : GridView(parent)
         if (GridRowSource* src = source())
             onSourceCurrentChanged(src->currentRow());
     });
-    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& current) {
-                if (const int row = m_tree->sourceRow(current); row >= 0)
-                    viewRowChanged(row);
-            });
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
+        if (const int row = m_tree->sourceRow(current); row >= 0)
+            viewRowChanged(row);
+    });
     connect(m_view, &QAbstractItemView::doubleClicked, this, [this] { emit doubleClicked(); });
     connect(m_view, &QTreeView::expanded, this, [this](const QModelIndex& node) { m_expanded.insert(node); });
     connect(m_view, &QTreeView::collapsed, this, [this](const QModelIndex& node) { m_expanded.remove(node); });
@@ -499,7 +502,8 @@ void TreeList::syncHeader()
         // ascending column with the up arrow, and the tree's arrow must point as theirs do.
         if (!sorts.empty())
             head->setSortIndicator(sorts.front()->index(), sorts.front()->sortOrder() == SortOrder::Descending
-                                                                 ? Qt::AscendingOrder : Qt::DescendingOrder);
+                                                               ? Qt::AscendingOrder
+                                                               : Qt::DescendingOrder);
         else
             head->setSortIndicator(-1, Qt::AscendingOrder);
     }

@@ -1,8 +1,8 @@
 #include "platform/reports/ReportData.h"
 
+#include "platform/core/Failure.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/TableStore.h"
-#include "platform/core/Failure.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -29,9 +29,10 @@ public:
     Attachments(ts::Database& db, const QList<ReportSource::Attached>& attached) : m_db(db)
     {
         for (const ReportSource::Attached& a : attached) {
-            Platform::quietly("ReportData", "left over from a run that ended badly; mostly there is none to detach", [&] {
-                m_db.detach(a.alias); // left over from a run that ended badly
-            });
+            Platform::quietly("ReportData", "left over from a run that ended badly; mostly there is none to detach",
+                              [&] {
+                                  m_db.detach(a.alias); // left over from a run that ended badly
+                              });
             m_db.attachFolder(a.alias, a.folder);
             m_aliases << a.alias;
         }
@@ -39,9 +40,8 @@ public:
     ~Attachments()
     {
         for (const QString& alias : m_aliases) {
-            Platform::quietly("ReportData", "the report is read; the attachment ends with the connection", [&] {
-                m_db.detach(alias);
-            });
+            Platform::quietly("ReportData", "the report is read; the attachment ends with the connection",
+                              [&] { m_db.detach(alias); });
         }
     }
 
@@ -99,8 +99,9 @@ public:
             return true;
         m_clock.start();
         if (rowsRead > 0)
-            UpdateProgressBars(QStringLiteral("Reading the report's rows: %1").arg(QLocale().toString(qint64(rowsRead))),
-                               QString(), 0, 0, 0);
+            UpdateProgressBars(
+                QStringLiteral("Reading the report's rows: %1").arg(QLocale().toString(qint64(rowsRead))), QString(), 0,
+                0, 0);
         return !ProgressCancelled();
     }
 
@@ -110,8 +111,7 @@ private:
 
 } // namespace
 
-bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& result, QString& error,
-                    bool* cancelled)
+bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& result, QString& error, bool* cancelled)
 {
     result = {};
     if (cancelled)

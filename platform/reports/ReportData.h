@@ -18,7 +18,7 @@ namespace Platform::Reports {
 
 struct ReportSource {
     struct Attached {
-        QString alias;  // as the report's SQL names it: alias."Table"
+        QString alias; // as the report's SQL names it: alias."Table"
         QString folder;
     };
     QString database; // a database name of the session or a folder

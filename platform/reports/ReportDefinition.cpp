@@ -133,9 +133,12 @@ bool ReadReportDefinition(const QByteArray& text, ReportDefinition& report, QStr
     const QJsonObject group = o.value(QStringLiteral("group")).toObject();
     r.groupField = group.value(QStringLiteral("field")).toString();
     r.totalFields = toList(group.value(QStringLiteral("totals")));
-    r.landscape = o.value(QStringLiteral("page")).toObject().value(QStringLiteral("orientation")).toString().compare(
-                      QLatin1String("Landscape"), Qt::CaseInsensitive)
-        == 0;
+    r.landscape = o.value(QStringLiteral("page"))
+                      .toObject()
+                      .value(QStringLiteral("orientation"))
+                      .toString()
+                      .compare(QLatin1String("Landscape"), Qt::CaseInsensitive)
+                  == 0;
     report = r;
     return true;
 }
@@ -186,7 +189,7 @@ QString BuildReportSql(const QString& table, const QStringList& fields)
     if (columns.isEmpty())
         columns << QStringLiteral("t.*");
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from
-        + QStringLiteral(" t");
+           + QStringLiteral(" t");
 }
 
 ReportColumn DefaultReportColumn(const QString& field)

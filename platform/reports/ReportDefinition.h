@@ -21,9 +21,9 @@ inline constexpr const char* ReportFileExtension = "SRW";
 inline constexpr int ReportColumnLimit = 200;
 
 struct ReportColumn {
-    QString field;       // the column of the query's result
-    QString caption;     // empty: the field's name
-    int width = 12;      // in average characters
+    QString field;   // the column of the query's result
+    QString caption; // empty: the field's name
+    int width = 12;  // in average characters
     Qt::Alignment alignment = Qt::AlignLeft;
     bool operator==(const ReportColumn&) const = default;
 };
@@ -38,9 +38,9 @@ struct ReportDefinition {
     bool sqlEdited = false;
     std::vector<ReportColumn> columns; // empty: every column of the result
     QStringList sortFields;
-    QString groupField;                // empty: no grouping
-    QStringList totalFields;           // summed per group and for the report
-    bool landscape = false;            // paper is always Letter
+    QString groupField;      // empty: no grouping
+    QStringList totalFields; // summed per group and for the report
+    bool landscape = false;  // paper is always Letter
     bool operator==(const ReportDefinition&) const = default;
 };
 

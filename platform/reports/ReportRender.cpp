@@ -14,8 +14,8 @@ namespace {
 
 struct Line {
     enum Kind { Row, GroupHeader, GroupTotal, ReportTotal } kind = Row;
-    int row = -1;           // Row: the row; GroupHeader/GroupTotal: the group's first row
-    int groupEnd = -1;      // GroupTotal: one past the group's last row
+    int row = -1;      // Row: the row; GroupHeader/GroupTotal: the group's first row
+    int groupEnd = -1; // GroupTotal: one past the group's last row
 };
 
 struct Layout {
@@ -74,8 +74,9 @@ int RenderReport(QPrinter& printer, const ReportDefinition& report, const Report
     QPainter painter;
     if (!painter.begin(&printer))
         return 0;
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution()).translated(
-        -printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
+    const QRectF page = printer.pageLayout()
+                            .paintRectPixels(printer.resolution())
+                            .translated(-printer.pageLayout().paintRectPixels(printer.resolution()).topLeft());
 
     QFont bodyFont(QStringLiteral("Sans Serif"), 9);
     QFont headFont = bodyFont;
@@ -157,7 +158,8 @@ int RenderReport(QPrinter& printer, const ReportDefinition& report, const Report
         painter.setFont(bodyFont);
         painter.drawText(titleRect, Qt::AlignRight | Qt::AlignVCenter, date);
         y += titleMetrics.height() * 1.4;
-        painter.drawLine(QPointF(page.left(), y - titleMetrics.height() * 0.2), QPointF(page.right(), y - titleMetrics.height() * 0.2));
+        painter.drawLine(QPointF(page.left(), y - titleMetrics.height() * 0.2),
+                         QPointF(page.right(), y - titleMetrics.height() * 0.2));
         for (size_t c = 0; c < layout.columns.size(); ++c) {
             const ReportColumn& col = layout.columns[c];
             cell(int(c), y, col.caption.isEmpty() ? col.field : col.caption, headFont, head);
@@ -182,8 +184,8 @@ int RenderReport(QPrinter& printer, const ReportDefinition& report, const Report
                             return c.caption;
                     return report.groupField;
                 }();
-                const QString text = caption + QStringLiteral(": ")
-                    + ReportValueText(rows.rows[line.row].value(layout.groupIndex));
+                const QString text =
+                    caption + QStringLiteral(": ") + ReportValueText(rows.rows[line.row].value(layout.groupIndex));
                 painter.drawText(QRectF(page.left(), y, page.width(), rowHeight), Qt::AlignLeft | Qt::AlignVCenter,
                                  head.elidedText(text, Qt::ElideRight, page.width()));
                 break;
@@ -195,7 +197,8 @@ int RenderReport(QPrinter& printer, const ReportDefinition& report, const Report
                 double labelRight = page.right();
                 for (size_t c = 0; c < layout.columns.size(); ++c) {
                     const int field = layout.fieldOf[c];
-                    if (std::find(layout.totalIndexes.begin(), layout.totalIndexes.end(), field) == layout.totalIndexes.end())
+                    if (std::find(layout.totalIndexes.begin(), layout.totalIndexes.end(), field)
+                        == layout.totalIndexes.end())
                         continue;
                     labelRight = std::min(labelRight, layout.x[c]);
                     cell(int(c), y, totalText(rows, field, line.row, to2), headFont, head);
@@ -213,8 +216,8 @@ int RenderReport(QPrinter& printer, const ReportDefinition& report, const Report
             y += rowHeight;
         }
         painter.setFont(bodyFont);
-        painter.drawText(QRectF(page.left(), page.bottom() - body.height(), page.width(), body.height()), Qt::AlignCenter,
-                         QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages));
+        painter.drawText(QRectF(page.left(), page.bottom() - body.height(), page.width(), body.height()),
+                         Qt::AlignCenter, QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages));
     }
     painter.end();
     return pages;

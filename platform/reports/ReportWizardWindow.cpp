@@ -72,11 +72,26 @@ ReportWizardWindow::ReportWizardWindow(QWidget* parent)
             refreshPreview();
     });
     connect(m_preview, &QPrintPreviewWidget::paintRequested, this, &ReportWizardWindow::paintPreview);
-    connect(ui->actNew, &QAction::triggered, this, [this] { if (onNew) onNew(); });
-    connect(ui->actOpen, &QAction::triggered, this, [this] { if (onOpen) onOpen(); });
-    connect(ui->actSave, &QAction::triggered, this, [this] { if (onSave) onSave(); });
-    connect(ui->actSaveAs, &QAction::triggered, this, [this] { if (onSaveAs) onSaveAs(); });
-    connect(ui->actPrint, &QAction::triggered, this, [this] { if (onPrint) onPrint(); });
+    connect(ui->actNew, &QAction::triggered, this, [this] {
+        if (onNew)
+            onNew();
+    });
+    connect(ui->actOpen, &QAction::triggered, this, [this] {
+        if (onOpen)
+            onOpen();
+    });
+    connect(ui->actSave, &QAction::triggered, this, [this] {
+        if (onSave)
+            onSave();
+    });
+    connect(ui->actSaveAs, &QAction::triggered, this, [this] {
+        if (onSaveAs)
+            onSaveAs();
+    });
+    connect(ui->actPrint, &QAction::triggered, this, [this] {
+        if (onPrint)
+            onPrint();
+    });
     connect(ui->actClose, &QAction::triggered, this, &QWidget::close);
     updateCaption();
 }

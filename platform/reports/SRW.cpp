@@ -40,7 +40,7 @@ QString reportFilter()
 QString ReportFileUnreadableMessage(const QString& fileName, const QString& reason)
 {
     return QStringLiteral("The report file cannot be opened:\r\n") + QDir::toNativeSeparators(fileName)
-        + QStringLiteral("\r\n\r\nReason: ") + reason + QStringLiteral(".");
+           + QStringLiteral("\r\n\r\nReason: ") + reason + QStringLiteral(".");
 }
 
 TSRW::TSRW(QWidget* owner) : QObject(owner), m_owner(owner)
@@ -96,10 +96,11 @@ bool TSRW::settleChanges()
 {
     if (!m_window || !m_window->isModified())
         return true;
-    const QString name = m_window->fileName().isEmpty() ? QStringLiteral("New report")
-                                                        : QFileInfo(m_window->fileName()).fileName();
-    if (!Platform::messages().askYesNo(QStringLiteral("The report \"") + name
-                                       + QStringLiteral("\" has changes that are not saved.\r\nDo you want to save them?")))
+    const QString name =
+        m_window->fileName().isEmpty() ? QStringLiteral("New report") : QFileInfo(m_window->fileName()).fileName();
+    if (!Platform::messages().askYesNo(
+            QStringLiteral("The report \"") + name
+            + QStringLiteral("\" has changes that are not saved.\r\nDo you want to save them?")))
         return true;
     saveRequested(false);
     return !m_window->isModified();
@@ -206,7 +207,8 @@ void TSRW::openRequested()
 {
     FileDialogRequest request;
     request.caption = QStringLiteral("Open Report");
-    request.folder = m_window && !m_window->fileName().isEmpty() ? QFileInfo(m_window->fileName()).absolutePath() : QString();
+    request.folder =
+        m_window && !m_window->fileName().isEmpty() ? QFileInfo(m_window->fileName()).absolutePath() : QString();
     request.filters = {reportFilter()};
     const QString file = Platform::fileDialogs().getOpenFileName(request);
     if (!file.isEmpty())

@@ -1,13 +1,13 @@
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Statement.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTime>
-#include <QByteArray>
 #include <sqlite3.h>
 
 namespace Platform::TableStore {
@@ -47,11 +47,9 @@ void foldCase(sqlite3_context* ctx, int, sqlite3_value** argv)
 }
 } // namespace
 
-void throwEngineError(sqlite3* db, int rc, const QString& table, const QString& op,
-                      const QString& context)
+void throwEngineError(sqlite3* db, int rc, const QString& table, const QString& op, const QString& context)
 {
-    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db))
-                     : QString::fromUtf8(sqlite3_errstr(rc));
+    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     if (!context.isEmpty())
         msg += QStringLiteral(" [") + context + QLatin1Char(']');
@@ -71,8 +69,7 @@ Connection::Connection(const QString& folder) : folder_(folder)
                          QStringLiteral("the folder does not exist: %1").arg(folder));
     const QString file = QDir(folder).filePath(QString::fromLatin1(StoreFileNameForConnection()));
     int rc = sqlite3_open_v2(file.toUtf8().constData(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                             nullptr);
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
         sqlite3_close_v2(db_);
@@ -86,8 +83,8 @@ Connection::Connection(const QString& folder) : folder_(folder)
     for (const int option : {SQLITE_DBCONFIG_DQS_DML, SQLITE_DBCONFIG_DQS_DDL, SQLITE_DBCONFIG_WRITABLE_SCHEMA})
         sqlite3_db_config(db_, option, 0, nullptr);
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-    sqlite3_create_function_v2(db_, FoldFunction, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
-                               nullptr, foldCase, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db_, FoldFunction, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               foldCase, nullptr, nullptr, nullptr);
     try {
         // Reading the schema is what tells a store from any other file.
         exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), QString(), op);
@@ -98,8 +95,7 @@ Connection::Connection(const QString& folder) : folder_(folder)
     } catch (StoreError& e) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw StoreError(e.kind(), QString(), op,
-                         e.detail() + QStringLiteral(": ") + file, e.engineCode());
+        throw StoreError(e.kind(), QString(), op, e.detail() + QStringLiteral(": ") + file, e.engineCode());
     }
 }
 
@@ -141,8 +137,7 @@ sqlite3_stmt* Connection::prepare(const QString& sql, const QString& table, cons
     ensureOpen(table, op);
     sqlite3_stmt* st = nullptr;
     const QByteArray utf8 = sql.toUtf8();
-    int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
-                                &st, nullptr);
+    int rc = sqlite3_prepare_v3(db_, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
     if (rc != SQLITE_OK)
         fail(rc, table, op, sql);
     return st;
@@ -156,20 +151,100 @@ bool isReportFunction(const char* name)
 {
     static const std::set<QByteArray> allowed = {
         // text
-        "char", "coalesce", "concat", "concat_ws", "format", "glob", "hex", "ifnull", "iif", "instr", "length",
-        "like", "likelihood", "likely", "lower", "ltrim", "nullif", "octet_length", "printf", "quote", "replace",
-        "rtrim", "soundex", "substr", "substring", "trim", "typeof", "unhex", "unicode", "unlikely", "upper",
+        "char",
+        "coalesce",
+        "concat",
+        "concat_ws",
+        "format",
+        "glob",
+        "hex",
+        "ifnull",
+        "iif",
+        "instr",
+        "length",
+        "like",
+        "likelihood",
+        "likely",
+        "lower",
+        "ltrim",
+        "nullif",
+        "octet_length",
+        "printf",
+        "quote",
+        "replace",
+        "rtrim",
+        "soundex",
+        "substr",
+        "substring",
+        "trim",
+        "typeof",
+        "unhex",
+        "unicode",
+        "unlikely",
+        "upper",
         // numbers
-        "abs", "max", "min", "random", "round", "sign", "acos", "acosh", "asin", "asinh", "atan", "atan2", "atanh",
-        "ceil", "ceiling", "cos", "cosh", "degrees", "exp", "floor", "ln", "log", "log10", "log2", "mod", "pi", "pow",
-        "power", "radians", "sin", "sinh", "sqrt", "tan", "tanh", "trunc",
+        "abs",
+        "max",
+        "min",
+        "random",
+        "round",
+        "sign",
+        "acos",
+        "acosh",
+        "asin",
+        "asinh",
+        "atan",
+        "atan2",
+        "atanh",
+        "ceil",
+        "ceiling",
+        "cos",
+        "cosh",
+        "degrees",
+        "exp",
+        "floor",
+        "ln",
+        "log",
+        "log10",
+        "log2",
+        "mod",
+        "pi",
+        "pow",
+        "power",
+        "radians",
+        "sin",
+        "sinh",
+        "sqrt",
+        "tan",
+        "tanh",
+        "trunc",
         // dates
-        "date", "time", "datetime", "julianday", "unixepoch", "strftime", "timediff",
+        "date",
+        "time",
+        "datetime",
+        "julianday",
+        "unixepoch",
+        "strftime",
+        "timediff",
         // totals
-        "avg", "count", "group_concat", "string_agg", "sum", "total",
+        "avg",
+        "count",
+        "group_concat",
+        "string_agg",
+        "sum",
+        "total",
         // windows
-        "row_number", "rank", "dense_rank", "percent_rank", "cume_dist", "ntile", "lag", "lead", "first_value",
-        "last_value", "nth_value",
+        "row_number",
+        "rank",
+        "dense_rank",
+        "percent_rank",
+        "cume_dist",
+        "ntile",
+        "lag",
+        "lead",
+        "first_value",
+        "last_value",
+        "nth_value",
         // ours
         FoldFunction,
     };
@@ -360,17 +435,15 @@ void bindValue(sqlite3_stmt* st, int pos, const QVariant& v)
         break;
     }
     case QMetaType::QDate:
-        sqlite3_bind_text(st, pos, v.toDate().toString(Qt::ISODate).toUtf8().constData(), -1,
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, pos, v.toDate().toString(Qt::ISODate).toUtf8().constData(), -1, SQLITE_TRANSIENT);
         break;
     case QMetaType::QDateTime:
-        sqlite3_bind_text(st, pos,
-                          v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8().constData(),
+        sqlite3_bind_text(st, pos, v.toDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")).toUtf8().constData(),
                           -1, SQLITE_TRANSIENT);
         break;
     case QMetaType::QTime:
-        sqlite3_bind_text(st, pos, v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8().constData(),
-                          -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, pos, v.toTime().toString(QStringLiteral("HH:mm:ss")).toUtf8().constData(), -1,
+                          SQLITE_TRANSIENT);
         break;
     default: {
         const QString s = v.toString();
@@ -378,8 +451,7 @@ void bindValue(sqlite3_stmt* st, int pos, const QVariant& v)
             sqlite3_bind_null(st, pos);
         } else {
             const QByteArray b = s.toUtf8();
-            sqlite3_bind_text64(st, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT,
-                                SQLITE_UTF8);
+            sqlite3_bind_text64(st, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
         }
     }
     }
@@ -396,8 +468,8 @@ QVariant columnValue(sqlite3_stmt* st, int col)
         return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)),
                                           sqlite3_column_bytes(st, col)));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)),
-                                   sqlite3_column_bytes(st, col)));
+        return QVariant(
+            QByteArray(static_cast<const char*>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col)));
     default:
         return QVariant();
     }
@@ -411,14 +483,22 @@ struct Decl {
     const char* name;
 };
 const Decl decls[] = {
-    {FieldType::Alpha, "ALPHA_TEXT"},       {FieldType::Number, "NUMBER_REAL"},
-    {FieldType::Money, "MONEY_REAL"},       {FieldType::Short, "SHORT_INT"},
-    {FieldType::LongInteger, "LONG_INT"},   {FieldType::BCD, "BCD_REAL"},
-    {FieldType::Date, "DATE_TEXT"},         {FieldType::Time, "TIME_TEXT"},
-    {FieldType::TimeStamp, "TIMESTAMP_TEXT"}, {FieldType::Memo, "MEMO_TEXT"},
-    {FieldType::FormattedMemo, "FMEMO_TEXT"}, {FieldType::Graphic, "GRAPHIC_BLOB"},
-    {FieldType::OLE, "OLE_BLOB"},           {FieldType::Logical, "LOGICAL_INT"},
-    {FieldType::AutoIncrement, "AUTOINC_INT"}, {FieldType::Binary, "BINARY_BLOB"},
+    {FieldType::Alpha, "ALPHA_TEXT"},
+    {FieldType::Number, "NUMBER_REAL"},
+    {FieldType::Money, "MONEY_REAL"},
+    {FieldType::Short, "SHORT_INT"},
+    {FieldType::LongInteger, "LONG_INT"},
+    {FieldType::BCD, "BCD_REAL"},
+    {FieldType::Date, "DATE_TEXT"},
+    {FieldType::Time, "TIME_TEXT"},
+    {FieldType::TimeStamp, "TIMESTAMP_TEXT"},
+    {FieldType::Memo, "MEMO_TEXT"},
+    {FieldType::FormattedMemo, "FMEMO_TEXT"},
+    {FieldType::Graphic, "GRAPHIC_BLOB"},
+    {FieldType::OLE, "OLE_BLOB"},
+    {FieldType::Logical, "LOGICAL_INT"},
+    {FieldType::AutoIncrement, "AUTOINC_INT"},
+    {FieldType::Binary, "BINARY_BLOB"},
     {FieldType::Bytes, "BYTES_BLOB"},
 };
 } // namespace
@@ -458,8 +538,8 @@ bool parseDeclaredType(const QString& decl, FieldType& type, int& size)
     else if (n.contains(QLatin1String("CHAR")) || n.contains(QLatin1String("TEXT"))
              || n.contains(QLatin1String("CLOB")))
         type = size > 0 ? FieldType::Alpha : FieldType::Memo;
-    else if (n.contains(QLatin1String("REAL")) || n.contains(QLatin1String("FLOA"))
-             || n.contains(QLatin1String("DOUB")) || n.contains(QLatin1String("NUM")))
+    else if (n.contains(QLatin1String("REAL")) || n.contains(QLatin1String("FLOA")) || n.contains(QLatin1String("DOUB"))
+             || n.contains(QLatin1String("NUM")))
         type = FieldType::Number;
     else if (n.contains(QLatin1String("BLOB")))
         type = FieldType::Binary;

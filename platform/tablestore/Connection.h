@@ -56,8 +56,7 @@ public:
 
     static const char* StoreFileNameForConnection();
 
-    [[noreturn]] void fail(int rc, const QString& table, const QString& op,
-                           const QString& context = {}) const;
+    [[noreturn]] void fail(int rc, const QString& table, const QString& op, const QString& context = {}) const;
 
 private:
     sqlite3* db_ = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/tablestore/DataSet.h"
+#include "platform/core/Failure.h"
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Filter.h"
@@ -6,11 +7,10 @@
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Values.h"
-#include "platform/core/Failure.h"
 
-#include <sqlite3.h>
 #include <algorithm>
 #include <cstring>
+#include <sqlite3.h>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,9 +49,7 @@ DataSet::~DataSet()
 {
     // Events must not run from a destructor.
     beforeClose = afterClose = nullptr;
-    Platform::quietly("DataSet", "a dataset going away cannot report; its rows stay as last posted", [&] {
-        close();
-    });
+    Platform::quietly("DataSet", "a dataset going away cannot report; its rows stay as last posted", [&] { close(); });
     for (DataSet* d : std::vector<DataSet*>(details_))
         d->masterGone();
     if (registeredWith_)
@@ -230,9 +228,7 @@ void DataSet::close()
     modified_.clear();
     insertPos_ = -1;
     clearStatementCache();
-    Platform::quietly("DataSet", "the dataset is closed; tidying only", [&] {
-        afterCloseCleanup();
-    });
+    Platform::quietly("DataSet", "the dataset is closed; tidying only", [&] { afterCloseCleanup(); });
     rows_.clear();
     rowCache_.clear();
     current_.clear();
@@ -327,9 +323,9 @@ void DataSet::refreshRecord()
     const QString where = whereSql(params);
     QVariantList all{expected.front(), id, expected.back()};
     all << params;
-    Statement& st = cachedStatement(QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (?, ?, ?)%2 ORDER BY %3")
-                                        .arg(source_, where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where),
-                                             orderBySql()));
+    Statement& st = cachedStatement(
+        QStringLiteral("SELECT rowid FROM %1 WHERE rowid IN (?, ?, ?)%2 ORDER BY %3")
+            .arg(source_, where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where), orderBySql()));
     st.bindAll(all);
     std::vector<qint64> got;
     {
@@ -379,11 +375,15 @@ struct SortValue {
 int rank(SortValue::Class c)
 {
     switch (c) {
-    case SortValue::Null: return 0;
+    case SortValue::Null:
+        return 0;
     case SortValue::Integer:
-    case SortValue::Real: return 1;
-    case SortValue::Text: return 2;
-    default: return 3;
+    case SortValue::Real:
+        return 1;
+    case SortValue::Text:
+        return 2;
+    default:
+        return 3;
     }
 }
 
@@ -407,7 +407,8 @@ int compareSortValues(const SortValue& a, const SortValue& b)
     if (ra != rb)
         return ra < rb ? -1 : 1;
     switch (ra) {
-    case 0: return 0;
+    case 0:
+        return 0;
     case 1: {
         if (a.cls == SortValue::Integer && b.cls == SortValue::Integer)
             return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
@@ -626,7 +627,8 @@ void DataSet::rebuildRows()
     QString sql = QStringLiteral("SELECT rowid FROM ") + source_;
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    sql += QStringLiteral(" ORDER BY ") + (order_.isEmpty() ? QStringLiteral("rowid") : order_ + QStringLiteral(", rowid"));
+    sql += QStringLiteral(" ORDER BY ")
+           + (order_.isEmpty() ? QStringLiteral("rowid") : order_ + QStringLiteral(", rowid"));
     Statement& st = cachedStatement(sql);
     st.bindAll(params);
     rows_.clear();
@@ -655,7 +657,8 @@ int DataSet::orderedPosition(qint64 rowId) const
     QVariantList params;
     const QString where = whereSql(params);
     if (!where.isEmpty()) {
-        Statement& in = cachedStatement(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(source_, where));
+        Statement& in =
+            cachedStatement(QStringLiteral("SELECT 1 FROM %1 WHERE rowid = ? AND (%2)").arg(source_, where));
         QVariantList all{rowId};
         all << params;
         in.bindAll(all);
@@ -1020,23 +1023,25 @@ void DataSet::checkRecord()
             continue;
         // Only a field with a minimum or maximum needs its typed value (a timestamp's costs a
         // time-zone look-up).
-        const QVariant typed =
-            c.def.minValue.isEmpty() && c.def.maxValue.isEmpty() ? QVariant() : toTyped(c.type, v);
+        const QVariant typed = c.def.minValue.isEmpty() && c.def.maxValue.isEmpty() ? QVariant() : toTyped(c.type, v);
         if (!c.def.minValue.isEmpty()) {
             const QVariant lo = toTyped(c.type, toStored(c.type, 0, c.def.minValue, nullptr));
             if (lo.isValid() && compareTyped(c.type, typed, lo) < 0)
-                throw ValidationError(tableLabel_, c.name,
-                                      QStringLiteral("Field '%1': the value is less than the minimum %2.").arg(c.name, c.def.minValue));
+                throw ValidationError(
+                    tableLabel_, c.name,
+                    QStringLiteral("Field '%1': the value is less than the minimum %2.").arg(c.name, c.def.minValue));
         }
         if (!c.def.maxValue.isEmpty()) {
             const QVariant hi = toTyped(c.type, toStored(c.type, 0, c.def.maxValue, nullptr));
             if (hi.isValid() && compareTyped(c.type, typed, hi) > 0)
                 throw ValidationError(tableLabel_, c.name,
-                                      QStringLiteral("Field '%1': the value is greater than the maximum %2.").arg(c.name, c.def.maxValue));
+                                      QStringLiteral("Field '%1': the value is greater than the maximum %2.")
+                                          .arg(c.name, c.def.maxValue));
         }
         if (!c.def.picture.isEmpty() && isTextType(c.type) && !matchesPicture(c.def.picture, v.toString()))
-            throw ValidationError(tableLabel_, c.name,
-                                  QStringLiteral("Field '%1': the value does not fit the picture %2.").arg(c.name, c.def.picture));
+            throw ValidationError(
+                tableLabel_, c.name,
+                QStringLiteral("Field '%1': the value does not fit the picture %2.").arg(c.name, c.def.picture));
     }
 }
 
@@ -1047,7 +1052,8 @@ void DataSet::doPost()
     if (state_ == State::Insert) {
         for (size_t i = 0; i < columns_.size(); ++i)
             if (columns_[i].type == FieldType::AutoIncrement && !buffer_[i].isValid()) {
-                Statement& mx = cachedStatement(QStringLiteral("SELECT coalesce(max(%1), 0) + 1 FROM %2").arg(columns_[i].sql, source_));
+                Statement& mx = cachedStatement(
+                    QStringLiteral("SELECT coalesce(max(%1), 0) + 1 FROM %2").arg(columns_[i].sql, source_));
                 mx.step();
                 buffer_[i] = mx.value(0);
                 mx.reset();
@@ -1190,7 +1196,8 @@ void DataSet::post()
         fireEvent(beforePost);
         if (!isEditing())
             return; // the handler cancelled the record
-        writeWithRetries(onPostError, [this] { doPost(); }, true);
+        writeWithRetries(
+            onPostError, [this] { doPost(); }, true);
         fireEvent(afterPost);
     });
 }
@@ -1213,11 +1220,14 @@ void DataSet::deleteRecord()
         if (rows_.empty() || pos_ < 0)
             return; // the handler moved off or emptied the dataset
         const qint64 id = rows_[pos_];
-        writeWithRetries(onDeleteError, [this, id] {
-            Statement& st = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(source_));
-            st.bind(1, id);
-            st.execute();
-        }, false);
+        writeWithRetries(
+            onDeleteError,
+            [this, id] {
+                Statement& st = cachedStatement(QStringLiteral("DELETE FROM %1 WHERE rowid = ?").arg(source_));
+                st.bind(1, id);
+                st.execute();
+            },
+            false);
         rows_.erase(rows_.begin() + pos_);
         rowCache_.erase(id);
         if (pos_ >= int(rows_.size()))
@@ -1403,7 +1413,7 @@ std::vector<QVariant> DataSet::columnValues(int fieldIndex) const
 }
 
 std::unordered_map<QString, QVariant> DataSet::resultsByTextKey(const std::vector<const Column*>& keys,
-                                                               const Column& result) const
+                                                                const Column& result) const
 {
     // The first row of each key in this dataset's order, as lookup() finds it. The rows are
     // read in the store's order; only when a key comes twice are they read again in the
@@ -1482,7 +1492,8 @@ void DataSet::readLookupColumn(const Field& f, const std::function<void(int, con
     const Column* result = there->columnByName(f.lookupResultField_);
     // Texts are matched byte for byte, as the look-up's statement matches them; other kinds
     // of key (numbers, dates) are left to it.
-    const bool textKeys = std::all_of(keysThere.begin(), keysThere.end(), [](const Column* c) { return c && isTextType(c->type); });
+    const bool textKeys =
+        std::all_of(keysThere.begin(), keysThere.end(), [](const Column* c) { return c && isTextType(c->type); });
     if (!result || !textKeys || std::find(keyColumns.begin(), keyColumns.end(), -1) != keyColumns.end()
         || size_t(count) * 4 < there->rows_.size()) {
         oneByOne();
@@ -1683,7 +1694,8 @@ QString DataSet::conditionFor(const QString& fieldsText, const QVariantList& val
 {
     const QStringList names = IndexDef::splitFields(fieldsText);
     if (names.isEmpty() || names.size() != values.size())
-        usageError(QString::fromLatin1(op), QStringLiteral("%1 fields but %2 values").arg(names.size()).arg(values.size()));
+        usageError(QString::fromLatin1(op),
+                   QStringLiteral("%1 fields but %2 values").arg(names.size()).arg(values.size()));
     QStringList parts;
     const bool noCase = hasOption(o, LocateOption::CaseInsensitive);
     const bool partial = hasOption(o, LocateOption::PartialKey);
@@ -1773,9 +1785,9 @@ bool DataSet::locateFresh(const QString& fields, const QVariantList& values, Loc
     QVariantList params;
     QString where = whereSql(params);
     const QString cond = conditionFor(fields, values, options, params, "locate a record");
-    Statement& st = cachedStatement(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
-                                        .arg(source_, where.isEmpty() ? cond : QStringLiteral("(%1) AND (%2)").arg(where, cond),
-                                             orderBySql()));
+    Statement& st = cachedStatement(
+        QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY %3 LIMIT 1")
+            .arg(source_, where.isEmpty() ? cond : QStringLiteral("(%1) AND (%2)").arg(where, cond), orderBySql()));
     st.bindAll(params);
     bool hit = false;
     qint64 id = 0;
@@ -1820,8 +1832,7 @@ bool DataSet::locateNext(const QString& fields, const QVariantList& values, Loca
     return locateFrom(pos_ + 1, fields, values, options);
 }
 
-QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues,
-                         const QString& resultFields) const
+QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultFields) const
 {
     if (state_ == State::Inactive)
         const_cast<DataSet*>(this)->open();
@@ -1839,7 +1850,8 @@ QVariant DataSet::lookup(const QString& keyFields, const QVariantList& keyValues
     }
     QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE ").arg(cols.join(QStringLiteral(", ")), source_);
     sql += where.isEmpty() ? cond : QStringLiteral("(%1) AND (%2)").arg(where, cond);
-    sql += QStringLiteral(" ORDER BY ") + (order_.isEmpty() ? QStringLiteral("rowid") : order_ + QStringLiteral(", rowid"));
+    sql += QStringLiteral(" ORDER BY ")
+           + (order_.isEmpty() ? QStringLiteral("rowid") : order_ + QStringLiteral(", rowid"));
     sql += QStringLiteral(" LIMIT 1");
     Statement& st = cachedStatement(sql);
     st.bindAll(params);

@@ -43,14 +43,14 @@ inline bool hasOption(LocateOption set, LocateOption o)
 }
 
 struct LookupFieldDef {
-    QString name;            // the new field's name ("lkName")
+    QString name; // the new field's name ("lkName")
     FieldType type = FieldType::Alpha;
     int size = 0;
-    QString keyFields;       // fields of this dataset ("Animal ID"; several joined with ';')
+    QString keyFields;                // fields of this dataset ("Animal ID"; several joined with ';')
     DataSet* lookupDataSet = nullptr; // where to look (a Table or Query; need not be open
                                       // for a Table, which is read straight from its store)
-    QString lookupKeyFields; // matching fields there
-    QString resultField;     // field there whose value is shown
+    QString lookupKeyFields;          // matching fields there
+    QString resultField;              // field there whose value is shown
     QString displayLabel;
 };
 
@@ -59,13 +59,13 @@ class DataSet : public QObject {
 public:
     enum class State { Inactive, Browse, Edit, Insert };
     enum class Change {
-        Reset,       // rows, order, filter or fields changed: re-read everything (row = -1)
-        RecordMoved, // the current record moved to `row`
-        RowData,     // the data of `row` changed (a post that kept the order)
-        StateChanged,// browse/edit/insert changed (row = current)
-        FieldValue,  // a field of the edit buffer changed (row = the field's index)
-        RowInserted  // a new record was posted: it is stored at `row` and is current; the
-                     // unposted record shown while inserting is gone (it became this row)
+        Reset,        // rows, order, filter or fields changed: re-read everything (row = -1)
+        RecordMoved,  // the current record moved to `row`
+        RowData,      // the data of `row` changed (a post that kept the order)
+        StateChanged, // browse/edit/insert changed (row = current)
+        FieldValue,   // a field of the edit buffer changed (row = the field's index)
+        RowInserted   // a new record was posted: it is stored at `row` and is current; the
+                      // unposted record shown while inserting is gone (it became this row)
     };
     enum class ErrorAction { Fail, Abort, Retry };
 
@@ -76,15 +76,15 @@ public:
     ~DataSet() override;
 
     // --- identity --------------------------------------------------------------------
-    QString name() const { return objectName(); }        // component name ("tblLivestockData")
+    QString name() const { return objectName(); } // component name ("tblLivestockData")
     void setName(const QString& n) { setObjectName(n); }
     int tag() const { return tag_; }
     void setTag(int t) { tag_ = t; }
     const QString& databaseName() const { return databaseName_; }
-    void setDatabaseName(const QString& n);                // a database name or a folder path
+    void setDatabaseName(const QString& n); // a database name or a folder path
     Session& session() const;
-    void setSession(Session* s);                           // nullptr = Session::instance()
-    Database* database() const;                            // nullptr while no such database
+    void setSession(Session* s); // nullptr = Session::instance()
+    Database* database() const;  // nullptr while no such database
     virtual bool isReadOnly() const { return readOnly_; }
     void setReadOnly(bool r) { readOnly_ = r; }
 
@@ -109,22 +109,22 @@ public:
     void prior();
     bool eof() const;
     bool bof() const;
-    int recordCount() const;  // rows in the current order and filter (an unposted insert excluded)
+    int recordCount() const; // rows in the current order and filter (an unposted insert excluded)
     bool isEmpty() const { return recordCount() == 0 && state_ != State::Insert; }
     // While inserting: the position at which the unposted record shows (grids draw it
     // there and shift the stored rows below it by one); -1 otherwise.
     int insertRow() const { return state_ == State::Insert ? insertPos_ : -1; }
-    int recNo() const;        // 0-based position of the current record, -1 when none
+    int recNo() const; // 0-based position of the current record, -1 when none
     void setRecNo(int row);
 
     // --- editing -----------------------------------------------------------------------
-    void append();            // new record at the end
-    void insert();            // new record at the current position
-    void edit();              // on an empty dataset: insert
-    void post();              // writes only the changed fields; throws (see onPostError)
+    void append(); // new record at the end
+    void insert(); // new record at the current position
+    void edit();   // on an empty dataset: insert
+    void post();   // writes only the changed fields; throws (see onPostError)
     void cancel();
     void deleteRecord();
-    void checkBrowseMode();   // posts a pending edit or insert
+    void checkBrowseMode(); // posts a pending edit or insert
     bool isModified() const;
 
     // --- fields --------------------------------------------------------------------------
@@ -161,25 +161,20 @@ public:
 
     // --- locate and lookup ----------------------------------------------------------
     // Fields "A" or "A;B" with as many values; a failed locate keeps the position.
-    bool locate(const QString& fields, const QVariantList& values,
-                LocateOption options = LocateOption::None);
-    bool locate(const QString& field, const QVariant& value,
-                LocateOption options = LocateOption::None)
+    bool locate(const QString& fields, const QVariantList& values, LocateOption options = LocateOption::None);
+    bool locate(const QString& field, const QVariant& value, LocateOption options = LocateOption::None)
     {
         return locate(field, QVariantList{value}, options);
     }
     // Like locate, with the store as it is now: a matching row written since the rows were
     // read (by another dataset or a statement) is taken in at its place, and the found row
     // is read again. Costs one row, not a refresh of them all.
-    bool locateFresh(const QString& fields, const QVariantList& values,
-                     LocateOption options = LocateOption::None);
+    bool locateFresh(const QString& fields, const QVariantList& values, LocateOption options = LocateOption::None);
     // Like locate but searches the rows after the current one only.
-    bool locateNext(const QString& fields, const QVariantList& values,
-                    LocateOption options = LocateOption::None);
+    bool locateNext(const QString& fields, const QVariantList& values, LocateOption options = LocateOption::None);
     // The result field(s) of the first row matching, without moving; null when none.
     // Several result fields ("A;B") give a QVariantList.
-    QVariant lookup(const QString& keyFields, const QVariantList& keyValues,
-                    const QString& resultFields) const;
+    QVariant lookup(const QString& keyFields, const QVariantList& keyValues, const QString& resultFields) const;
 
     // --- filter ----------------------------------------------------------------------------
     // Filter texts: "[Average Daily Gain] > 0", "[Animal ID] = 00010000000007",
@@ -222,11 +217,11 @@ signals:
 protected:
     // --- for Table and Query ------------------------------------------------------------
     struct Column {
-        QString name;     // field name
-        QString sql;      // quoted column reference in the source
+        QString name; // field name
+        QString sql;  // quoted column reference in the source
         FieldType type = FieldType::Alpha;
         int size = 0;
-        FieldDef def;     // checks (tables)
+        FieldDef def; // checks (tables)
     };
     // Sets source_, columns_, baseWhere_/baseParams_, order_, tableLabel_ for the open.
     virtual void prepareOpen() = 0;
@@ -240,8 +235,8 @@ protected:
     virtual void masterChanged() {}
     virtual void masterGone() {}
     void emitChange(Change what, int row);
-    QString conditionFor(const QString& fields, const QVariantList& values, LocateOption o,
-                         QVariantList& params, const char* op) const;
+    QString conditionFor(const QString& fields, const QVariantList& values, LocateOption o, QVariantList& params,
+                         const char* op) const;
     int columnIndex(const QString& name) const; // data columns only, -1 when missing
     [[noreturn]] void usageError(const QString& op, const QString& detail) const;
 
@@ -249,17 +244,17 @@ protected:
     void clearStatementCache();
 
     std::shared_ptr<Connection> conn_;
-    QString source_;                  // SQL of the row source: "\"LivestockData\"" or a temp table
-    QString tableLabel_;              // for messages
+    QString source_;     // SQL of the row source: "\"LivestockData\"" or a temp table
+    QString tableLabel_; // for messages
     std::vector<Column> columns_;
-    QString baseWhere_;               // master/detail or similar condition, may be empty
+    QString baseWhere_; // master/detail or similar condition, may be empty
     QVariantList baseParams_;
-    QString order_;                   // ORDER BY list (without the keyword), rowid appended
+    QString order_; // ORDER BY list (without the keyword), rowid appended
     // When set, the columns of order_ by index, each compared as the engine's BINARY
     // collation does: the rows are then ordered here, from one reading of those columns,
     // instead of by the engine's sorter (a query's kept rows, see Query::setRowOrder).
     std::vector<int> orderColumns_;
-    std::vector<qint64> rows_;        // row ids in order and filter
+    std::vector<qint64> rows_; // row ids in order and filter
     bool readOnly_ = false;
 
 private:
@@ -305,17 +300,17 @@ private:
     Session* session_ = nullptr;
     int tag_ = 0;
     State state_ = State::Inactive;
-    int pos_ = -1;                          // current position in rows_
+    int pos_ = -1; // current position in rows_
     bool eof_ = true, bof_ = true;
     // current record
     mutable bool loaded_ = false;
     mutable std::vector<QVariant> current_; // values as stored
     std::vector<QVariant> buffer_;          // edit buffer
     std::vector<char> modified_;
-    int insertPos_ = -1;                    // where an unposted insert shows
+    int insertPos_ = -1;                            // where an unposted insert shows
     std::vector<std::unique_ptr<Field>> allFields_; // every Field ever made (pointers stay valid)
     std::vector<Field*> fields_;                    // active fields: data columns, then lookups/calculated
-    QHash<size_t, Field*> fieldsByName_;            // active fields by a hash of the case-folded name, the first of each
+    QHash<size_t, Field*> fieldsByName_; // active fields by a hash of the case-folded name, the first of each
     std::vector<QVariant> calcValues_;
     // filter
     QString filterText_;

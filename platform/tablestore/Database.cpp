@@ -1,10 +1,10 @@
 #include "platform/tablestore/Database.h"
+#include "platform/core/Failure.h"
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Values.h"
-#include "platform/core/Failure.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,8 +34,8 @@ QString createIndexSql(const QString& table, const IndexDef& ix)
         cols << c;
     }
     return QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
-        .arg(ix.primary || ix.unique ? QStringLiteral("UNIQUE ") : QString(),
-             quoteIdentifier(indexSqlName(table, ix)), quoteIdentifier(table), cols.join(QStringLiteral(", ")));
+        .arg(ix.primary || ix.unique ? QStringLiteral("UNIQUE ") : QString(), quoteIdentifier(indexSqlName(table, ix)),
+             quoteIdentifier(table), cols.join(QStringLiteral(", ")));
 }
 
 bool isSystemTable(const QString& name)
@@ -79,8 +79,7 @@ void validateDef(const TableDef& def)
 
 Database::Database(Session& session, const QString& name, const QString& folder)
     : session_(session), name_(name), folder_(folder)
-{
-}
+{}
 
 Database::~Database()
 {
@@ -140,9 +139,8 @@ void Database::closeDataSets()
     // Closing a dataset unregisters it; work on a copy.
     const auto copy = dataSets_;
     for (DataSet* ds : copy) {
-        Platform::quietly("Database", "a close never fails for a caller that is tearing down the connection", [&] {
-            ds->close();
-        });
+        Platform::quietly("Database", "a close never fails for a caller that is tearing down the connection",
+                          [&] { ds->close(); });
         unregisterDataSet(ds);
     }
 }
@@ -152,8 +150,8 @@ void Database::closeDataSets()
 QString Database::storedTableName(const QString& name) const
 {
     auto conn = const_cast<Database*>(this)->connection();
-    Statement st(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-                 name);
+    Statement st(
+        conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), name);
     st.bind(1, baseTableName(name));
     if (st.step()) {
         const QString n = st.text(0);
@@ -166,7 +164,8 @@ QString Database::storedTableName(const QString& name) const
 QStringList Database::tables() const
 {
     auto conn = const_cast<Database*>(this)->connection();
-    Statement st(conn, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE NOCASE"),
+    Statement st(conn,
+                 QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name COLLATE NOCASE"),
                  QString());
     QStringList out;
     while (st.step()) {
@@ -183,8 +182,7 @@ bool Database::hasTable(const QString& name) const
 }
 
 namespace {
-TableDef readDef(Connection& conn, const std::shared_ptr<Connection>& sp, const QString& schema,
-                 const QString& stored)
+TableDef readDef(Connection& conn, const std::shared_ptr<Connection>& sp, const QString& schema, const QString& stored)
 {
     Q_UNUSED(conn);
     TableDef def;
@@ -202,12 +200,15 @@ TableDef readDef(Connection& conn, const std::shared_ptr<Connection>& sp, const 
         }
     }
     {
-        Statement has(sp, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(sch), stored);
+        Statement has(sp, QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE type = 'table' AND name = ?").arg(sch),
+                      stored);
         has.bind(1, QString::fromLatin1(ChecksTable));
         if (has.step()) {
-            Statement st(sp, QStringLiteral("SELECT field, required, minv, maxv, defv, picture FROM %1.\"%2\" WHERE tbl = ?")
-                                 .arg(sch, QLatin1String(ChecksTable)),
-                         stored);
+            Statement st(
+                sp,
+                QStringLiteral("SELECT field, required, minv, maxv, defv, picture FROM %1.\"%2\" WHERE tbl = ?")
+                    .arg(sch, QLatin1String(ChecksTable)),
+                stored);
             st.bind(1, stored);
             while (st.step()) {
                 const int i = def.fieldIndex(st.text(0));
@@ -223,12 +224,16 @@ TableDef readDef(Connection& conn, const std::shared_ptr<Connection>& sp, const 
         }
     }
     {
-        Statement st(sp, QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' AND tbl_name = ? "
-                                        "AND sql IS NOT NULL ORDER BY name")
-                             .arg(sch),
+        Statement st(sp,
+                     QStringLiteral("SELECT name, sql FROM %1.sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                    "AND sql IS NOT NULL ORDER BY name")
+                         .arg(sch),
                      stored);
         st.bind(1, stored);
-        struct Raw { QString name; QString sql; };
+        struct Raw {
+            QString name;
+            QString sql;
+        };
         std::vector<Raw> raws;
         while (st.step())
             raws.push_back({st.text(0), st.text(1)});
@@ -265,8 +270,8 @@ void writeChecks(Connection& conn, const std::shared_ptr<Connection>& sp, const 
 {
     bool any = false;
     for (const FieldDef& f : fields)
-        any = any || f.required || !f.minValue.isEmpty() || !f.maxValue.isEmpty()
-              || !f.defaultValue.isEmpty() || !f.picture.isEmpty();
+        any = any || f.required || !f.minValue.isEmpty() || !f.maxValue.isEmpty() || !f.defaultValue.isEmpty()
+              || !f.picture.isEmpty();
     Statement has(sp, QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), table);
     has.bind(1, QString::fromLatin1(ChecksTable));
     const bool exists = has.step();
@@ -276,9 +281,10 @@ void writeChecks(Connection& conn, const std::shared_ptr<Connection>& sp, const 
     conn.ensureChecksTable();
     Statement del(sp, QStringLiteral("DELETE FROM \"%1\" WHERE tbl = ?").arg(QLatin1String(ChecksTable)), table);
     del.bind(1, table).execute();
-    Statement ins(sp, QStringLiteral("INSERT INTO \"%1\" (tbl, field, required, minv, maxv, defv, picture) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?)")
-                          .arg(QLatin1String(ChecksTable)),
+    Statement ins(sp,
+                  QStringLiteral("INSERT INTO \"%1\" (tbl, field, required, minv, maxv, defv, picture) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?)")
+                      .arg(QLatin1String(ChecksTable)),
                   table);
     for (const FieldDef& f : fields) {
         if (!(f.required || !f.minValue.isEmpty() || !f.maxValue.isEmpty() || !f.defaultValue.isEmpty()
@@ -319,7 +325,8 @@ void rebuildTable(const std::shared_ptr<Connection>& conn, const QString& name, 
     conn->exec(createTableSql(scratch, newDef.fields), name, op);
     copyRows(scratch);
     conn->exec(QStringLiteral("DROP TABLE %1").arg(quoteIdentifier(old.name)), name, op);
-    conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(scratch), quoteIdentifier(target)), name, op);
+    conn->exec(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(quoteIdentifier(scratch), quoteIdentifier(target)),
+               name, op);
     for (const IndexDef& ix : newDef.indexes)
         conn->exec(createIndexSql(target, ix), name, op);
     writeChecks(*conn, conn, old.name, {});
@@ -406,10 +413,15 @@ void Database::restructure(const QString& name, const TableDef& newDefIn)
             newCols << quoteIdentifier(f.name);
             marks << QStringLiteral("?");
         }
-        Statement read(conn, QStringLiteral("SELECT rowid, %1 FROM %2").arg(oldCols.join(QStringLiteral(", ")), quoteIdentifier(old.name)), name);
-        Statement write(conn, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                  .arg(quoteIdentifier(scratch), newCols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                        name);
+        Statement read(conn,
+                       QStringLiteral("SELECT rowid, %1 FROM %2")
+                           .arg(oldCols.join(QStringLiteral(", ")), quoteIdentifier(old.name)),
+                       name);
+        Statement write(
+            conn,
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(quoteIdentifier(scratch), newCols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+            name);
         while (read.step()) {
             write.bind(1, read.integer(0));
             for (int i = 0; i < newDef.fields.size(); ++i) {
@@ -543,10 +555,10 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
         return false;
     }
 
-    const QString source =
-        anyRewrite ? QStringLiteral("(SELECT %1 FROM %2 LIMIT -1 OFFSET 0) k JOIN %2 o ON o.rowid = k.c0")
-                         .arg(converted.join(QStringLiteral(", ")), quoteIdentifier(old.name))
-                   : quoteIdentifier(old.name);
+    const QString source = anyRewrite
+                               ? QStringLiteral("(SELECT %1 FROM %2 LIMIT -1 OFFSET 0) k JOIN %2 o ON o.rowid = k.c0")
+                                     .arg(converted.join(QStringLiteral(", ")), quoteIdentifier(old.name))
+                               : quoteIdentifier(old.name);
     QStringList newCols{QStringLiteral("rowid")};
     for (const FieldDef& f : newDef.fields)
         newCols << quoteIdentifier(f.name);
@@ -743,9 +755,16 @@ void Database::importTable(const QString& otherStoreFile, const QString& table)
     att.bind(1, otherStoreFile).execute();
     struct Detach {
         std::shared_ptr<Connection> c;
-        ~Detach() { if (c->isOpen()) sqlite3_exec(c->handle(), "DETACH DATABASE import_src", nullptr, nullptr, nullptr); }
+        ~Detach()
+        {
+            if (c->isOpen())
+                sqlite3_exec(c->handle(), "DETACH DATABASE import_src", nullptr, nullptr, nullptr);
+        }
     } detach{conn};
-    Statement find(conn, QStringLiteral("SELECT name FROM import_src.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"), table);
+    Statement find(
+        conn,
+        QStringLiteral("SELECT name FROM import_src.sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
+        table);
     find.bind(1, baseTableName(table));
     if (!find.step())
         throw StoreError(StoreError::Kind::MissingTable, table, op,

@@ -53,13 +53,13 @@ public:
     bool isOpen() const;
 
     // --- tables ---------------------------------------------------------------------
-    QStringList tables() const;                    // store names ("LivestockData"), sorted, no system tables
-    bool hasTable(const QString& name) const;      // "LivestockData.DB" and "livestockdata" alike
+    QStringList tables() const;                         // store names ("LivestockData"), sorted, no system tables
+    bool hasTable(const QString& name) const;           // "LivestockData.DB" and "livestockdata" alike
     QString storedTableName(const QString& name) const; // exact stored name, empty when missing
-    TableDef tableDef(const QString& name) const;  // fields, checks and indexes; throws MissingTable
-    void createTable(const TableDef& def);         // throws when it exists
-    void dropTable(const QString& name);           // no failure when missing
-    void emptyTable(const QString& name);          // delete every row
+    TableDef tableDef(const QString& name) const;       // fields, checks and indexes; throws MissingTable
+    void createTable(const TableDef& def);              // throws when it exists
+    void dropTable(const QString& name);                // no failure when missing
+    void emptyTable(const QString& name);               // delete every row
     qint64 rowCount(const QString& name) const;
 
     // --- structure changes (each keeps the data; one rebuild, packing the table) ----
@@ -83,11 +83,11 @@ public:
     // The index on exactly these fields, else one whose fields start with them. Throws
     // StoreError when there is none.
     IndexDef findIndexForFields(const QString& table, const QStringList& fields) const;
-    void addIndex(const QString& table, const IndexDef& index); // primary when index.primary
+    void addIndex(const QString& table, const IndexDef& index);       // primary when index.primary
     void deleteIndex(const QString& table, const QString& indexName); // "" = primary
 
     // --- maintenance -----------------------------------------------------------------
-    void pack(const QString& table = {});   // verify the table, then VACUUM the store
+    void pack(const QString& table = {});    // verify the table, then VACUUM the store
     void reindex(const QString& table = {}); // REINDEX one table or the whole store
     QString integrityCheck() const;          // "ok" when sound, else the engine's findings
     // The same check of a folder's closed store on a connection of its own, outside the
@@ -102,7 +102,7 @@ public:
     void importTable(const QString& otherStoreFile, const QString& table);
 
     // --- SQL ---------------------------------------------------------------------------
-    int execute(const QString& sql, const QVariantList& params = {}); // rows changed
+    int execute(const QString& sql, const QVariantList& params = {});     // rows changed
     QVariant scalar(const QString& sql, const QVariantList& params = {}); // first column of first row
     // Makes another folder's tables reachable as alias."Table" in this connection's SQL.
     void attachFolder(const QString& alias, const QString& folder);

@@ -2,9 +2,9 @@
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Values.h"
 
+#include <QRegularExpression>
 #include <cfloat>
 #include <cmath>
-#include <QRegularExpression>
 
 namespace Platform::TableStore {
 
@@ -139,14 +139,26 @@ QString Field::refusalOf(const QString& text) const
     switch (type_) {
     case FieldType::Number:
     case FieldType::Money:
-    case FieldType::BCD: kind = QStringLiteral("number"); break;
+    case FieldType::BCD:
+        kind = QStringLiteral("number");
+        break;
     case FieldType::Short:
     case FieldType::LongInteger:
-    case FieldType::AutoIncrement: kind = QStringLiteral("whole number"); break;
-    case FieldType::Date: kind = QStringLiteral("date"); break;
-    case FieldType::Time: kind = QStringLiteral("time"); break;
-    case FieldType::TimeStamp: kind = QStringLiteral("date and time"); break;
-    default: kind = QStringLiteral("value"); break;
+    case FieldType::AutoIncrement:
+        kind = QStringLiteral("whole number");
+        break;
+    case FieldType::Date:
+        kind = QStringLiteral("date");
+        break;
+    case FieldType::Time:
+        kind = QStringLiteral("time");
+        break;
+    case FieldType::TimeStamp:
+        kind = QStringLiteral("date and time");
+        break;
+    default:
+        kind = QStringLiteral("value");
+        break;
     }
     // Field names joined by underscores read as words.
     QString label = displayLabel();
@@ -232,8 +244,8 @@ QString formatNumber(double value, const QString& patternIn)
             i = end < 0 ? pattern.size() : end;
             continue;
         }
-        const bool placeholder = c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.')
-                                 || c == QLatin1Char(',');
+        const bool placeholder =
+            c == QLatin1Char('#') || c == QLatin1Char('0') || c == QLatin1Char('.') || c == QLatin1Char(',');
         if (placeholder && state < 2) {
             state = 1;
             digits += c;
@@ -301,12 +313,12 @@ QString formatDate(const QDate& date, const QString& pattern)
         while (i + n < p.size() && p[i + n].toLower() == c)
             ++n;
         if (c == QLatin1Char('m')) {
-            out += n >= 4 ? date.toString(QStringLiteral("MMMM"))
+            out += n >= 4   ? date.toString(QStringLiteral("MMMM"))
                    : n == 3 ? date.toString(QStringLiteral("MMM"))
                    : n == 2 ? date.toString(QStringLiteral("MM"))
                             : QString::number(date.month());
         } else if (c == QLatin1Char('d')) {
-            out += n >= 4 ? date.toString(QStringLiteral("dddd"))
+            out += n >= 4   ? date.toString(QStringLiteral("dddd"))
                    : n == 3 ? date.toString(QStringLiteral("ddd"))
                    : n == 2 ? date.toString(QStringLiteral("dd"))
                             : QString::number(date.day());

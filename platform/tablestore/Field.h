@@ -37,9 +37,9 @@ public:
     QString asString() const;  // "" for null; dates "yyyy-MM-dd" -> use displayText for users
     qint64 asInteger() const;  // 0 for null
     int asInt() const { return static_cast<int>(asInteger()); }
-    double asFloat() const;    // 0 for null
-    bool asBoolean() const;    // "Y"/"T"/"True"/1 are true
-    QDate asDate() const;      // invalid for null
+    double asFloat() const; // 0 for null
+    bool asBoolean() const; // "Y"/"T"/"True"/1 are true
+    QDate asDate() const;   // invalid for null
     QDateTime asDateTime() const;
 
     // Needs the dataset in edit or insert state (throws StoreError otherwise). Converts

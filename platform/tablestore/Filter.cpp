@@ -20,8 +20,8 @@ constexpr int MaxValues = 30000;
 
 class Parser {
 public:
-    Parser(const QString& text, bool noCase,
-           const std::function<bool(const QString&, FilterColumn&)>& resolve, const QString& table)
+    Parser(const QString& text, bool noCase, const std::function<bool(const QString&, FilterColumn&)>& resolve,
+           const QString& table)
         : s_(text), noCase_(noCase), resolve_(resolve), table_(table)
     {
         advance();
@@ -290,8 +290,7 @@ private:
 } // namespace
 
 FilterSql translateFilter(const QString& text, bool caseInsensitive,
-                          const std::function<bool(const QString&, FilterColumn&)>& resolve,
-                          const QString& table)
+                          const std::function<bool(const QString&, FilterColumn&)>& resolve, const QString& table)
 {
     if (text.trimmed().isEmpty())
         return {};

@@ -11,7 +11,7 @@
 namespace Platform::TableStore {
 
 struct FilterColumn {
-    QString sql;   // quoted column reference
+    QString sql; // quoted column reference
     FieldType type = FieldType::None;
     int size = 0;
 };
@@ -24,7 +24,6 @@ struct FilterSql {
 // `resolve` maps a field name to its column (false when there is none). Throws
 // StoreError (Kind::Usage) naming `table` when the text is malformed.
 FilterSql translateFilter(const QString& text, bool caseInsensitive,
-                          const std::function<bool(const QString&, FilterColumn&)>& resolve,
-                          const QString& table);
+                          const std::function<bool(const QString&, FilterColumn&)>& resolve, const QString& table);
 
 } // namespace Platform::TableStore

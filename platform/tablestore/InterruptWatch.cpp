@@ -1,8 +1,8 @@
 #include "platform/tablestore/InterruptWatch.h"
 
+#include "platform/core/Failure.h"
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Database.h"
-#include "platform/core/Failure.h"
 
 #include <sqlite3.h>
 

@@ -51,8 +51,8 @@ private:
             if (i_ >= p_.size())
                 return {};
             const QString next = item();
-            return QStringLiteral("(?:%1)%2").arg(next, count.isEmpty() ? QStringLiteral("*")
-                                                                         : QStringLiteral("{%1}").arg(count));
+            return QStringLiteral("(?:%1)%2")
+                .arg(next, count.isEmpty() ? QStringLiteral("*") : QStringLiteral("{%1}").arg(count));
         }
         case '[': {
             const QString inner = sequence(QStringLiteral("]"));

@@ -1,9 +1,9 @@
 #include "platform/tablestore/Query.h"
+#include "platform/core/Failure.h"
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/TableDef.h"
-#include "platform/core/Failure.h"
 
 #include <algorithm>
 
@@ -11,9 +11,7 @@
 
 namespace Platform::TableStore {
 
-Query::Query(QObject* parent) : DataSet(parent)
-{
-}
+Query::Query(QObject* parent) : DataSet(parent) {}
 
 Query::Query(const QString& databaseName, const QString& sql, QObject* parent) : DataSet(parent)
 {

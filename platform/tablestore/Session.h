@@ -46,7 +46,7 @@ public:
 
 private:
     QString privateFolder_;
-    std::map<QString, std::unique_ptr<Database>> databases_; // key: name in lower case
+    std::map<QString, std::unique_ptr<Database>> databases_;   // key: name in lower case
     std::map<QString, std::weak_ptr<Connection>> connections_; // key: canonical folder
 };
 

@@ -8,10 +8,7 @@
 
 namespace Platform::TableStore {
 
-Statement::Statement(Database& db, const QString& sql)
-    : Statement(db.connection(), sql, QString())
-{
-}
+Statement::Statement(Database& db, const QString& sql) : Statement(db.connection(), sql, QString()) {}
 
 Statement::Statement(std::shared_ptr<Connection> conn, const QString& sql, const QString& table)
     : conn_(std::move(conn)), table_(table)
@@ -39,8 +36,7 @@ Statement::~Statement()
     }
 }
 
-Statement::Statement(Statement&& o) noexcept
-    : conn_(std::move(o.conn_)), stmt_(o.stmt_), table_(std::move(o.table_))
+Statement::Statement(Statement&& o) noexcept : conn_(std::move(o.conn_)), stmt_(o.stmt_), table_(std::move(o.table_))
 {
     o.stmt_ = nullptr;
     if (stmt_) {
@@ -269,7 +265,7 @@ std::string_view Statement::bytes(int column) const
     switch (sqlite3_column_type(stmt_, column)) {
     case SQLITE_TEXT: {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
-        return { text, size_t(sqlite3_column_bytes(stmt_, column)) };
+        return {text, size_t(sqlite3_column_bytes(stmt_, column))};
     }
     case SQLITE_BLOB: {
         const char* blob = static_cast<const char*>(sqlite3_column_blob(stmt_, column));

@@ -26,8 +26,7 @@ public:
         Usage          // the call does not fit the dataset's state (closed, read-only ...)
     };
 
-    StoreError(Kind kind, const QString& table, const QString& operation, const QString& detail,
-               int engineCode = 0);
+    StoreError(Kind kind, const QString& table, const QString& operation, const QString& detail, int engineCode = 0);
 
     Kind kind() const { return kind_; }
     const QString& table() const { return table_; }
@@ -47,8 +46,8 @@ private:
 
 class DuplicateKeyError : public StoreError {
 public:
-    DuplicateKeyError(const QString& table, const QString& operation, const QString& indexName,
-                      const QString& detail, int engineCode);
+    DuplicateKeyError(const QString& table, const QString& operation, const QString& indexName, const QString& detail,
+                      int engineCode);
     // Name of the violated index; empty for the primary index.
     const QString& indexName() const { return indexName_; }
 

@@ -1,14 +1,12 @@
 #include "platform/tablestore/Table.h"
+#include "platform/core/Failure.h"
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Values.h"
-#include "platform/core/Failure.h"
 
 namespace Platform::TableStore {
 
-Table::Table(QObject* parent) : DataSet(parent)
-{
-}
+Table::Table(QObject* parent) : DataSet(parent) {}
 
 Table::Table(const QString& databaseName, const QString& tableName, QObject* parent) : DataSet(parent)
 {

@@ -42,10 +42,10 @@ public:
     void cancelRange() { setRange(QString(), {}); }
     bool hasRange() const { return !rangeFields_.isEmpty(); }
 
-    bool exists() const;          // the table exists in its database
-    TableDef tableDef() const;    // from the store
+    bool exists() const;       // the table exists in its database
+    TableDef tableDef() const; // from the store
     QStringList indexNames() const;
-    void emptyTable();            // every row deleted (the dataset re-reads when open)
+    void emptyTable(); // every row deleted (the dataset re-reads when open)
 
 protected:
     void prepareOpen() override;

@@ -5,9 +5,9 @@ namespace Platform::TableStore {
 namespace {
 struct TypeName {
     int code;
-    const char* name;     // FieldTypeName
-    const char* alt;      // further accepted name
-    const char* keyword;  // keyword form
+    const char* name;    // FieldTypeName
+    const char* alt;     // further accepted name
+    const char* keyword; // keyword form
 };
 const TypeName typeNames[] = {
     {1, "Characters", "Alpha", "ALPHA"},
@@ -69,21 +69,18 @@ bool isIntegerType(FieldType t)
 
 bool isNumericType(FieldType t)
 {
-    return isIntegerType(t) || t == FieldType::Number || t == FieldType::Money
-           || t == FieldType::BCD;
+    return isIntegerType(t) || t == FieldType::Number || t == FieldType::Money || t == FieldType::BCD;
 }
 
 bool isBlobType(FieldType t)
 {
-    return t == FieldType::Graphic || t == FieldType::OLE || t == FieldType::Binary
-           || t == FieldType::Bytes;
+    return t == FieldType::Graphic || t == FieldType::OLE || t == FieldType::Binary || t == FieldType::Bytes;
 }
 
 bool FieldDef::sameDefinition(const FieldDef& o) const
 {
-    return type == o.type && size == o.size && required == o.required
-           && minValue == o.minValue && maxValue == o.maxValue
-           && defaultValue == o.defaultValue && picture == o.picture;
+    return type == o.type && size == o.size && required == o.required && minValue == o.minValue
+           && maxValue == o.maxValue && defaultValue == o.defaultValue && picture == o.picture;
 }
 
 QStringList IndexDef::splitFields(const QString& text)

@@ -3,9 +3,9 @@
 // primary index and named secondary indexes. Used to create and restructure tables and
 // read back from the store (Database::tableDef).
 
+#include <QList>
 #include <QString>
 #include <QStringList>
-#include <QList>
 
 namespace Platform::TableStore {
 
@@ -44,20 +44,19 @@ bool isBlobType(FieldType t);    // Graphic, OLE, Binary, Bytes
 
 struct FieldDef {
     FieldDef() = default;
-    FieldDef(const QString& n, FieldType t, int sz = 0, bool req = false)
-        : name(n), type(t), size(sz), required(req) {}
+    FieldDef(const QString& n, FieldType t, int sz = 0, bool req = false) : name(n), type(t), size(sz), required(req) {}
 
     QString name;
     FieldType type = FieldType::Alpha;
-    int size = 0;          // characters for Alpha, bytes for Bytes; 0 otherwise
+    int size = 0; // characters for Alpha, bytes for Bytes; 0 otherwise
     // Validity checks, kept with the table. Texts as a user writes them: numbers "0",
     // "100.5"; dates "2003-07-15" or "7/15/2003"; logical "True"/"False". Empty = none.
     bool required = false;
     QString minValue;
     QString maxValue;
     QString defaultValue;
-    QString picture;       // edit picture: # digit, ? letter, & letter (upper), @ any, ! any (upper),
-                           // ; literal next, * repeat, [] optional, {a,b} choices
+    QString picture; // edit picture: # digit, ? letter, & letter (upper), @ any, ! any (upper),
+                     // ; literal next, * repeat, [] optional, {a,b} choices
 
     bool sameDefinition(const FieldDef& o) const; // type, size and checks (name without case)
 };
@@ -66,7 +65,8 @@ struct IndexDef {
     IndexDef() = default;
     // A secondary index; use primaryKey() for the primary.
     IndexDef(const QString& n, const QStringList& f, bool noCase = false, bool uniq = false)
-        : name(n), fields(f), unique(uniq), caseInsensitive(noCase) {}
+        : name(n), fields(f), unique(uniq), caseInsensitive(noCase)
+    {}
     static IndexDef primaryKey(const QStringList& f)
     {
         IndexDef ix;
@@ -75,9 +75,9 @@ struct IndexDef {
         return ix;
     }
 
-    QString name;          // empty for the primary index
-    QStringList fields;    // field names in order
-    bool primary = false;  // the primary index is always unique and case-sensitive
+    QString name;         // empty for the primary index
+    QStringList fields;   // field names in order
+    bool primary = false; // the primary index is always unique and case-sensitive
     bool unique = false;
     bool caseInsensitive = false;
     bool descending = false;
@@ -88,11 +88,11 @@ struct IndexDef {
 };
 
 struct TableDef {
-    QString name;          // with or without extension: "LivestockData.DB"
+    QString name; // with or without extension: "LivestockData.DB"
     QList<FieldDef> fields;
     QList<IndexDef> indexes; // at most one primary
 
-    int fieldIndex(const QString& name) const;       // 0-based, -1 when missing (no case)
+    int fieldIndex(const QString& name) const; // 0-based, -1 when missing (no case)
     const IndexDef* primaryIndex() const;
     const IndexDef* findIndex(const QString& name) const; // by name, no case; "" = primary
 };

@@ -54,12 +54,12 @@
 // Errors: every failure throws StoreError (message names table and operation);
 // DuplicateKeyError and ValidationError derive from it; Abort is separate and silent.
 
-#include "platform/tablestore/Database.h"
 #include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Database.h"
 #include "platform/tablestore/Field.h"
+#include "platform/tablestore/InterruptWatch.h"
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/Session.h"
-#include "platform/tablestore/InterruptWatch.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"

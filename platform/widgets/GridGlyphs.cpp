@@ -106,8 +106,8 @@ QPixmap drawn(GridGlyph glyph)
         p.drawPolygon(QPolygonF({QPointF(8, 11), QPointF(5, 7.5), QPointF(11, 7.5)}));
         break;
     case GridGlyph::Filter:
-        p.drawPolygon(QPolygonF({QPointF(2, 3), QPointF(14, 3), QPointF(9.5, 8.5), QPointF(9.5, 13.5),
-                                 QPointF(6.5, 12), QPointF(6.5, 8.5)}));
+        p.drawPolygon(QPolygonF({QPointF(2, 3), QPointF(14, 3), QPointF(9.5, 8.5), QPointF(9.5, 13.5), QPointF(6.5, 12),
+                                 QPointF(6.5, 8.5)}));
         break;
     case GridGlyph::Insert:
         p.drawRect(QRectF(7, 3, 2, 10));
@@ -118,8 +118,8 @@ QPixmap drawn(GridGlyph glyph)
         break;
     case GridGlyph::Edit:
         // A pencil, tip down-left.
-        p.drawPolygon(QPolygonF({QPointF(2.5, 13.5), QPointF(3.5, 10), QPointF(11, 2.5), QPointF(13.5, 5),
-                                 QPointF(6, 12.5)}));
+        p.drawPolygon(
+            QPolygonF({QPointF(2.5, 13.5), QPointF(3.5, 10), QPointF(11, 2.5), QPointF(13.5, 5), QPointF(6, 12.5)}));
         break;
     case GridGlyph::Post:
         p.setBrush(Qt::NoBrush);

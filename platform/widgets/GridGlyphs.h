@@ -6,9 +6,27 @@
 #include <QIcon>
 
 enum class GridGlyph {
-    First, Prior, Next, Last,
-    FullExpand, FullCollapse, CustomizeColumns, ResizeColumns, PreviewGrid, Export, Filter,
-    Insert, Delete, Edit, Post, Cancel, Refresh, SaveBookmark, RestoreBookmark, Locate, Search
+    First,
+    Prior,
+    Next,
+    Last,
+    FullExpand,
+    FullCollapse,
+    CustomizeColumns,
+    ResizeColumns,
+    PreviewGrid,
+    Export,
+    Filter,
+    Insert,
+    Delete,
+    Edit,
+    Post,
+    Cancel,
+    Refresh,
+    SaveBookmark,
+    RestoreBookmark,
+    Locate,
+    Search
 };
 
 QIcon GridGlyphIcon(GridGlyph glyph);

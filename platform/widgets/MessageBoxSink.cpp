@@ -41,10 +41,14 @@ QMessageBox::StandardButton run(MessageKind kind, const QString& text, const QSt
 QMessageBox::Icon MessageBoxSink::iconOf(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Error: return QMessageBox::Critical;
-    case MessageKind::Information: return QMessageBox::Information;
-    case MessageKind::Warning: return QMessageBox::Warning;
-    case MessageKind::Question: return QMessageBox::Question;
+    case MessageKind::Error:
+        return QMessageBox::Critical;
+    case MessageKind::Information:
+        return QMessageBox::Information;
+    case MessageKind::Warning:
+        return QMessageBox::Warning;
+    case MessageKind::Question:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
@@ -52,10 +56,14 @@ QMessageBox::Icon MessageBoxSink::iconOf(MessageKind kind)
 QString MessageBoxSink::standardTitle(MessageKind kind)
 {
     switch (kind) {
-    case MessageKind::Error: return QStringLiteral("Error");
-    case MessageKind::Information: return QStringLiteral("Information");
-    case MessageKind::Warning: return QStringLiteral("Warning");
-    case MessageKind::Question: return QStringLiteral("Confirm");
+    case MessageKind::Error:
+        return QStringLiteral("Error");
+    case MessageKind::Information:
+        return QStringLiteral("Information");
+    case MessageKind::Warning:
+        return QStringLiteral("Warning");
+    case MessageKind::Question:
+        return QStringLiteral("Confirm");
     }
     return QString();
 }
@@ -103,10 +111,14 @@ MessageResult MessageBoxSink::showWithCheckBox(MessageKind kind, const QString& 
 {
     const auto pressed = run(kind, text, title, true, &doNotShowAgain);
     switch (pressed) {
-    case QMessageBox::Yes: return MessageResult::Yes;
-    case QMessageBox::No: return MessageResult::No;
-    case QMessageBox::Ok: return MessageResult::Ok;
-    default: return kind == MessageKind::Question ? MessageResult::No : MessageResult::Ok;
+    case QMessageBox::Yes:
+        return MessageResult::Yes;
+    case QMessageBox::No:
+        return MessageResult::No;
+    case QMessageBox::Ok:
+        return MessageResult::Ok;
+    default:
+        return kind == MessageKind::Question ? MessageResult::No : MessageResult::Ok;
     }
 }
 

@@ -8,8 +8,7 @@
 
 namespace Platform {
 
-ScreenSubWindow::ScreenSubWindow(QWidget* parent)
-    : QMdiSubWindow(parent)
+ScreenSubWindow::ScreenSubWindow(QWidget* parent) : QMdiSubWindow(parent)
 {
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setAttribute(Qt::WA_DeleteOnClose, false);

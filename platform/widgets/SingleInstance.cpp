@@ -36,8 +36,8 @@ void bringForward()
     window->show();
     window->raise();
     window->activateWindow();
-    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != window && modal->isVisible()
-        && modal->isEnabled()) {
+    if (QWidget* modal = QApplication::activeModalWidget();
+        modal && modal != window && modal->isVisible() && modal->isEnabled()) {
         modal->raise();
         modal->activateWindow();
     }

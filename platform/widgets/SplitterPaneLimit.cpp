@@ -12,10 +12,7 @@ namespace {
 class PaneHeightLimit : public QObject {
 public:
     PaneHeightLimit(QWidget* pane, QWidget* page, int pageMargin)
-        : QObject(pane)
-        , m_pane(pane)
-        , m_page(page)
-        , m_margin(pageMargin)
+        : QObject(pane), m_pane(pane), m_page(page), m_margin(pageMargin)
     {
         page->installEventFilter(this);
         apply();

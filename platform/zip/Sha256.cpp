@@ -41,8 +41,8 @@ void compressPortable(std::uint32_t* state, const std::uint8_t* data, std::size_
     for (; count > 0; --count, data += 64) {
         std::uint32_t w[64];
         for (int i = 0; i < 16; ++i)
-            w[i] = std::uint32_t(data[4 * i]) << 24 | std::uint32_t(data[4 * i + 1]) << 16 |
-                   std::uint32_t(data[4 * i + 2]) << 8 | std::uint32_t(data[4 * i + 3]);
+            w[i] = std::uint32_t(data[4 * i]) << 24 | std::uint32_t(data[4 * i + 1]) << 16
+                   | std::uint32_t(data[4 * i + 2]) << 8 | std::uint32_t(data[4 * i + 3]);
         for (int i = 16; i < 64; ++i) {
             const std::uint32_t s0 = rotr(w[i - 15], 7) ^ rotr(w[i - 15], 18) ^ (w[i - 15] >> 3);
             const std::uint32_t s1 = rotr(w[i - 2], 17) ^ rotr(w[i - 2], 19) ^ (w[i - 2] >> 10);
@@ -91,16 +91,16 @@ bool processorHasShaInstructions()
 }
 
 // Four rounds on the message words in msg (already in schedule order).
-#define SHA_ROUNDS4(msg, k)                                                                   \
-    do {                                                                                      \
-        __m128i m = _mm_add_epi32((msg), _mm_load_si128(reinterpret_cast<const __m128i*>(k))); \
-        state1 = _mm_sha256rnds2_epu32(state1, state0, m);                                    \
-        m = _mm_shuffle_epi32(m, 0x0E);                                                       \
-        state0 = _mm_sha256rnds2_epu32(state0, state1, m);                                    \
+#define SHA_ROUNDS4(msg, k)                                                                                            \
+    do {                                                                                                               \
+        __m128i m = _mm_add_epi32((msg), _mm_load_si128(reinterpret_cast<const __m128i*>(k)));                         \
+        state1 = _mm_sha256rnds2_epu32(state1, state0, m);                                                             \
+        m = _mm_shuffle_epi32(m, 0x0E);                                                                                \
+        state0 = _mm_sha256rnds2_epu32(state0, state1, m);                                                             \
     } while (0)
 
 __attribute__((target("sha,sse4.1,ssse3"))) void compressInstructions(std::uint32_t* state, const std::uint8_t* data,
-                                                                        std::size_t count)
+                                                                      std::size_t count)
 {
     const __m128i byteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bULL, 0x0405060700010203ULL);
     // The instructions keep the state as ABEF and CDGH.

@@ -16,8 +16,8 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
-#include <vector>
 #include <system_error>
+#include <vector>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -60,7 +60,8 @@ ArchivePtr openForReading(const QString& archive, QString& error)
     int code = 0;
     zip_t* handle = zip_open(QFile::encodeName(archive).constData(), ZIP_RDONLY, &code);
     if (!handle) {
-        error = QStringLiteral("Cannot read the archive %1: %2").arg(QDir::toNativeSeparators(archive), libzipError(code));
+        error =
+            QStringLiteral("Cannot read the archive %1: %2").arg(QDir::toNativeSeparators(archive), libzipError(code));
         return nullptr;
     }
     return ArchivePtr(handle);
@@ -154,7 +155,8 @@ bool writeEntryToTemporary(zip_t* archive, zip_uint64_t index, const QString& de
     for (;;) {
         const zip_int64_t read = zip_fread(entry, buffer, sizeof buffer);
         if (read < 0) {
-            error = QStringLiteral("Cannot read the entry %1: %2").arg(name, QString::fromLocal8Bit(zip_file_strerror(entry)));
+            error = QStringLiteral("Cannot read the entry %1: %2")
+                        .arg(name, QString::fromLocal8Bit(zip_file_strerror(entry)));
             good = false;
             break;
         }
@@ -222,8 +224,8 @@ bool putInPlace(const PendingFile& file, QString& error)
                     .arg(QDir::toNativeSeparators(file.target), QString::fromStdString(code.message()));
         return false;
     }
-    QFile::setPermissions(file.target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
-                                           QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    QFile::setPermissions(file.target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser
+                                           | QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther);
     return true;
 }
 
@@ -247,7 +249,8 @@ Outcome extractEntries(zip_t* archive, const QList<zip_uint64_t>& indexes, const
         file.target = destFolder + u'/' + flat;
         const QFileInfo target(file.target);
         if (target.isDir() && !target.isSymLink()) {
-            outcome.error = QStringLiteral("A folder has the name of the file %1.").arg(QDir::toNativeSeparators(file.target));
+            outcome.error =
+                QStringLiteral("A folder has the name of the file %1.").arg(QDir::toNativeSeparators(file.target));
             removeTemporaries(pending);
             return outcome;
         }
@@ -347,7 +350,8 @@ zip_int64_t lateSourceCallback(void* state, void* data, zip_uint64_t length, zip
 }
 
 Outcome writeArchive(const QDir& root, const QStringList& files, const QString& archivePath, int level,
-                     const QList<std::pair<QString, QByteArray>>& extraEntries, const QList<LateEntry>& lateEntries = {})
+                     const QList<std::pair<QString, QByteArray>>& extraEntries,
+                     const QList<LateEntry>& lateEntries = {})
 {
     Outcome outcome;
     // Every file must be readable now; libzip reads them only while closing, where
@@ -411,11 +415,10 @@ Outcome writeArchive(const QDir& root, const QStringList& files, const QString& 
         for (const auto& source : late)
             if (!source->reason.isEmpty())
                 reason = source->reason;
-        outcome.error = !reason.isEmpty()
-                            ? reason
-                            : QStringLiteral("Cannot write the archive %1: %2")
-                                  .arg(QDir::toNativeSeparators(archivePath),
-                                       QString::fromLocal8Bit(zip_strerror(archive.get())));
+        outcome.error = !reason.isEmpty() ? reason
+                                          : QStringLiteral("Cannot write the archive %1: %2")
+                                                .arg(QDir::toNativeSeparators(archivePath),
+                                                     QString::fromLocal8Bit(zip_strerror(archive.get())));
         return outcome;
     }
     archive.release();
@@ -437,8 +440,8 @@ QString checkedArchivePath(const QString& archiveIn, QString& error)
         return {};
     }
     if (!archiveInfo.absoluteDir().exists()) {
-        error = QStringLiteral("The folder of the archive does not exist: ") +
-                QDir::toNativeSeparators(archiveInfo.absolutePath());
+        error = QStringLiteral("The folder of the archive does not exist: ")
+                + QDir::toNativeSeparators(archiveInfo.absolutePath());
         return {};
     }
     return archiveInfo.absoluteFilePath();
@@ -513,8 +516,8 @@ Outcome zipFolder(const QString& folderIn, const QString& archiveIn, bool recurs
     while (it.hasNext()) {
         const QString path = it.next();
         const QFileInfo info = it.fileInfo();
-        if (info.absoluteFilePath() == archivePath ||
-            (!archiveCanonical.isEmpty() && info.canonicalFilePath() == archiveCanonical))
+        if (info.absoluteFilePath() == archivePath
+            || (!archiveCanonical.isEmpty() && info.canonicalFilePath() == archiveCanonical))
             continue;
         files.append(root.relativeFilePath(path));
     }
@@ -588,9 +591,10 @@ Outcome extractEntry(const QString& archiveIn, const QString& wanted, const QStr
         if (!isFolderEntry(name) && flatEntryName(name).compare(wantedFlat, Qt::CaseInsensitive) == 0)
             found = i;
     }
-    if (found < 0 || isFolderEntry(entryName(archive.get(), zip_uint64_t(found))) ||
-        flatEntryName(entryName(archive.get(), zip_uint64_t(found))).isEmpty()) {
-        outcome.error = QStringLiteral("The archive %1 holds no entry %2.").arg(QDir::toNativeSeparators(archiveIn), wanted);
+    if (found < 0 || isFolderEntry(entryName(archive.get(), zip_uint64_t(found)))
+        || flatEntryName(entryName(archive.get(), zip_uint64_t(found))).isEmpty()) {
+        outcome.error =
+            QStringLiteral("The archive %1 holds no entry %2.").arg(QDir::toNativeSeparators(archiveIn), wanted);
         return outcome;
     }
     return extractEntries(archive.get(), {zip_uint64_t(found)}, destFolder);
@@ -647,8 +651,8 @@ QByteArray readEntry(const QString& archiveIn, const QString& name, qint64 maxBy
         const zip_int64_t index = zip_name_locate(archive.get(), name.toUtf8().constData(), 0);
         zip_stat_t stat;
         zip_stat_init(&stat);
-        if (index < 0 || zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0 ||
-            !(stat.valid & ZIP_STAT_SIZE)) {
+        if (index < 0 || zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) != 0
+            || !(stat.valid & ZIP_STAT_SIZE)) {
             why = QStringLiteral("The archive holds no entry %1.").arg(name);
         } else if (qint64(stat.size) > maxBytes) {
             why = QStringLiteral("The entry %1 is larger than expected.").arg(name);
@@ -670,7 +674,8 @@ QByteArray readEntry(const QString& archiveIn, const QString& name, qint64 maxBy
             good = atEnd;
             zip_fclose(entry);
         } else {
-            why = QStringLiteral("Cannot open the entry %1: %2").arg(name, QString::fromLocal8Bit(zip_strerror(archive.get())));
+            why = QStringLiteral("Cannot open the entry %1: %2")
+                      .arg(name, QString::fromLocal8Bit(zip_strerror(archive.get())));
         }
     }
     if (ok)

@@ -83,7 +83,7 @@ Outcome extractAll(const QString& archive, const QString& destFolder, const Extr
 
 struct EntryInfo {
     QString name;
-    qint64 size = -1;           // uncompressed, as the archive gives it; -1 when unknown
+    qint64 size = -1; // uncompressed, as the archive gives it; -1 when unknown
     qint64 compressedSize = -1;
 };
 // The entries of an archive in archive order; ok tells whether it could be read.

@@ -6,8 +6,8 @@
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
-#include "platform/widgets/CommandIcons.h"
 #include "platform/core/Failure.h"
+#include "platform/widgets/CommandIcons.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -29,9 +29,7 @@ void centreOnScreen(QWidget* w)
 
 } // namespace
 
-TfrmAbout::TfrmAbout(QWidget* parent)
-    : QDialog(parent)
-    , ui(std::make_unique<Ui::TfrmAbout>())
+TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmAbout>())
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);

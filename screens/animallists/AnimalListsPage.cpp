@@ -1,33 +1,33 @@
 #include "screens/animallists/AnimalListsPage.h"
 #include "ui_AnimalListsPage.h"
 
-#include "platform/widgets/GridGlyphs.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
+#include "platform/widgets/GridGlyphs.h"
 
 #include "database/FieldNames.h"
 #include "database/pAnimalLists.h"
-#include "database/pCommonDB.h"
 #include "database/pCommon.h"
+#include "database/pCommonDB.h"
 #include "database/pVRKCommon.h"
 
+#include "platform/core/Failure.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/FilterDialog.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridModel.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QScreen>
 #include <QFontMetrics>
+#include <QItemSelectionModel>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
-#include <QItemSelectionModel>
-#include <QSet>
 #include <QTreeView>
 
 #include <algorithm>
@@ -71,13 +71,27 @@ GridsLook GridsLookFor(bool maximized)
 
 QStringList QuickEntryAvailableColumns()
 {
-    return {QStringLiteral("Tag No"),          QStringLiteral("Sex"),          QStringLiteral("Current Pasture"),
-            QStringLiteral("Group"),           QStringLiteral("Date of Birth"), QStringLiteral("MonthOfBirth"),
-            QStringLiteral("YearOfBirth"),     QStringLiteral("Colour"),        QStringLiteral("Tag Colour"),
-            QStringLiteral("Breed"),           QStringLiteral("Name"),          QStringLiteral("Reference Tag No"),
-            QStringLiteral("Registration No"), QStringLiteral("Tattoo No"),     QStringLiteral("Dead"),
-            QStringLiteral("Butchered"),       QStringLiteral("Purchased"),     QStringLiteral("Date Purchased"),
-            QStringLiteral("Sold"),            QStringLiteral("Date Sold"),     QStringLiteral("Orphan"),
+    return {QStringLiteral("Tag No"),
+            QStringLiteral("Sex"),
+            QStringLiteral("Current Pasture"),
+            QStringLiteral("Group"),
+            QStringLiteral("Date of Birth"),
+            QStringLiteral("MonthOfBirth"),
+            QStringLiteral("YearOfBirth"),
+            QStringLiteral("Colour"),
+            QStringLiteral("Tag Colour"),
+            QStringLiteral("Breed"),
+            QStringLiteral("Name"),
+            QStringLiteral("Reference Tag No"),
+            QStringLiteral("Registration No"),
+            QStringLiteral("Tattoo No"),
+            QStringLiteral("Dead"),
+            QStringLiteral("Butchered"),
+            QStringLiteral("Purchased"),
+            QStringLiteral("Date Purchased"),
+            QStringLiteral("Sold"),
+            QStringLiteral("Date Sold"),
+            QStringLiteral("Orphan"),
             QStringLiteral("Culled")};
 }
 
@@ -90,8 +104,8 @@ QStringList QuickEntrySelectedColumns()
 }
 
 AnimalListsPage::AnimalListsPage(QWidget* parent)
-    : QWidget(parent), ui(std::make_unique<Ui::AnimalListsPage>()), m_availableOrder(std::make_unique<HighlightOrder>()),
-      m_selectedOrder(std::make_unique<HighlightOrder>())
+    : QWidget(parent), ui(std::make_unique<Ui::AnimalListsPage>()),
+      m_availableOrder(std::make_unique<HighlightOrder>()), m_selectedOrder(std::make_unique<HighlightOrder>())
 {
     ui->setupUi(this);
     m_availableRows = new Platform::DataSetRowSource(nullptr, this);
@@ -105,18 +119,18 @@ AnimalListsPage::AnimalListsPage(QWidget* parent)
         QToolButton* button;
         GridGlyph glyph;
     } glyphs[] = {
-        {ui->rxsbAvailGotoFirst, GridGlyph::First},   {ui->rxsbAvailGotoPrev, GridGlyph::Prior},
-        {ui->rxsbAvailGotoNext, GridGlyph::Next},     {ui->rxsbAvailGotoLast, GridGlyph::Last},
-        {ui->rxsbSelectGotoFirst, GridGlyph::First},  {ui->rxsbSelectGotoPrev, GridGlyph::Prior},
-        {ui->rxsbSelectGotoNext, GridGlyph::Next},    {ui->rxsbSelectGotoLast, GridGlyph::Last},
+        {ui->rxsbAvailGotoFirst, GridGlyph::First},     {ui->rxsbAvailGotoPrev, GridGlyph::Prior},
+        {ui->rxsbAvailGotoNext, GridGlyph::Next},       {ui->rxsbAvailGotoLast, GridGlyph::Last},
+        {ui->rxsbSelectGotoFirst, GridGlyph::First},    {ui->rxsbSelectGotoPrev, GridGlyph::Prior},
+        {ui->rxsbSelectGotoNext, GridGlyph::Next},      {ui->rxsbSelectGotoLast, GridGlyph::Last},
         {ui->sbFilterAvailableList, GridGlyph::Filter},
     };
     for (const auto& g : glyphs) {
         g.button->setIcon(GridGlyphIcon(g.glyph));
         g.button->setIconSize(QSize(16, 16));
     }
-    for (Platform::RepeatButton* b : {ui->rxsbAvailGotoPrev, ui->rxsbAvailGotoNext, ui->rxsbSelectGotoPrev,
-                                      ui->rxsbSelectGotoNext})
+    for (Platform::RepeatButton* b :
+         {ui->rxsbAvailGotoPrev, ui->rxsbAvailGotoNext, ui->rxsbSelectGotoPrev, ui->rxsbSelectGotoNext})
         b->setRepeating(true, 75, 75);
 
     Platform::DataGrid* avail = ui->dbgAvailableAnimals;
@@ -303,8 +317,8 @@ void AnimalListsPage::setUpColumns(Platform::DataGrid* grid, const QStringList& 
 void AnimalListsPage::initializeGrids()
 {
     setUpColumns(ui->dbgAvailableAnimals, m_setup.availableColumns, m_setup.availableLayoutFile);
-    setUpColumns(ui->dbgSelectedAnimals, m_setup.selectedColumns.isEmpty() ? m_setup.availableColumns
-                                                                           : m_setup.selectedColumns,
+    setUpColumns(ui->dbgSelectedAnimals,
+                 m_setup.selectedColumns.isEmpty() ? m_setup.availableColumns : m_setup.selectedColumns,
                  m_setup.selectedLayoutFile);
 }
 

@@ -13,13 +13,13 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/FilterDialog.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/tablestore/TableStore.h"
-#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -44,8 +44,7 @@ class SelectedCheckDelegate : public QStyledItemDelegate {
 public:
     SelectedCheckDelegate(Platform::GridModel* model, std::function<void(int)> toggle, QObject* parent)
         : QStyledItemDelegate(parent), m_model(model), m_toggle(std::move(toggle))
-    {
-    }
+    {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QStyleOptionViewItem background = option;
@@ -57,7 +56,8 @@ public:
         if (m_model->sourceRow(index) < 0)
             return;
         QStyleOptionButton check;
-        check.state = QStyle::State_Enabled
+        check.state =
+            QStyle::State_Enabled
             | (index.data(Qt::EditRole).toString() == QLatin1String("Y") ? QStyle::State_On : QStyle::State_Off);
         const QRect box = style->subElementRect(QStyle::SE_CheckBoxIndicator, &check, widget);
         check.rect = QRect(option.rect.x() + (option.rect.width() - box.width()) / 2,
@@ -109,14 +109,16 @@ TfrmCopyLists::TfrmCopyLists(QWidget* parent)
     m_listDescriptions->setTableName(QStringLiteral("ListDescriptions.DB"));
     // The lists show in the order of the column the user reads.
     m_listDescriptions->setIndexFieldNames(QStringLiteral("ListDescription"));
-    m_listDescriptions->declareField(QStringLiteral("ListDescription")).setDisplayLabel(QStringLiteral("List Description"));
+    m_listDescriptions->declareField(QStringLiteral("ListDescription"))
+        .setDisplayLabel(QStringLiteral("List Description"));
     for (const char* hidden : {"ListID", "ListTableName", "IDFieldName", "DescriptionFieldName"})
         m_listDescriptions->declareField(QString::fromLatin1(hidden)).setVisible(false);
 
     m_selectedLists->setName(QStringLiteral("qryListDescriptions"));
     m_selectedLists->setDatabaseName(QStringLiteral("VRK_Common"));
-    m_selectedLists->setSql(QStringLiteral("SELECT Lists.* FROM \"ListDescriptions\" Lists WHERE Lists.\"Selected\" = 'Y' "
-                                           "ORDER BY Lists.\"ListDescription\" COLLATE NOCASE"));
+    m_selectedLists->setSql(
+        QStringLiteral("SELECT Lists.* FROM \"ListDescriptions\" Lists WHERE Lists.\"Selected\" = 'Y' "
+                       "ORDER BY Lists.\"ListDescription\" COLLATE NOCASE"));
     m_source->setName(QStringLiteral("tblSource"));
     m_dest->setName(QStringLiteral("tblDest"));
 
@@ -145,15 +147,16 @@ TfrmCopyLists::TfrmCopyLists(QWidget* parent)
     grid->setEditable(false);
     const int charWidth = QFontMetrics(grid->cellFont()).averageCharWidth();
     m_selectedColumn = grid->addColumn(kSelected, kSelected, QStringLiteral("dbgListsSelected"));
-    m_selectedColumn->setWidth(std::max(charWidth * 8 + 10, QFontMetrics(grid->headerFont()).horizontalAdvance(kSelected) + 24));
+    m_selectedColumn->setWidth(
+        std::max(charWidth * 8 + 10, QFontMetrics(grid->headerFont()).horizontalAdvance(kSelected) + 24));
     m_selectedColumn->setAlignment(Qt::AlignHCenter);
     Platform::GridColumn* description =
         grid->addColumn(QStringLiteral("ListDescription"), QStringLiteral("List Description"),
                         QStringLiteral("dbgListsListDescription"));
     description->setWidth(charWidth * 48);
-    grid->view()->setItemDelegateForColumn(
-        m_selectedColumn->index(),
-        new SelectedCheckDelegate(grid->model(), [this](int row) { ToggleSelected(row); }, this));
+    grid->view()->setItemDelegateForColumn(m_selectedColumn->index(),
+                                           new SelectedCheckDelegate(
+                                               grid->model(), [this](int row) { ToggleSelected(row); }, this));
 
     connect(grid, &Platform::DataGrid::focusedColumnChanged, this, &TfrmCopyLists::dbgListsColEnter);
     connect(ui->bitbtnSelectAll, &QPushButton::clicked, this, [this] { SetAllListsSelected(true); });
@@ -338,9 +341,8 @@ bool TfrmCopyLists::CopySelectedLists(const QString&, const QString& destination
             ShowError(CopyListsFailedMessage() + QStringLiteral("\r\n") + QString::fromUtf8(e.what()), kSource);
         }
         CloseProgressBar();
-        Platform::quietly("fCopyLists", "the copy's outcome is shown; the list closes with the window", [&] {
-            m_selectedLists->close();
-        });
+        Platform::quietly("fCopyLists", "the copy's outcome is shown; the list closes with the window",
+                          [&] { m_selectedLists->close(); });
     }
     return copied;
 }
@@ -365,12 +367,10 @@ void TfrmCopyLists::reject()
 void TfrmCopyLists::done(int result)
 {
     PostDataSet(m_listDescriptions.get());
-    for (Platform::TableStore::DataSet* d :
-         std::initializer_list<Platform::TableStore::DataSet*>{m_listDescriptions.get(), m_selectedLists.get(),
-                                                                m_source.get(), m_dest.get()}) {
-        Platform::quietly("fCopyLists", "a window going away cannot report; the lists stay as last posted", [&] {
-            d->close();
-        });
+    for (Platform::TableStore::DataSet* d : std::initializer_list<Platform::TableStore::DataSet*>{
+             m_listDescriptions.get(), m_selectedLists.get(), m_source.get(), m_dest.get()}) {
+        Platform::quietly("fCopyLists", "a window going away cannot report; the lists stay as last posted",
+                          [&] { d->close(); });
     }
     QDialog::done(result);
 }

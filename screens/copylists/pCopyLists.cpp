@@ -4,8 +4,8 @@
 #include "database/pCommonDB.h"
 #include "database/pRecordKeys.h"
 
-#include "platform/tablestore/TableStore.h"
 #include "platform/core/Failure.h"
+#include "platform/tablestore/TableStore.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -25,8 +25,8 @@ QString folderKey(const QString& folder)
 
 } // namespace
 
-CopyListsRefusal CheckCopyListsDatabases(const QString& source, const QString& destination,
-                                         const QString& sourceFolder, const QString& destinationFolder)
+CopyListsRefusal CheckCopyListsDatabases(const QString& source, const QString& destination, const QString& sourceFolder,
+                                         const QString& destinationFolder)
 {
     if (source.isEmpty())
         return CopyListsRefusal::NoSource;
@@ -35,14 +35,15 @@ CopyListsRefusal CheckCopyListsDatabases(const QString& source, const QString& d
     if (source.compare(destination, Qt::CaseInsensitive) == 0)
         return CopyListsRefusal::SameDatabase;
     if (!sourceFolder.isEmpty() && !destinationFolder.isEmpty()
-        && folderKey(sourceFolder).compare(folderKey(destinationFolder),
+        && folderKey(sourceFolder)
+                   .compare(folderKey(destinationFolder),
 #ifdef Q_OS_WIN
-                                           Qt::CaseInsensitive
+                            Qt::CaseInsensitive
 #else
-                                           Qt::CaseSensitive
+                            Qt::CaseSensitive
 #endif
-                                           )
-            == 0)
+                            )
+               == 0)
         return CopyListsRefusal::SameDatabase;
     return CopyListsRefusal::None;
 }
@@ -65,15 +66,16 @@ QString CopyListsRefusalMessage(CopyListsRefusal refusal)
 
 QString NoListsSelectedMessage()
 {
-    return QStringLiteral("There are no lists selected.\rPlease select the list(s) that you want to copy by clicking on "
-                          "the Selected check box for each item in the list or by pressing the \"Select All\" button "
-                          "above the list.");
+    return QStringLiteral(
+        "There are no lists selected.\rPlease select the list(s) that you want to copy by clicking on "
+        "the Selected check box for each item in the list or by pressing the \"Select All\" button "
+        "above the list.");
 }
 
 QString CopyListsQuestion(const QString& source, const QString& destination)
 {
     return QStringLiteral("Are you sure you want to copy the selected list(s)\rfrom: \"") + source
-        + QStringLiteral("\"\rto: \"") + destination + QStringLiteral("\"?");
+           + QStringLiteral("\"\rto: \"") + destination + QStringLiteral("\"?");
 }
 
 QString CopyListFailedMessage(const QString& listName)
@@ -88,7 +90,8 @@ QString CopyListsFailedMessage()
 
 QString UpgradeDestinationFailedMessage()
 {
-    return QStringLiteral("Error: cannot update the destination database.\r\nPlease contact Tolvane Development for support.");
+    return QStringLiteral(
+        "Error: cannot update the destination database.\r\nPlease contact Tolvane Development for support.");
 }
 
 QString CopyListsDoneMessage()

@@ -13,8 +13,8 @@ enum class CopyListsRefusal { None, NoSource, NoDestination, SameDatabase };
 
 // Steps 1 to 3 of OK: both databases chosen and different. Two descriptions whose
 // folders are one folder are the same database.
-CopyListsRefusal CheckCopyListsDatabases(const QString& source, const QString& destination,
-                                         const QString& sourceFolder, const QString& destinationFolder);
+CopyListsRefusal CheckCopyListsDatabases(const QString& source, const QString& destination, const QString& sourceFolder,
+                                         const QString& destinationFolder);
 // The information text of a refusal (empty for None); lines end in a carriage return.
 QString CopyListsRefusalMessage(CopyListsRefusal refusal);
 QString NoListsSelectedMessage();

@@ -3,20 +3,20 @@
 
 #include "screens/databases/pDatabaseList.h"
 
-#include "database/dLivestock.h"
 #include "database/FieldNames.h"
+#include "database/dLivestock.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/SearchDialog.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QDir>
@@ -52,8 +52,8 @@ bool sameFolder(const QString& a, const QString& b)
 {
     if (a.trimmed().isEmpty() || b.trimmed().isEmpty())
         return false;
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()).compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()),
-                                                                     Qt::CaseInsensitive)
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath())
+               .compare(QDir::cleanPath(QFileInfo(b).absoluteFilePath()), Qt::CaseInsensitive)
            == 0;
 }
 
@@ -355,8 +355,8 @@ bool TfrmDatabaseListEditor::eventFilter(QObject* watched, QEvent* event)
     if (watched == ui->dbgDatabaseList->view() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString text = key->text();
-        const bool typed = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !text.isEmpty()
-                           && text.at(0).isPrint();
+        const bool typed =
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) && !text.isEmpty() && text.at(0).isPrint();
         // Only typed characters: the arrow and page keys keep moving in the list.
         if (typed) {
             Platform::messages().showInformation(EditListHint());

@@ -3,17 +3,17 @@
 
 #include "screens/databases/fDatabaseListEditor.h"
 
+#include "database/FieldNames.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
-#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -44,7 +44,8 @@ SelectDatabaseAdapter g_adapter;
 
 } // namespace
 
-TfrmSelectDatabase::TfrmSelectDatabase(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmSelectDatabase>())
+TfrmSelectDatabase::TfrmSelectDatabase(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmSelectDatabase>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmSelectDatabase"));

@@ -108,8 +108,9 @@ QString RemoveMissingDatabaseRowQuestion()
 QString NotAHerdFolderMessage(const QString& folder)
 {
     return QStringLiteral("Error: the folder \"") + folder
-           + QStringLiteral("\" is not a database folder of this program, so it was not removed.\r\n"
-                            "Please correct the Database Path of the highlighted database or remove the folder by hand.");
+           + QStringLiteral(
+               "\" is not a database folder of this program, so it was not removed.\r\n"
+               "Please correct the Database Path of the highlighted database or remove the folder by hand.");
 }
 
 QString CannotDeleteFilesMessage()

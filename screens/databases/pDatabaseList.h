@@ -43,9 +43,9 @@ bool IsRemovableHerdFolder(const QString& folder);
 
 // The outcome of emptying and removing a herd folder.
 enum class FolderRemoval {
-    Removed,        // every file deleted and the folder removed
-    FilesRemain,    // a file could not be deleted (those before it are gone)
-    FolderRemains,  // the files are gone but the folder stays (a sub-folder, a dot file)
+    Removed,       // every file deleted and the folder removed
+    FilesRemain,   // a file could not be deleted (those before it are gone)
+    FolderRemains, // the files are gone but the folder stays (a sub-folder, a dot file)
 };
 
 // Closes the store's connections on the folder, deletes every file directly in it

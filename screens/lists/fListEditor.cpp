@@ -9,12 +9,12 @@
 #include "database/pRecordKeys.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/FilterDialog.h"
 #include "platform/grid/DataSetRowSource.h"
-#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -34,7 +34,8 @@ int twoLineTitleWidth(const QFontMetrics& metrics, const QString& title)
 {
     int best = metrics.horizontalAdvance(title);
     for (int i = title.indexOf(u' '); i >= 0; i = title.indexOf(u' ', i + 1))
-        best = std::min(best, std::max(metrics.horizontalAdvance(title.left(i)), metrics.horizontalAdvance(title.mid(i + 1))));
+        best = std::min(
+            best, std::max(metrics.horizontalAdvance(title.left(i)), metrics.horizontalAdvance(title.mid(i + 1))));
     return best;
 }
 
@@ -62,7 +63,8 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
     m_listDescriptions->setDatabaseName(QStringLiteral("VRK_Common"));
     m_listDescriptions->setTableName(QStringLiteral("ListDescriptions.DB"));
     m_listDescriptions->setIndexFieldNames(QStringLiteral("ListDescription"));
-    m_listDescriptions->declareField(QStringLiteral("ListDescription")).setDisplayLabel(QStringLiteral("List Description"));
+    m_listDescriptions->declareField(QStringLiteral("ListDescription"))
+        .setDisplayLabel(QStringLiteral("List Description"));
     m_listDescriptions->declareField(QStringLiteral("GridSelection")).setVisible(false);
 
     m_currentList->setName(QStringLiteral("tblCurrentList"));
@@ -159,7 +161,10 @@ void TfrmListEditor::ShowSelectPage()
         // The list just edited stays highlighted.
         const QString edited = m_currentList->tableName();
         if (m_listDescriptions->isActive()
-            && m_listDescriptions->fieldByName(QStringLiteral("ListTableName")).asString().compare(edited, Qt::CaseInsensitive) != 0)
+            && m_listDescriptions->fieldByName(QStringLiteral("ListTableName"))
+                       .asString()
+                       .compare(edited, Qt::CaseInsensitive)
+                   != 0)
             m_listDescriptions->locate(QStringLiteral("ListTableName"), edited, LocateOption::CaseInsensitive);
     }
     ui->pgctlListEditor->setCurrentIndex(0);
@@ -172,7 +177,9 @@ void TfrmListEditor::ShowEditPage()
 {
     if (!m_listDescriptions->isActive() || m_listDescriptions->isEmpty())
         return;
-    const auto text = [this](const char* field) { return m_listDescriptions->fieldByName(QString::fromLatin1(field)).asString(); };
+    const auto text = [this](const char* field) {
+        return m_listDescriptions->fieldByName(QString::fromLatin1(field)).asString();
+    };
     m_currentDescription = text("ListDescription");
     ui->lblCurrentList->setText(m_currentDescription);
 
@@ -219,8 +226,7 @@ void TfrmListEditor::applyColumns(const QString& gridSelection)
     for (const ListGridColumn& c : columns) {
         if (!m_currentList->findField(c.field))
             continue;
-        Platform::GridColumn* column =
-            grid->addColumn(c.field, c.title, grid->objectName() + RemoveBlanks(c.field));
+        Platform::GridColumn* column = grid->addColumn(c.field, c.title, grid->objectName() + RemoveBlanks(c.field));
         // Wide enough for the stored width and for the title on its two lines.
         if (c.width > 0)
             column->setWidth(std::max(c.width * charWidth + 10, twoLineTitleWidth(titleMetrics, c.title) + 24));

@@ -27,12 +27,18 @@ const std::vector<ListDropDown>& ListDropDowns()
 {
     static const std::vector<ListDropDown> dropDowns = [] {
         std::vector<ListDropDown> d = {
-            {QStringLiteral("dbcbFeedAmountUnits"), QStringLiteral("Default Units"),
-             {"bu", "cc's", "each", "g", "gal", "Kg", "L", "lbs", "mg", "ml", "oz"}, false},
-            {QStringLiteral("dbcMedicineAmountUnits"), QStringLiteral("Units"),
-             {"cc's", "dose", "each", "g", "gal", "L", "mg", "ml", "oz", "Treatment"}, false},
-            {QStringLiteral("dbcdRateOfGainUsageType"), QStringLiteral("Usage_Type"),
-             {"Calculate Adjusted Weaning Weight", "Calculate Adjusted Yearling Weight", "For reference"}, true},
+            {QStringLiteral("dbcbFeedAmountUnits"),
+             QStringLiteral("Default Units"),
+             {"bu", "cc's", "each", "g", "gal", "Kg", "L", "lbs", "mg", "ml", "oz"},
+             false},
+            {QStringLiteral("dbcMedicineAmountUnits"),
+             QStringLiteral("Units"),
+             {"cc's", "dose", "each", "g", "gal", "L", "mg", "ml", "oz", "Treatment"},
+             false},
+            {QStringLiteral("dbcdRateOfGainUsageType"),
+             QStringLiteral("Usage_Type"),
+             {"Calculate Adjusted Weaning Weight", "Calculate Adjusted Yearling Weight", "For reference"},
+             true},
         };
         // The suggestions are offered sorted, as the lists sort them.
         for (ListDropDown& x : d)

@@ -35,11 +35,11 @@ QString DeleteLivestockQuestion();
 
 // A lookup combo over a list of the pick-list module and the list button beside it.
 struct PickListCombo {
-    const char* combo;        // "dblcColour"
-    const char* button;       // "sbColourList"
-    const char* buttonHint;   // "Edit the Colour list"
-    const char* listTable;    // the module's component: "tblColourList"
-    const char* lookupField;  // what the animal's field stores
+    const char* combo;       // "dblcColour"
+    const char* button;      // "sbColourList"
+    const char* buttonHint;  // "Edit the Colour list"
+    const char* listTable;   // the module's component: "tblColourList"
+    const char* lookupField; // what the animal's field stores
     QList<Platform::LookupColumn> columns;
     // How the empty-list question names the list; null for the score lists, which have
     // no such question (their drop-down orders them by "Score" instead).

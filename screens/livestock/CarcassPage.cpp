@@ -4,8 +4,8 @@
 #include "screens/livestock/LivestockIcons.h"
 #include "screens/livestock/PickListCombos.h"
 
-#include "database/dLivestock.h"
 #include "calculations/pCarcass.h"
+#include "database/dLivestock.h"
 #include "database/pCommonDB.h"
 
 #include "platform/core/Messages.h"
@@ -42,9 +42,7 @@ QString DeleteCarcassDataQuestion()
     return QStringLiteral("Are you sure you want to delete the carcass data for the current animal?");
 }
 
-TCarcassPage::TCarcassPage(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TCarcassPage>())
+TCarcassPage::TCarcassPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TCarcassPage>())
 {
     ui->setupUi(this);
     ui->dbcbCurrentRation->setItems({QStringLiteral("Grasses"), QStringLiteral("Grains"), QStringLiteral("Grass/Grain"),

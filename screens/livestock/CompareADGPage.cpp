@@ -9,13 +9,13 @@
 #include "database/FieldNames.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DBNavigator.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/tablestore/DataSet.h"
-#include "platform/core/Failure.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -51,18 +51,14 @@ bool GoToAnimal(DataSet& animals, const QVariant& animalId)
     }
 }
 
-TCompareADGPage::TCompareADGPage(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TCompareADGPage>())
+TCompareADGPage::TCompareADGPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TCompareADGPage>())
 {
     ui->setupUi(this);
     // Its buttons before anything measures the row.
     using Button = Platform::DBNavigator::Button;
     ui->dbnCompADG->setVisibleButtons({Button::SaveBookmark, Button::RestoreBookmark, Button::Locate});
-    connect(ui->chkbCompADGHideZeroValues, &QCheckBox::clicked, this,
-            &TCompareADGPage::chkbCompADGHideZeroValuesClick);
-    connect(ui->chkbCompADGHideADGGraph, &QCheckBox::clicked, this,
-            &TCompareADGPage::chkbCompADGHideADGGraphClick);
+    connect(ui->chkbCompADGHideZeroValues, &QCheckBox::clicked, this, &TCompareADGPage::chkbCompADGHideZeroValuesClick);
+    connect(ui->chkbCompADGHideADGGraph, &QCheckBox::clicked, this, &TCompareADGPage::chkbCompADGHideADGGraphClick);
     connect(ui->sbGoToAnimal, &QPushButton::clicked, this, &TCompareADGPage::sbGoToAnimalClick);
 }
 
@@ -131,16 +127,16 @@ void TCompareADGPage::setup(DataSet* compareADG, DataSet* animals)
         return true;
     });
     if (Platform::GridPrintLink* link = gridPage()->printLink())
-        link->setCustomDrawCell({[this](const Platform::GridColumn& column) { return drawsGraph(column); },
-                                 [this](QPainter& painter, const QRectF& cell, const QFont& font,
-                                        const Platform::GridColumn& column, int sourceRow) {
-                                     DrawADGPrintCell(painter, font, cell, valueAt(sourceRow), column.width());
-                                 }});
+        link->setCustomDrawCell(
+            {[this](const Platform::GridColumn& column) { return drawsGraph(column); },
+             [this](QPainter& painter, const QRectF& cell, const QFont& font, const Platform::GridColumn& column,
+                    int sourceRow) { DrawADGPrintCell(painter, font, cell, valueAt(sourceRow), column.width()); }});
 
     connect(g, &Platform::DataGrid::doubleClicked, this, &TCompareADGPage::sbGoToAnimalClick);
     // Best fit, a drag or a layout file may leave the column narrower than it may be.
     connect(g->view()->header(), &QHeaderView::sectionResized, this, [this] {
-        QMetaObject::invokeMethod(this, [this] { keepGraphWidth(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { keepGraphWidth(); }, Qt::QueuedConnection);
     });
 }
 

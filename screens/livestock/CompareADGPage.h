@@ -25,7 +25,7 @@ class GridColumn;
 namespace TableStore {
 class DataSet;
 }
-}
+} // namespace Platform
 
 // The message when Go To Animal cannot find the highlighted animal among the animals.
 QString CannotLocateAnimalText();

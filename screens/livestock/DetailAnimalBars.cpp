@@ -7,8 +7,7 @@
 #include "platform/dataaware/DataControls.h"
 
 TBreedingAnimalBar::TBreedingAnimalBar(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TBreedingAnimalBar>())
+    : QWidget(parent), ui(std::make_unique<Ui::TBreedingAnimalBar>())
 {
     ui->setupUi(this);
     // The gestation period changes with the animal; at a fixed size it repaints alone
@@ -25,8 +24,7 @@ void TBreedingAnimalBar::setup(Platform::DataSource* animals)
 }
 
 TRateOfGainAnimalBar::TRateOfGainAnimalBar(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TRateOfGainAnimalBar>())
+    : QWidget(parent), ui(std::make_unique<Ui::TRateOfGainAnimalBar>())
 {
     ui->setupUi(this);
     ui->dbcRateOfGainWeightUnits->setItems({QStringLiteral("lbs"), QStringLiteral("Kg")});

@@ -10,7 +10,7 @@
 namespace Ui {
 class TBreedingAnimalBar;
 class TRateOfGainAnimalBar;
-}
+} // namespace Ui
 namespace Platform {
 class DataSource;
 }

@@ -17,9 +17,9 @@
 
 #include "platform/core/Messages.h"
 
-#include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/dataaware/DBNavigator.h"
+#include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/FilterDialog.h"
 
 #include "platform/grid/DataGrid.h"
@@ -29,20 +29,18 @@
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
-#include <QPushButton>
-#include <QStackedWidget>
-#include <QTabWidget>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QTreeView>
 
 #include <algorithm>
 
-TDetailGridPage::TDetailGridPage(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TDetailGridPage>())
+TDetailGridPage::TDetailGridPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TDetailGridPage>())
 {
     ui->setupUi(this);
     connect(ui->gridButtons, &TGridButtonBar::previewRequested, this, [this] { emit previewRequested(this); });
@@ -94,9 +92,9 @@ void TDetailGridPage::setup(const DetailGridPageInfo& info, Platform::TableStore
     g->setKeyFieldName(QString::fromLatin1(info.keyField));
     g->beginUpdate();
     for (const DetailColumn& c : info.columns) {
-        Platform::GridColumn* column = g->addColumn(
-            QString::fromLatin1(c.field), c.caption ? QString::fromLatin1(c.caption) : QString(),
-            c.name ? g->objectName() + QString::fromLatin1(c.name) : QString());
+        Platform::GridColumn* column =
+            g->addColumn(QString::fromLatin1(c.field), c.caption ? QString::fromLatin1(c.caption) : QString(),
+                         c.name ? g->objectName() + QString::fromLatin1(c.name) : QString());
         column->setVisible(!c.hidden);
         column->setReadOnly(c.readOnly);
         if (c.displayFormat)
@@ -128,8 +126,8 @@ void TDetailGridPage::setup(const DetailGridPageInfo& info, Platform::TableStore
         auto* button = new QToolButton(ui->gridButtons);
         button->setObjectName(QString::fromLatin1(info.filterButton));
         button->setToolTip(info.filterHint ? QString::fromLatin1(info.filterHint)
-                                           : QStringLiteral("Filter the ") + QString::fromLatin1(info.buttons.recordNoun)
-                                                 + QStringLiteral("s"));
+                                           : QStringLiteral("Filter the ")
+                                                 + QString::fromLatin1(info.buttons.recordNoun) + QStringLiteral("s"));
         button->setFocusPolicy(Qt::NoFocus);
         ApplyLivestockIcon(button, LivestockIcon::Filter);
         ui->gridButtons->extraLayout()->addWidget(button);
@@ -150,7 +148,8 @@ void TDetailGridPage::setupNavigator()
     nav->setHint(Button::Cancel, QStringLiteral("Cancel changes made to current record"));
     nav->setHint(Button::SaveBookmark, QStringLiteral("Bookmark current record"));
     nav->setHint(Button::RestoreBookmark, QStringLiteral("Go back to saved bookmark"));
-    nav->setHint(Button::Locate, QStringLiteral("Locate a specific ") + QString::fromLatin1(m_info->buttons.recordNoun));
+    nav->setHint(Button::Locate,
+                 QStringLiteral("Locate a specific ") + QString::fromLatin1(m_info->buttons.recordNoun));
     nav->setRepeat(500, 100);
 }
 
@@ -181,7 +180,6 @@ void TDetailGridPage::initializeLayout()
     if (!m_info->keepsStoredFilter)
         g->clearFilter();
 }
-
 
 // ---- editing -------------------------------------------------------------------------------
 
@@ -215,15 +213,20 @@ Platform::GridCellEditor TDetailGridPage::cellEditorOf(const DetailColumn& c) co
     Platform::GridCellEditor e;
     e.limitToFieldSize = true;
     switch (c.kind) {
-    case DetailColumnKind::Plain: e.kind = Kind::Text; break;
-    case DetailColumnKind::Check: e.kind = Kind::Check; break;
+    case DetailColumnKind::Plain:
+        e.kind = Kind::Text;
+        break;
+    case DetailColumnKind::Check:
+        e.kind = Kind::Check;
+        break;
     case DetailColumnKind::PickList:
         e.kind = Kind::PickList;
         e.items = c.picks;
         break;
     case DetailColumnKind::List: {
         e.kind = Kind::LookupList;
-        e.name = ui->grid->objectName() + QString::fromLatin1(c.field).remove(QLatin1Char(' ')) + QStringLiteral("Editor");
+        e.name =
+            ui->grid->objectName() + QString::fromLatin1(c.field).remove(QLatin1Char(' ')) + QStringLiteral("Editor");
         if (const GridLookupLayout* layout = FindGridLookupLayout(QString::fromLatin1(c.layout))) {
             e.list = GridLookupLayoutList(*layout);
             e.listField = QString::fromLatin1(layout->lookupField);
@@ -253,7 +256,8 @@ void TDetailGridPage::listChosen(Platform::GridColumn* column)
     if (!list || !m_dataSet)
         return;
     for (const DetailColumn& c : m_info->columns)
-        if (c.closeUp != ListCloseUp::None && column->fieldName().compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
+        if (c.closeUp != ListCloseUp::None
+            && column->fieldName().compare(QLatin1String(c.field), Qt::CaseInsensitive) == 0)
             Platform::runGuarded("TDetailGridPage::listChosen",
                                  [&] { ApplyListCloseUp(c.closeUp, *list, *m_dataSet); });
 }
@@ -270,10 +274,10 @@ void TDetailGridPage::focusedColumnChanged()
         return;
     using State = Platform::TableStore::DataSet::State;
     Platform::runGuarded("TDetailGridPage::focusedColumnChanged", [this] {
-        const std::optional<double> days = DaysFedOnColumnChange(
-            m_dataSet->isEditing(), m_dataSet->state() == State::Insert,
-            m_dataSet->fieldByName(QStringLiteral("Start Date")).value(),
-            m_dataSet->fieldByName(QStringLiteral("End Date")).value());
+        const std::optional<double> days =
+            DaysFedOnColumnChange(m_dataSet->isEditing(), m_dataSet->state() == State::Insert,
+                                  m_dataSet->fieldByName(QStringLiteral("Start Date")).value(),
+                                  m_dataSet->fieldByName(QStringLiteral("End Date")).value());
         if (days)
             m_dataSet->fieldByName(QStringLiteral("Number of Days Fed")).setValue(*days);
     });

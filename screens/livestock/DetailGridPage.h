@@ -26,7 +26,7 @@ struct GridCellEditor;
 namespace TableStore {
 class DataSet;
 }
-}
+} // namespace Platform
 
 class TDetailGridPage : public QWidget {
     Q_OBJECT

@@ -26,8 +26,8 @@ struct DetailColumn {
     const char* layout = nullptr;
     // List: "Medicine" in "The Medicine list is empty."; nullptr for no empty-list check.
     const char* emptyListText = nullptr;
-    const char* listButton = nullptr;    // List: the button that edits the list
-    bool textMayBeDeleted = false;       // List: an emptied cell clears the value
+    const char* listButton = nullptr; // List: the button that edits the list
+    bool textMayBeDeleted = false;    // List: an emptied cell clears the value
     ListCloseUp closeUp = ListCloseUp::None;
 };
 
@@ -51,9 +51,9 @@ struct DetailPageCommands {
 };
 
 struct DetailGridPageInfo {
-    const char* pageWidget;    // objectName of the TDetailGridPage on the form
+    const char* pageWidget; // objectName of the TDetailGridPage on the form
     const char* grid;
-    const char* dataSet;       // table of DM_Livestock
+    const char* dataSet; // table of DM_Livestock
     const char* keyField;
     QString (*layoutFile)();
     const char* layoutSection; // nullptr: the grid's own name
@@ -65,7 +65,7 @@ struct DetailGridPageInfo {
     bool readOnly;
     // The filter stored in the layout file stays in force when the layout is loaded.
     bool keepsStoredFilter;
-    const char* countField;    // the column whose footer counts the rows ("Count is 0")
+    const char* countField; // the column whose footer counts the rows ("Count is 0")
     GridButtonNames buttons;
     QList<DetailColumn> columns;
     // The Filter button: it filters this page's own table.

@@ -74,7 +74,8 @@ void ApplyListCloseUp(ListCloseUp rule, const DataSet& list, DataSet& record)
         // An inserted row stays inserted; a browsed one is put in edit.
         if (!record.isEditing())
             record.edit();
-        record.fieldByName(QStringLiteral("BredToSireID")).setValue(list.fieldByName(QStringLiteral("Animal ID")).value());
+        record.fieldByName(QStringLiteral("BredToSireID"))
+            .setValue(list.fieldByName(QStringLiteral("Animal ID")).value());
         return;
     }
     if (!record.isEditing())

@@ -4,11 +4,11 @@
 #include "database/dLivestock.h"
 #include "database/pCommonDB.h"
 
+#include "platform/core/Failure.h"
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -67,15 +67,16 @@ QString tagNoOf(const QString& animalID)
 } // namespace
 
 TEPDComparisonPage::TEPDComparisonPage(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TEPDComparisonPage>())
+    : QWidget(parent), ui(std::make_unique<Ui::TEPDComparisonPage>())
 {
     ui->setupUi(this);
     for (int side : {1, 2}) {
         DBLookupCombo* c = combo(side);
         c->setLookupField(QStringLiteral("Tag No"));
-        c->setColumns({{QStringLiteral("Tag No"), 15}, {QStringLiteral("Date of Birth"), 13},
-                       {QStringLiteral("Name"), 20}, {QStringLiteral("Breed"), 15}});
+        c->setColumns({{QStringLiteral("Tag No"), 15},
+                       {QStringLiteral("Date of Birth"), 13},
+                       {QStringLiteral("Name"), 20},
+                       {QStringLiteral("Breed"), 15}});
         c->setStyle(DBLookupCombo::Style::DropDownList);
         c->setDropDownRows(12);
         // The list drops down on its first row.

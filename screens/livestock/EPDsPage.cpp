@@ -3,10 +3,10 @@
 
 #include "screens/livestock/LivestockIcons.h"
 
+#include "calculations/pPedigreeEPDs.h"
 #include "database/dLivestock.h"
 #include "database/pAnimalRules.h"
 #include "database/pCommonDB.h"
-#include "calculations/pPedigreeEPDs.h"
 
 #include "platform/dataaware/DataControls.h"
 #include "platform/dataaware/DataSource.h"
@@ -23,9 +23,7 @@ TRankingGauge RankingGauge(const TEPDRankingBar& bar)
     return {bar.Min, bar.Max, std::clamp(bar.Position, bar.Min, bar.Max)};
 }
 
-TEPDsPage::TEPDsPage(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TEPDsPage>())
+TEPDsPage::TEPDsPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TEPDsPage>())
 {
     ui->setupUi(this);
     ui->dbeMWWEPD->setReadOnlyByDesign(true);

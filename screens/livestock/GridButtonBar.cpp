@@ -13,8 +13,7 @@
 
 using Role = TGridButtonBar::Role;
 
-TGridButtonBar::TGridButtonBar(QWidget* parent)
-    : QWidget(parent)
+TGridButtonBar::TGridButtonBar(QWidget* parent) : QWidget(parent)
 {
     // The buttons go on in a second row when the page is too narrow for one, so a crowded
     // bar never forces the screen wider than it is (squeezing the animals' list beside it).

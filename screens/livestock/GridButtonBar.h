@@ -15,7 +15,7 @@ namespace Platform {
 class FlowLayout;
 class GridView;
 class RepeatButton;
-}
+} // namespace Platform
 
 // The component names of one bar's buttons; nullptr where the page has no such button.
 struct GridButtonNames {

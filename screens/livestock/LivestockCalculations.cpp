@@ -10,19 +10,19 @@
 #include "calculations/pCopyWeights.h"
 #include "calculations/pWeightRatios.h"
 #include "components/pDevExpress.h"
-#include "database/dLivestock.h"
 #include "database/FieldNames.h"
+#include "database/dLivestock.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pLivestockScreenHooks.h"
 #include "database/pVRKCommon.h"
 
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Field.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -82,9 +82,14 @@ void refreshRateOfGain()
 const QStringList& AdjustedWeightInputFields()
 {
     static const QStringList fields = {
-        QStringLiteral("Date of Birth"),  QStringLiteral("Weaning Date"),   QStringLiteral("Birth Weight"),
-        QStringLiteral("Birth Weight Units"), QStringLiteral("Weaning Weight"), QStringLiteral("Yearling Weight"),
-        QStringLiteral("Sex"),            QStringLiteral("Dam ID"),
+        QStringLiteral("Date of Birth"),
+        QStringLiteral("Weaning Date"),
+        QStringLiteral("Birth Weight"),
+        QStringLiteral("Birth Weight Units"),
+        QStringLiteral("Weaning Weight"),
+        QStringLiteral("Yearling Weight"),
+        QStringLiteral("Sex"),
+        QStringLiteral("Dam ID"),
     };
     return fields;
 }
@@ -124,9 +129,8 @@ void RefreshLivestockDataSets()
         if (ds != animals && ds->tag() == 0)
             refreshQuietly(ds);
     if (!animalID.isEmpty() && currentAnimalID(animals) != animalID) {
-        Platform::quietly("LivestockCalculations", "the screen stays on the row it shows after the calculation", [&] {
-            animals->locate(kAnimalID, animalID);
-        });
+        Platform::quietly("LivestockCalculations", "the screen stays on the row it shows after the calculation",
+                          [&] { animals->locate(kAnimalID, animalID); });
     }
     // The visible page redraws (the chart on Rate of Gain); Compare ADG reloads its groups.
     RefreshPerformancePages(true);
@@ -148,8 +152,8 @@ TLivestockCalculations* AddLivestockCalculations(TfrmLivestockData& form)
     TDetailGridPage* rateOfGain = form.detailPage(QStringLiteral("dxDBGridRateOfGain"));
     auto* calc = new TLivestockCalculations(&form, rateOfGain ? rateOfGain->buttonBar() : nullptr);
     calc->connectGrid(form.dxDBVRKGrid());
-    for (const char* grid : {"dxDBGridRateOfGain", "dxDBGridCompareADG", "dxDBGridMedRec", "dxDBGridFeedRec",
-                             "dxDBGridExpenses"})
+    for (const char* grid :
+         {"dxDBGridRateOfGain", "dxDBGridCompareADG", "dxDBGridMedRec", "dxDBGridFeedRec", "dxDBGridExpenses"})
         if (TDetailGridPage* page = form.detailPage(QString::fromLatin1(grid)))
             calc->connectGrid(page->grid());
     return calc;
@@ -168,8 +172,7 @@ bool ClickLivestockCalculation(const QString& itemName)
 
 // ---- the screen's controls -------------------------------------------------------------------
 
-TLivestockCalculations::TLivestockCalculations(QWidget* form, TGridButtonBar* rateOfGainBar)
-    : QObject(form)
+TLivestockCalculations::TLivestockCalculations(QWidget* form, TGridButtonBar* rateOfGainBar) : QObject(form)
 {
     setObjectName(QStringLiteral("LivestockCalculations"));
     buildMenu(form);
@@ -177,8 +180,8 @@ TLivestockCalculations::TLivestockCalculations(QWidget* form, TGridButtonBar* ra
     m_calculate = new QToolButton(form);
     m_calculate->setObjectName(QStringLiteral("sbCalcAdjustedWeights"));
     m_calculate->setText(QStringLiteral("Calculate"));
-    m_calculate->setToolTip(QStringLiteral(
-        "Calculate the Adjusted 205 Day Weight and Adjusted Yealing Weight for the selected animal"));
+    m_calculate->setToolTip(
+        QStringLiteral("Calculate the Adjusted 205 Day Weight and Adjusted Yealing Weight for the selected animal"));
     m_calculate->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
     m_dropDown = new QToolButton(form);
@@ -225,13 +228,15 @@ void TLivestockCalculations::buildMenu(QWidget* form)
     connect(add("pmnuiRecalculateAdjustedWeightsAll", QStringLiteral("&Calculate Adjusted Wts. for all animals"),
                 QStringLiteral("Calculate the Adjusted 205 Day Weight and Adjusted Yealing Weight for all animals")),
             &QAction::triggered, this, &TLivestockCalculations::pmnuiRecalculateAdjustedWeightsAllClick);
-    connect(add("pmnuiRecalculateAverageDailyGainAll", QStringLiteral("&Re-calculate Average Daily Gain for all animals")),
-            &QAction::triggered, this, &TLivestockCalculations::pmnuiRecalculateAverageDailyGainAllClick);
-    connect(add("pmnuiReCalculateAdjustedWtsforallanimals", QStringLiteral("Re-calculate &Weight Ratios for all animals")),
-            &QAction::triggered, this, &TLivestockCalculations::pmnuiReCalculateAdjustedWtsforallanimalsClick);
+    connect(
+        add("pmnuiRecalculateAverageDailyGainAll", QStringLiteral("&Re-calculate Average Daily Gain for all animals")),
+        &QAction::triggered, this, &TLivestockCalculations::pmnuiRecalculateAverageDailyGainAllClick);
+    connect(
+        add("pmnuiReCalculateAdjustedWtsforallanimals", QStringLiteral("Re-calculate &Weight Ratios for all animals")),
+        &QAction::triggered, this, &TLivestockCalculations::pmnuiReCalculateAdjustedWtsforallanimalsClick);
     m_menu->addSeparator();
-    connect(add("pmnuiCopyWeightsFromVitalStats", QStringLiteral("C&opy Weights From Vital Stats")), &QAction::triggered,
-            this, &TLivestockCalculations::pmnuiCopyWeightsFromVitalStatsClick);
+    connect(add("pmnuiCopyWeightsFromVitalStats", QStringLiteral("C&opy Weights From Vital Stats")),
+            &QAction::triggered, this, &TLivestockCalculations::pmnuiCopyWeightsFromVitalStatsClick);
     connect(add("pmnuiCopyWeightsFromVitalStatsForAllAnimals",
                 QStringLiteral("Co&py Weights From Vital Stats for all animals")),
             &QAction::triggered, this, &TLivestockCalculations::pmnuiCopyWeightsFromVitalStatsForAllAnimalsClick);
@@ -326,7 +331,8 @@ void TLivestockCalculations::pmnuiCopyWeightsFromVitalStatsClick()
     DataSet* animals = animalsTable();
     if (!animals || !animals->isActive())
         return;
-    const QString error = QStringLiteral("Error: cannot copy the Weights from the Vital Stats page.\r\n") + kOptimizeAdvice;
+    const QString error =
+        QStringLiteral("Error: cannot copy the Weights from the Vital Stats page.\r\n") + kOptimizeAdvice;
     try {
         // Its own weighing table: the copy's rows do not run the weighing rules one by one.
         Platform::TableStore::Table weighings(animals->databaseName(), QStringLiteral("RateOfGain.db"));
@@ -334,7 +340,8 @@ void TLivestockCalculations::pmnuiCopyWeightsFromVitalStatsClick()
         PostDataSet(animals);
         if (CopyWeightsToRateOfGain(*animals, weighings, true)) {
             refreshRateOfGain();
-            Platform::messages().showInformation(QStringLiteral("Done copying Weights from Vital Stats (if they existed)."));
+            Platform::messages().showInformation(
+                QStringLiteral("Done copying Weights from Vital Stats (if they existed)."));
         } else {
             ShowError(error, kSource);
         }
@@ -425,16 +432,17 @@ void TLivestockCalculations::calculateAfterSave(DataSet& animals)
     if (animalID.isEmpty())
         return;
     m_calculating = true;
-    Platform::quietly("LivestockCalculations", "the animal is saved; its adjusted weights follow on the next calculation", [&] {
-        // A table of its own on the saved animal: the screen's table is still inside its post.
-        Platform::TableStore::Table own(animals.databaseName(), QStringLiteral("LivestockData.DB"));
-        own.open();
-        if (own.locate(kAnimalID, animalID)) {
-            QString message, missing;
-            CalculateAdjustedWeights(own, yearlingOption(), damOption(), false, message, missing);
-        }
-        animals.refresh();
-    });
+    Platform::quietly("LivestockCalculations",
+                      "the animal is saved; its adjusted weights follow on the next calculation", [&] {
+                          // A table of its own on the saved animal: the screen's table is still inside its post.
+                          Platform::TableStore::Table own(animals.databaseName(), QStringLiteral("LivestockData.DB"));
+                          own.open();
+                          if (own.locate(kAnimalID, animalID)) {
+                              QString message, missing;
+                              CalculateAdjustedWeights(own, yearlingOption(), damOption(), false, message, missing);
+                          }
+                          animals.refresh();
+                      });
     m_calculating = false;
     refreshRateOfGain();
 }

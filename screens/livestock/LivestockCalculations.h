@@ -27,7 +27,7 @@ class DataGrid;
 namespace TableStore {
 class DataSet;
 }
-}
+} // namespace Platform
 
 // The animal fields the adjusted weights are worked out from: a save that changes one of
 // them recalculates when "Calculate Automatically" is ticked.

@@ -9,17 +9,34 @@
 
 const QStringList& LivestockGridVisibleFields()
 {
-    static const QStringList fields = {
-        "Tag No", "Sex", "Date of Birth", "MonthOfBirth", "YearOfBirth", "Colour", "Tag Colour", "Current Pasture",
-        "Butchered", "Culled", "Orphan", "Birth Weight", "Group", "WeaningWeightRatio", "YearlingWeightRatio",
-        "CcWeaningWeightRatio", "CcYearlingWeightRatio", "Weaning Weight", "Yearling Weight", "Weaning Date",
-        "Most Recent Weight", "Maternal Score", "Average Daily Gain"};
+    static const QStringList fields = {"Tag No",
+                                       "Sex",
+                                       "Date of Birth",
+                                       "MonthOfBirth",
+                                       "YearOfBirth",
+                                       "Colour",
+                                       "Tag Colour",
+                                       "Current Pasture",
+                                       "Butchered",
+                                       "Culled",
+                                       "Orphan",
+                                       "Birth Weight",
+                                       "Group",
+                                       "WeaningWeightRatio",
+                                       "YearlingWeightRatio",
+                                       "CcWeaningWeightRatio",
+                                       "CcYearlingWeightRatio",
+                                       "Weaning Weight",
+                                       "Yearling Weight",
+                                       "Weaning Date",
+                                       "Most Recent Weight",
+                                       "Maternal Score",
+                                       "Average Daily Gain"};
     return fields;
 }
 
 TLivestockGridViewPage::TLivestockGridViewPage(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TLivestockGridViewPage>())
+    : QWidget(parent), ui(std::make_unique<Ui::TLivestockGridViewPage>())
 {
     ui->setupUi(this);
     GridButtonNames names;
@@ -33,8 +50,7 @@ TLivestockGridViewPage::TLivestockGridViewPage(QWidget* parent)
     ui->dxDBVRKGrid->setShowFilterRow(true);
     ui->dxDBVRKGrid->setFilterRowDropDownRows(25);
     AttachGridPopupMenus(ui->dxDBVRKGrid);
-    connect(ui->pnlGridViewButtons, &TGridButtonBar::previewRequested, this,
-            &TLivestockGridViewPage::previewRequested);
+    connect(ui->pnlGridViewButtons, &TGridButtonBar::previewRequested, this, &TLivestockGridViewPage::previewRequested);
 }
 
 TLivestockGridViewPage::~TLivestockGridViewPage() = default;

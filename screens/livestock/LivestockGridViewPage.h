@@ -13,7 +13,7 @@ class TLivestockGridViewPage;
 namespace Platform {
 class DataGrid;
 class GridRowSource;
-}
+} // namespace Platform
 class TGridButtonBar;
 
 // The grid view's visible columns, in their order; every other field has a hidden column.

@@ -5,8 +5,20 @@
 class QAbstractButton;
 
 enum class LivestockIcon {
-    FullExpand, FullCollapse, BestFit, Customize, Preview, First, Prior, Next, Last,
-    New, Delete, Save, Filter, Search
+    FullExpand,
+    FullCollapse,
+    BestFit,
+    Customize,
+    Preview,
+    First,
+    Prior,
+    Next,
+    Last,
+    New,
+    Delete,
+    Save,
+    Filter,
+    Search
 };
 
 // The theme icon when the desktop has one (icon only, the hint names the command), else

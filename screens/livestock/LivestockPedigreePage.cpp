@@ -10,16 +10,29 @@
 
 const QStringList& PedigreeTreeVisibleFields()
 {
-    static const QStringList fields = {
-        "Tag No", "Date of Birth", "YearOfBirth", "MonthOfBirth", "Colour", "Sex", "WeaningWeightRatio",
-        "YearlingWeightRatio", "CcWeaningWeightRatio", "CcYearlingWeightRatio", "Weaning Weight", "Yearling Weight",
-        "Date Bred", "Bred To Sire Tag No", "Group", "Current Pasture", "Orphan", "Culled"};
+    static const QStringList fields = {"Tag No",
+                                       "Date of Birth",
+                                       "YearOfBirth",
+                                       "MonthOfBirth",
+                                       "Colour",
+                                       "Sex",
+                                       "WeaningWeightRatio",
+                                       "YearlingWeightRatio",
+                                       "CcWeaningWeightRatio",
+                                       "CcYearlingWeightRatio",
+                                       "Weaning Weight",
+                                       "Yearling Weight",
+                                       "Date Bred",
+                                       "Bred To Sire Tag No",
+                                       "Group",
+                                       "Current Pasture",
+                                       "Orphan",
+                                       "Culled"};
     return fields;
 }
 
 TLivestockPedigreePage::TLivestockPedigreePage(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TLivestockPedigreePage>())
+    : QWidget(parent), ui(std::make_unique<Ui::TLivestockPedigreePage>())
 {
     ui->setupUi(this);
     GridButtonNames names;
@@ -30,8 +43,7 @@ TLivestockPedigreePage::TLivestockPedigreePage(QWidget* parent)
     names.preview = "sbPreviewVRKTree";
     names.previewHint = "Preview/Print the Pedigree list";
     ui->pnlPedigreeButtons->setup(names, ui->dxDBPedigreeTreeList);
-    connect(ui->pnlPedigreeButtons, &TGridButtonBar::previewRequested, this,
-            &TLivestockPedigreePage::previewRequested);
+    connect(ui->pnlPedigreeButtons, &TGridButtonBar::previewRequested, this, &TLivestockPedigreePage::previewRequested);
     connect(ui->rbGroupByDam, &QRadioButton::clicked, this,
             [this] { emit groupingRequested(QStringLiteral("Dam ID")); });
     connect(ui->rbGroupBySire, &QRadioButton::clicked, this,
@@ -72,6 +84,6 @@ void TLivestockPedigreePage::setup(const Platform::GridRowSource& fields)
     Platform::GridColumn* tag = t->columnByField(QStringLiteral("Tag No"));
     tag->setSortOrder(Platform::SortOrder::Ascending);
     // Calves sit indented under their dams: a tag three generations down is shown whole.
-    tag->setWidth(QFontMetrics(t->view()->font()).horizontalAdvance(QStringLiteral("00-00000")) +
-                  4 * t->view()->indentation() + 8);
+    tag->setWidth(QFontMetrics(t->view()->font()).horizontalAdvance(QStringLiteral("00-00000"))
+                  + 4 * t->view()->indentation() + 8);
 }

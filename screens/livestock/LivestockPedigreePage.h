@@ -13,7 +13,7 @@ class TLivestockPedigreePage;
 namespace Platform {
 class GridRowSource;
 class TreeList;
-}
+} // namespace Platform
 class TGridButtonBar;
 class QRadioButton;
 

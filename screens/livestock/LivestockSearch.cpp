@@ -8,20 +8,20 @@
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
 
-#include "database/dLivestock.h"
 #include "database/FieldNames.h"
+#include "database/dLivestock.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
-#include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/DBNavigator.h"
+#include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/FilterDialog.h"
 #include "platform/dataaware/LocateDialog.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -51,9 +51,13 @@ bool locateAnimal(const QString& animalID, const QString& failure)
     ts::Table* animals = DM_Livestock->tblLivestockData;
     if (animals->locate(kAnimalID, animalID))
         return true;
-    const bool exists = animals->isFiltered()
-        && DM_Livestock->dbLivestock->scalar(QStringLiteral("SELECT COUNT(*) FROM \"LivestockData\" WHERE \"Animal ID\" = ?"),
-                                             {animalID}).toInt() > 0;
+    const bool exists =
+        animals->isFiltered()
+        && DM_Livestock->dbLivestock
+                   ->scalar(QStringLiteral("SELECT COUNT(*) FROM \"LivestockData\" WHERE \"Animal ID\" = ?"),
+                            {animalID})
+                   .toInt()
+               > 0;
     if (exists)
         Platform::messages().showInformation(
             QStringLiteral("The selected animal is not among the animals shown: the animals are filtered.\r\n"
@@ -146,12 +150,9 @@ bool SearchDetailRecords(const recSearchParams& params, const SearchScreenFuncti
 const std::vector<LivestockLocateInfo>& LivestockLocates()
 {
     static const std::vector<LivestockLocateInfo> locates = {
-        {"dbnLivestockData", "Tag No"},
-        {"dbnMedicalRecords", "Medicine"},
-        {"dbnFeedRecords", "Type of Feed"},
-        {"dbnExpenses", "Description of Expense"},
-        {"dbnRateOfGain", "Weight_Description"},
-        {"dbnMeasurements", "Date Measured"},
+        {"dbnLivestockData", "Tag No"},          {"dbnMedicalRecords", "Medicine"},
+        {"dbnFeedRecords", "Type of Feed"},      {"dbnExpenses", "Description of Expense"},
+        {"dbnRateOfGain", "Weight_Description"}, {"dbnMeasurements", "Date Measured"},
         {"dbnTestRecords", "Test Description"},
     };
     return locates;
@@ -175,8 +176,9 @@ bool AnimalOutsideFilterMatches(const QString& field, const QString& value, bool
     const ts::Field* f = all.findField(field);
     if (!f)
         return false;
-    const auto match = exact ? Platform::LocateDialog::Match::Exact
-                             : startOnly ? Platform::LocateDialog::Match::Start : Platform::LocateDialog::Match::Anywhere;
+    const auto match = exact       ? Platform::LocateDialog::Match::Exact
+                       : startOnly ? Platform::LocateDialog::Match::Start
+                                   : Platform::LocateDialog::Match::Anywhere;
     for (const QVariant& v : all.columnValues(f->index()))
         if (Platform::locateValueMatches(v, f->formatValue(v), value, match, caseSensitive))
             return true;
@@ -191,24 +193,23 @@ void ConnectLivestockLocateDialogs(QWidget& form)
             continue;
         const QString field = QString::fromLatin1(info.searchField);
         const bool animals = field == QLatin1String("Tag No");
-        QObject::connect(nav, &Platform::DBNavigator::locateDialogCreated, &form,
-                         [field, animals](Platform::LocateDialog* dialog) {
-                             SetupLocateDialog(dialog, field, true);
-                             if (!animals)
-                                 return;
-                             QObject::connect(dialog, &Platform::LocateDialog::notFound, dialog, [dialog] {
-                                 bool outside = false;
-                                 Platform::runGuarded("ConnectLivestockLocateDialogs", [&] {
-                                     outside = AnimalOutsideFilterMatches(
-                                         dialog->searchField(), dialog->fieldValue(),
-                                         dialog->match() == Platform::LocateDialog::Match::Exact,
-                                         dialog->match() == Platform::LocateDialog::Match::Start,
-                                         dialog->caseSensitive());
-                                 });
-                                 if (outside)
-                                     Platform::messages().showInformation(AnimalOutsideFilterLocateText());
-                             });
-                         });
+        QObject::connect(
+            nav, &Platform::DBNavigator::locateDialogCreated, &form, [field, animals](Platform::LocateDialog* dialog) {
+                SetupLocateDialog(dialog, field, true);
+                if (!animals)
+                    return;
+                QObject::connect(dialog, &Platform::LocateDialog::notFound, dialog, [dialog] {
+                    bool outside = false;
+                    Platform::runGuarded("ConnectLivestockLocateDialogs", [&] {
+                        outside = AnimalOutsideFilterMatches(dialog->searchField(), dialog->fieldValue(),
+                                                             dialog->match() == Platform::LocateDialog::Match::Exact,
+                                                             dialog->match() == Platform::LocateDialog::Match::Start,
+                                                             dialog->caseSensitive());
+                    });
+                    if (outside)
+                        Platform::messages().showInformation(AnimalOutsideFilterLocateText());
+                });
+            });
     }
 }
 

@@ -3,16 +3,15 @@
 
 #include "screens/livestock/PickListCombos.h"
 
+#include "calculations/pMaternalScore.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
-#include "calculations/pMaternalScore.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/dataaware/DataControls.h"
 
 TMaternalScoringPage::TMaternalScoringPage(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TMaternalScoringPage>())
+    : QWidget(parent), ui(std::make_unique<Ui::TMaternalScoringPage>())
 {
     ui->setupUi(this);
     for (Platform::DBLookupCombo* combo :
@@ -43,8 +42,7 @@ void TMaternalScoringPage::setup(Platform::DataSource* animals)
 
 TMaternalScoreBars<QProgressBar> TMaternalScoringPage::bars() const
 {
-    return {ui->pbCalvingEase, ui->pbCalvingPeriod, ui->pbCalfBirthCondition, ui->pbCowProblems,
-            ui->pbMaternalScore};
+    return {ui->pbCalvingEase, ui->pbCalvingPeriod, ui->pbCalfBirthCondition, ui->pbCowProblems, ui->pbMaternalScore};
 }
 
 void TMaternalScoringPage::LoadScoreRanges()

@@ -17,11 +17,11 @@ void BindPickListCombos(QWidget* page);
 // The list buttons of the detail grid pages, each opening the List Editor on one list
 // table of the current herd database: the Medicine list on the Medical page and the like.
 struct ListTableButton {
-    const char* page;     // objectName of the detail page whose button bar holds it
-    const char* button;   // "sbMedicineList"
-    const char* caption;  // "TD", "Medicines"
-    const char* hint;     // "Edit the Medicine list"
-    const char* table;    // the pick-list module's component: "tblMedicineList"
+    const char* page;    // objectName of the detail page whose button bar holds it
+    const char* button;  // "sbMedicineList"
+    const char* caption; // "TD", "Medicines"
+    const char* hint;    // "Edit the Medicine list"
+    const char* table;   // the pick-list module's component: "tblMedicineList"
 };
 const QList<ListTableButton>& ListTableButtons();
 // Adds the buttons of ListTableButtons() to the button bars of the screen's detail pages.

@@ -11,6 +11,7 @@
 #include "database/pHerdDatabase.h"
 #include "database/pLivestockScreenHooks.h"
 
+#include "platform/core/Failure.h"
 #include "platform/core/FileDialogs.h"
 #include "platform/core/FilePaths.h"
 #include "platform/core/Messages.h"
@@ -19,7 +20,6 @@
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QEvent>
 #include <QFile>
@@ -51,10 +51,10 @@ QString currentField(const DataSet& pictures, const QString& field)
 
 QStringList PictureDialogFilters()
 {
-    return DialogFilterToNameFilters(QStringLiteral(
-        "All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|"
-        "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
-        "Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf"));
+    return DialogFilterToNameFilters(
+        QStringLiteral("All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf)|*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf|"
+                       "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg|Bitmaps (*.bmp)|*.bmp|"
+                       "Icons (*.ico)|*.ico|Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf"));
 }
 
 bool IsWindowsMetafile(const QByteArray& head)
@@ -68,7 +68,7 @@ bool IsWindowsMetafile(const QByteArray& head)
         return true;
     // Plain metafile: type 1 or 2, a header of 9 words, version 1.0 or 3.0.
     return (byte(0) == 1 || byte(0) == 2) && byte(1) == 0 && byte(2) == 9 && byte(3) == 0 && byte(4) == 0
-        && (byte(5) == 1 || byte(5) == 3);
+           && (byte(5) == 1 || byte(5) == 3);
 }
 
 PictureForView ReadPictureForView(const QString& fileName)
@@ -145,9 +145,7 @@ bool MayDeleteOldPicture(const QString& oldPath, const QString& newPath, const Q
 
 // ---- the page ---------------------------------------------------------------------------------
 
-TPicturesPage::TPicturesPage(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TPicturesPage>())
+TPicturesPage::TPicturesPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TPicturesPage>())
 {
     ui->setupUi(this);
     ApplyLivestockIcon(ui->spNewPicture, LivestockIcon::New);
@@ -306,8 +304,7 @@ void TPicturesPage::showScaled()
         ui->jpgiPicture->setPixmap(QPixmap::fromImage(m_image));
         return;
     }
-    ui->jpgiPicture->setPixmap(
-        QPixmap::fromImage(m_image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    ui->jpgiPicture->setPixmap(QPixmap::fromImage(m_image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 bool TPicturesPage::eventFilter(QObject* watched, QEvent* event)

@@ -3,8 +3,8 @@
 
 #include "screens/livestock/PickListCombos.h"
 
-#include "database/dLivestock.h"
 #include "database/FieldNames.h"
+#include "database/dLivestock.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "screens/quickentry/fQuickEntryWizard.h"
@@ -26,10 +26,10 @@ struct PriceFields {
 
 PriceFields fieldsOf(PriceCalculation calculation)
 {
-    const bool purchase = calculation == PriceCalculation::PurchasePricePerWeight
-        || calculation == PriceCalculation::PurchasePrice;
+    const bool purchase =
+        calculation == PriceCalculation::PurchasePricePerWeight || calculation == PriceCalculation::PurchasePrice;
     const bool perWeightResult = calculation == PriceCalculation::PurchasePricePerWeight
-        || calculation == PriceCalculation::SellingPricePerWeight;
+                                 || calculation == PriceCalculation::SellingPricePerWeight;
     PriceFields f;
     f.weight = purchase ? QStringLiteral("Purchase Weight") : QStringLiteral("Selling Weight");
     f.price = purchase ? QStringLiteral("Purchase Price") : QStringLiteral("Selling Price");
@@ -87,7 +87,8 @@ bool CalculateAnimalPrice(PriceCalculation calculation, DataSet& animals, const 
         Platform::messages().showInformation(problem);
         return false;
     }
-    const double result = PriceCalculationResult(calculation, weight.toDouble(), price.toDouble(), perWeight.toDouble());
+    const double result =
+        PriceCalculationResult(calculation, weight.toDouble(), price.toDouble(), perWeight.toDouble());
     if (!Platform::runGuarded("CalculateAnimalPrice", [&] {
             animals.edit();
             animals.fieldByName(f.result).setValue(result);
@@ -96,9 +97,7 @@ bool CalculateAnimalPrice(PriceCalculation calculation, DataSet& animals, const 
     return save();
 }
 
-TPurchaseSalePage::TPurchaseSalePage(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TPurchaseSalePage>())
+TPurchaseSalePage::TPurchaseSalePage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TPurchaseSalePage>())
 {
     ui->setupUi(this);
     showQuickEntry = [](int kind) { return ShowQuickEntryWizard(kind); };

@@ -22,7 +22,7 @@ class DataSource;
 namespace TableStore {
 class DataSet;
 }
-}
+} // namespace Platform
 
 class TPurchaseSalePage : public QWidget {
     Q_OBJECT

@@ -53,8 +53,7 @@ QList<QPointF> RateOfGainPoints(const DataSet& weighings)
     return points;
 }
 
-TRateOfGainChart::TRateOfGainChart(QWidget* parent)
-    : QChartView(parent)
+TRateOfGainChart::TRateOfGainChart(QWidget* parent) : QChartView(parent)
 {
     // The view's own chart: setChart() would release, not free, the one the view made.
     QChart* chart = this->chart();

@@ -4,19 +4,19 @@
 #include "screens/livestock/AnimalEntry.h"
 #include "screens/livestock/PickListCombos.h"
 
+#include "database/FieldNames.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
-#include "database/FieldNames.h"
 #include "database/pAnimalRules.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataControls.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QEvent>
 #include <QHash>
@@ -58,10 +58,11 @@ bool editAnimal()
 // The sex combo's pictures: a coloured disc with the code, as the pedigree tree marks them.
 QIcon sexIcon(const QString& code)
 {
-    static const QHash<QString, QColor> colours = {
-        {QStringLiteral("F"), QColor(0xc0, 0x40, 0x80)}, {QStringLiteral("M"), QColor(0x30, 0x60, 0xc0)},
-        {QStringLiteral("S"), QColor(0x40, 0x90, 0x40)}, {QStringLiteral("B"), QColor(0x20, 0x30, 0x80)},
-        {QStringLiteral("?"), QColor(0x80, 0x80, 0x80)}};
+    static const QHash<QString, QColor> colours = {{QStringLiteral("F"), QColor(0xc0, 0x40, 0x80)},
+                                                   {QStringLiteral("M"), QColor(0x30, 0x60, 0xc0)},
+                                                   {QStringLiteral("S"), QColor(0x40, 0x90, 0x40)},
+                                                   {QStringLiteral("B"), QColor(0x20, 0x30, 0x80)},
+                                                   {QStringLiteral("?"), QColor(0x80, 0x80, 0x80)}};
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
@@ -80,9 +81,7 @@ QIcon sexIcon(const QString& code)
 
 } // namespace
 
-TVitalStatsPage::TVitalStatsPage(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TVitalStatsPage>())
+TVitalStatsPage::TVitalStatsPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TVitalStatsPage>())
 {
     ui->setupUi(this);
     setupSexCombo();
@@ -348,8 +347,7 @@ void SetGestationFromBreed()
         DataSet* breeds = DM_VRKLists ? DM_VRKLists->tblBreedList : nullptr;
         if (!breeds)
             return;
-        const QVariant row =
-            breeds->lookup(QStringLiteral("Breed"), {breed}, QStringLiteral("Breed;Gestation Period"));
+        const QVariant row = breeds->lookup(QStringLiteral("Breed"), {breed}, QStringLiteral("Breed;Gestation Period"));
         const bool listed = row.isValid() && !row.isNull();
         const QVariant gestation = listed ? row.toList().value(1) : QVariant();
         const std::optional<QVariant> value = GestationFromBreed(sex, breed, listed, gestation);

@@ -18,7 +18,7 @@ class TVitalStatsPage;
 namespace Platform {
 class DataSource;
 class DBLookupCombo;
-}
+} // namespace Platform
 
 class TVitalStatsPage : public QWidget {
     Q_OBJECT

@@ -1,24 +1,24 @@
 #include "screens/livestock/fLivestockData.h"
 #include "ui_fLivestockData.h"
 
+#include "screens/livestock/AnimalEntry.h"
 #include "screens/livestock/CarcassPage.h"
-#include "screens/livestock/DetailAnimalBars.h"
 #include "screens/livestock/CompareADGPage.h"
+#include "screens/livestock/DetailAnimalBars.h"
 #include "screens/livestock/DetailGridPage.h"
 #include "screens/livestock/EPDComparisonPage.h"
 #include "screens/livestock/EPDsPage.h"
 #include "screens/livestock/GridButtonBar.h"
 #include "screens/livestock/LivestockCalculations.h"
-#include "screens/livestock/LivestockSearch.h"
 #include "screens/livestock/LivestockGridViewPage.h"
 #include "screens/livestock/LivestockIcons.h"
 #include "screens/livestock/LivestockPedigreePage.h"
+#include "screens/livestock/LivestockSearch.h"
 #include "screens/livestock/MaternalScoringPage.h"
+#include "screens/livestock/PickListCombos.h"
 #include "screens/livestock/PicturesPage.h"
 #include "screens/livestock/PurchaseSalePage.h"
-#include "screens/livestock/PickListCombos.h"
 #include "screens/livestock/RateOfGainChart.h"
-#include "screens/livestock/AnimalEntry.h"
 #include "screens/livestock/VitalStatsPage.h"
 
 #include "components/pCommonDBDialogs.h"
@@ -30,8 +30,8 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
-#include "platform/core/FileDialogs.h"
 #include "platform/core/Failure.h"
+#include "platform/core/FileDialogs.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/grid/DataGrid.h"
@@ -47,16 +47,16 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QLabel>
-#include <QSignalBlocker>
-#include <QSplitter>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSplitter>
 #include <QTextEdit>
 #include <QTreeView>
 
@@ -104,9 +104,7 @@ bool insideGridOrMemo(QWidget* w)
 
 } // namespace
 
-TfrmLivestockData::TfrmLivestockData(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TfrmLivestockData>())
+TfrmLivestockData::TfrmLivestockData(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmLivestockData>())
 {
     ui->setupUi(this);
     m_gridView = ui->tbshtGridView;
@@ -192,7 +190,7 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent)
             m_tableCommands << b;
     for (TDetailGridPage* page : std::as_const(m_detailPages))
         for (QWidget* w : std::initializer_list<QWidget*>{page->newButton(), page->saveButton(), page->deleteButton(),
-                                                         page->quickEntryButton()})
+                                                          page->quickEntryButton()})
             if (w)
                 m_tableCommands << w;
     ui->tbshtCompareADG->setup(DM_Livestock ? DM_Livestock->tblLivestockDataCompareADG : nullptr, animals);
@@ -242,8 +240,7 @@ void TfrmLivestockData::connectControls()
         updateTableCommands();
     }
     connect(ui->sbNewLivestockRecord, &QToolButton::clicked, this, &TfrmLivestockData::sbNewLivestockRecordClick);
-    connect(ui->sbDeleteLivestockRecord, &QToolButton::clicked, this,
-            &TfrmLivestockData::sbDeleteLivestockRecordClick);
+    connect(ui->sbDeleteLivestockRecord, &QToolButton::clicked, this, &TfrmLivestockData::sbDeleteLivestockRecordClick);
     connect(ui->bitbtnSaveLivestockRecord, &QPushButton::clicked, this,
             &TfrmLivestockData::bitbtnSaveLivestockRecordClick);
     connect(ui->tbshtMaternalScoring, &TMaternalScoringPage::saveRequested, this,
@@ -371,8 +368,7 @@ void TfrmLivestockData::BindLivestockNavigators(bool bindBoth)
     } else if (navigatorShowsGridView()) {
         setSource(dxDBVRKGrid(), true);
         setSource(dxDBPedigreeTreeList(), false);
-        if (auto* table = animalsTable();
-            table && !GridIndexName.isEmpty() && table->indexName() != GridIndexName)
+        if (auto* table = animalsTable(); table && !GridIndexName.isEmpty() && table->indexName() != GridIndexName)
             Platform::runGuarded("TfrmLivestockData::BindLivestockNavigators",
                                  [&] { table->setIndexName(GridIndexName); });
     } else {
@@ -409,7 +405,8 @@ void TfrmLivestockData::pgctlNavigationChange()
     GridIndexName = table->indexName();
     GridIndexFieldNames = table->indexFieldNames();
     Platform::WaitCursor wait;
-    const QString index = m_pedigree->groupBySire()->isChecked() ? QStringLiteral("SI_SireID") : QStringLiteral("SI_DamID");
+    const QString index =
+        m_pedigree->groupBySire()->isChecked() ? QStringLiteral("SI_SireID") : QStringLiteral("SI_DamID");
     Platform::runGuarded("TfrmLivestockData::pgctlNavigationChange", [&] { table->setIndexName(index); });
 }
 
@@ -437,13 +434,21 @@ void TfrmLivestockData::RevealFoundPedigreeNode()
 
 void TfrmLivestockData::gotoAnimal(AnimalMove move)
 {
-    Platform::GridView* view = navigatorShowsGridView() ? static_cast<Platform::GridView*>(dxDBVRKGrid())
-                                                        : dxDBPedigreeTreeList();
+    Platform::GridView* view =
+        navigatorShowsGridView() ? static_cast<Platform::GridView*>(dxDBVRKGrid()) : dxDBPedigreeTreeList();
     switch (move) {
-    case AnimalMove::First: view->gotoFirst(); break;
-    case AnimalMove::Prior: view->gotoPrior(); break;
-    case AnimalMove::Next: view->gotoNext(); break;
-    case AnimalMove::Last: view->gotoLast(); break;
+    case AnimalMove::First:
+        view->gotoFirst();
+        break;
+    case AnimalMove::Prior:
+        view->gotoPrior();
+        break;
+    case AnimalMove::Next:
+        view->gotoNext();
+        break;
+    case AnimalMove::Last:
+        view->gotoLast();
+        break;
     }
 }
 
@@ -649,8 +654,7 @@ void TfrmLivestockData::SetCarcassPriceLabel(const QString& text)
 
 // ---- previews ----------------------------------------------------------------------------
 
-void TfrmLivestockData::runPreview(Platform::GridPrintLink* link, const QString& reportTitle,
-                                   const QString& printTitle)
+void TfrmLivestockData::runPreview(Platform::GridPrintLink* link, const QString& reportTitle, const QString& printTitle)
 {
     if (!link)
         return;

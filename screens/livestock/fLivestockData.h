@@ -35,7 +35,7 @@ class DataSource;
 class GridPrintLink;
 class GridView;
 class TreeList;
-}
+} // namespace Platform
 
 enum class GridExportKind;
 

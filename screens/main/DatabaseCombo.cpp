@@ -3,8 +3,7 @@
 #include <QCompleter>
 #include <QKeyEvent>
 
-TDatabaseCombo::TDatabaseCombo(QWidget* parent)
-    : QComboBox(parent)
+TDatabaseCombo::TDatabaseCombo(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);

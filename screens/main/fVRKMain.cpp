@@ -1,24 +1,21 @@
 #include "screens/main/fVRKMain.h"
 #include "ui_fVRKMain.h"
 
-#include "screens/main/DatabaseCombo.h"
 #include "screens/about/fAbout.h"
 #include "screens/copylists/fCopyLists.h"
 #include "screens/databases/fDatabaseListEditor.h"
-#include "screens/movecopy/fMoveAnimalsToAnotherDatabase.h"
-#include "screens/reports/fReportManager.h"
 #include "screens/databases/fSelectDatabase.h"
 #include "screens/databases/pDatabaseList.h"
+#include "screens/main/DatabaseCombo.h"
 #include "screens/main/pMainCommands.h"
+#include "screens/movecopy/fMoveAnimalsToAnotherDatabase.h"
+#include "screens/reports/fReportManager.h"
 
-#include "database/dLivestock.h"
-#include "screens/lists/fListEditor.h"
-#include "screens/livestock/fLivestockData.h"
-#include "screens/livestock/LivestockCalculations.h"
-#include "screens/views/fViews.h"
-#include "screens/pasture/fPastureRecords.h"
-#include "database/dVRKLists.h"
 #include "calculations/dViews.h"
+#include "components/pDevExpress.h"
+#include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pEngineCheck.h"
@@ -27,8 +24,11 @@
 #include "database/pMostRecentWeights.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
-#include "database/ScreenHooks.h"
-#include "components/pDevExpress.h"
+#include "screens/lists/fListEditor.h"
+#include "screens/livestock/LivestockCalculations.h"
+#include "screens/livestock/fLivestockData.h"
+#include "screens/pasture/fPastureRecords.h"
+#include "screens/views/fViews.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
@@ -76,14 +76,14 @@ const MdiScreenCommand kMdiScreens[] = {
 
 namespace {
 
-
 // The one-line input box the herd database asks through (a restore without a description).
 class TInputQueryBox : public InputQueryHook {
 public:
     bool InputQuery(const QString& title, const QString& prompt, QString& value) override
     {
         bool ok = false;
-        const QString text = QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, value, &ok);
+        const QString text =
+            QInputDialog::getText(QApplication::activeWindow(), title, prompt, QLineEdit::Normal, value, &ok);
         if (ok)
             value = text;
         return ok;
@@ -99,25 +99,48 @@ void SetHintTimes()
 
 // The commands that work on the data of an open herd database.
 const char* const kNeedDatabase[] = {
-    "mnuiExportToMicrosoftExcel", "mnuiExportToTextcsv", "mnuiExportToTextTab", "mnuiExportToHTML",
-    "mnuiPreviewGrid", "mnuiPreviewPedigree", "mnuiGridViewPageSetup", "mnuiGridReportDesigner",
-    "mnuiLivestockData", "mnuiPastureData", "pmnuiRecalculateAdjustedWeightsAll",
-    "pmnuiRecalculateAverageDailyGainAll", "pmnuiReCalculateAdjustedWtsforallanimals",
-    "pmnuiUpdateMostRecentWeightsForAllAnimals", "pmnuiCopyWeightsFromVitalStats",
-    "pmnuiCopyWeightsFromVitalStatsForAllAnimals", "mnuiSave", "mnuiLists", "mnuiFindFirst", "mnuiFindNext",
-    "mnuiViewAdjustedWeightMessages", "mnuiViewADGMessages", "mnuiWeaningWeightRatioMessages",
-    "mnuiMostRecentWeights", "mnuiViewRefresh", "mnuiBackupDatabase", "mnuiCopyAnimalsToAnotherDatabase",
-    "mnuiMoveAnimalsToAnotherDatabase", "mnuiCopyLists", "mnuiOptimizeDatabase", "mnuiReportManager",
-    "sbReports", "sbViews", "spLivestock", "spPasture",
+    "mnuiExportToMicrosoftExcel",
+    "mnuiExportToTextcsv",
+    "mnuiExportToTextTab",
+    "mnuiExportToHTML",
+    "mnuiPreviewGrid",
+    "mnuiPreviewPedigree",
+    "mnuiGridViewPageSetup",
+    "mnuiGridReportDesigner",
+    "mnuiLivestockData",
+    "mnuiPastureData",
+    "pmnuiRecalculateAdjustedWeightsAll",
+    "pmnuiRecalculateAverageDailyGainAll",
+    "pmnuiReCalculateAdjustedWtsforallanimals",
+    "pmnuiUpdateMostRecentWeightsForAllAnimals",
+    "pmnuiCopyWeightsFromVitalStats",
+    "pmnuiCopyWeightsFromVitalStatsForAllAnimals",
+    "mnuiSave",
+    "mnuiLists",
+    "mnuiFindFirst",
+    "mnuiFindNext",
+    "mnuiViewAdjustedWeightMessages",
+    "mnuiViewADGMessages",
+    "mnuiWeaningWeightRatioMessages",
+    "mnuiMostRecentWeights",
+    "mnuiViewRefresh",
+    "mnuiBackupDatabase",
+    "mnuiCopyAnimalsToAnotherDatabase",
+    "mnuiMoveAnimalsToAnotherDatabase",
+    "mnuiCopyLists",
+    "mnuiOptimizeDatabase",
+    "mnuiReportManager",
+    "sbReports",
+    "sbViews",
+    "spLivestock",
+    "spPasture",
 };
 
 } // namespace
 
 // ---- creation -------------------------------------------------------------------------
 
-TfrmVRKMain::TfrmVRKMain(QWidget* parent)
-    : QMainWindow(parent)
-    , ui(std::make_unique<Ui::TfrmVRKMain>())
+TfrmVRKMain::TfrmVRKMain(QWidget* parent) : QMainWindow(parent), ui(std::make_unique<Ui::TfrmVRKMain>())
 {
     ui->setupUi(this);
     frmVRKMain = this;
@@ -208,9 +231,9 @@ void TfrmVRKMain::SetIcons()
     using Platform::CommandRole;
     setWindowIcon(Platform::programIcon());
     const std::pair<QAction*, CommandRole> icons[] = {
-        {ui->sbExit, CommandRole::Exit},           {ui->Exit1, CommandRole::Exit},
-        {ui->sbReports, CommandRole::Reports},     {ui->mnuiReportManager, CommandRole::Reports},
-        {ui->sbViews, CommandRole::Views},         {ui->sbCalculator, CommandRole::Calculator},
+        {ui->sbExit, CommandRole::Exit},       {ui->Exit1, CommandRole::Exit},
+        {ui->sbReports, CommandRole::Reports}, {ui->mnuiReportManager, CommandRole::Reports},
+        {ui->sbViews, CommandRole::Views},     {ui->sbCalculator, CommandRole::Calculator},
         {ui->About1, CommandRole::About},
     };
     for (const auto& [action, role] : icons)
@@ -328,7 +351,8 @@ void TfrmVRKMain::FormCreate()
         SetHintTimes();
         // Read before the settings forget a folder that no longer exists.
         const Platform::IniFile settings(GetSettingsFileName());
-        const QString storedFolder = settings.readString(QStringLiteral("Directories"), QStringLiteral("Database Path"), {});
+        const QString storedFolder =
+            settings.readString(QStringLiteral("Directories"), QStringLiteral("Database Path"), {});
         const QString storedDescription =
             settings.readString(QStringLiteral("Information"), QStringLiteral("Database Description"), {});
         m_missingHerdFolder = MissingHerdFolderMessage(storedDescription, storedFolder);
@@ -523,7 +547,8 @@ void TfrmVRKMain::dbcDatabaseNameCloseUp(bool chosen)
         }
         QString description;
         QString path;
-        if (databases->locate(QStringLiteral("Description"), text, Platform::TableStore::LocateOption::CaseInsensitive)) {
+        if (databases->locate(QStringLiteral("Description"), text,
+                              Platform::TableStore::LocateOption::CaseInsensitive)) {
             description = databases->fieldByName(QStringLiteral("Description")).asString();
             path = databases->fieldByName(QStringLiteral("Database Path")).asString();
         }
@@ -649,4 +674,3 @@ void TfrmVRKMain::ShowMdiScreen(const MdiScreenCommand& screen)
     screen.show(ui->MDIClient);
     setUpdatesEnabled(true);
 }
-

@@ -1,17 +1,17 @@
 #include "screens/main/pMainCommands.h"
 
-#include "screens/livestock/DetailGridPage.h"
+#include "components/pDevExpress.h"
 #include "database/dLivestock.h"
-#include "screens/livestock/fLivestockData.h"
-#include "screens/pasture/fPastureRecords.h"
 #include "database/pBackupRestore.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
-#include "components/pDevExpress.h"
 #include "database/pHerdDatabase.h"
 #include "database/pOptimize.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
+#include "screens/livestock/DetailGridPage.h"
+#include "screens/livestock/fLivestockData.h"
+#include "screens/pasture/fPastureRecords.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
@@ -89,8 +89,8 @@ QString ProgramFolderProblem(const QString& programFolder)
     QTemporaryFile probe(QDir(programFolder).filePath(QStringLiteral("WriteCheck-XXXXXX.tmp")));
     if (probe.open() && probe.write("x", 1) == 1 && probe.flush())
         return {};
-    return QStringLiteral("Pastorin cannot write to its program folder:") + CRLF + QDir::toNativeSeparators(programFolder)
-           + CRLF + CRLF
+    return QStringLiteral("Pastorin cannot write to its program folder:") + CRLF
+           + QDir::toNativeSeparators(programFolder) + CRLF + CRLF
            + QStringLiteral("The program keeps its settings, its error log and the herd databases in this folder. "
                             "Please install the program in a folder you may write to, or ask your administrator "
                             "for the right to write to this one.")
@@ -106,8 +106,9 @@ QString MissingHerdFolderMessage(const QString& description, const QString& fold
            + QDir::toNativeSeparators(folder) + CRLF + CRLF
            + QStringLiteral("If it is on a drive that is not connected, close the program, connect the drive and "
                             "start the program again.")
-           + CRLF + QStringLiteral("Otherwise the program opens the \"Main Database\" now (and creates it when it "
-                                   "does not exist).");
+           + CRLF
+           + QStringLiteral("Otherwise the program opens the \"Main Database\" now (and creates it when it "
+                            "does not exist).");
 }
 
 bool ResolutionAdviceDue(const QSize& screen)
@@ -200,7 +201,8 @@ bool BackupCurrentDatabase()
         QString written;
         if (BackupHerdDatabase(description, folder, target.folder, target.name, written) == BackupDone)
             Platform::messages().showInformation(
-                QStringLiteral("The current database was successfully backed up to the following file: ") + CRLF + written);
+                QStringLiteral("The current database was successfully backed up to the following file: ") + CRLF
+                + written);
         else
             Platform::messages().showError(QStringLiteral("Cannot backup the current database due to errors.") + CRLF
                                            + QStringLiteral("Please re-start your computer and try again."));
@@ -290,10 +292,10 @@ namespace {
 #define DROP_DOWN "Click on the drop-down button (to the right of the Calculate button) and select: "
 
 const ViewFileItem kViewFiles[] = {
-    {"mnuiViewLicence", false, "License.txt", "Error: cannot display the Software License file: ",
-     "The Software License file: ", " does not exist."},
-    {"mnuiViewReadMeFile", false, "Readme.txt", "Error: cannot display the ReadMe file: ", "The ReadMe file: ",
-     " does not exist."},
+    {"mnuiViewLicence", false, "License.txt",
+     "Error: cannot display the Software License file: ", "The Software License file: ", " does not exist."},
+    {"mnuiViewReadMeFile", false, "Readme.txt",
+     "Error: cannot display the ReadMe file: ", "The ReadMe file: ", " does not exist."},
     {"mnuiViewAdjustedWeightMessages", true, "AdjustedWeightMessages.txt",
      "Error: cannot display the Adjusted Weight Messages file: ", "The Adjusted Weight Messages file: ",
      " does not exist.\r\n\r\nThis file is created if the \"Calculate All\" button is pressed on the \"Rate of Gain\" "
@@ -312,8 +314,8 @@ const ViewFileItem kViewFiles[] = {
      "Error: cannot display the Most Recent Weights Messages file: ", "The Most Recent Weights Messages file: ",
      " does not exist.\r\n\r\nThis file is created if the \"Update the Most Recent Weight for all animals\" menu is "
      "pressed in the Main Edit menu."},
-    {"mnuiViewErrorLog", false, "ErrorLog.txt", "Error: cannot display the Error Log file: ", "The Error Log file: ",
-     " does not exist."},
+    {"mnuiViewErrorLog", false, "ErrorLog.txt",
+     "Error: cannot display the Error Log file: ", "The Error Log file: ", " does not exist."},
 };
 
 #undef RATE_OF_GAIN_TAB

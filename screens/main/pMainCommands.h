@@ -74,9 +74,9 @@ struct ViewFileItem {
     const char* menuItem;
     bool inDatabaseFolder; // else the program folder
     const char* fileName;
-    const char* failureHead;  // + path
-    const char* missingHead;  // + path +
-    const char* missingTail;  // (CRLF line breaks)
+    const char* failureHead; // + path
+    const char* missingHead; // + path +
+    const char* missingTail; // (CRLF line breaks)
 };
 std::span<const ViewFileItem> ViewFileItems();
 QString ViewFilePath(const ViewFileItem& item);

@@ -22,9 +22,9 @@
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/Table.h"
 
+#include "platform/core/Failure.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/widgets/ComboTyping.h"
-#include "platform/core/Failure.h"
 
 #include <QPlainTextEdit>
 
@@ -71,7 +71,8 @@ TfrmMoveAnimalsToAnotherDatabase::TfrmMoveAnimalsToAnotherDatabase(QWidget* pare
     setup.errorSource = kSource;
     ui->AnimalLists->setUp(setup);
 
-    connect(ui->bitbtnNewDatabase, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnNewDatabaseClick);
+    connect(ui->bitbtnNewDatabase, &QPushButton::clicked, this,
+            &TfrmMoveAnimalsToAnotherDatabase::bitbtnNewDatabaseClick);
     connect(ui->bitbtnBack, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnBackClick);
     connect(ui->bitbtnNext, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnNextClick);
     connect(ui->bitbtnFinish, &QPushButton::clicked, this, &TfrmMoveAnimalsToAnotherDatabase::bitbtnFinishClick);
@@ -168,7 +169,8 @@ void TfrmMoveAnimalsToAnotherDatabase::bitbtnNextClick()
         DestinationDescription = destination;
         DestinationFolder = folder;
         if (!LoadAvailableList()) {
-            ShowError(QStringLiteral("Error: cannot set the Available Animals list for the current database."), kSource);
+            ShowError(QStringLiteral("Error: cannot set the Available Animals list for the current database."),
+                      kSource);
             return;
         }
     }
@@ -235,7 +237,8 @@ bool TfrmMoveAnimalsToAnotherDatabase::TransferSelectedAnimals()
         }
 
         ShowProgressBar(m_texts.progress, int(ids.size()));
-        const TransferResult result = TransferAnimals(source, DestinationFolder, ids, MoveAnimals, [] { StepProgressBar(); });
+        const TransferResult result =
+            TransferAnimals(source, DestinationFolder, ids, MoveAnimals, [] { StepProgressBar(); });
         // The pasture records came with their head counts as the source had them, and a
         // move took animals out of the source's: both are counted again.
         bool counted = RecountPastureRecords(DestinationFolder, result.pastureRecords);

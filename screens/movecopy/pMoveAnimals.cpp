@@ -16,7 +16,8 @@ MoveCopyTexts MoveCopyTextsFor(bool moveAnimals)
     t.intro = QStringLiteral("This wizard will guide you through the process of %1 animal records in the current "
                              "database to another database.")
                   .arg(gerund);
-    t.progress = moveAnimals ? QStringLiteral("Moving selected animal(s)...") : QStringLiteral("Copying selected animal(s)...");
+    t.progress =
+        moveAnimals ? QStringLiteral("Moving selected animal(s)...") : QStringLiteral("Copying selected animal(s)...");
     t.successHead = moveAnimals ? QStringLiteral("Successfully moved the selected animals to the database:")
                                 : QStringLiteral("Successfully copied the selected animals to the database:");
     return t;
@@ -43,7 +44,8 @@ DestinationCheck CheckDestination(const QString& destinationText, const QString&
     return DestinationCheck::Accepted;
 }
 
-QString DestinationCheckMessage(DestinationCheck check, const QString& destinationText, const QString& destinationFolder)
+QString DestinationCheckMessage(DestinationCheck check, const QString& destinationText,
+                                const QString& destinationFolder)
 {
     switch (check) {
     case DestinationCheck::Accepted:
@@ -106,8 +108,8 @@ QString UpgradeFailedMessage()
 
 QString TransferFailedMessage(const QString& operationWord, const QString& destination)
 {
-    return QStringLiteral("Error: cannot ") + operationWord + QStringLiteral(" the selected animals to the database: \r\n\r\n")
-           + destination;
+    return QStringLiteral("Error: cannot ") + operationWord
+           + QStringLiteral(" the selected animals to the database: \r\n\r\n") + destination;
 }
 
 QString SuccessMessage(const MoveCopyTexts& texts, const QString& destination)
@@ -140,20 +142,34 @@ QString InstructionsSelectAnimals()
 
 QStringList MoveAnimalsAvailableColumns()
 {
-    return {QStringLiteral("Tag No"),         QStringLiteral("Sex"),         QStringLiteral("Current Pasture"),
-            QStringLiteral("Group"),          QStringLiteral("Date of Birth"), QStringLiteral("MonthOfBirth"),
-            QStringLiteral("YearOfBirth"),    QStringLiteral("Colour"),      QStringLiteral("Tag Colour"),
-            QStringLiteral("Breed"),          QStringLiteral("Name"),        QStringLiteral("Reference Tag No"),
-            QStringLiteral("Tattoo No"),      QStringLiteral("Registration No"), QStringLiteral("Dead"),
-            QStringLiteral("Date of Death"),  QStringLiteral("Sold"),        QStringLiteral("Date Sold"),
-            QStringLiteral("Butchered"),      QStringLiteral("Culled"),      QStringLiteral("Orphan")};
+    return {QStringLiteral("Tag No"),
+            QStringLiteral("Sex"),
+            QStringLiteral("Current Pasture"),
+            QStringLiteral("Group"),
+            QStringLiteral("Date of Birth"),
+            QStringLiteral("MonthOfBirth"),
+            QStringLiteral("YearOfBirth"),
+            QStringLiteral("Colour"),
+            QStringLiteral("Tag Colour"),
+            QStringLiteral("Breed"),
+            QStringLiteral("Name"),
+            QStringLiteral("Reference Tag No"),
+            QStringLiteral("Tattoo No"),
+            QStringLiteral("Registration No"),
+            QStringLiteral("Dead"),
+            QStringLiteral("Date of Death"),
+            QStringLiteral("Sold"),
+            QStringLiteral("Date Sold"),
+            QStringLiteral("Butchered"),
+            QStringLiteral("Culled"),
+            QStringLiteral("Orphan")};
 }
 
 QStringList MoveAnimalsSelectedColumns()
 {
-    return {QStringLiteral("Tag No"),    QStringLiteral("Sex"),  QStringLiteral("Current Pasture"),
-            QStringLiteral("Group"),     QStringLiteral("Date of Birth"), QStringLiteral("Colour"),
-            QStringLiteral("Tag Colour"), QStringLiteral("Breed"), QStringLiteral("Name"),
-            QStringLiteral("Dead"),      QStringLiteral("Sold"), QStringLiteral("Butchered"),
-            QStringLiteral("Culled"),    QStringLiteral("Orphan")};
+    return {QStringLiteral("Tag No"),     QStringLiteral("Sex"),           QStringLiteral("Current Pasture"),
+            QStringLiteral("Group"),      QStringLiteral("Date of Birth"), QStringLiteral("Colour"),
+            QStringLiteral("Tag Colour"), QStringLiteral("Breed"),         QStringLiteral("Name"),
+            QStringLiteral("Dead"),       QStringLiteral("Sold"),          QStringLiteral("Butchered"),
+            QStringLiteral("Culled"),     QStringLiteral("Orphan")};
 }

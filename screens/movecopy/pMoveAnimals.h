@@ -33,7 +33,8 @@ enum class DestinationCheck { Accepted, NoDestination, SameDatabase, MissingFold
 DestinationCheck CheckDestination(const QString& destinationText, const QString& currentDescription,
                                   const QString& currentFolder, const QString& destinationFolder);
 // The information text of a refusal (empty for Accepted).
-QString DestinationCheckMessage(DestinationCheck check, const QString& destinationText, const QString& destinationFolder);
+QString DestinationCheckMessage(DestinationCheck check, const QString& destinationText,
+                                const QString& destinationFolder);
 
 // What Finish asks first in the wizards over the Selected list: with no animal selected,
 // whether to close; else `confirmQuestion` and, when that is refused, whether to close.

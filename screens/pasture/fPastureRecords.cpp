@@ -3,18 +3,18 @@
 
 #include "screens/pasture/pPastureScreen.h"
 
-#include "platform/widgets/GridGlyphs.h"
 #include "components/dxGridMenus.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
-#include "screens/pasturewizard/fEditAnimalsPastured.h"
+#include "platform/widgets/GridGlyphs.h"
 #include "screens/lists/fListEditor.h"
 #include "screens/livestock/fLivestockData.h"
+#include "screens/pasturewizard/fEditAnimalsPastured.h"
 
 #include "calculations/pPastureHeadCounts.h"
+#include "database/FieldNames.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
-#include "database/FieldNames.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pCurrentPasture.h"
@@ -38,10 +38,10 @@
 #include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QPlainTextEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QToolButton>
@@ -138,8 +138,8 @@ void addColumns(Platform::DataGrid* grid, const QString& keyField, const ColumnD
     grid->setKeyFieldName(keyField);
     for (const ColumnDecl& c : columns) {
         const QString field = QString::fromLatin1(c.field);
-        Platform::GridColumn* column = grid->addColumn(field, QString::fromLatin1(c.caption),
-                                                       grid->objectName() + RemoveBlanks(field));
+        Platform::GridColumn* column =
+            grid->addColumn(field, QString::fromLatin1(c.caption), grid->objectName() + RemoveBlanks(field));
         column->setWidth(c.width);
         column->setVisible(c.visible);
         column->setReadOnly(c.readOnly);
@@ -155,9 +155,18 @@ Platform::GridColumn* countFooter(Platform::DataGrid* grid, const QString& field
     return column;
 }
 
-DataSet* pastureRecords() { return DM_Livestock ? DM_Livestock->tblPastureRecords : nullptr; }
-DataSet* animalsPastured() { return DM_Livestock ? DM_Livestock->tblAnimalsPastured : nullptr; }
-DataSet* animalsInPastures() { return DM_Livestock ? DM_Livestock->qryAnimalsInPastures : nullptr; }
+DataSet* pastureRecords()
+{
+    return DM_Livestock ? DM_Livestock->tblPastureRecords : nullptr;
+}
+DataSet* animalsPastured()
+{
+    return DM_Livestock ? DM_Livestock->tblAnimalsPastured : nullptr;
+}
+DataSet* animalsInPastures()
+{
+    return DM_Livestock ? DM_Livestock->qryAnimalsInPastures : nullptr;
+}
 
 bool hasRows(DataSet* ds)
 {
@@ -194,14 +203,14 @@ void openIfClosed(DataSet* ds)
 } // namespace
 
 TfrmPastureRecords::TfrmPastureRecords(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TfrmPastureRecords>())
+    : QWidget(parent), ui(std::make_unique<Ui::TfrmPastureRecords>())
 {
     ui->setupUi(this);
     createDataSources();
     bindDetailsPage();
     CreateColumns();
-    for (Platform::DataGrid* grid : {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
+    for (Platform::DataGrid* grid :
+         {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
         AttachGridPopupMenus(grid);
     createPrintLinks();
     setUpGridBars();
@@ -250,8 +259,8 @@ void TfrmPastureRecords::bindDetailsPage()
         QString emptyText;
         QToolButton* listButton;
     } combos[] = {
-        {ui->dblcPasture, DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr,
-         EmptyPastureListQuestion(), ui->sbPasturesList},
+        {ui->dblcPasture, DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr, EmptyPastureListQuestion(),
+         ui->sbPasturesList},
         {ui->dblcPastureSeason, DM_VRKLists ? DM_VRKLists->tblPastureSeasonsList : nullptr,
          EmptyPastureSeasonsListQuestion(), ui->sbPastureSeasonsList},
     };
@@ -336,7 +345,8 @@ void TfrmPastureRecords::CreateColumns()
     addColumns(ui->dxDBPasturesGrid, kRecordID, kPastureColumns);
     countFooter(ui->dxDBPasturesGrid, QStringLiteral("Pasture"))->setSortOrder(Platform::SortOrder::Ascending);
     addColumns(ui->dxDBGridAnimalsInCurrentPasture, kStayID, kAnimalsPasturedColumns);
-    countFooter(ui->dxDBGridAnimalsInCurrentPasture, QStringLiteral("Tag No"))->setSortOrder(Platform::SortOrder::Ascending);
+    countFooter(ui->dxDBGridAnimalsInCurrentPasture, QStringLiteral("Tag No"))
+        ->setSortOrder(Platform::SortOrder::Ascending);
     Platform::DataGrid* view = ui->dxDBGridAnimalsInPastures;
     addColumns(view, kStayID, kAnimalsInPasturesColumns);
     // Only "Date Moved In" sorts the stays of a season; equal dates keep the query's order
@@ -371,10 +381,12 @@ void TfrmPastureRecords::connectNavigation(const GridMoveButtons& buttons, Platf
 
 void TfrmPastureRecords::connectControls()
 {
-    connect(ui->sbInsertLivestockRecord, &QToolButton::clicked, this, &TfrmPastureRecords::sbInsertLivestockRecordClick);
+    connect(ui->sbInsertLivestockRecord, &QToolButton::clicked, this,
+            &TfrmPastureRecords::sbInsertLivestockRecordClick);
     connect(ui->sbSavePastureRecord, &QToolButton::clicked, this, &TfrmPastureRecords::sbSavePastureRecordClick);
     connect(ui->sbSaveAnimalsPastured, &QToolButton::clicked, this, &TfrmPastureRecords::sbSaveAnimalsPasturedClick);
-    connect(ui->sbDeleteLivestockRecord, &QToolButton::clicked, this, &TfrmPastureRecords::sbDeleteLivestockRecordClick);
+    connect(ui->sbDeleteLivestockRecord, &QToolButton::clicked, this,
+            &TfrmPastureRecords::sbDeleteLivestockRecordClick);
     connect(ui->sbDeleteAnimal, &QToolButton::clicked, this, &TfrmPastureRecords::sbDeleteAnimalClick);
     connect(ui->sbEditAnimalsPastured, &QToolButton::clicked, this, &TfrmPastureRecords::sbEditAnimalsPasturedClick);
     connect(ui->sbGoToAnimal, &QToolButton::clicked, this, &TfrmPastureRecords::sbGoToAnimalClick);
@@ -401,9 +413,9 @@ void TfrmPastureRecords::connectControls()
             [this] { filterGrid(ui->dxDBGridAnimalsInPastures, m_datAnimalsInPastures, fltdlgAnimalsInPastures); });
     showAsPicture(ui->sbFilterPastures, GridGlyph::Filter);
     showAsPicture(ui->sbFilterAnimalsInPastures, GridGlyph::Filter);
-    connectNavigation({ui->rxsbPasturesGotoFirst, ui->rxsbPasturesGotoPrior, ui->rxsbPasturesGotoNext,
-                       ui->rxsbPasturesGotoLast},
-                      ui->dxDBPasturesGrid);
+    connectNavigation(
+        {ui->rxsbPasturesGotoFirst, ui->rxsbPasturesGotoPrior, ui->rxsbPasturesGotoNext, ui->rxsbPasturesGotoLast},
+        ui->dxDBPasturesGrid);
     connectNavigation({ui->rxsbAnimalPastGotoFirst, ui->rxsbAnimalPastGotoPrior, ui->rxsbAnimalPastGotoNext,
                        ui->rxsbAnimalPastGotoLast},
                       ui->dxDBGridAnimalsInCurrentPasture);
@@ -435,7 +447,8 @@ void TfrmPastureRecords::connectControls()
         connect(l.nav, &Platform::DBNavigator::locateDialogCreated, this,
                 [field](Platform::LocateDialog* dialog) { SetupLocateDialog(dialog, field, true); });
     }
-    for (Platform::DataGrid* grid : {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
+    for (Platform::DataGrid* grid :
+         {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
         connect(grid, &Platform::DataGrid::groupingChanged, this, [this, grid] { reloadGroups(grid); });
     // Moving to another column of an edited stay works its days out again.
     connect(ui->dxDBGridAnimalsInCurrentPasture, &Platform::DataGrid::focusedColumnChanged, this, [] {
@@ -501,21 +514,34 @@ void TfrmPastureRecords::InitializePastureGrids()
 void TfrmPastureRecords::ApplyPastureGridFonts()
 {
     const auto [font, color] = ChosenGridFont();
-    for (Platform::DataGrid* grid : {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
+    for (Platform::DataGrid* grid :
+         {ui->dxDBPasturesGrid, ui->dxDBGridAnimalsInCurrentPasture, ui->dxDBGridAnimalsInPastures})
         SetGridFonts(grid, font, color);
     for (Platform::GridPrintLink* link :
          {dxComponentPrinterPastures, dxComponentPrinterAnimalsPast, dxComponentPrinterAnimalsInPastures})
         SetGridReportLinkFonts(link, font, color);
 }
 
-Platform::DataGrid* TfrmPastureRecords::dxDBPasturesGrid() const { return ui->dxDBPasturesGrid; }
+Platform::DataGrid* TfrmPastureRecords::dxDBPasturesGrid() const
+{
+    return ui->dxDBPasturesGrid;
+}
 Platform::DataGrid* TfrmPastureRecords::dxDBGridAnimalsInCurrentPasture() const
 {
     return ui->dxDBGridAnimalsInCurrentPasture;
 }
-Platform::DataGrid* TfrmPastureRecords::dxDBGridAnimalsInPastures() const { return ui->dxDBGridAnimalsInPastures; }
-QTabWidget* TfrmPastureRecords::pgctlPastureRecords() const { return ui->pgctlPastureRecords; }
-QTabWidget* TfrmPastureRecords::pgctlPastureDetails() const { return ui->pgctlPastureDetails; }
+Platform::DataGrid* TfrmPastureRecords::dxDBGridAnimalsInPastures() const
+{
+    return ui->dxDBGridAnimalsInPastures;
+}
+QTabWidget* TfrmPastureRecords::pgctlPastureRecords() const
+{
+    return ui->pgctlPastureRecords;
+}
+QTabWidget* TfrmPastureRecords::pgctlPastureDetails() const
+{
+    return ui->pgctlPastureDetails;
+}
 
 QString TfrmPastureRecords::currentPastureRecordsID() const
 {
@@ -543,7 +569,8 @@ void TfrmPastureRecords::keyPressEvent(QKeyEvent* event)
 bool TfrmPastureRecords::PostPastureTables(bool force)
 {
     const bool posted = PostDataSet(pastureRecords()) && PostDataSet(animalsPastured());
-    if (force || (AnimalsInPasturesStale && ui->pgctlPastureRecords->currentWidget() == ui->tbshtViewAnimalsInPastures)) {
+    if (force
+        || (AnimalsInPasturesStale && ui->pgctlPastureRecords->currentWidget() == ui->tbshtViewAnimalsInPastures)) {
         // The grid lays its rows out once, after the reopening (its own refresh would run
         // the query a second time).
         if (ui->dxDBGridAnimalsInPastures->refreshAfter(
@@ -660,8 +687,7 @@ void TfrmPastureRecords::sbDeleteLivestockRecordClick()
         Platform::messages().showInformation(NoPastureRecordsMessage());
         return;
     }
-    if (!Platform::messages().askYesNo(
-            DeletePastureRecordQuestion()))
+    if (!Platform::messages().askYesNo(DeletePastureRecordQuestion()))
         return;
     if (!DeleteCurrentRecord(records))
         return;
@@ -682,8 +708,7 @@ void TfrmPastureRecords::sbDeleteAnimalClick()
         Platform::messages().showInformation(NoAnimalsToDeleteMessage());
         return;
     }
-    if (!Platform::messages().askYesNo(
-            DeleteSelectedAnimalQuestion()))
+    if (!Platform::messages().askYesNo(DeleteSelectedAnimalQuestion()))
         return;
     if (!DeleteCurrentRecord(stays))
         return;
@@ -726,12 +751,13 @@ void TfrmPastureRecords::sbEditAnimalsPasturedClick()
     const bool automatic = SavedSettings.CalcAnimalsInPastureAutomatically;
     std::optional<SuspendAutomaticPastureCount> counting(std::in_place);
     QStringList changed;
-    Platform::quietly("fPastureRecords", "the wizard reports its own failures; the automatic count comes back below either way", [&] {
-        ShowEditAnimalsPasturedWizard(&changed);
-        RefreshAnimalsPastured();
-        if (!UpdateAllCurrentPastures())
-            ShowError(CannotUpdateAllCurrentPasturesMessage(), kSource);
-    });
+    Platform::quietly("fPastureRecords",
+                      "the wizard reports its own failures; the automatic count comes back below either way", [&] {
+                          ShowEditAnimalsPasturedWizard(&changed);
+                          RefreshAnimalsPastured();
+                          if (!UpdateAllCurrentPastures())
+                              ShowError(CannotUpdateAllCurrentPasturesMessage(), kSource);
+                      });
     counting.reset();
     // The current record, and the record a Relocate moved the animals into: its heads
     // changed as much as the current one's.

@@ -45,7 +45,7 @@ class DataSource;
 class FilterDialog;
 class GridPrintLink;
 class LocateDialog;
-}
+} // namespace Platform
 
 class TfrmPastureRecords : public QWidget, public PastureScreenHooks {
     Q_OBJECT

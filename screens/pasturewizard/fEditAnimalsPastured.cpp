@@ -5,10 +5,10 @@
 #include "screens/lists/fListEditor.h"
 #include "screens/movecopy/pMoveAnimals.h"
 
-#include "database/dLivestock.h"
-#include "database/dVRKLists.h"
 #include "database/FieldNames.h"
 #include "database/ScreenHooks.h"
+#include "database/dLivestock.h"
+#include "database/dVRKLists.h"
 #include "database/pAnimalLists.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
@@ -18,22 +18,22 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolButton>
 
-#include <algorithm>
 #include <QLineEdit>
 #include <QLocale>
+#include <algorithm>
 
 #include <memory>
 
@@ -71,9 +71,7 @@ QString recordKeyPrefix()
 
 } // namespace
 
-TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent)
-    : QDialog(parent)
-    , ui(new Ui::TfrmEditAnimalsPastured)
+TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmEditAnimalsPastured)
 {
     ui->setupUi(this);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -188,14 +186,16 @@ void TfrmEditAnimalsPastured::EnableEditOptions()
     const bool hasStays = stays && stays->isActive() && !stays->isEmpty();
     if (!hasStays)
         ui->rbEditOptionAdd->setChecked(true);
-    for (QRadioButton* b : {ui->rbEditOptionSetMoveOutDate, ui->rbEditOptionChangeMovedInDate, ui->rbEditOptionRelocate})
+    for (QRadioButton* b :
+         {ui->rbEditOptionSetMoveOutDate, ui->rbEditOptionChangeMovedInDate, ui->rbEditOptionRelocate})
         b->setEnabled(hasStays);
 }
 
 void TfrmEditAnimalsPastured::EnableDestinationPasture(bool enabled)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{ui->lblDestinationPasture, ui->lblDestinationSeason, ui->dblcPasture,
-                                                      ui->dblcPastureSeason, ui->sbPasturesList, ui->sbPastureSeasonsList})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->lblDestinationPasture, ui->lblDestinationSeason, ui->dblcPasture,
+                                         ui->dblcPastureSeason, ui->sbPasturesList, ui->sbPastureSeasonsList})
         w->setEnabled(enabled);
 }
 
@@ -284,9 +284,10 @@ void TfrmEditAnimalsPastured::reject()
 void TfrmEditAnimalsPastured::bitbtnFinishClick()
 {
     ts::Table* selected = DM_Livestock->tblSelectedAnimals;
-    const FinishStart start = AskFinishStart(
-        selected->isActive() && !selected->isEmpty(),
-        PastureWizardConfirmQuestion(GetEditOptionText(), recordText(QStringLiteral("Pasture")), ui->lblDateSelected2->text()));
+    const FinishStart start =
+        AskFinishStart(selected->isActive() && !selected->isEmpty(),
+                       PastureWizardConfirmQuestion(GetEditOptionText(), recordText(QStringLiteral("Pasture")),
+                                                    ui->lblDateSelected2->text()));
     if (start != FinishStart::Go) {
         if (start == FinishStart::Close)
             QDialog::reject();
@@ -316,9 +317,8 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
             m_changedRecords = QStringList{run.currentID};
             if (!out.destinationID.isEmpty())
                 m_changedRecords << out.destinationID;
-            Platform::quietly("fEditAnimalsPastured", "the screen refreshes its tables again after the wizard", [&] {
-                records->refresh();
-            });
+            Platform::quietly("fEditAnimalsPastured", "the screen refreshes its tables again after the wizard",
+                              [&] { records->refresh(); });
             if (PastureScreenHooks* screen = PastureScreen())
                 screen->SetAnimalsInPasturesStale(true);
         }

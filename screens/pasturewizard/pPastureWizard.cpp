@@ -4,10 +4,10 @@
 #include "database/pPastureRules.h"
 #include "database/pRecordKeys.h"
 
+#include "platform/core/Failure.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Table.h"
-#include "platform/core/Failure.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -51,17 +51,17 @@ private:
 };
 
 const QString kAddFailed = QStringLiteral("Error: cannot add all of the selected animals to the current pasture.");
-const QString kMoveOutFailed = QStringLiteral(
-    "Error: cannot set the \"date moved out\" for all of the selected animals in the current pasture.");
-const QString kMoveInFailed = QStringLiteral(
-    "Error: cannot set the \"date moved in\" for all of the selected animals in the current pasture.");
+const QString kMoveOutFailed =
+    QStringLiteral("Error: cannot set the \"date moved out\" for all of the selected animals in the current pasture.");
+const QString kMoveInFailed =
+    QStringLiteral("Error: cannot set the \"date moved in\" for all of the selected animals in the current pasture.");
 const QString kRelocateFailed = QStringLiteral("Error: cannot add animals to the new pasture.");
-const QString kOutBeforeIn = QStringLiteral(
-    "The date moved out cannot be before the date an animal was moved in.\nNothing was changed: "
-    "select another date or remove those animals from the Selected list.");
-const QString kInAfterOut = QStringLiteral(
-    "The date moved in cannot be after the date an animal was moved out.\nNothing was changed: "
-    "select another date or remove those animals from the Selected list.");
+const QString kOutBeforeIn =
+    QStringLiteral("The date moved out cannot be before the date an animal was moved in.\nNothing was changed: "
+                   "select another date or remove those animals from the Selected list.");
+const QString kInAfterOut =
+    QStringLiteral("The date moved in cannot be after the date an animal was moved out.\nNothing was changed: "
+                   "select another date or remove those animals from the Selected list.");
 
 // A step of a Finish that failed: the run's transaction is rolled back and the user told.
 struct StepFailed {
@@ -135,7 +135,8 @@ void AddSelectedAnimalsToPasture(ts::Database& db, const PastureEditRun& run, co
                                                 "VALUES (?, ?, ?, ?)"));
     qint64 counter = *first;
     for (const QString& animal : run.animalIDs)
-        AddAnimalToPasture(insertStay, run.keyPrefix + RecordCounterText(counter++), pastureRecordsID, animal, run.date);
+        AddAnimalToPasture(insertStay, run.keyPrefix + RecordCounterText(counter++), pastureRecordsID, animal,
+                           run.date);
 }
 
 // The date in the field of the selected animals' stays in the record (see staysDatedBy).
@@ -151,8 +152,8 @@ void UpdateSelectedAnimalsDate(ts::Database& db, const QString& pastureRecordsID
 bool dateRefused(ts::Database& db, const QString& pastureRecordsID, const QString& field, const QString& animals,
                  const QDate& date)
 {
-    const QString wrongWay = field == kMovedIn ? QStringLiteral("\"Date Moved Out\" < ?3")
-                                               : QStringLiteral("\"Date Moved In\" > ?3");
+    const QString wrongWay =
+        field == kMovedIn ? QStringLiteral("\"Date Moved Out\" < ?3") : QStringLiteral("\"Date Moved In\" > ?3");
     return db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE (") + staysDatedBy(field)
                          + QStringLiteral(") AND ") + wrongWay,
                      {pastureRecordsID, animals, date})
@@ -233,11 +234,21 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
     PastureEditOutcome out;
     QString failure;
     switch (run.option) {
-    case PastureEditOption::Add: failure = kAddFailed; break;
-    case PastureEditOption::MoveOut: failure = kMoveOutFailed; break;
-    case PastureEditOption::MoveIn: failure = kMoveInFailed; break;
-    case PastureEditOption::Relocate: failure = kRelocateFailed; break;
-    default: out.message = QStringLiteral("Error: cannot edit animals for the current pasture."); return out;
+    case PastureEditOption::Add:
+        failure = kAddFailed;
+        break;
+    case PastureEditOption::MoveOut:
+        failure = kMoveOutFailed;
+        break;
+    case PastureEditOption::MoveIn:
+        failure = kMoveInFailed;
+        break;
+    case PastureEditOption::Relocate:
+        failure = kRelocateFailed;
+        break;
+    default:
+        out.message = QStringLiteral("Error: cannot edit animals for the current pasture.");
+        return out;
     }
     const QString& current = run.currentID;
     const QString currentDatesFailed = QStringLiteral("Error: cannot set the pasture dates for the current pasture.");
@@ -258,7 +269,9 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
             break;
         case PastureEditOption::MoveOut:
         case PastureEditOption::MoveIn:
-            step(failure, [&] { SetSelectedAnimalsDate(db, run, run.option == PastureEditOption::MoveIn ? kMovedIn : kMovedOut); });
+            step(failure, [&] {
+                SetSelectedAnimalsDate(db, run, run.option == PastureEditOption::MoveIn ? kMovedIn : kMovedOut);
+            });
             step(currentDatesFailed, [&] { updateDates(*records(), current, currentDatesFailed); });
             step(daysFailed, [&] { UpdateDaysPastured(db, current); });
             break;
@@ -366,7 +379,7 @@ QStringList PastureWizardAvailableColumns()
 
 QStringList PastureWizardSelectedColumns()
 {
-    return {QStringLiteral("Tag No"), QStringLiteral("Sex"),        QStringLiteral("Current Pasture"),
-            QStringLiteral("Group"),  QStringLiteral("Date of Birth"), QStringLiteral("Colour"),
-            QStringLiteral("Tag Colour"), QStringLiteral("Breed"),  QStringLiteral("Name")};
+    return {QStringLiteral("Tag No"),     QStringLiteral("Sex"),           QStringLiteral("Current Pasture"),
+            QStringLiteral("Group"),      QStringLiteral("Date of Birth"), QStringLiteral("Colour"),
+            QStringLiteral("Tag Colour"), QStringLiteral("Breed"),         QStringLiteral("Name")};
 }

@@ -29,10 +29,10 @@ struct PastureEditRun {
 };
 
 struct PastureEditOutcome {
-    bool done = false;     // written and committed
-    bool keepOpen = false; // a refusal the user can put right in the wizard
+    bool done = false;        // written and committed
+    bool keepOpen = false;    // a refusal the user can put right in the wizard
     bool information = false; // message is information, not an error
-    QStringList errors; // told (error boxes) before the message
+    QStringList errors;       // told (error boxes) before the message
     QString message;
     QString destinationID; // Relocate: the destination record (made or found)
 };

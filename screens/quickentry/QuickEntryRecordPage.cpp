@@ -3,15 +3,16 @@
 
 #include "screens/lists/fListEditor.h"
 
-#include "platform/widgets/GridGlyphs.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
+#include "platform/widgets/GridGlyphs.h"
 
 #include "database/dVRKLists.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pVRKCommon.h"
 
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/EmptyListCheck.h"
@@ -20,18 +21,31 @@
 #include "platform/grid/GridModel.h"
 #include "platform/tablestore/Table.h"
 #include "platform/widgets/FontAndColor.h"
-#include "platform/core/Failure.h"
-
 
 namespace ts = Platform::TableStore;
 
 namespace {
 
-ts::Table* medicineList() { return DM_VRKLists ? DM_VRKLists->tblMedicineList : nullptr; }
-ts::Table* feedList() { return DM_VRKLists ? DM_VRKLists->tblTypeOfFeedList : nullptr; }
-ts::Table* testDescriptionsList() { return DM_VRKLists ? DM_VRKLists->tblTestDescriptionsList : nullptr; }
-ts::Table* testResultsList() { return DM_VRKLists ? DM_VRKLists->tblTestResultsList : nullptr; }
-ts::Table* expensesList() { return DM_VRKLists ? DM_VRKLists->tblExpensesList : nullptr; }
+ts::Table* medicineList()
+{
+    return DM_VRKLists ? DM_VRKLists->tblMedicineList : nullptr;
+}
+ts::Table* feedList()
+{
+    return DM_VRKLists ? DM_VRKLists->tblTypeOfFeedList : nullptr;
+}
+ts::Table* testDescriptionsList()
+{
+    return DM_VRKLists ? DM_VRKLists->tblTestDescriptionsList : nullptr;
+}
+ts::Table* testResultsList()
+{
+    return DM_VRKLists ? DM_VRKLists->tblTestResultsList : nullptr;
+}
+ts::Table* expensesList()
+{
+    return DM_VRKLists ? DM_VRKLists->tblExpensesList : nullptr;
+}
 
 QStringList instructions(const char* first, const char* meaning)
 {
@@ -49,9 +63,19 @@ QStringList instructions(const char* first, const char* meaning)
 const std::vector<QuickEntryRecordPageInfo>& QuickEntryRecordPages()
 {
     static const std::vector<QuickEntryRecordPageInfo> pages = {
-        {QuickEntryKind::Medical, "tbshtMedicalRecords", "dxDBGridMedRec", "Medical Record ID", "sbNewMedicalRecord",
-         "sbDeleteMedicalRecord", "bitbtnSaveMedicalRecord", "rxsbMedRecGoto", "Prev", "dbnMedicalRecords",
-         "Are you sure you want to delete the current medical record?", "Medicine", GetMedicalRecordsGridFileName,
+        {QuickEntryKind::Medical,
+         "tbshtMedicalRecords",
+         "dxDBGridMedRec",
+         "Medical Record ID",
+         "sbNewMedicalRecord",
+         "sbDeleteMedicalRecord",
+         "bitbtnSaveMedicalRecord",
+         "rxsbMedRecGoto",
+         "Prev",
+         "dbnMedicalRecords",
+         "Are you sure you want to delete the current medical record?",
+         "Medicine",
+         GetMedicalRecordsGridFileName,
          {{"Date Administered", "", false, {}},
           {"Medicine", "", false, {}},
           {"Amount", "", false, {}},
@@ -61,11 +85,22 @@ const std::vector<QuickEntryRecordPageInfo>& QuickEntryRecordPages()
           {"Reason", "", false, {}}},
          {{"Medicine", medicineList, "Medicine", "Medicine"}},
          {{"sbMedicineList", "", "Edit the Medicine list", "MedicineList.DB"}},
-         instructions("Add the appropriate medical records below.", "This means that the amount entered is for each animal."),
+         instructions("Add the appropriate medical records below.",
+                      "This means that the amount entered is for each animal."),
          false},
-        {QuickEntryKind::Feed, "tbshtFeedRecords", "dxDBGridFeedRec", "Feed ID", "sbNewFeedRecord", "sbDeleteFeedRecord",
-         "bitbtnSaveFeedRecords", "rxsbFeedRecGoto", "Prior", "dbnFeedRecords",
-         "Are you sure you want to delete the current feed record?", "Type of Feed", GetFeedRecordsGridFileName,
+        {QuickEntryKind::Feed,
+         "tbshtFeedRecords",
+         "dxDBGridFeedRec",
+         "Feed ID",
+         "sbNewFeedRecord",
+         "sbDeleteFeedRecord",
+         "bitbtnSaveFeedRecords",
+         "rxsbFeedRecGoto",
+         "Prior",
+         "dbnFeedRecords",
+         "Are you sure you want to delete the current feed record?",
+         "Type of Feed",
+         GetFeedRecordsGridFileName,
          {{"Type of Feed", "", false, {}},
           {"Start Date", "", false, {}},
           {"End Date", "", false, {}},
@@ -77,11 +112,22 @@ const std::vector<QuickEntryRecordPageInfo>& QuickEntryRecordPages()
           {"Total Cost For Days Fed", "", true, {}}},
          {{"Type of Feed", feedList, "Type of Feed", "Type of Feed"}},
          {{"sbFeedList", "", "Edit the Type of Feed list", "TypeOfFeedList.DB"}},
-         instructions("Add the appropriate feed records below.", "This means that the amount and costs entered is for each animal."),
+         instructions("Add the appropriate feed records below.",
+                      "This means that the amount and costs entered is for each animal."),
          false},
-        {QuickEntryKind::Test, "tbshtTestRecords", "dxDBGridTestRec", "Test Record ID", "sbNewTestRecord",
-         "sbDeleteTestRecord", "bitbtnSaveTestRecord", "rxsbTestRecGoto", "Prior", "dbnTestRecords",
-         "Are you sure you want to delete the current test record?", "Test Description", nullptr,
+        {QuickEntryKind::Test,
+         "tbshtTestRecords",
+         "dxDBGridTestRec",
+         "Test Record ID",
+         "sbNewTestRecord",
+         "sbDeleteTestRecord",
+         "bitbtnSaveTestRecord",
+         "rxsbTestRecGoto",
+         "Prior",
+         "dbnTestRecords",
+         "Are you sure you want to delete the current test record?",
+         "Test Description",
+         nullptr,
          {{"Date Tested", "", false, {}},
           {"Test Description", "", false, {}},
           {"Test Result", "", false, {}},
@@ -92,10 +138,20 @@ const std::vector<QuickEntryRecordPageInfo>& QuickEntryRecordPages()
           {"Test Result", testResultsList, "Test Result", "Test Results"}},
          {{"sbTestDescriptionsList", "TD", "Edit the Test Descriptions list", "TestDescriptionsList.DB"},
           {"sbTestResultsList", "TR", "Edit the Test Results list", "TestResultsList.DB"}},
-         instructions("Add the appropriate test records below.", nullptr), true},
-        {QuickEntryKind::Expense, "tbshtExpenses", "dxDBGridExpenses", "Expense ID", "sbNewExpenseRecord",
-         "sbDeleteExpenseRecord", "bitbtnSaveExpenseRecord", "rxsbExpenseRecGoto", "Prior", "dbnExpenses",
-         "Are you sure you want to delete the current expense record?", "Description of Expense",
+         instructions("Add the appropriate test records below.", nullptr),
+         true},
+        {QuickEntryKind::Expense,
+         "tbshtExpenses",
+         "dxDBGridExpenses",
+         "Expense ID",
+         "sbNewExpenseRecord",
+         "sbDeleteExpenseRecord",
+         "bitbtnSaveExpenseRecord",
+         "rxsbExpenseRecGoto",
+         "Prior",
+         "dbnExpenses",
+         "Are you sure you want to delete the current expense record?",
+         "Description of Expense",
          GetExpenseRecordsGridFileName,
          {{"Date", "", false, {}}, {"Description of Expense", "", false, {}}, {"Amount", "", false, {}}},
          {{"Description of Expense", expensesList, "Description of Expense", "Expense Descriptions"}},

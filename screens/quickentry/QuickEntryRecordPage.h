@@ -32,33 +32,33 @@ struct RecordLookupColumn {
     const char* field;
     Platform::TableStore::Table* (*list)(); // the pick-list table of DM_VRKLists
     const char* listField;
-    const char* listText;                   // in "The <listText> list is empty."
+    const char* listText; // in "The <listText> list is empty."
 };
 
 struct RecordListButton {
-    const char* name;     // sbMedicineList
-    const char* caption;  // "TD" on the test page, else empty (an icon)
+    const char* name;    // sbMedicineList
+    const char* caption; // "TD" on the test page, else empty (an icon)
     const char* hint;
-    const char* table;    // the pick list's table name for the List Editor
+    const char* table; // the pick list's table name for the List Editor
 };
 
 struct RecordColumn {
     const char* field;
     const char* caption; // empty: the field name
     bool readOnly;
-    QStringList items;   // a fixed choice ("Amount Units")
+    QStringList items; // a fixed choice ("Amount Units")
     bool hidden = false;
 };
 
 struct QuickEntryRecordPageInfo {
     QuickEntryKind kind;
-    const char* pageName;   // the notebook page's object name
-    const char* gridName;   // dxDBGridMedRec
+    const char* pageName; // the notebook page's object name
+    const char* gridName; // dxDBGridMedRec
     const char* keyField;
-    const char* newButton, *deleteButton, *saveButton;
-    const char* navPrefix;  // rxsbMedRecGoto + First/Prev/Next/Last
-    const char* priorName;  // "Prev" or "Prior"
-    const char* navigator;  // dbnMedicalRecords
+    const char *newButton, *deleteButton, *saveButton;
+    const char* navPrefix; // rxsbMedRecGoto + First/Prev/Next/Last
+    const char* priorName; // "Prev" or "Prior"
+    const char* navigator; // dbnMedicalRecords
     const char* deleteQuestion;
     const char* locateField;
     QString (*layoutFile)(); // nullptr: the design layout

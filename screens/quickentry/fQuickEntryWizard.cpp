@@ -17,12 +17,12 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataControls.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/tablestore/TableStore.h"
-#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -91,7 +91,8 @@ bool closeTempTables()
 
 } // namespace
 
-TfrmQuickEntryWizard::TfrmQuickEntryWizard(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfrmQuickEntryWizard>())
+TfrmQuickEntryWizard::TfrmQuickEntryWizard(QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmQuickEntryWizard>())
 {
     ui->setupUi(this);
     setObjectName(QStringLiteral("frmQuickEntryWizard"));
@@ -151,13 +152,15 @@ void TfrmQuickEntryWizard::bindPurchasingSelling()
 
     connect(ui->sbPurchasedFromList, &QToolButton::clicked, this,
             [this] { EditLookupList(GetDatabaseFolder(), ui->dblcPurchasedFrom); });
-    connect(ui->sbSoldToList, &QToolButton::clicked, this, [this] { EditLookupList(GetDatabaseFolder(), ui->dblcSoldTo); });
+    connect(ui->sbSoldToList, &QToolButton::clicked, this,
+            [this] { EditLookupList(GetDatabaseFolder(), ui->dblcSoldTo); });
     ui->dblcPurchasedFrom->setEmptyListCheck(QStringLiteral("\"Purchased From\""),
                                              [this] { ui->sbPurchasedFromList->click(); });
     ui->dblcSoldTo->setEmptyListCheck(QStringLiteral("\"Sold To\""), [this] { ui->sbSoldToList->click(); });
     connect(ui->sbCalcPurchasePricePerWeight, &QToolButton::clicked, this,
             [this] { calculate(PriceCalculation::PurchasePricePerWeight); });
-    connect(ui->sbCalcPurchasePrice, &QToolButton::clicked, this, [this] { calculate(PriceCalculation::PurchasePrice); });
+    connect(ui->sbCalcPurchasePrice, &QToolButton::clicked, this,
+            [this] { calculate(PriceCalculation::PurchasePrice); });
     connect(ui->sbCalcSellingPricePerWeight, &QToolButton::clicked, this,
             [this] { calculate(PriceCalculation::SellingPricePerWeight); });
     connect(ui->sbCalcSellingPrice, &QToolButton::clicked, this, [this] { calculate(PriceCalculation::SellingPrice); });
@@ -171,8 +174,9 @@ void TfrmQuickEntryWizard::updateUnitLabels()
 {
     ts::DataSet* temp = m_datTempPurchasingSellingData->dataSet();
     auto units = [temp](const char* field) {
-        const QString u = temp && temp->isActive() && !temp->isEmpty() ? temp->fieldByName(QString::fromLatin1(field)).asString()
-                                                                        : QString();
+        const QString u = temp && temp->isActive() && !temp->isEmpty()
+                              ? temp->fieldByName(QString::fromLatin1(field)).asString()
+                              : QString();
         // No unit chosen is none stored: the label claims none either.
         return QStringLiteral("per ") + (u.isEmpty() ? QStringLiteral("weight unit") : u);
     };
@@ -185,24 +189,25 @@ void TfrmQuickEntryWizard::calculate(PriceCalculation calculation)
     ts::DataSet* temp = m_datTempPurchasingSellingData->dataSet();
     if (!temp || !PostDataSet(temp))
         return;
-    const bool purchase = calculation == PriceCalculation::PurchasePricePerWeight
-        || calculation == PriceCalculation::PurchasePrice;
+    const bool purchase =
+        calculation == PriceCalculation::PurchasePricePerWeight || calculation == PriceCalculation::PurchasePrice;
     auto value = [temp](const QString& field) {
         return temp->isEmpty() ? QVariant() : temp->fieldByName(field).value();
     };
     const QString weightField = purchase ? QStringLiteral("Purchase Weight") : QStringLiteral("Selling Weight");
     const QString priceField = purchase ? QStringLiteral("Purchase Price") : QStringLiteral("Selling Price");
-    const QString perWeightField = purchase ? QStringLiteral("Purchase Price Per Weight")
-                                            : QStringLiteral("Selling Price Per Weight");
+    const QString perWeightField =
+        purchase ? QStringLiteral("Purchase Price Per Weight") : QStringLiteral("Selling Price Per Weight");
     const QVariant weight = value(weightField), price = value(priceField), perWeight = value(perWeightField);
     const QString problem = PriceCalculationProblem(calculation, weight, price, perWeight);
     if (!problem.isEmpty()) {
         Platform::messages().showInformation(problem);
         return;
     }
-    const double result = PriceCalculationResult(calculation, weight.toDouble(), price.toDouble(), perWeight.toDouble());
+    const double result =
+        PriceCalculationResult(calculation, weight.toDouble(), price.toDouble(), perWeight.toDouble());
     const bool perWeightResult = calculation == PriceCalculation::PurchasePricePerWeight
-        || calculation == PriceCalculation::SellingPricePerWeight;
+                                 || calculation == PriceCalculation::SellingPricePerWeight;
     try {
         temp->edit();
         temp->fieldByName(perWeightResult ? perWeightField : priceField).setValue(result);
@@ -322,7 +327,8 @@ void TfrmQuickEntryWizard::bitbtnFinishClick()
 
 void TfrmQuickEntryWizard::bitbtnCancelClick()
 {
-    if (Platform::messages().askYesNo(QStringLiteral("Are you sure you want to cancel the changes and close this wizard?")))
+    if (Platform::messages().askYesNo(
+            QStringLiteral("Are you sure you want to cancel the changes and close this wizard?")))
         done(QDialog::Rejected);
 }
 

@@ -9,6 +9,7 @@
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/FileDialogs.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataSource.h"
@@ -16,7 +17,6 @@
 #include "platform/reports/ReportWizardWindow.h"
 #include "platform/reports/SRW.h"
 #include "platform/tablestore/TableStore.h"
-#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QDir>
@@ -55,8 +55,9 @@ TfrmReportManager::TfrmReportManager(QWidget* parent) : QDialog(parent), ui(std:
     m_dataSource->setObjectName(QStringLiteral("datReportsList"));
     using Button = Platform::DBNavigator::Button;
     ui->dbnReportsList->setDataSource(m_dataSource);
-    ui->dbnReportsList->setVisibleButtons({Button::First, Button::Prior, Button::Next, Button::Last, Button::SaveBookmark,
-                                           Button::RestoreBookmark, Button::Locate, Button::Search});
+    ui->dbnReportsList->setVisibleButtons({Button::First, Button::Prior, Button::Next, Button::Last,
+                                           Button::SaveBookmark, Button::RestoreBookmark, Button::Locate,
+                                           Button::Search});
     ui->wwDBGrid1->setShowGroupPanel(false);
     ui->wwDBGrid1->setShowFooter(false);
     ui->wwDBGrid1->setShowRowFooter(false);

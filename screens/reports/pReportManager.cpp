@@ -43,19 +43,20 @@ bool SameReportFile(const QString& a, const QString& b)
 QString OverwriteReportQuestion(const QString& reportName)
 {
     return QStringLiteral("The report \"") + reportName + QStringLiteral("\" already exists.\r\n")
-        + QStringLiteral("Do you want to overwrite this report?");
+           + QStringLiteral("Do you want to overwrite this report?");
 }
 
 QString ReportPathBlankMessage()
 {
-    return QStringLiteral("The path to the current report cannot be blank.\rPlease enter a proper path for the current report.");
+    return QStringLiteral(
+        "The path to the current report cannot be blank.\rPlease enter a proper path for the current report.");
 }
 
 QString ReportFileInUseMessage(const QString& file, const QString& reportName)
 {
     return QStringLiteral("The report file \"") + QDir::toNativeSeparators(file)
-        + QStringLiteral("\" belongs to the report \"") + reportName
-        + QStringLiteral("\" of the Report Manager.\r\nPlease enter another name for the new report.");
+           + QStringLiteral("\" belongs to the report \"") + reportName
+           + QStringLiteral("\" of the Report Manager.\r\nPlease enter another name for the new report.");
 }
 
 QString ReportNameUsedMessage()

@@ -3,14 +3,15 @@
 
 #include "screens/search/pSearch.h"
 
-#include "platform/widgets/GridGlyphs.h"
 #include "components/dxGridMenus.h"
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
+#include "platform/widgets/GridGlyphs.h"
 
 #include "database/pCommon.h"
 
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/FileDialogs.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataSource.h"
@@ -19,7 +20,6 @@
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/tablestore/DataSet.h"
-#include "platform/core/Failure.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -27,8 +27,8 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QScreen>
-#include <QTreeView>
 #include <QTextDocument>
+#include <QTreeView>
 
 #include <optional>
 
@@ -191,8 +191,16 @@ void TfrmSearch::Prepare(const recSearchParams& params)
         // one reload then, instead of one for every column built.
         struct HeldBack {
             Platform::TableStore::DataSet* d;
-            explicit HeldBack(Platform::TableStore::DataSet* ds) : d(ds) { if (d) d->disableControls(); }
-            ~HeldBack() { if (d) d->enableControls(); }
+            explicit HeldBack(Platform::TableStore::DataSet* ds) : d(ds)
+            {
+                if (d)
+                    d->disableControls();
+            }
+            ~HeldBack()
+            {
+                if (d)
+                    d->enableControls();
+            }
         } heldBack(params.DataSet);
         // No current row to bring back while the columns are built: each would lay out every row.
         grid->view()->setCurrentIndex(QModelIndex());
@@ -221,7 +229,7 @@ void TfrmSearch::Prepare(const recSearchParams& params)
     SizeSearchScreen();
 
     SearchParams.LayoutFile = SearchLayoutFileName(params.LayoutFile, GetSettingsFolder(),
-                                               params.DataSet ? params.DataSet->name() : QString());
+                                                   params.DataSet ? params.DataSet->name() : QString());
     grid->setLayoutFileName(SearchParams.LayoutFile);
     grid->loadLayout();
     grid->clearFilter();

@@ -1,7 +1,7 @@
 #include "screens/startup/pStartup.h"
 
-#include "screens/main/fVRKMain.h"
 #include "calculations/pPerformanceHooks.h"
+#include "screens/main/fVRKMain.h"
 
 #include "platform/widgets/SingleInstance.h"
 

@@ -14,6 +14,7 @@
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Exception.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/grid/DataGrid.h"
@@ -22,7 +23,6 @@
 #include "platform/grid/GridPrint.h"
 #include "platform/widgets/ScreenSubWindow.h"
 #include "platform/widgets/SplitterPaneLimit.h"
-#include "platform/core/Failure.h"
 
 #include <QAction>
 #include <QEvent>
@@ -119,11 +119,7 @@ public:
 // Counts the screen's own closing and reopening of the list while it lasts.
 class OwnReload {
 public:
-    explicit OwnReload(int& depth)
-        : m_depth(depth)
-    {
-        ++m_depth;
-    }
+    explicit OwnReload(int& depth) : m_depth(depth) { ++m_depth; }
     ~OwnReload() { --m_depth; }
     OwnReload(const OwnReload&) = delete;
     OwnReload& operator=(const OwnReload&) = delete;
@@ -134,9 +130,7 @@ private:
 
 } // namespace
 
-TfrmViews::TfrmViews(QWidget* parent)
-    : QWidget(parent)
-    , ui(std::make_unique<Ui::TfrmViews>())
+TfrmViews::TfrmViews(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TfrmViews>())
 {
     ui->setupUi(this);
     setThemeIcon(ui->sbGoToDam, "go-jump");
@@ -242,14 +236,13 @@ void TfrmViews::CreateBirthAverageColumns()
     key->setAllowSorting(false);
     grid->columnByField(QStringLiteral("DamTagNo"))->setSortOrder(Platform::SortOrder::Ascending);
     const auto name = [grid](const char* field) { return grid->objectName() + QString::fromLatin1(field); };
-    grid->setSummaryGroups({{QStringLiteral("Default"),
-                             true,
-                             {{QStringLiteral("DamTagNo"), Platform::SummaryType::Count, QStringLiteral("Count is 0"),
-                               name("DamTagNo")},
-                              {QStringLiteral("MaleCount"), Platform::SummaryType::Sum, QStringLiteral("Sum is 0.00"),
-                               name("MaleCount")},
-                              {QStringLiteral("FemaleCount"), Platform::SummaryType::Sum,
-                               QStringLiteral("Sum is 0.00"), name("FemaleCount")}}}});
+    grid->setSummaryGroups(
+        {{QStringLiteral("Default"),
+          true,
+          {{QStringLiteral("DamTagNo"), Platform::SummaryType::Count, QStringLiteral("Count is 0"), name("DamTagNo")},
+           {QStringLiteral("MaleCount"), Platform::SummaryType::Sum, QStringLiteral("Sum is 0.00"), name("MaleCount")},
+           {QStringLiteral("FemaleCount"), Platform::SummaryType::Sum, QStringLiteral("Sum is 0.00"),
+            name("FemaleCount")}}}});
     grid->setPreviewFieldName(QStringLiteral("Comments"));
     grid->endUpdate();
 }
@@ -270,12 +263,10 @@ void TfrmViews::FormCreate()
     // Bound once the list is open: the rows are read once, not again after the reopening.
     ui->dxDBGridBirthAverages->setSource(m_rows);
     LoadViewsGridLayout();
-    Platform::quietly("fViews", "the birth year list keeps what it holds; the grid still shows its rows", [&] {
-        FillBirthYears();
-    });
-    Platform::quietly("fViews", "the group list may hold All Groups alone; the grid still shows its rows", [&] {
-        FillGroups();
-    });
+    Platform::quietly("fViews", "the birth year list keeps what it holds; the grid still shows its rows",
+                      [&] { FillBirthYears(); });
+    Platform::quietly("fViews", "the group list may hold All Groups alone; the grid still shows its rows",
+                      [&] { FillGroups(); });
     LoadBirthAverageSettings();
     Platform::DataGrid* grid = ui->dxDBGridBirthAverages;
     if (Platform::GridColumn* tag = grid->columnByField(QStringLiteral("DamTagNo")))

@@ -28,7 +28,7 @@ class DataGrid;
 class DataSetRowSource;
 class DataSource;
 class GridPrintLink;
-}
+} // namespace Platform
 
 class TfrmViews : public QWidget, public ViewsScreenHooks {
     Q_OBJECT

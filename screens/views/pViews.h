@@ -5,8 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-inline const QString RefreshPromptText =
-    QStringLiteral("Press the refresh button to update the Birth Average's list.");
+inline const QString RefreshPromptText = QStringLiteral("Press the refresh button to update the Birth Average's list.");
 inline const QString TotalOffspringErrorText = QStringLiteral("ERROR: cannot calculate the Total Offspring Count.");
 
 // "[All Years]" followed by the 22 years from currentYear - 20 up to currentYear + 1.

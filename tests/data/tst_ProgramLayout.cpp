@@ -78,7 +78,8 @@ protected:
             EXPECT_EQ(index->fields, i.fields);
             EXPECT_TRUE(index->caseInsensitive);
         }
-        EXPECT_EQ(db.rowCount(shipped.table), shipped.rows.size() + (shipped.table == QLatin1String("IDTable.db") ? 1 : 0));
+        EXPECT_EQ(db.rowCount(shipped.table),
+                  shipped.rows.size() + (shipped.table == QLatin1String("IDTable.db") ? 1 : 0));
     }
 };
 
@@ -88,9 +89,9 @@ LayoutResult ProgramLayoutTest::result;
 TEST_F(ProgramLayoutTest, WritesEveryFileOfTheProgramFolder)
 {
     ASSERT_TRUE(result.ok) << result.errors.join(u'\n').toStdString();
-    for (const char* file : {"TblDef/Tables.sqlite", "Common/Tables.sqlite", "Common/EmptyTables.zip", "Common/Local.zip",
-                             "UpdateCommonTables/Tables.sqlite", "UpdateCommonTables/BreedingMethodsList.zip",
-                             "License.txt", "Readme.txt"})
+    for (const char* file : {"TblDef/Tables.sqlite", "Common/Tables.sqlite", "Common/EmptyTables.zip",
+                             "Common/Local.zip", "UpdateCommonTables/Tables.sqlite",
+                             "UpdateCommonTables/BreedingMethodsList.zip", "License.txt", "Readme.txt"})
         EXPECT_TRUE(QFileInfo(path(file)).isFile()) << file;
     EXPECT_TRUE(QDir(program->path()).entryList({".layout-*"}, QDir::AllEntries | QDir::Hidden).isEmpty());
 }
@@ -107,9 +108,10 @@ TEST_F(ProgramLayoutTest, NewHerdDatabaseHoldsEveryHerdTableWithItsDefaultRows)
     qint64 largest = 0;
     for (const TableSpec* t : tables)
         if (!t->recordKeyField().isEmpty() && !t->rows.isEmpty())
-            largest = std::max(largest, herd.scalar(QStringLiteral("SELECT MAX(CAST(SUBSTR(%1, 5) AS INTEGER)) FROM %2")
-                                                        .arg(quoteIdentifier(t->recordKeyField()), sqlTableName(t->table)))
-                                            .toLongLong());
+            largest =
+                std::max(largest, herd.scalar(QStringLiteral("SELECT MAX(CAST(SUBSTR(%1, 5) AS INTEGER)) FROM %2")
+                                                  .arg(quoteIdentifier(t->recordKeyField()), sqlTableName(t->table)))
+                                      .toLongLong());
     EXPECT_GT(largest, 100);
     EXPECT_EQ(herd.scalar(QStringLiteral("SELECT ID FROM \"IDTable\"")).toString(),
               QString::number(largest).rightJustified(11, u'0'));
@@ -156,7 +158,9 @@ TEST_F(ProgramLayoutTest, TableDefinitionsDescribeEveryHerdTable)
         ASSERT_NE(shipped, nullptr);
         const int id = tables.fieldByName("Table ID").asInteger();
 
-        Query fields("tbldef", QStringLiteral("SELECT * FROM \"FieldDefinitions\" WHERE \"Table ID\" = ? ORDER BY \"Field Number\""));
+        Query fields(
+            "tbldef",
+            QStringLiteral("SELECT * FROM \"FieldDefinitions\" WHERE \"Table ID\" = ? ORDER BY \"Field Number\""));
         fields.setSession(&session);
         fields.setParams({id});
         fields.open();
@@ -176,13 +180,15 @@ TEST_F(ProgramLayoutTest, TableDefinitionsDescribeEveryHerdTable)
         }
         EXPECT_EQ(n, shipped->fields.size());
 
-        Query indexes("tbldef", QStringLiteral("SELECT * FROM \"Indexes\" WHERE \"Table ID\" = ? ORDER BY \"Index ID\""));
+        Query indexes("tbldef",
+                      QStringLiteral("SELECT * FROM \"Indexes\" WHERE \"Table ID\" = ? ORDER BY \"Index ID\""));
         indexes.setSession(&session);
         indexes.setParams({id});
         indexes.open();
         QStringList names;
         for (indexes.first(); !indexes.eof(); indexes.next())
-            names.append(indexes.fieldByName("Index Name").asString() + u'=' + indexes.fieldByName("Field Name").asString());
+            names.append(indexes.fieldByName("Index Name").asString() + u'='
+                         + indexes.fieldByName("Field Name").asString());
         QStringList expected;
         if (!shipped->primaryKey.isEmpty())
             expected.append("PRIMARY=" + shipped->primaryKey.join(u';'));
@@ -227,17 +233,20 @@ TEST_F(ProgramLayoutTest, LayingOutAgainKeepsTheUsersCommonRows)
     ASSERT_TRUE(layOutProgramFolder(shippedCatalog(), QStringLiteral(PASTORIN_DATA_DIR "/text"), again.path()).ok);
     {
         Database& common = openFolder(again.filePath("Common"), "user-common");
-        common.execute(QStringLiteral("INSERT INTO \"Databases\" (\"Description\", \"Database Path\", \"DatabasePrefix\") "
-                                      "VALUES (?, ?, ?)"),
-                       {"Main Database", "/somewhere/DB_1", "0001"});
+        common.execute(
+            QStringLiteral("INSERT INTO \"Databases\" (\"Description\", \"Database Path\", \"DatabasePrefix\") "
+                           "VALUES (?, ?, ?)"),
+            {"Main Database", "/somewhere/DB_1", "0001"});
         common.execute(QStringLiteral("UPDATE \"ListDescriptions\" SET \"Selected\" = 'N'"));
         common.dropTable("Options.db");
         session.closeFolder(again.filePath("Common"));
     }
-    const LayoutResult second = layOutProgramFolder(shippedCatalog(), QStringLiteral(PASTORIN_DATA_DIR "/text"), again.path());
+    const LayoutResult second =
+        layOutProgramFolder(shippedCatalog(), QStringLiteral(PASTORIN_DATA_DIR "/text"), again.path());
     ASSERT_TRUE(second.ok) << second.errors.join(u'\n').toStdString();
     Database& common = openFolder(again.filePath("Common"), "user-common-2");
-    EXPECT_EQ(common.scalar(QStringLiteral("SELECT \"Database Path\" FROM \"Databases\"")).toString(), "/somewhere/DB_1");
+    EXPECT_EQ(common.scalar(QStringLiteral("SELECT \"Database Path\" FROM \"Databases\"")).toString(),
+              "/somewhere/DB_1");
     EXPECT_TRUE(common.hasTable("Options.db"));
     EXPECT_EQ(common.rowCount("ListDescriptions.DB"), 25);
 }
@@ -245,9 +254,9 @@ TEST_F(ProgramLayoutTest, LayingOutAgainKeepsTheUsersCommonRows)
 TEST(BuildProgramFolder, HoldsTheShippedData)
 {
     const QDir program(builtProgramFolder());
-    for (const char* file : {"TblDef/Tables.sqlite", "Common/Tables.sqlite", "Common/EmptyTables.zip", "Common/Local.zip",
-                             "UpdateCommonTables/Tables.sqlite", "UpdateCommonTables/BreedingMethodsList.zip",
-                             "License.txt", "Readme.txt"})
+    for (const char* file : {"TblDef/Tables.sqlite", "Common/Tables.sqlite", "Common/EmptyTables.zip",
+                             "Common/Local.zip", "UpdateCommonTables/Tables.sqlite",
+                             "UpdateCommonTables/BreedingMethodsList.zip", "License.txt", "Readme.txt"})
         EXPECT_TRUE(QFileInfo(program.filePath(file)).isFile()) << file;
 }
 

@@ -55,11 +55,12 @@ TEST(ShippedTables, EveryTableTheProgramOpensIsDefinedWhereItLives)
         "TestDescriptionsList.db", "GroupDescList.db", "WeightAdjustmentFactorsList.db", "FrameScoreList.db",
         "BreedingMethodList.DB", "TestedByList.db"};
     const QStringList local = {"SelectedAnimals.DB", "TempPurchasingSellingData.DB", "TempMedicalRecords.DB",
-                               "TempFeedRecords.db", "TempTestRecords.DB", "TempExpenses.DB"};
+                               "TempFeedRecords.db", "TempTestRecords.DB",           "TempExpenses.DB"};
     const QStringList common = {"Databases.db", "ListDescriptions.DB", "ReportsList.db", "Options.db"};
     const QStringList tbldef = {"Tables.DB", "FieldDefinitions.DB", "Indexes.DB"};
-    for (const auto& [database, names] : {std::pair{QStringLiteral("herd"), herd}, std::pair{QStringLiteral("local"), local},
-                                          std::pair{QStringLiteral("common"), common}, std::pair{QStringLiteral("tbldef"), tbldef}}) {
+    for (const auto& [database, names] :
+         {std::pair{QStringLiteral("herd"), herd}, std::pair{QStringLiteral("local"), local},
+          std::pair{QStringLiteral("common"), common}, std::pair{QStringLiteral("tbldef"), tbldef}}) {
         for (const QString& name : names) {
             SCOPED_TRACE(name.toStdString());
             const TableSpec* t = catalog().find(name);
@@ -72,20 +73,79 @@ TEST(ShippedTables, EveryTableTheProgramOpensIsDefinedWhereItLives)
 
 TEST(ShippedTables, AnimalsTableHasItsSeventyThreeFieldsInOrder)
 {
-    const QStringList expected = {
-        "Animal ID", "Tag No", "Dam ID", "Sire ID", "Bred To Sire ID", "Dam Tag No", "Sire Tag No",
-        "Bred To Sire Tag No", "Tag Colour", "Reference Tag No", "Tattoo No", "Registration No", "Name", "Breed",
-        "Group", "Gestation Period", "Date Bred", "Expected Calving Date", "Date Preg Checked",
-        "Days From Conception", "Date of Birth", "MonthOfBirth", "YearOfBirth", "Time of Birth", "Date of Death",
-        "Dead", "Date Entered", "Date Last Modified", "Sex", "Image Number", "Colour", "Birth Weight",
-        "Birth Weight Units", "Weaning Weight", "Weaning Weight Units", "Yearling Weight", "Weaning Date",
-        "Maternal Score", "Calving Ease", "Calving Period", "Calf Birth Condition", "Cow Problems", "Twin",
-        "Replacement", "Horn Code", "Comments", "Purchased", "Date Purchased", "Purchased From", "Purchase Weight",
-        "Purchase Weight Units", "Purchase Price Per Weight", "Purchase Price", "Sold", "Sold To", "Date Sold",
-        "Selling Weight", "Selling Weight Units", "Selling Price Per Weight", "Selling Price", "Show In Reports",
-        "Show In Lists", "Average Daily Gain", "Avg Daily Gain Wt Units", "Most Recent Weight", "WeaningWeightRatio",
-        "YearlingWeightRatio", "CcWeaningWeightRatio", "CcYearlingWeightRatio", "Butchered", "Current Pasture",
-        "Culled", "Orphan"};
+    const QStringList expected = {"Animal ID",
+                                  "Tag No",
+                                  "Dam ID",
+                                  "Sire ID",
+                                  "Bred To Sire ID",
+                                  "Dam Tag No",
+                                  "Sire Tag No",
+                                  "Bred To Sire Tag No",
+                                  "Tag Colour",
+                                  "Reference Tag No",
+                                  "Tattoo No",
+                                  "Registration No",
+                                  "Name",
+                                  "Breed",
+                                  "Group",
+                                  "Gestation Period",
+                                  "Date Bred",
+                                  "Expected Calving Date",
+                                  "Date Preg Checked",
+                                  "Days From Conception",
+                                  "Date of Birth",
+                                  "MonthOfBirth",
+                                  "YearOfBirth",
+                                  "Time of Birth",
+                                  "Date of Death",
+                                  "Dead",
+                                  "Date Entered",
+                                  "Date Last Modified",
+                                  "Sex",
+                                  "Image Number",
+                                  "Colour",
+                                  "Birth Weight",
+                                  "Birth Weight Units",
+                                  "Weaning Weight",
+                                  "Weaning Weight Units",
+                                  "Yearling Weight",
+                                  "Weaning Date",
+                                  "Maternal Score",
+                                  "Calving Ease",
+                                  "Calving Period",
+                                  "Calf Birth Condition",
+                                  "Cow Problems",
+                                  "Twin",
+                                  "Replacement",
+                                  "Horn Code",
+                                  "Comments",
+                                  "Purchased",
+                                  "Date Purchased",
+                                  "Purchased From",
+                                  "Purchase Weight",
+                                  "Purchase Weight Units",
+                                  "Purchase Price Per Weight",
+                                  "Purchase Price",
+                                  "Sold",
+                                  "Sold To",
+                                  "Date Sold",
+                                  "Selling Weight",
+                                  "Selling Weight Units",
+                                  "Selling Price Per Weight",
+                                  "Selling Price",
+                                  "Show In Reports",
+                                  "Show In Lists",
+                                  "Average Daily Gain",
+                                  "Avg Daily Gain Wt Units",
+                                  "Most Recent Weight",
+                                  "WeaningWeightRatio",
+                                  "YearlingWeightRatio",
+                                  "CcWeaningWeightRatio",
+                                  "CcYearlingWeightRatio",
+                                  "Butchered",
+                                  "Current Pasture",
+                                  "Culled",
+                                  "Orphan"};
     EXPECT_EQ(fieldNames(table("LivestockData.DB")), expected);
     EXPECT_EQ(fieldNames(table("SelectedAnimals.DB")), expected);
 
@@ -157,7 +217,8 @@ double damFactor(double damAgeDays, bool femaleCalf)
 {
     const TableSpec& t = table("WeightAdjustmentFactorsList.db");
     QList<QVariantList> rows = t.rows;
-    std::sort(rows.begin(), rows.end(), [](const QVariantList& a, const QVariantList& b) { return a[0].toDouble() < b[0].toDouble(); });
+    std::sort(rows.begin(), rows.end(),
+              [](const QVariantList& a, const QVariantList& b) { return a[0].toDouble() < b[0].toDouble(); });
     for (const QVariantList& r : rows)
         if (std::nearbyint(r[0].toDouble() * 365) >= damAgeDays)
             return r[femaleCalf ? 2 : 1].toDouble();
@@ -173,9 +234,14 @@ TEST(ShippedTables, AgeOfDamFactorsAreTheBeefImprovementFederationOnes)
         double female;
     };
     const Case cases[] = {
-        {"heifer calving at 2", 2.0, 60, 54}, {"young 2-year-old", 1.8, 60, 54}, {"3 years", 3.0, 40, 36},
-        {"4 years", 4.2, 20, 18},           {"5 years", 5.0, 0, 0},             {"10 years", 10.4, 0, 0},
-        {"11 years", 11.0, 20, 18},         {"16 years", 16.0, 20, 18},
+        {"heifer calving at 2", 2.0, 60, 54},
+        {"young 2-year-old", 1.8, 60, 54},
+        {"3 years", 3.0, 40, 36},
+        {"4 years", 4.2, 20, 18},
+        {"5 years", 5.0, 0, 0},
+        {"10 years", 10.4, 0, 0},
+        {"11 years", 11.0, 20, 18},
+        {"16 years", 16.0, 20, 18},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -238,7 +304,8 @@ TEST(CatalogLoader, RefusesInconsistentFiles)
         {"not a whole number", R"(["abc", 1])", R"(["abc", 1.5])", "whole number"},
         {"unknown index field", R"("fields": ["Name"])", R"("fields": ["Nome"])", "unknown field"},
         {"key not first", R"("primaryKey": ["X ID"])", R"("primaryKey": ["Name"])", "key fields first"},
-        {"repeated field", R"({"name": "Count", "type": "I"})", R"({"name": "name", "type": "I"})", "repeats the field"},
+        {"repeated field", R"({"name": "Count", "type": "I"})", R"({"name": "name", "type": "I"})",
+         "repeats the field"},
         {"ID field that is no key", R"({"name": "Count", "type": "I"})", R"({"name": "Valid", "type": "I"})", "\"ID\""},
         {"wrong folder", R"("database": "herd")", R"("database": "local")", "lies in the folder"},
         {"typo in a key", R"("rows")", R"("rowz")", "unknown key"},
@@ -264,7 +331,8 @@ TEST(CatalogLoader, RefusesInconsistentFiles)
         f.close();
         const Catalog broken = loadCatalog(dir.path());
         EXPECT_FALSE(broken.ok());
-        EXPECT_TRUE(broken.errors.join(u'\n').contains(QString::fromUtf8(c.says))) << broken.errors.join(u'\n').toStdString();
+        EXPECT_TRUE(broken.errors.join(u'\n').contains(QString::fromUtf8(c.says)))
+            << broken.errors.join(u'\n').toStdString();
     }
 }
 

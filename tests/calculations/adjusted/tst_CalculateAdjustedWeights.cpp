@@ -17,15 +17,21 @@ protected:
         Herd::createTables();
         db->createTable(herdtest::shippedDef(QStringLiteral("RateOfGainDescList.db")));
         db->createTable(herdtest::shippedDef(QStringLiteral("WeightAdjustmentFactorsList.db")));
-        db->execute(QStringLiteral("INSERT INTO \"RateOfGainDescList\" (\"Rate of Gain Desc ID\", \"Rate of Gain Desc\", "
-                                   "\"Usage_Type\") VALUES ('1', 'Adj. 205 Day Wt', 'Calculate Adjusted Weaning Weight'), "
-                                   "('2', 'Adj. 365 Day Wt', 'Calculate Adjusted Yearling Weight')"));
+        db->execute(
+            QStringLiteral("INSERT INTO \"RateOfGainDescList\" (\"Rate of Gain Desc ID\", \"Rate of Gain Desc\", "
+                           "\"Usage_Type\") VALUES ('1', 'Adj. 205 Day Wt', 'Calculate Adjusted Weaning Weight'), "
+                           "('2', 'Adj. 365 Day Wt', 'Calculate Adjusted Yearling Weight')"));
         db->execute(QStringLiteral("INSERT INTO \"WeightAdjustmentFactorsList\" VALUES ('1', 2.5, 30, 27), "
                                    "('2', 10.5, 0, 0)"));
         addAnimal("D1", "Cow", {{"Date of Birth", d(2021, 1, 1)}});
-        addAnimal("A1", "Calf", {{"Dam ID", "D1"}, {"Sex", "S"}, {"Date of Birth", d(2023, 3, 1)},
-                                 {"Birth Weight", 80}, {"Birth Weight Units", "lbs"},
-                                 {"Weaning Date", d(2023, 9, 2)}, {"Weaning Weight", 500}});
+        addAnimal("A1", "Calf",
+                  {{"Dam ID", "D1"},
+                   {"Sex", "S"},
+                   {"Date of Birth", d(2023, 3, 1)},
+                   {"Birth Weight", 80},
+                   {"Birth Weight Units", "lbs"},
+                   {"Weaning Date", d(2023, 9, 2)},
+                   {"Weaning Weight", 500}});
     }
     void TearDown() override
     {
@@ -35,7 +41,7 @@ protected:
     quint8 run(bool yearling, bool damFactors, QString& message, QString& missing)
     {
         animals = std::make_unique<Platform::TableStore::Table>(QStringLiteral("VRK_Livestock"),
-                                                                 QStringLiteral("LivestockData.DB"));
+                                                                QStringLiteral("LivestockData.DB"));
         animals->open();
         EXPECT_TRUE(animals->locate(QStringLiteral("Animal ID"), QStringLiteral("A1")));
         return CalculateAdjustedWeights(*animals, yearling, damFactors, true, message, missing,
@@ -59,7 +65,8 @@ TEST_F(AdjustedRun, WeaningWithDamFactorThenRerunInPlace)
     // The dam is 2 years and 59 days old: the 2.5-year row, 30 for a steer.
     ASSERT_EQ(run(false, true, message, missing), cwDone) << message.toStdString();
     EXPECT_EQ(weight("Adj. 205 Day Wt").toDouble(), 575.4);
-    EXPECT_EQ(messages.texts(Platform::MessageKind::Information).last(), "Successfully calculated the adjusted weights.");
+    EXPECT_EQ(messages.texts(Platform::MessageKind::Information).last(),
+              "Successfully calculated the adjusted weights.");
     EXPECT_EQ(animalValue("A1", "Most Recent Weight").toDouble(), 575.4);
 
     ASSERT_EQ(run(false, false, message, missing), cwDone);
@@ -75,8 +82,11 @@ TEST_F(AdjustedRun, YearlingWeightMissingStillUpdatesTheFigures)
     EXPECT_EQ(weight("Adj. 205 Day Wt").toDouble(), 545.4);
     EXPECT_EQ(animalValue("A1", "Most Recent Weight").toDouble(), 545.4);
     ASSERT_FALSE(messages.texts(Platform::MessageKind::Information).isEmpty());
-    EXPECT_TRUE(messages.texts(Platform::MessageKind::Information).last().startsWith("The following data is missing for the current animal: "));
-    EXPECT_FALSE(messages.texts(Platform::MessageKind::Information).contains("Successfully calculated the adjusted weights."));
+    EXPECT_TRUE(messages.texts(Platform::MessageKind::Information)
+                    .last()
+                    .startsWith("The following data is missing for the current animal: "));
+    EXPECT_FALSE(
+        messages.texts(Platform::MessageKind::Information).contains("Successfully calculated the adjusted weights."));
 }
 
 TEST_F(AdjustedRun, YearlingStored)
@@ -101,7 +111,7 @@ TEST_F(AdjustedRun, DamNotInTheHerdIsRefusedByTheFactorStep)
 TEST_F(AdjustedRun, NoRecordKeyIsReported)
 {
     animals = std::make_unique<Platform::TableStore::Table>(QStringLiteral("VRK_Livestock"),
-                                                             QStringLiteral("LivestockData.DB"));
+                                                            QStringLiteral("LivestockData.DB"));
     animals->open();
     ASSERT_TRUE(animals->locate(QStringLiteral("Animal ID"), QStringLiteral("A1")));
     QString message, missing;
@@ -110,5 +120,6 @@ TEST_F(AdjustedRun, NoRecordKeyIsReported)
     EXPECT_EQ(message, "Error: cannot insert the \"Adj. 205 Day Wt\" record.");
     ASSERT_EQ(errors().size(), 1);
     EXPECT_EQ(errors().first(), message);
-    EXPECT_FALSE(messages.texts(Platform::MessageKind::Information).contains("Successfully calculated the adjusted weights."));
+    EXPECT_FALSE(
+        messages.texts(Platform::MessageKind::Information).contains("Successfully calculated the adjusted weights."));
 }

@@ -20,9 +20,8 @@ TEST(DamAdjustmentFactor, ClassEdgesForEverySex)
         int damAge;
         std::optional<double> male, female;
     } cases[] = {
-        {1, 60, 54},    {912, 60, 54},   {913, 40, 36},   {1277, 40, 36},  {1278, 40, 36},
-        {1279, 20, 18}, {1642, 20, 18},  {1643, 0, 0},    {3832, 0, 0},    {3833, 20, 18},
-        {36135, 20, 18}, {36136, {}, {}}, {0, {}, {}},
+        {1, 60, 54},  {912, 60, 54}, {913, 40, 36},  {1277, 40, 36},  {1278, 40, 36},  {1279, 20, 18}, {1642, 20, 18},
+        {1643, 0, 0}, {3832, 0, 0},  {3833, 20, 18}, {36135, 20, 18}, {36136, {}, {}}, {0, {}, {}},
     };
     for (const Case& c : cases) {
         for (const char* sex : {"F", "f", "M", "B", "S"}) {
@@ -66,8 +65,8 @@ protected:
         Herd::createTables();
         db->createTable(herdtest::shippedDef(QStringLiteral("WeightAdjustmentFactorsList.db")));
         int id = 0;
-        for (const QVariantList& row : QList<QVariantList>{{2.5, 60, 54}, {3.5, 40, 36}, {4.5, 20, 18},
-                                                           {10.5, 0, 0}, {99, 20, 18}, {QVariant(), 7, 7}})
+        for (const QVariantList& row : QList<QVariantList>{
+                 {2.5, 60, 54}, {3.5, 40, 36}, {4.5, 20, 18}, {10.5, 0, 0}, {99, 20, 18}, {QVariant(), 7, 7}})
             db->execute(QStringLiteral("INSERT INTO \"WeightAdjustmentFactorsList\" (\"Adjustment_Factor_ID\", "
                                        "\"Age_of_Dam\", \"Adjustment_Male_Calf\", \"Adjustment_Female_Calf\") "
                                        "VALUES (?,?,?,?)"),

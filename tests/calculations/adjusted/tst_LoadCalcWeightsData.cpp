@@ -16,20 +16,25 @@ protected:
     {
         Herd::createTables();
         db->createTable(herdtest::shippedDef(QStringLiteral("RateOfGainDescList.db")));
-        db->execute(QStringLiteral("INSERT INTO \"RateOfGainDescList\" (\"Rate of Gain Desc ID\", \"Rate of Gain Desc\", "
-                                   "\"Usage_Type\") VALUES ('1', 'Adj. 205 Day Wt', 'calculate adjusted weaning weight'), "
-                                   "('2', 'Adj. 365 Day Wt', 'Calculate Adjusted Yearling Weight')"));
+        db->execute(
+            QStringLiteral("INSERT INTO \"RateOfGainDescList\" (\"Rate of Gain Desc ID\", \"Rate of Gain Desc\", "
+                           "\"Usage_Type\") VALUES ('1', 'Adj. 205 Day Wt', 'calculate adjusted weaning weight'), "
+                           "('2', 'Adj. 365 Day Wt', 'Calculate Adjusted Yearling Weight')"));
     }
     QVariantMap complete() const
     {
-        return {{"Dam ID", "D1"},          {"Sex", "M"},
-                {"Date of Birth", d(2023, 3, 1)}, {"Birth Weight", 80},
-                {"Birth Weight Units", "lbs"}, {"Weaning Date", d(2023, 9, 2)},
+        return {{"Dam ID", "D1"},
+                {"Sex", "M"},
+                {"Date of Birth", d(2023, 3, 1)},
+                {"Birth Weight", 80},
+                {"Birth Weight Units", "lbs"},
+                {"Weaning Date", d(2023, 9, 2)},
                 {"Weaning Weight", 500}};
     }
     quint8 load(const QString& id, recCalcWeights& r, bool yearling, QString& missing)
     {
-        animals = std::make_unique<Platform::TableStore::Table>(QStringLiteral("VRK_Livestock"), QStringLiteral("LivestockData.DB"));
+        animals = std::make_unique<Platform::TableStore::Table>(QStringLiteral("VRK_Livestock"),
+                                                                QStringLiteral("LivestockData.DB"));
         animals->open();
         if (!id.isEmpty())
             EXPECT_TRUE(animals->locate(QStringLiteral("Animal ID"), id));
@@ -70,9 +75,8 @@ TEST_F(LoadCalf, MissingDataNamesEachField)
     recCalcWeights r;
     QString missing;
     EXPECT_EQ(load("A1", r, true, missing), cwDataMissing);
-    EXPECT_EQ(missing.split("\r\n"),
-              QStringList({"Dam", "Date of Birth", "Birth Weight", "Birth Weight Units", "Weaning Date",
-                           "Weaning Weight", "Yearling Weight"}));
+    EXPECT_EQ(missing.split("\r\n"), QStringList({"Dam", "Date of Birth", "Birth Weight", "Birth Weight Units",
+                                                  "Weaning Date", "Weaning Weight", "Yearling Weight"}));
 }
 
 TEST_F(LoadCalf, DamNotInTheHerdOrWithoutDateOfBirth)

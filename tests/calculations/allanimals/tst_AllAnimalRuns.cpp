@@ -2,8 +2,8 @@
 
 #include "calculations/pAllAnimalRuns.h"
 
-#include "platform/core/TextFileViewer.h"
 #include "database/pCommon.h"
+#include "platform/core/TextFileViewer.h"
 
 #include <QDate>
 #include <QFile>
@@ -103,8 +103,8 @@ TEST_F(AllAnimals, MissingDataIsLoggedTheRunGoesOnAndYesOpensTheLog)
 
     EXPECT_FALSE(CalculateAdjustedWeightsForAllAnimals(true, false));
     QString first;
-    EXPECT_EQ(logBody(&first), QStringList({Dashes, "Tag No: A", "The following data is missing for this animal: ",
-                                            "Weaning Weight", ""}));
+    EXPECT_EQ(logBody(&first), QStringList({Dashes, "Tag No: A",
+                                            "The following data is missing for this animal: ", "Weaning Weight", ""}));
     EXPECT_EQ(first, "Calculations performed: \"205 Day Adjusted Weight\", \"365 Day Adjusted Weight\".");
     EXPECT_DOUBLE_EQ(calculated(b, 205).toDouble(), 545.4);
     EXPECT_TRUE(calculated(b, 365).isValid());
@@ -121,11 +121,12 @@ TEST_F(AllAnimals, AFailedCalculationStopsTheRunWithTheErrorBlock)
     SavedSettings.DatabaseDescription = QStringLiteral("Unlisted Herd");
 
     EXPECT_FALSE(CalculateAdjustedWeightsForAllAnimals(false, false));
-    EXPECT_EQ(logBody(), QStringList({"Error: cannot calculate the Adjusted Weights for all animals.",
-                                      "Please exit the program then re-open the program, run Optimize Current "
-                                      "Database ",
-                                      "(under the Utilities menu), and try the calculation again.", "", Dashes,
-                                      "Tag No: A", "Error: cannot insert the \"205 Day Adjusted Weight\" record.", ""}));
+    EXPECT_EQ(logBody(),
+              QStringList({"Error: cannot calculate the Adjusted Weights for all animals.",
+                           "Please exit the program then re-open the program, run Optimize Current "
+                           "Database ",
+                           "(under the Utilities menu), and try the calculation again.", "", Dashes, "Tag No: A",
+                           "Error: cannot insert the \"205 Day Adjusted Weight\" record.", ""}));
     EXPECT_EQ(count("RateOfGain"), 0);
     EXPECT_EQ(m_messages.texts(Platform::MessageKind::Question), QStringList({Question}));
     EXPECT_TRUE(viewer.opened().isEmpty()); // answered No
@@ -134,8 +135,8 @@ TEST_F(AllAnimals, AFailedCalculationStopsTheRunWithTheErrorBlock)
 
 TEST_F(AllAnimals, CopyForAllGoesOnAfterOneAnimalFails)
 {
-    const std::map<QString, QVariant> weights{{"Date of Birth", QDate(2023, 3, 1)}, {"Birth Weight", 80},
-                                              {"Yearling Weight", 900}};
+    const std::map<QString, QVariant> weights{
+        {"Date of Birth", QDate(2023, 3, 1)}, {"Birth Weight", 80}, {"Yearling Weight", 900}};
     const QString a = addAnimal("A", weights);
     const QString b = addAnimal("B", weights);
     const QString c = addAnimal("C", weights);
@@ -151,9 +152,11 @@ TEST_F(AllAnimals, CopyForAllGoesOnAfterOneAnimalFails)
     animals().fieldByName("Yearling Weight").setValue(1000);
 
     EXPECT_FALSE(CopyWeightsForAllAnimals());
-    EXPECT_EQ(herd().scalar("SELECT \"Weight\" FROM \"RateOfGain\" WHERE \"Animal ID\" = ? AND "
-                            "\"Weight_Description\" = 'Yearling Weight'",
-                            {c}).toDouble(),
+    EXPECT_EQ(herd()
+                  .scalar("SELECT \"Weight\" FROM \"RateOfGain\" WHERE \"Animal ID\" = ? AND "
+                          "\"Weight_Description\" = 'Yearling Weight'",
+                          {c})
+                  .toDouble(),
               1000);
     EXPECT_EQ(count("RateOfGain", "\"Animal ID\" = ?", {a}), 1);
     EXPECT_EQ(count("RateOfGain", "\"Animal ID\" = ?", {b}), 2);
@@ -172,6 +175,7 @@ TEST_F(AllAnimals, CopyForAllGoesOnAfterOneAnimalFails)
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
     QFile log(GetErrorLogFileName());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(QString::fromUtf8(log.readAll()).contains("Error: cannot copy the Weights from the Vital Stats page for all animals."));
+    EXPECT_TRUE(QString::fromUtf8(log.readAll())
+                    .contains("Error: cannot copy the Weights from the Vital Stats page for all animals."));
     EXPECT_EQ(Platform::progressState().windowsCreated, 1); // shown for three animals too
 }

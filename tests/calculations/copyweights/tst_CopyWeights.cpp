@@ -24,7 +24,10 @@ QStringList describe(const QList<TVitalStatsWeighing>& rows)
 {
     QStringList out;
     for (const TVitalStatsWeighing& r : rows)
-        out << QStringLiteral("%1|%2|%3|%4").arg(r.description, r.dateWeighed.toString(Qt::ISODate)).arg(r.weight).arg(r.daysFromBirth);
+        out << QStringLiteral("%1|%2|%3|%4")
+                   .arg(r.description, r.dateWeighed.toString(Qt::ISODate))
+                   .arg(r.weight)
+                   .arg(r.daysFromBirth);
     return out;
 }
 
@@ -32,13 +35,28 @@ TEST(VitalStatsWeighings, RowsFromTheVitalStats)
 {
     const QDate born(2003, 3, 1);
     const RowsCase cases[] = {
-        {"all three; the yearling row on 29 February of the leap year", born, 80, 550, QDate(2003, 10, 1), 900,
+        {"all three; the yearling row on 29 February of the leap year",
+         born,
+         80,
+         550,
+         QDate(2003, 10, 1),
+         900,
          {"Birth Weight|2003-03-01|80|0", "Weaning Weight|2003-10-01|550|214", "Yearling Weight|2004-02-29|900|365"}},
         {"weaning weight without a weaning date", born, 80, 550, QDate(), nullopt, {"Birth Weight|2003-03-01|80|0"}},
-        {"weaning date without a weaning weight", born, nullopt, nullopt, QDate(2003, 10, 1), 900,
+        {"weaning date without a weaning weight",
+         born,
+         nullopt,
+         nullopt,
+         QDate(2003, 10, 1),
+         900,
          {"Yearling Weight|2004-02-29|900|365"}},
         {"no date of birth gives nothing", QDate(), 80, 550, QDate(2003, 10, 1), 900, {}},
-        {"weaned before birth counts -1 days", born, nullopt, 300, QDate(2003, 2, 1), nullopt,
+        {"weaned before birth counts -1 days",
+         born,
+         nullopt,
+         300,
+         QDate(2003, 2, 1),
+         nullopt,
          {"Weaning Weight|2003-02-01|300|-1"}},
         {"weaned on the day of birth", born, nullopt, 90, born, nullopt, {"Weaning Weight|2003-03-01|90|0"}},
         {"a weight of 0 is a weight", born, 0, nullopt, QDate(), nullopt, {"Birth Weight|2003-03-01|0|0"}},

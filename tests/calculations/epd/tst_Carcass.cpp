@@ -23,8 +23,12 @@ TEST_F(Carcass, PostedRowCarriesItsFiguresAndAnAgeThatFollowsTheDatesUnlessTyped
     const QString id = addAnimal("Steer", {{"Sex", "S"}, {"Date of Birth", QDate(2000, 1, 15)}});
     ts::Table& carcass = *DM_Livestock->tblCarcassRecords;
     addRow(carcass, "Carcass ID",
-           {{"Live Weight", 1200}, {"Carcass Weight", 750}, {"Tested Weight", 800}, {"Actual Rib Eye Area", 12},
-            {"Date Tested", QDate(2001, 3, 20)}, {"Weight Units", "kg"}});
+           {{"Live Weight", 1200},
+            {"Carcass Weight", 750},
+            {"Tested Weight", 800},
+            {"Actual Rib Eye Area", 12},
+            {"Date Tested", QDate(2001, 3, 20)},
+            {"Weight Units", "kg"}});
     EXPECT_DOUBLE_EQ(carcass.fieldByName("Percent Yield").asFloat(), 62.5);
     EXPECT_DOUBLE_EQ(carcass.fieldByName("REA Ratio").asFloat(), 1.5);
     EXPECT_DOUBLE_EQ(carcass.fieldByName("Age in Months").asFloat(), 14.25);

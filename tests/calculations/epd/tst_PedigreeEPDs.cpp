@@ -14,15 +14,15 @@ TEST(CombinePedigreeEPD, Weights)
         long double sire, dam, mgs, mggs, result;
     };
     const Case cases[] = {
-        {M, 1, 2, 3, M},           // no sire
-        {1.2L, 2.4L, 9, 9, 1.8L},  // sire and dam
-        {2, M, 4, M, 2},           // sire and maternal grandsire
-        {2, M, 4, 8, 3},           // through the great grandsire
-        {2, M, M, 8, M},           // the great grandsire alone is not used
+        {M, 1, 2, 3, M},          // no sire
+        {1.2L, 2.4L, 9, 9, 1.8L}, // sire and dam
+        {2, M, 4, M, 2},          // sire and maternal grandsire
+        {2, M, 4, 8, 3},          // through the great grandsire
+        {2, M, M, 8, M},          // the great grandsire alone is not used
     };
     for (const Case& c : cases)
-        EXPECT_NEAR(static_cast<double>(CombinePedigreeEPD(c.sire, c.dam, c.mgs, c.mggs)), static_cast<double>(c.result),
-                    1e-12);
+        EXPECT_NEAR(static_cast<double>(CombinePedigreeEPD(c.sire, c.dam, c.mgs, c.mggs)),
+                    static_cast<double>(c.result), 1e-12);
 }
 
 class PedigreeEPDs : public DetailHerd {
@@ -71,16 +71,16 @@ TEST_F(PedigreeEPDs, ThroughTheGrandsiresWhenTheDamHasNone)
 {
     const double n = std::nan("");
     const QString greatGrandsire = animalWithEPDs("GG", {{"Sex", "B"}}, std::array<double, 4>{8, 8, n, 8});
-    const QString grandsire = animalWithEPDs("G", {{"Sex", "B"}, {"Sire ID", greatGrandsire}},
-                                             std::array<double, 4>{4, n, 4, 4});
+    const QString grandsire =
+        animalWithEPDs("G", {{"Sex", "B"}, {"Sire ID", greatGrandsire}}, std::array<double, 4>{4, n, 4, 4});
     const QString sire = animalWithEPDs("S", {{"Sex", "B"}}, std::array<double, 4>{2, 2, 2, n});
     const QString dam = animalWithEPDs("D", {{"Sex", "F"}, {"Sire ID", grandsire}}, std::nullopt);
     const QString calf = addAnimal("C", {{"Sire ID", sire}, {"Dam ID", dam}});
     CalculatePedigreeEPDs();
-    EXPECT_DOUBLE_EQ(storedEPD(calf, "Birth_Weight_EPD").toDouble(), 3);  // 2/2 + 4/4 + 8/8
-    EXPECT_TRUE(storedEPD(calf, "Weaning_Weight_EPD").isNull());        // no grandsire value
-    EXPECT_DOUBLE_EQ(storedEPD(calf, "Milk_EPD").toDouble(), 2);        // 2/2 + 4/4
-    EXPECT_TRUE(storedEPD(calf, "Yearling_Weight_EPD").isNull());       // no sire value
+    EXPECT_DOUBLE_EQ(storedEPD(calf, "Birth_Weight_EPD").toDouble(), 3); // 2/2 + 4/4 + 8/8
+    EXPECT_TRUE(storedEPD(calf, "Weaning_Weight_EPD").isNull());         // no grandsire value
+    EXPECT_DOUBLE_EQ(storedEPD(calf, "Milk_EPD").toDouble(), 2);         // 2/2 + 4/4
+    EXPECT_TRUE(storedEPD(calf, "Yearling_Weight_EPD").isNull());        // no sire value
 }
 
 TEST_F(PedigreeEPDs, OverwriteIsAskedAndNoLeavesEverything)
@@ -121,8 +121,8 @@ TEST_F(PedigreeEPDs, ASireWithoutEPDsWritesNoTraitAndOnlyTheMaternalWeaningIsWor
     CalculatePedigreeEPDs();
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
     const std::pair<const char*, double> kept[] = {
-        {"Birth_Weight_EPD", 1}, {"Weaning_Weight_EPD", 20}, {"Milk_EPD", 5}, {"Yearling_Weight_EPD", 7},
-        {"Maternal_Weaning_Wt_EPD", 15}, // 20 / 2 + 5
+        {"Birth_Weight_EPD", 1},    {"Weaning_Weight_EPD", 20},      {"Milk_EPD", 5},
+        {"Yearling_Weight_EPD", 7}, {"Maternal_Weaning_Wt_EPD", 15}, // 20 / 2 + 5
     };
     for (const auto& [field, value] : kept)
         EXPECT_DOUBLE_EQ(storedEPD(calf, field).toDouble(), value) << field;

@@ -4,19 +4,19 @@
 // the herd, the herd tables the performance figures use, and recorders in place of the
 // message boxes, the progress window and the text viewer.
 
-#include "tests/QStringPrinting.h"
 #include "data/catalog/TableCatalog.h"
+#include "tests/QStringPrinting.h"
 
+#include "database/pVRKCommon.h"
 #include "platform/core/AppFolder.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
 #include "platform/core/TextFileViewer.h"
-#include "database/pVRKCommon.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
+#include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Table.h"
 #include "platform/tablestore/TableDef.h"
-#include "platform/tablestore/Statement.h"
 
 #include <QDate>
 #include <QDir>
@@ -49,10 +49,22 @@ inline TableDef livestockDataDef(bool withCowProblems = true)
         d.fields.removeAt(d.fieldIndex(QStringLiteral("Cow Problems")));
     return d;
 }
-inline TableDef rateOfGainDef() { return shippedDef(QStringLiteral("RateOfGain.db")); }
-inline TableDef epdsDef() { return shippedDef(QStringLiteral("EPDs.db")); }
-inline TableDef epdComparisonsDef() { return shippedDef(QStringLiteral("EPDComparisons.DB")); }
-inline TableDef scoreListDef(const QString& name) { return shippedDef(name); }
+inline TableDef rateOfGainDef()
+{
+    return shippedDef(QStringLiteral("RateOfGain.db"));
+}
+inline TableDef epdsDef()
+{
+    return shippedDef(QStringLiteral("EPDs.db"));
+}
+inline TableDef epdComparisonsDef()
+{
+    return shippedDef(QStringLiteral("EPDComparisons.DB"));
+}
+inline TableDef scoreListDef(const QString& name)
+{
+    return shippedDef(name);
+}
 
 class Herd : public ::testing::Test {
 protected:
@@ -113,9 +125,9 @@ protected:
 
     QVariant animalValue(const QString& id, const QString& field)
     {
-        return db->scalar(QStringLiteral("SELECT %1 FROM \"LivestockData\" WHERE \"Animal ID\" = ?")
-                              .arg(quoteIdentifier(field)),
-                          {id});
+        return db->scalar(
+            QStringLiteral("SELECT %1 FROM \"LivestockData\" WHERE \"Animal ID\" = ?").arg(quoteIdentifier(field)),
+            {id});
     }
 
     QStringList logLines(const QString& fileName) const
@@ -150,6 +162,9 @@ protected:
     int weighingCounter = 0;
 };
 
-inline QDate d(int y, int m, int day) { return QDate(y, m, day); }
+inline QDate d(int y, int m, int day)
+{
+    return QDate(y, m, day);
+}
 
 } // namespace herdtest

@@ -28,10 +28,10 @@ struct GainCase {
     QList<TWeighing> weighings;
     double birthWeight;
     bool hasDateOfBirth;
-    double expected;  // -1: none
+    double expected; // -1: none
     QStringList missing;
-    bool stored;      // whether the gain goes into the field
-    double storedAs;  // to 2 decimals
+    bool stored;     // whether the gain goes into the field
+    double storedAs; // to 2 decimals
 };
 
 } // namespace
@@ -44,48 +44,143 @@ TEST(AverageDailyGainFormula, CasesWorkedOutByHand)
         {"dates without weights", {w(d(2003, 1, 1), {}), w(d(2003, 3, 1), {})}, 0, true, -1, {Weights}, false, 0},
         {"one weighing, born: days 0", {w(d(2003, 1, 1), 300)}, 0, true, -1, {Weighed}, false, 0},
         {"one weighing, no date of birth", {w(d(2003, 1, 1), 300)}, 0, false, -1, {}, false, 0},
-        {"two weighings on one day", {w(d(2003, 1, 1), 300), w(d(2003, 1, 1), 320)}, 0, true, -1, {Range, Weighed},
-         false, 0},
-        {"two on one day, no date of birth", {w(d(2003, 1, 1), 300), w(d(2003, 1, 1), 320)}, 0, false, -1, {Range},
-         false, 0},
+        {"two weighings on one day",
+         {w(d(2003, 1, 1), 300), w(d(2003, 1, 1), 320)},
+         0,
+         true,
+         -1,
+         {Range, Weighed},
+         false,
+         0},
+        {"two on one day, no date of birth",
+         {w(d(2003, 1, 1), 300), w(d(2003, 1, 1), 320)},
+         0,
+         false,
+         -1,
+         {Range},
+         false,
+         0},
         // 1 Jan to 11 Apr 2003 is 100 days.
         {"100 days, 300 to 400", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 400)}, 0, true, 1.0, {}, true, 1.0},
-        {"birth weight 0.5 counts as none", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 400)}, 0.5, true, 1.0, {}, true,
+        {"birth weight 0.5 counts as none",
+         {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 400)},
+         0.5,
+         true,
+         1.0,
+         {},
+         true,
          1.0},
-        {"birth weight 80, heaviest 480, 200 days", {w(d(2003, 1, 1), 300, 120), w(d(2003, 3, 22), 480, 200)}, 80, true,
-         2.0, {}, true, 2.0},
+        {"birth weight 80, heaviest 480, 200 days",
+         {w(d(2003, 1, 1), 300, 120), w(d(2003, 3, 22), 480, 200)},
+         80,
+         true,
+         2.0,
+         {},
+         true,
+         2.0},
         {"birth weight 1 uses the days from birth", {w(d(2003, 1, 1), 101, 50)}, 1.0, true, 2.0, {}, true, 2.0},
         {"birth weight, no days from birth", {w(d(2003, 1, 1), 300)}, 80, true, -1, {Weighed}, false, 0},
         {"birth weight, weighed before birth", {w(d(2003, 1, 1), 300, -1)}, 80, true, -1, {Weighed}, false, 0},
         // Without a date of birth there are no days from birth: the user is told why.
-        {"birth weight, no date of birth", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 400)}, 80, false, -1,
-         {QStringLiteral("Date of Birth")}, false, 0},
+        {"birth weight, no date of birth",
+         {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 400)},
+         80,
+         false,
+         -1,
+         {QStringLiteral("Date of Birth")},
+         false,
+         0},
         // A loss is a loss: 500 on 1 Jan, 400 on 11 Apr is -1 a day, never +1.
-        {"loss of weight without birth weight", {w(d(2003, 1, 1), 500), w(d(2003, 4, 11), 400)}, 0, true, -1.0, {},
-         false, 0},
-        {"net change, not the extremes", {w(d(2003, 1, 1), 300), w(d(2003, 2, 1), 500), w(d(2003, 4, 11), 450)}, 0,
-         true, 1.5, {}, true, 1.5},
+        {"loss of weight without birth weight",
+         {w(d(2003, 1, 1), 500), w(d(2003, 4, 11), 400)},
+         0,
+         true,
+         -1.0,
+         {},
+         false,
+         0},
+        {"net change, not the extremes",
+         {w(d(2003, 1, 1), 300), w(d(2003, 2, 1), 500), w(d(2003, 4, 11), 450)},
+         0,
+         true,
+         1.5,
+         {},
+         true,
+         1.5},
         {"same-day weighings: lightest first, heaviest last",
-         {w(d(2003, 1, 1), 310), w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 395), w(d(2003, 4, 11), 400)}, 0, true, 1.0,
-         {}, true, 1.0},
-        {"undated weights play no part", {w(d(2003, 1, 1), 300), w({}, 900), w(d(2003, 4, 11), 400)}, 0, true, 1.0, {},
-         true, 1.0},
+         {w(d(2003, 1, 1), 310), w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 395), w(d(2003, 4, 11), 400)},
+         0,
+         true,
+         1.0,
+         {},
+         true,
+         1.0},
+        {"undated weights play no part",
+         {w(d(2003, 1, 1), 300), w({}, 900), w(d(2003, 4, 11), 400)},
+         0,
+         true,
+         1.0,
+         {},
+         true,
+         1.0},
         // A row dated (or given days from birth) before its weight is entered spans no days.
-        {"a date without a weight, no birth weight", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 400), w(d(2003, 7, 20), {})},
-         0, true, 1.0, {}, true, 1.0},
-        {"days from birth without a weight", {w(d(2003, 3, 22), 480, 200), w(d(2003, 7, 20), {}, 320)}, 80, true, 2.0, {},
-         true, 2.0},
-        {"one weight and a date without one", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), {})}, 0, true, -1, {Weighed},
-         false, 0},
+        {"a date without a weight, no birth weight",
+         {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 400), w(d(2003, 7, 20), {})},
+         0,
+         true,
+         1.0,
+         {},
+         true,
+         1.0},
+        {"days from birth without a weight",
+         {w(d(2003, 3, 22), 480, 200), w(d(2003, 7, 20), {}, 320)},
+         80,
+         true,
+         2.0,
+         {},
+         true,
+         2.0},
+        {"one weight and a date without one",
+         {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), {})},
+         0,
+         true,
+         -1,
+         {Weighed},
+         false,
+         0},
         // Thresholds and rounding.
         {"0.0085 is not stored", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 300.85)}, 0, true, 0.0085, {}, false, 0},
-        {"0.009 exactly is stored as 0.01", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 300.9)}, 0, true, 0.009, {}, true,
+        {"0.009 exactly is stored as 0.01",
+         {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 300.9)},
+         0,
+         true,
+         0.009,
+         {},
+         true,
          0.01},
-        {"0.0131 is stored as 0.01", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 301.31)}, 0, true, 0.0131, {}, true,
+        {"0.0131 is stored as 0.01",
+         {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 301.31)},
+         0,
+         true,
+         0.0131,
+         {},
+         true,
          0.01},
-        {"a tie rounds half away from zero", {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 412.5)}, 0, true, 1.125, {}, true,
+        {"a tie rounds half away from zero",
+         {w(d(2003, 1, 1), 300), w(d(2003, 4, 11), 412.5)},
+         0,
+         true,
+         1.125,
+         {},
+         true,
          1.13},
-        {"2.345 rounds to 2.35", {w(d(2003, 1, 1), 100, 0), w(d(2003, 4, 11), 334.5, 100)}, 100, true, 2.345, {}, true,
+        {"2.345 rounds to 2.35",
+         {w(d(2003, 1, 1), 100, 0), w(d(2003, 4, 11), 334.5, 100)},
+         100,
+         true,
+         2.345,
+         {},
+         true,
          2.35},
     };
     for (const GainCase& c : cases) {
@@ -157,8 +252,8 @@ TEST_F(AverageDailyGain, MissingDataEmptiesTheGainAndSaysWhat)
     openAnimal(t, "A1");
     QString message;
     ASSERT_TRUE(CalculateAverageDailyGain(t, true, message));
-    const QString expected = QStringLiteral("The following information has not been entered for this animal: ") +
-                             CRLF + QStringLiteral("Weights") + CRLF + QStringLiteral("Dates Weighed");
+    const QString expected = QStringLiteral("The following information has not been entered for this animal: ") + CRLF
+                             + QStringLiteral("Weights") + CRLF + QStringLiteral("Dates Weighed");
     EXPECT_EQ(message, expected);
     EXPECT_FALSE(animalValue("A1", "Average Daily Gain").isValid());
     ASSERT_EQ(messages.count(Platform::MessageKind::Information), 1);
@@ -211,11 +306,11 @@ TEST_F(AverageDailyGain, UpdateDaysFromBirthBringsTheAnimalsRowsUpToDate)
 {
     addAnimal("A1", "101", {{"Date of Birth", d(2003, 5, 1)}, {"Avg Daily Gain Wt Units", "kg"}});
     addAnimal("A2", "102", {{"Date of Birth", d(2003, 5, 1)}, {"Avg Daily Gain Wt Units", "lbs"}});
-    addWeighing("A1", d(2003, 5, 1), 40.0);                    // day of birth: 0
-    addWeighing("A1", d(2003, 4, 24), 38.0);                   // a week before: -1
-    addWeighing("A1", {}, 50.0, "Sale weight");                // no date: days emptied
-    addWeighing("A1", {}, 60.0, {}, 77);                       // neither date nor description: untouched
-    addWeighing("A2", d(2003, 6, 1), 90.0);                    // another animal: untouched
+    addWeighing("A1", d(2003, 5, 1), 40.0);     // day of birth: 0
+    addWeighing("A1", d(2003, 4, 24), 38.0);    // a week before: -1
+    addWeighing("A1", {}, 50.0, "Sale weight"); // no date: days emptied
+    addWeighing("A1", {}, 60.0, {}, 77);        // neither date nor description: untouched
+    addWeighing("A2", d(2003, 6, 1), 90.0);     // another animal: untouched
     Table animals;
     openAnimal(animals, "A1");
     Table weighings(QStringLiteral("VRK_Livestock"), QStringLiteral("RateOfGain.db"));
@@ -229,8 +324,8 @@ TEST_F(AverageDailyGain, UpdateDaysFromBirthBringsTheAnimalsRowsUpToDate)
                                          "WHERE \"Animal ID\" = ? ORDER BY \"Weight\""));
         st.bind(1, id);
         while (st.step())
-            out << QStringLiteral("%1 %2 %3").arg(st.text(0), st.isNull(1) ? "-" : st.text(1),
-                                                  st.isNull(2) ? "-" : st.text(2));
+            out << QStringLiteral("%1 %2 %3")
+                       .arg(st.text(0), st.isNull(1) ? "-" : st.text(1), st.isNull(2) ? "-" : st.text(2));
         return out;
     };
     EXPECT_EQ(rows("A1"), (QStringList{"38.0 kg -1", "40.0 kg 0", "50.0 kg -", "60.0 - 77"}));
@@ -255,9 +350,9 @@ TEST_F(AverageDailyGainRun, WritesTheLogAndTheFiguresOfEveryAnimal)
     addAnimal("A3", "3", {{"Birth Weight", 80.0}, {"Date of Birth", d(2003, 1, 1)}});
     addAnimal("A4", "ab", {});
     addWeighing("A1", d(2003, 1, 1), 100.0);
-    addWeighing("A1", d(2003, 4, 11), 200.0);                  // 100 days: gain 1.0
-    addWeighing("A3", d(2003, 7, 20), 481.0);                  // days from birth 200: (481-80)/200 -> 2.01
-    addWeighing("A4", {}, {}, {}, {});                         // an empty row: deleted by the run
+    addWeighing("A1", d(2003, 4, 11), 200.0); // 100 days: gain 1.0
+    addWeighing("A3", d(2003, 7, 20), 481.0); // days from birth 200: (481-80)/200 -> 2.01
+    addWeighing("A4", {}, {}, {}, {});        // an empty row: deleted by the run
     messages.queueAnswer(true);
 
     EXPECT_FALSE(CalculateAverageDailyGainForAllAnimals());
@@ -267,11 +362,12 @@ TEST_F(AverageDailyGainRun, WritesTheLogAndTheFiguresOfEveryAnimal)
     EXPECT_FALSE(animalValue("A2", "Average Daily Gain").isValid());
     EXPECT_DOUBLE_EQ(animalValue("A2", "Most Recent Weight").toDouble(), 410.0);
     EXPECT_DOUBLE_EQ(animalValue("A3", "Average Daily Gain").toDouble(), 2.01);
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT \"Days_From_Birth\" FROM \"RateOfGain\" WHERE \"Animal ID\" = 'A3'"))
-                  .toInt(),
-              200);
-    EXPECT_EQ(db->scalar(QStringLiteral("SELECT \"Weight_Units\" FROM \"RateOfGain\" WHERE \"Weight\" = 200")).toString(),
-              QStringLiteral("lbs"));
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("SELECT \"Days_From_Birth\" FROM \"RateOfGain\" WHERE \"Animal ID\" = 'A3'")).toInt(),
+        200);
+    EXPECT_EQ(
+        db->scalar(QStringLiteral("SELECT \"Weight_Units\" FROM \"RateOfGain\" WHERE \"Weight\" = 200")).toString(),
+        QStringLiteral("lbs"));
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT COUNT(*) FROM \"RateOfGain\" WHERE \"Animal ID\" = 'A4'")).toInt(), 0);
 
     // Four animals: the progress window was shown and is closed again.
@@ -330,8 +426,8 @@ TEST_F(AverageDailyGainRun, ASuccessfulRunOffersNothingAndEndsWithTheSuccessLine
     const QStringList log = logLines(QStringLiteral("AverageDailyGainMessages.txt"));
     ASSERT_EQ(log.size(), 8);
     EXPECT_EQ(log[0], QStringLiteral("Calculation Performed:  Average Daily Gain for all 3 animals"));
-    EXPECT_EQ(log[7],
-              QStringLiteral("Successfully calculated the Average Daily Gain for all animals in the current database."));
+    EXPECT_EQ(log[7], QStringLiteral(
+                          "Successfully calculated the Average Daily Gain for all animals in the current database."));
     EXPECT_DOUBLE_EQ(animalValue("A3", "Average Daily Gain").toDouble(), 3.0);
 }
 
@@ -388,10 +484,13 @@ TEST_F(AverageDailyGainRun, TheCleanUpDeletesOnlyRowsThatHoldNothing)
     CalculateAverageDailyGainForAllAnimals();
     const auto kept = [&](const Row& r) {
         if (r.weight.isValid())
-            return db->scalar(QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Weight\" = ?"), {r.weight}).isValid();
+            return db->scalar(QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Weight\" = ?"), {r.weight})
+                .isValid();
         if (r.description.isValid())
-            return db->scalar(QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Weight_Description\" = ?"),
-                              {r.description}).isValid();
+            return db
+                ->scalar(QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Weight_Description\" = ?"),
+                         {r.description})
+                .isValid();
         if (r.comments)
             return db->scalar(QStringLiteral("SELECT 1 FROM \"RateOfGain\" WHERE \"Comments\" IS NOT NULL")).isValid();
         if (r.days.isValid())
@@ -429,8 +528,9 @@ TEST(ResultsLog, TimeStampAndBlocks)
 
     TResultsLog log(TResultsLogKind::AdjustedWeights, QStringLiteral("/herd/"));
     EXPECT_EQ(log.fileName(), QStringLiteral("/herd/AdjustedWeightMessages.txt"));
-    log.WriteHeader(QStringLiteral("Calculations performed: \"205 Day\"."), QStringLiteral("Calculate All Adjusted Weights"),
-                    QStringLiteral("Main Database"), QDateTime(QDate(2026, 12, 12), QTime(15, 7)));
+    log.WriteHeader(QStringLiteral("Calculations performed: \"205 Day\"."),
+                    QStringLiteral("Calculate All Adjusted Weights"), QStringLiteral("Main Database"),
+                    QDateTime(QDate(2026, 12, 12), QTime(15, 7)));
     log.AddAnimalBlock(QStringLiteral("7"), QStringLiteral("Weaning Weight"), QString());
     log.AddAnimalBlock(QStringLiteral("8"), QString(), QStringLiteral("line one\r\nline two"));
     const QStringList expected = {
@@ -451,7 +551,7 @@ TEST(ResultsLog, TimeStampAndBlocks)
         QString(),
     };
     EXPECT_EQ(log.lines(), expected);
-    for (auto kind : {TResultsLogKind::AverageDailyGain, TResultsLogKind::WeightRatios,
-                      TResultsLogKind::MostRecentWeights})
+    for (auto kind :
+         {TResultsLogKind::AverageDailyGain, TResultsLogKind::WeightRatios, TResultsLogKind::MostRecentWeights})
         EXPECT_FALSE(ResultsLogFileName(kind).isEmpty());
 }

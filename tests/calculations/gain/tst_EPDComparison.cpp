@@ -13,8 +13,9 @@ TEST(EPDComparisonFormat, ShowsOneOrTwoDecimals)
         double value;
         const char* expected;
     } cases[] = {
-        {12.5, "12.5"}, {10.25, "10.25"}, {1.234, "1.23"}, {2, "2.0"},     {0, "0.0"},         {-0.5, "-0.5"},
-        {1.115, "1.12"}, {-2.345, "-2.35"}, {-0.001, "0.0"}, {-100, "-100.0"}, {1234.567, "1234.57"},
+        {12.5, "12.5"},  {10.25, "10.25"}, {1.234, "1.23"},       {2, "2.0"},
+        {0, "0.0"},      {-0.5, "-0.5"},   {1.115, "1.12"},       {-2.345, "-2.35"},
+        {-0.001, "0.0"}, {-100, "-100.0"}, {1234.567, "1234.57"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatEPD(c.value), QString::fromLatin1(c.expected)) << c.value;
@@ -32,12 +33,13 @@ protected:
     }
     void addEPDs(const QString& id, const QVariantList& epds, const QVariantList& accs)
     {
-        db->execute(QStringLiteral("INSERT INTO \"EPDs\" (\"EPD ID\", \"Animal ID\", \"Birth_Weight_EPD\", "
-                                   "\"Weaning_Weight_EPD\", \"Milk_EPD\", \"Maternal_Weaning_Wt_EPD\", "
-                                   "\"Yearling_Weight_EPD\", \"Birth_Weight_ACC\", \"Weaning_Weight_ACC\", \"Milk_ACC\", "
-                                   "\"Yearling_Weight_ACC\", \"Maternal_Weaning_Wt_ACC\") "
-                                   "VALUES (?,?,?,?,?,?,?,?,?,?,?,0.99)"),
-                    QVariantList{QStringLiteral("E") + id, id} + epds + accs);
+        db->execute(
+            QStringLiteral("INSERT INTO \"EPDs\" (\"EPD ID\", \"Animal ID\", \"Birth_Weight_EPD\", "
+                           "\"Weaning_Weight_EPD\", \"Milk_EPD\", \"Maternal_Weaning_Wt_EPD\", "
+                           "\"Yearling_Weight_EPD\", \"Birth_Weight_ACC\", \"Weaning_Weight_ACC\", \"Milk_ACC\", "
+                           "\"Yearling_Weight_ACC\", \"Maternal_Weaning_Wt_ACC\") "
+                           "VALUES (?,?,?,?,?,?,?,?,?,?,?,0.99)"),
+            QVariantList{QStringLiteral("E") + id, id} + epds + accs);
     }
     void choose(const QVariant& first, const QVariant& second)
     {
@@ -115,5 +117,5 @@ TEST_F(EPDComparison, AFailedLoadIsReported)
     Table closed; // no comparison row to read
     UpdateEPDComparisonSecond(closed, query, panel);
     EXPECT_EQ(errors(), QStringList{"Error: cannot update the EPD comparison values for the second animal.\r\n"
-                                             "Please contact Tolvane Development for support."});
+                                    "Please contact Tolvane Development for support."});
 }

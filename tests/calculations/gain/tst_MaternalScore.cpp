@@ -14,8 +14,8 @@ protected:
     void createTables() override
     {
         db->createTable(livestockDataDef());
-        for (const char* list : {"CalvingEaseList.DB", "CalvingPeriodList.DB", "CalfBirthConditionList.DB",
-                                 "CowProblemsList.DB"})
+        for (const char* list :
+             {"CalvingEaseList.DB", "CalvingPeriodList.DB", "CalfBirthConditionList.DB", "CowProblemsList.DB"})
             db->createTable(scoreListDef(QString::fromLatin1(list)));
     }
     void addScores(const QString& list, std::initializer_list<int> scores)

@@ -29,8 +29,8 @@ protected:
 TEST_F(PerformanceHooks, TheRecordRulesReachTheCalculations)
 {
     const CalculationHooks& hooks = Calculations();
-    ASSERT_TRUE(hooks.CalculateMaternalScore && hooks.CalculateAnimalWeightRatios && hooks.UpdateMostRecentWeight &&
-                hooks.CalculateAverageDailyGain);
+    ASSERT_TRUE(hooks.CalculateMaternalScore && hooks.CalculateAnimalWeightRatios && hooks.UpdateMostRecentWeight
+                && hooks.CalculateAverageDailyGain);
 
     addAnimal("A1", "1", {{"Sex", "M"}, {"Weaning Weight", 500.0}, {"Calving Ease", 2}, {"Cow Problems", 1}});
     addWeighing("A1", d(2003, 1, 1), 300.0);

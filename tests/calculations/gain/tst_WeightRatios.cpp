@@ -53,29 +53,30 @@ protected:
 
 QStringList formulas(const QString& wm, const QString& wf, const QString& ym, const QString& yf)
 {
-    return {QStringLiteral("Formulas:"),
-            QStringLiteral("Weight Ratio Calculation:"),
-            QStringLiteral("     Weaning weight ratio = (weaning weight of calf / average weaning weight for the entire "
-                           "herd of the same sex) X 100"),
-            QString(),
-            QStringLiteral("Cow/Calf Weight Ratio Calculation:"),
-            QStringLiteral("     Cow/Calf Weaning weight ratio = (weaning weight of calf / most recent weight of cow) X "
-                           "100"),
-            QString(),
-            QStringLiteral("Average Weaning Weight for Males:      ") + wm,
-            QStringLiteral("Average Weaning Weight for Females:  ") + wf,
-            QString(),
-            QStringLiteral("Average Yearling Weight for Males:       ") + ym,
-            QStringLiteral("Average Yearling Weight for Females:   ") + yf};
+    return {
+        QStringLiteral("Formulas:"),
+        QStringLiteral("Weight Ratio Calculation:"),
+        QStringLiteral("     Weaning weight ratio = (weaning weight of calf / average weaning weight for the entire "
+                       "herd of the same sex) X 100"),
+        QString(),
+        QStringLiteral("Cow/Calf Weight Ratio Calculation:"),
+        QStringLiteral("     Cow/Calf Weaning weight ratio = (weaning weight of calf / most recent weight of cow) X "
+                       "100"),
+        QString(),
+        QStringLiteral("Average Weaning Weight for Males:      ") + wm,
+        QStringLiteral("Average Weaning Weight for Females:  ") + wf,
+        QString(),
+        QStringLiteral("Average Yearling Weight for Males:       ") + ym,
+        QStringLiteral("Average Yearling Weight for Females:   ") + yf};
 }
 
 // One animal's lines: the rule, its tag, then per calculation with a message an empty line,
 // the title and the indented message.
 QStringList animalLines(const QString& tag, const QList<QPair<int, QString>>& messages)
 {
-    static const char* const titles[4] = {"Weaning Weight Ratio Calculation:", "Yearling Weight Ratio Calculation:",
-                                          "Cow/Calf Weaning Weight Ratio Calculation:",
-                                          "Cow/Calf Yearling Weight Ratio Calculation:"};
+    static const char* const titles[4] = {
+        "Weaning Weight Ratio Calculation:", "Yearling Weight Ratio Calculation:",
+        "Cow/Calf Weaning Weight Ratio Calculation:", "Cow/Calf Yearling Weight Ratio Calculation:"};
     QStringList out{QString(82, QLatin1Char('-')), QStringLiteral("Tag No: ") + tag};
     for (const auto& [calc, msg] : messages)
         out << QString() << QString::fromLatin1(titles[calc]) << QStringLiteral("     ") + msg;
@@ -206,7 +207,8 @@ TEST_F(WeightRatios, KeptHerdTotalsEqualACountAfterEveryWrite)
         {"a weight changed", "UPDATE \"LivestockData\" SET \"Weaning Weight\" = 498.7 WHERE \"Animal ID\" = 'M1'"},
         {"a weight cleared", "UPDATE \"LivestockData\" SET \"Weaning Weight\" = NULL WHERE \"Animal ID\" = 'S1'"},
         {"a bull become a cow", "UPDATE \"LivestockData\" SET \"Sex\" = 'F' WHERE \"Animal ID\" = 'B1'"},
-        {"a sex in lower case leaves its class", "UPDATE \"LivestockData\" SET \"Sex\" = 'm' WHERE \"Animal ID\" = 'M1'"},
+        {"a sex in lower case leaves its class",
+         "UPDATE \"LivestockData\" SET \"Sex\" = 'm' WHERE \"Animal ID\" = 'M1'"},
         {"another field only", "UPDATE \"LivestockData\" SET \"Tag No\" = 'X' WHERE \"Animal ID\" = 'C1'"},
         {"an animal deleted", "DELETE FROM \"LivestockData\" WHERE \"Animal ID\" = 'N1'"},
     };

@@ -1,13 +1,13 @@
-#include "tests/QStringPrinting.h"
 #include "calculations/pPastureHeadCounts.h"
+#include "tests/QStringPrinting.h"
 
 #include "data/catalog/TableCatalog.h"
 
+#include "database/ScreenHooks.h"
+#include "database/pVRKCommon.h"
 #include "platform/core/AppFolder.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Messages.h"
-#include "database/ScreenHooks.h"
-#include "database/pVRKCommon.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QDir>
@@ -62,7 +62,8 @@ protected:
                         {id, id, sex, born.isValid() ? QVariant(born.toString(Qt::ISODate)) : QVariant()});
         db->execute("INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Pasture Records ID\", \"Animal ID\", "
                     "\"Date Moved In\", \"Date Moved Out\") VALUES (?, ?, ?, ?, ?)",
-                    {QStringLiteral("S%1").arg(++stays), record, id, in.isValid() ? QVariant(in.toString(Qt::ISODate)) : QVariant(),
+                    {QStringLiteral("S%1").arg(++stays), record, id,
+                     in.isValid() ? QVariant(in.toString(Qt::ISODate)) : QVariant(),
                      out.isValid() ? QVariant(out.toString(Qt::ISODate)) : QVariant()});
     }
     PastureHeadCounts count(const QDate& today, const QString& record = "P1")
@@ -75,8 +76,8 @@ protected:
     QList<QVariant> stored(const QString& record)
     {
         QList<QVariant> out;
-        for (const char* f : {"Number of Bulls", "Number of Cows", "Number of Calves", "Number of Steers",
-                              "Total Number Pastured"})
+        for (const char* f :
+             {"Number of Bulls", "Number of Cows", "Number of Calves", "Number of Steers", "Total Number Pastured"})
             out << db->scalar(QStringLiteral("SELECT \"%1\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?")
                                   .arg(QLatin1String(f)),
                               {record});
@@ -172,6 +173,7 @@ TEST_F(HeadCounts, FailuresKeepTheFiguresAndAreReported)
     db->execute("ALTER TABLE \"LivestockData\" RENAME TO \"Elsewhere\"");
     EXPECT_FALSE(CalculateAnimalsInPasture("P1"));
     db->execute("ALTER TABLE \"Elsewhere\" RENAME TO \"LivestockData\"");
-    EXPECT_EQ(messages.errors(), QStringList({"Error: cannot calculate the number of animals in the current pasture."}));
+    EXPECT_EQ(messages.errors(),
+              QStringList({"Error: cannot calculate the number of animals in the current pasture."}));
     EXPECT_EQ(stored("P1"), QList<QVariant>({QVariant(), 7, QVariant(), QVariant(), QVariant()}));
 }

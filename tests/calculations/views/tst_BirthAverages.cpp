@@ -1,16 +1,16 @@
 // The birth averages: which cows are listed for a year and a group, how their calves are
 // counted and listed, the one-transaction rebuild and the total.
 
-#include "tests/QStringPrinting.h"
 #include "calculations/dViews.h"
+#include "tests/QStringPrinting.h"
 
 #include "data/catalog/TableCatalog.h"
 
+#include "database/pVRKCommon.h"
 #include "platform/core/AppFolder.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
-#include "database/pVRKCommon.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QDir>
@@ -128,15 +128,16 @@ protected:
     std::map<QString, Row> rows()
     {
         std::map<QString, Row> out;
-        ts::Query q("VRK_Livestock",
-                    "SELECT \"DamTagNo\", \"MaleCount\", \"FemaleCount\", \"OffspringTagNos\", \"DeadOffspringTagNos\", "
-                    "\"OrphanOffspringTagNos\", \"CulledOffspringTagNos\", \"Animal_ID\", \"Group\" FROM \"BirthAverages\"");
+        ts::Query q(
+            "VRK_Livestock",
+            "SELECT \"DamTagNo\", \"MaleCount\", \"FemaleCount\", \"OffspringTagNos\", \"DeadOffspringTagNos\", "
+            "\"OrphanOffspringTagNos\", \"CulledOffspringTagNos\", \"Animal_ID\", \"Group\" FROM \"BirthAverages\"");
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             const QString tag = q.field(0).asString();
             EXPECT_EQ(q.field(7).asString(), ids.at(tag));
-            out[tag] = {q.field(1).asInt(), q.field(2).asInt(), q.field(3).asString(), q.field(4).asString(),
-                        q.field(5).asString(), q.field(6).asString()};
+            out[tag] = {q.field(1).asInt(),    q.field(2).asInt(),    q.field(3).asString(),
+                        q.field(4).asString(), q.field(5).asString(), q.field(6).asString()};
         }
         return out;
     }
@@ -166,12 +167,22 @@ TEST_F(BirthAverages, CowsAndCalvesByYearAndGroup)
         int total;
     } cases[] = {
         // C4 is younger than a year; C5 has no birth date; C1's heifers 103 and 105 are cows too.
-        {"all years, all groups", AllYearsText, AllGroupsText,
-         {{"C1", c1All}, {"C2", c2}, {"C3", none}, {"C5", none}, {"103", none}, {"105", none}}, 6},
-        {"an empty group is all groups", AllYearsText, "",
-         {{"C1", c1All}, {"C2", c2}, {"C3", none}, {"C5", none}, {"103", none}, {"105", none}}, 6},
+        {"all years, all groups",
+         AllYearsText,
+         AllGroupsText,
+         {{"C1", c1All}, {"C2", c2}, {"C3", none}, {"C5", none}, {"103", none}, {"105", none}},
+         6},
+        {"an empty group is all groups",
+         AllYearsText,
+         "",
+         {{"C1", c1All}, {"C2", c2}, {"C3", none}, {"C5", none}, {"103", none}, {"105", none}},
+         6},
         // Cows born before 2003 or without a year; only calves born in 2003, none without a date.
-        {"one year", "2003", AllGroupsText, {{"C1", c1In2003}, {"C2", c2}, {"C5", none}, {"103", none}, {"105", none}}, 4},
+        {"one year",
+         "2003",
+         AllGroupsText,
+         {{"C1", c1In2003}, {"C2", c2}, {"C5", none}, {"103", none}, {"105", none}},
+         4},
         {"one group", AllYearsText, "North", {{"C1", c1All}, {"C3", none}}, 5},
         {"a group with quotes, one year", "2003", kQuotedGroup, {{"C2", c2}}, 1},
         {"a group nobody is in", "2003", "West", {}, 0},

@@ -74,7 +74,7 @@ TEST_F(DBDialogs, FindFirstThenFindNextContinuesTheRememberedSearch)
     answerLocate(QStringLiteral("Q"), true);
     EXPECT_FALSE(ExecuteLocateDialog(&source, true, field, value));
     EXPECT_EQ(value, QStringLiteral("Q"));
-    EXPECT_TRUE(recorder.recorded().isEmpty());  // no messages of its own
+    EXPECT_TRUE(recorder.recorded().isEmpty()); // no messages of its own
 }
 
 TEST_F(DBDialogs, SetupsApplyTheStandardOptionsOnlyToTheirOwnKind)
@@ -91,7 +91,7 @@ TEST_F(DBDialogs, SetupsApplyTheStandardOptionsOnlyToTheirOwnKind)
     EXPECT_TRUE(locate.sortFieldsByName());
 
     FilterDialog filter;
-    SetupLocateDialog(&filter, QStringLiteral("Tag No"), true);  // not a locate dialog: untouched
+    SetupLocateDialog(&filter, QStringLiteral("Tag No"), true); // not a locate dialog: untouched
     ExecuteFilterDialog(&locate, &source, QStringLiteral("Tag No"));
     ExecuteFilterDialog(&filter, &source, QStringLiteral("Birth Weight"));
     EXPECT_EQ(filter.dataSource(), &source);

@@ -203,7 +203,9 @@ void DevExpressHelpersTest::exportsTellTheUser()
     ExportGridToCSV(&s.grid, m_dir->filePath("no/such/folder/herd.csv"));
     bool reported = false;
     for (const RecordedMessage& msg : m_messages->recorded())
-        reported = reported || (msg.kind == MessageKind::Error && msg.text.startsWith("Error: cannot export the data a csv text file."));
+        reported = reported
+                   || (msg.kind == MessageKind::Error
+                       && msg.text.startsWith("Error: cannot export the data a csv text file."));
     QVERIFY(reported);
     // The workbook's failure shows its reason too.
     ExportGridToExcel(&s.grid, m_dir->filePath("no/such/folder/herd.xlsx"));

@@ -2,9 +2,9 @@
 // A QApplication, the tiny herd of the grid tests in a shown grid, and the places of a
 // grid where a user right-clicks.
 
-#include "tests/platform/grid/GridHerdFixture.h"
 #include "tests/QStringPrinting.h"
 #include "tests/TestApplication.h"
+#include "tests/platform/grid/GridHerdFixture.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
@@ -44,7 +44,8 @@ protected:
     {
         QHeaderView* h = grid->view()->header();
         const int logical = col(field)->index();
-        const QPoint inHeader(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2, std::min(h->height() / 2, 6)); // in the titles, above any filter row
+        const QPoint inHeader(h->sectionViewportPosition(logical) + h->sectionSize(logical) / 2,
+                              std::min(h->height() / 2, 6)); // in the titles, above any filter row
         return h->viewport()->mapTo(grid.get(), inHeader);
     }
     QPoint columnX(const char* field, int yInGrid) const

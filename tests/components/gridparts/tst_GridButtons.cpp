@@ -123,8 +123,10 @@ TEST_F(GridNavigatorTest, ButtonsMoveTheGridsFocusedRow)
         TGridNavigator::TNavigateBtn button;
         const char* tag;
     };
-    const Step steps[] = {{TGridNavigator::nbLast, "T10"}, {TGridNavigator::nbFirst, "T01"},
-                          {TGridNavigator::nbNext, "T02"}, {TGridNavigator::nbNext, "T03"},
+    const Step steps[] = {{TGridNavigator::nbLast, "T10"},
+                          {TGridNavigator::nbFirst, "T01"},
+                          {TGridNavigator::nbNext, "T02"},
+                          {TGridNavigator::nbNext, "T03"},
                           {TGridNavigator::nbPrior, "T02"}};
     for (const Step& s : steps) {
         nav.button(s.button)->click();
@@ -363,7 +365,8 @@ TEST_F(GridToolbarTest, ExportsTheGridAndFollowsTheChosenFolder)
         EXPECT_EQ(r.filters.value(1), QStringLiteral("All Files (*.*)")) << c.item;
         const QString written = folder + u'/' + QString::fromLatin1(c.written);
         EXPECT_TRUE(QFile::exists(written)) << c.item;
-        EXPECT_EQ(messages.lastText(), QStringLiteral("Successfully saved the file: \"") + written + QStringLiteral("\"."));
+        EXPECT_EQ(messages.lastText(),
+                  QStringLiteral("Successfully saved the file: \"") + written + QStringLiteral("\"."));
         EXPECT_EQ(QDir(bar->ExportDir()), QDir(folder));
         expectedFolder = folder;
     }
@@ -380,8 +383,9 @@ TEST_F(GridToolbarTest, TheSavedMessageTellsWhatTheWorkbookCouldNotHold)
     dialogs.queueAnswer(file);
     item("mnuiExportToMicrosoftExcel")->trigger();
     ASSERT_TRUE(QFile::exists(file));
-    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("Successfully saved the file: \"") + file
-                                               + QStringLiteral("\".\r\n\r\n1 text(s) longer than a spreadsheet cell holds")))
+    EXPECT_TRUE(
+        messages.lastText().startsWith(QStringLiteral("Successfully saved the file: \"") + file
+                                       + QStringLiteral("\".\r\n\r\n1 text(s) longer than a spreadsheet cell holds")))
         << messages.lastText().toStdString();
 }
 

@@ -166,15 +166,16 @@ TEST_F(GridMenusTest, EachFooterItemSetsTheColumnsTotal)
         const char* shown; // birth weights 80.5 92 71.25 88 76 (null) 79 95
     };
     const Case cases[] = {
-        {"pmnuiSummary", SummaryType::Sum, "581.75"}, {"pmnuiMinimum", SummaryType::Min, "71.25"},
-        {"pmnuiMaximum", SummaryType::Max, "95"},     {"pmnuiCount", SummaryType::Count, "8"},
+        {"pmnuiSummary", SummaryType::Sum, "581.75"},     {"pmnuiMinimum", SummaryType::Min, "71.25"},
+        {"pmnuiMaximum", SummaryType::Max, "95"},         {"pmnuiCount", SummaryType::Count, "8"},
         {"pmnuiAverage", SummaryType::Average, "83.107"}, {"pmnuiNone", SummaryType::None, ""},
     };
     for (const Case& c : cases) {
         find(footer("Birth Weight"), c.item)->trigger();
         EXPECT_EQ(col("Birth Weight")->footerSummaryType(), c.type) << c.item;
         const QString shown = grid->footerText(col("Birth Weight"));
-        EXPECT_TRUE(*c.shown ? shown.startsWith(QString::fromLatin1(c.shown)) : shown.isEmpty()) << c.item << " " << shown.toStdString();
+        EXPECT_TRUE(*c.shown ? shown.startsWith(QString::fromLatin1(c.shown)) : shown.isEmpty())
+            << c.item << " " << shown.toStdString();
         EXPECT_TRUE(find(footer("Birth Weight"), c.item)->isChecked()) << c.item;
     }
 }
@@ -191,8 +192,10 @@ TEST_F(GridMenusTest, AFooterKindKeepsTheColumnsOwnSummaryField)
 
 TEST_F(GridMenusTest, GroupFooterMenuChangesTheGroupTotalAndSurvivesARegroup)
 {
-    grid->setSummaryGroups({{QStringLiteral("Default"), true,
-                             {{QStringLiteral("Birth Weight"), SummaryType::Sum, QString(), col("Birth Weight")->name()}}}});
+    grid->setSummaryGroups(
+        {{QStringLiteral("Default"),
+          true,
+          {{QStringLiteral("Birth Weight"), SummaryType::Sum, QString(), col("Birth Weight")->name()}}}});
     grid->setShowRowFooter(true);
     grid->groupBy(col("Pasture"));
     grid->expandAll();

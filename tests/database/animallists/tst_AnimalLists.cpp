@@ -79,7 +79,10 @@ TEST_F(AnimalLists, AvailableAnimalsByDeadSoldAndSelected)
         {"dead ones when asked", true, true, false, {plain, emptyFlags, dead}},
         {"sold ones when asked", true, false, true, {plain, emptyFlags, sold}},
         {"both", true, true, true, {plain, emptyFlags, dead, sold}},
-        {"unrestricted: every animal, the selected one too", false, false, false,
+        {"unrestricted: every animal, the selected one too",
+         false,
+         false,
+         false,
          {plain, emptyFlags, dead, sold, chosen}},
     };
     for (const Case& c : cases) {

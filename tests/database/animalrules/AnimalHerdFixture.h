@@ -4,7 +4,6 @@
 // "Main Database" herd opened, a message recorder, and the calculation hooks bound to
 // recorders that do what the calculations would write.
 
-#include "tests/InstalledProgramFixture.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
@@ -12,6 +11,7 @@
 #include "database/pHerdDatabase.h"
 #include "database/pRecordRules.h"
 #include "database/pVRKCommon.h"
+#include "tests/InstalledProgramFixture.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Messages.h"
@@ -126,10 +126,15 @@ protected:
     }
     qint64 count(const QString& table, const QString& where = QStringLiteral("1"), const QVariantList& values = {})
     {
-        return herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2").arg(table, where), values).toLongLong();
+        return herd()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\" WHERE %2").arg(table, where), values)
+            .toLongLong();
     }
     QString counter() { return herd().scalar(QStringLiteral("SELECT \"ID\" FROM \"IDTable\"")).toString(); }
-    void setCounter(const QString& value) { herd().execute(QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = ?"), {value}); }
+    void setCounter(const QString& value)
+    {
+        herd().execute(QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = ?"), {value});
+    }
     QString prefix() const { return QStringLiteral("0001"); }
 
     CalculationHooks m_savedHooks;

@@ -9,11 +9,16 @@ namespace {
 
 // Every detail table with the field that holds its own key.
 const char* const kDetailTables[][2] = {
-    {"TestRecords", "Test Record ID"},     {"MedicalRecords", "Medical Record ID"},
-    {"FeedRecords", "Feed ID"},            {"Expenses", "Expense ID"},
-    {"Pictures", "Picture ID"},            {"RateOfGain", "Rate Of Gain ID"},
-    {"BreedingData", "BreedingDataID"},    {"Measurements", "Measurement ID"},
-    {"EPDs", "EPD ID"},                    {"AnimalsPastured", "Animals Pastured ID"},
+    {"TestRecords", "Test Record ID"},
+    {"MedicalRecords", "Medical Record ID"},
+    {"FeedRecords", "Feed ID"},
+    {"Expenses", "Expense ID"},
+    {"Pictures", "Picture ID"},
+    {"RateOfGain", "Rate Of Gain ID"},
+    {"BreedingData", "BreedingDataID"},
+    {"Measurements", "Measurement ID"},
+    {"EPDs", "EPD ID"},
+    {"AnimalsPastured", "Animals Pastured ID"},
     {"CarcassRecords", "Carcass ID"},
 };
 
@@ -33,13 +38,15 @@ protected:
         for (const auto& table : kDetailTables)
             for (const QString& animal : {a, a, b}) {
                 const QString key = prefix() + QString::number(++n).rightJustified(11, '0');
-                herd().execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"Animal ID\") VALUES (?, ?)").arg(table[0], table[1]),
-                               {key, animal});
+                herd().execute(
+                    QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"Animal ID\") VALUES (?, ?)").arg(table[0], table[1]),
+                    {key, animal});
             }
         const QStringList comparisons[] = {{"1", a, b}, {"2", c, a}, {"3", b, c}};
         for (const QStringList& row : comparisons)
-            herd().execute("INSERT INTO \"EPDComparisons\" (\"Comp_EPD_ID\", \"Animal_ID1\", \"Animal_ID2\") VALUES (?, ?, ?)",
-                           {row[0], row[1], row[2]});
+            herd().execute(
+                "INSERT INTO \"EPDComparisons\" (\"Comp_EPD_ID\", \"Animal_ID1\", \"Animal_ID2\") VALUES (?, ?, ?)",
+                {row[0], row[1], row[2]});
     }
 
     qint64 detailRows(const QString& animal)
@@ -170,9 +177,10 @@ TEST_F(AnimalDelete, ChoiceListsOfTheLivestockScreen)
                                     {"000100000000802", "2005-02-01", "S2", "Late"},
                                     {"000100000000803", "", "S3", "Undated"}};
     for (const QStringList& r : breeding)
-        herd().execute("INSERT INTO \"BreedingData\" (\"BreedingDataID\", \"Animal ID\", \"DueDate\", \"BredToSireID\", "
-                       "\"BredToSireTagNo\") VALUES (?, ?, ?, ?, ?)",
-                       {r[0], cow, r[1].isEmpty() ? QVariant() : QVariant(r[1]), r[2], r[3]});
+        herd().execute(
+            "INSERT INTO \"BreedingData\" (\"BreedingDataID\", \"Animal ID\", \"DueDate\", \"BredToSireID\", "
+            "\"BredToSireTagNo\") VALUES (?, ?, ?, ?, ?)",
+            {r[0], cow, r[1].isEmpty() ? QVariant() : QVariant(r[1]), r[2], r[3]});
     QString sireID = "?", sireTag = "?";
     ASSERT_TRUE(SetBredToSireInfo(cow, DM_Livestock->qryBredToSireLookup, sireID, sireTag));
     EXPECT_EQ(sireID, "S2");

@@ -15,7 +15,8 @@ TEST_F(AnimalPosting, NewAnimalTakesItsKeyFromPrefixAndCounterWithItsDefaults)
     EXPECT_EQ(animals().fieldByName("Animal ID").asString(), prefix() + "00000000042");
     EXPECT_EQ(counter(), "00000000042");
     EXPECT_GE(animals().fieldByName("Date Entered").asDateTime(), before);
-    for (const char* units : {"Birth Weight Units", "Weaning Weight Units", "Selling Weight Units", "Avg Daily Gain Wt Units"})
+    for (const char* units :
+         {"Birth Weight Units", "Weaning Weight Units", "Selling Weight Units", "Avg Daily Gain Wt Units"})
         EXPECT_EQ(animals().fieldByName(units).asString(), "lbs") << units;
     EXPECT_TRUE(animals().fieldByName("Purchase Weight Units").isNull());
     for (const char* flag : {"Twin", "Replacement", "Purchased", "Sold", "Culled", "Orphan"})
@@ -59,7 +60,8 @@ TEST_F(AnimalPosting, NoDatabasePrefixNoNewAnimal)
     EXPECT_THROW(animals().append(), ts::Abort);
     EXPECT_EQ(animals().state(), ts::DataSet::State::Browse);
     ASSERT_EQ(m_messages.errors().size(), 1);
-    EXPECT_TRUE(m_messages.errors()[0].startsWith("Error: cannot insert a new record.")) << m_messages.errors()[0].toStdString();
+    EXPECT_TRUE(m_messages.errors()[0].startsWith("Error: cannot insert a new record."))
+        << m_messages.errors()[0].toStdString();
     EXPECT_EQ(count("LivestockData"), 0);
 }
 
@@ -104,7 +106,8 @@ TEST_F(AnimalPosting, DerivedFieldsOnPost)
     EXPECT_EQ(stored(bull, "Expected Calving Date").toString(), "2004-01-01");
 
     // A sold animal stays sold when the date is cleared; a death makes it dead.
-    const QString steer = addAnimal("S9", {{"Sex", "S"}, {"Date Sold", QDate(2004, 2, 2)}, {"Date of Birth", QDate(2003, 2, 2)}});
+    const QString steer =
+        addAnimal("S9", {{"Sex", "S"}, {"Date Sold", QDate(2004, 2, 2)}, {"Date of Birth", QDate(2003, 2, 2)}});
     ASSERT_TRUE(animals().locate("Animal ID", steer));
     animals().edit();
     animals().fieldByName("Date Sold").clear();
@@ -119,7 +122,9 @@ TEST_F(AnimalPosting, DerivedFieldsOnPost)
 
     // A cow checked pregnant without a breeding date keeps the date from the check,
     // also when only the derived fields are set (as the upgrade does on other datasets).
-    const QString cow = addAnimal("C1", {{"Sex", "F"}, {"Gestation Period", 283}, {"Date Preg Checked", QDate(2003, 6, 1)},
+    const QString cow = addAnimal("C1", {{"Sex", "F"},
+                                         {"Gestation Period", 283},
+                                         {"Date Preg Checked", QDate(2003, 6, 1)},
                                          {"Days From Conception", 90}});
     EXPECT_EQ(stored(cow, "Expected Calving Date").toString(), "2003-12-11");
     ts::Table other(herdName(), "LivestockData.DB");
@@ -162,21 +167,23 @@ TEST_F(AnimalPosting, CalfMarksEveryEarlierBreedingRowOfItsDamCalved)
         bool calved;
     };
     const Row rows[] = {
-        {"000100000000901", dam, "2001-05-01", nullptr, true},      // an earlier season
-        {"000100000000902", dam, "2003-05-01", nullptr, true},      // this calf's
-        {"000100000000903", dam, nullptr, "2003-06-01", true},      // exposure only
+        {"000100000000901", dam, "2001-05-01", nullptr, true},       // an earlier season
+        {"000100000000902", dam, "2003-05-01", nullptr, true},       // this calf's
+        {"000100000000903", dam, nullptr, "2003-06-01", true},       // exposure only
         {"000100000000904", dam, "2004-05-20", "2004-06-01", false}, // after the birth
         {"000100000000905", otherCow, "2003-05-01", nullptr, false}, // another cow
     };
     for (const Row& r : rows)
-        herd().execute("INSERT INTO \"BreedingData\" (\"BreedingDataID\", \"Animal ID\", \"BreedingDate\", "
-                       "\"LastDateExposed\", \"Calved\") VALUES (?, ?, ?, ?, 'N')",
-                       {r.key, r.animal, r.bred ? QVariant(r.bred) : QVariant(), r.exposed ? QVariant(r.exposed) : QVariant()});
+        herd().execute(
+            "INSERT INTO \"BreedingData\" (\"BreedingDataID\", \"Animal ID\", \"BreedingDate\", "
+            "\"LastDateExposed\", \"Calved\") VALUES (?, ?, ?, ?, 'N')",
+            {r.key, r.animal, r.bred ? QVariant(r.bred) : QVariant(), r.exposed ? QVariant(r.exposed) : QVariant()});
 
     addAnimal("Calf", {{"Dam ID", dam}, {"Date of Birth", QDate(2004, 2, 10)}});
     for (const Row& r : rows)
-        EXPECT_EQ(herd().scalar("SELECT \"Calved\" FROM \"BreedingData\" WHERE \"BreedingDataID\" = ?", {r.key}).toString(),
-                  r.calved ? "Y" : "N")
+        EXPECT_EQ(
+            herd().scalar("SELECT \"Calved\" FROM \"BreedingData\" WHERE \"BreedingDataID\" = ?", {r.key}).toString(),
+            r.calved ? "Y" : "N")
             << r.key;
     // The calf's dam tag number is taken from the dam's row.
     EXPECT_EQ(animals().fieldByName("Dam Tag No").asString(), "D1");
@@ -246,11 +253,17 @@ TEST_F(AnimalPosting, BadInputIsRefusedAndTheRecordKeptAsTyped)
         const char* message;
     };
     const Case cases[] = {
-        {"death before birth", {{"Date of Birth", QDate(2004, 3, 1)}, {"Date of Death", QDate(2004, 2, 1)}}, false,
+        {"death before birth",
+         {{"Date of Birth", QDate(2004, 3, 1)}, {"Date of Death", QDate(2004, 2, 1)}},
+         false,
          "The Date of Death cannot be earlier than the Date of Birth.\r\nPlease correct either date and save again."},
-        {"a male dam", {{"Dam ID", bull}}, false,
+        {"a male dam",
+         {{"Dam ID", bull}},
+         false,
          "The selected dam (Tag No \"B1\") is not a female.\r\nPlease select a female as the dam."},
-        {"a female sire", {{"Sire ID", cow}}, false,
+        {"a female sire",
+         {{"Sire ID", cow}},
+         false,
          "The selected sire (Tag No \"C1\") is a female.\r\nPlease select a male as the sire."},
         {"its own sire", {}, true, "An animal cannot be its own sire.\r\nPlease select a different sire."},
     };
@@ -367,7 +380,8 @@ TEST_F(AnimalPosting, OtherEngineFailureIsReportedAsItIsAndTheRecordKept)
 
     const QStringList errors = m_messages.errors();
     ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
-    EXPECT_TRUE(errors[0].startsWith("Error: cannot save the current record of the following dataset: tblLivestockData"))
+    EXPECT_TRUE(
+        errors[0].startsWith("Error: cannot save the current record of the following dataset: tblLivestockData"))
         << errors[0].toStdString();
     EXPECT_TRUE(errors[0].contains("the disk is full")) << errors[0].toStdString();
     EXPECT_EQ(animals().state(), ts::DataSet::State::Insert);
@@ -393,7 +407,8 @@ TEST_F(AnimalPosting, FailedRepairNamesTheDatasetAndKeepsTheRecord)
     EXPECT_THROW(animals().post(), ts::Abort);
     const QStringList errors = m_messages.errors();
     ASSERT_FALSE(errors.isEmpty());
-    EXPECT_TRUE(errors.last().startsWith("Error: cannot insert a new record into the following dataset: tblLivestockData"))
+    EXPECT_TRUE(
+        errors.last().startsWith("Error: cannot insert a new record into the following dataset: tblLivestockData"))
         << errors.join("\n").toStdString();
     EXPECT_EQ(animals().state(), ts::DataSet::State::Insert);
     EXPECT_EQ(animals().fieldByName("Tag No").asString(), "A3");

@@ -4,13 +4,13 @@
 // message recorder, an input box that answers from a queue, and helpers that put a few
 // animals into a herd and read every table of a store back as text.
 
-#include "tests/InstalledProgramFixture.h"
-#include "tests/QueuedInput.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
 #include "database/pCommon.h"
 #include "database/pVRKCommon.h"
+#include "tests/InstalledProgramFixture.h"
+#include "tests/QueuedInput.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Messages.h"

@@ -70,15 +70,15 @@ TEST_F(Backup, ArchiveHoldsTheProgramsFilesOfTheFolderAndAManifestOfTheCheckedSt
     // Only what the program keeps in a database folder travels, and the manifest.
     QStringList entries = Platform::Zip::entryNames(archive);
     entries.sort();
-    EXPECT_EQ(entries, QStringList({"BackupManifest.dat", "DatabaseInfo.dat", "Tables.sqlite",
-                                    "WeightRatiosMessages.txt"}));
+    EXPECT_EQ(entries,
+              QStringList({"BackupManifest.dat", "DatabaseInfo.dat", "Tables.sqlite", "WeightRatiosMessages.txt"}));
 
     // The manifest names the store as it was checked and zipped.
     const QByteArray store = readAll(herd + "/Tables.sqlite");
     const QByteArray manifest = Platform::Zip::readEntry(archive, "BackupManifest.dat", 4096);
-    EXPECT_EQ(manifest, "[Backup Manifest]\r\nFile=Tables.sqlite\r\nSize=" + QByteArray::number(store.size()) +
-                            "\r\nSHA-256=" + QCryptographicHash::hash(store, QCryptographicHash::Sha256).toHex() +
-                            "\r\n");
+    EXPECT_EQ(manifest, "[Backup Manifest]\r\nFile=Tables.sqlite\r\nSize=" + QByteArray::number(store.size())
+                            + "\r\nSHA-256=" + QCryptographicHash::hash(store, QCryptographicHash::Sha256).toHex()
+                            + "\r\n");
 
     const TDatabaseInfo info = ReadDatabaseInfo(DatabaseInfoFilePath(herd));
     EXPECT_EQ(info.DatabaseDescription, "Herd #1/A");

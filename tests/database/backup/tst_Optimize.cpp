@@ -19,8 +19,8 @@ QString errorLog()
 void breakTable(const QString& folder, const QString& table)
 {
     ts::Database db(ts::Session::instance(), QString(), folder);
-    const qint64 root = db.scalar("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?", {table})
-                            .toLongLong();
+    const qint64 root =
+        db.scalar("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND name = ?", {table}).toLongLong();
     const qint64 pageSize = db.scalar("PRAGMA page_size").toLongLong();
     db.close();
     ts::Session::instance().closeFolder(folder);
@@ -109,8 +109,8 @@ TEST_F(Optimize, TablesRebuiltLaterAreLeftToTheirRebuild)
 {
     struct Case {
         const char* name;
-        int scratchRows;         // rows of a table dropped before, its pages left free
-        const char* keptAsItIs;  // a table not rebuilt later, "" for none
+        int scratchRows;        // rows of a table dropped before, its pages left free
+        const char* keptAsItIs; // a table not rebuilt later, "" for none
         bool packed;
     };
     const Case cases[] = {

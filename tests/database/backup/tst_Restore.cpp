@@ -58,8 +58,8 @@ protected:
         if (withInfo) {
             // Made by this program version: the restored database needs no upgrade.
             const QString program = Platform::applicationFilePath();
-            EXPECT_TRUE(WriteDatabaseIdentity(DatabaseInfoFilePath(work), program, GetFileVersion(program),
-                                              description, recordedPath, QString()));
+            EXPECT_TRUE(WriteDatabaseIdentity(DatabaseInfoFilePath(work), program, GetFileVersion(program), description,
+                                              recordedPath, QString()));
             EXPECT_TRUE(WriteBackupIdentity(DatabaseInfoFilePath(work), description, recordedPath));
         }
         const QString zip = path(name + ".zip");
@@ -88,10 +88,7 @@ protected:
         return bytes;
     }
 
-    QStringList newFolders() const
-    {
-        return QDir(path(".")).entryList({"DB_*"}, QDir::Dirs | QDir::NoDotAndDotDot);
-    }
+    QStringList newFolders() const { return QDir(path(".")).entryList({"DB_*"}, QDir::Dirs | QDir::NoDotAndDotDot); }
 
     QString herd;
     QString archive;
@@ -206,8 +203,8 @@ TEST_F(Restore, ANewDatabaseGetsAFolderOfTheProgramWhateverFolderTheArchiveRecor
         const QString description = QStringLiteral("Herd %1").arg(++n);
         const QString zip = archiveRecording(QStringLiteral("case%1").arg(n), description, folderInArchive);
         m_messages.clear();
-        ASSERT_EQ(RestoreHerdDatabase(zip), RestoreDone) << m_messages.errors().join("\n").toStdString()
-                                                         << errorLogText().toStdString();
+        ASSERT_EQ(RestoreHerdDatabase(zip), RestoreDone)
+            << m_messages.errors().join("\n").toStdString() << errorLogText().toStdString();
         const QString folder = SavedSettings.DatabasePath;
         EXPECT_EQ(SavedSettings.DatabaseDescription, description);
         EXPECT_TRUE(sameFolder(QFileInfo(folder).path(), path("."))) << folder.toStdString();
@@ -256,8 +253,8 @@ TEST_F(Restore, DescriptionIsAskedWhenTheArchiveHasNoneAndAStaleTempFileIsIgnore
 static QByteArray thisVersionInfo(const QString& herd)
 {
     const QString program = Platform::applicationFilePath();
-    return "[Database Info]\r\nApplication=" + program.toUtf8() + "\r\nVersion=" + GetFileVersion(program).toUtf8() +
-           "\r\nDatabase Description=Main Database\r\nDatabase Path=" + herd.toUtf8() + "\r\n";
+    return "[Database Info]\r\nApplication=" + program.toUtf8() + "\r\nVersion=" + GetFileVersion(program).toUtf8()
+           + "\r\nDatabase Description=Main Database\r\nDatabase Path=" + herd.toUtf8() + "\r\n";
 }
 
 // The info file as a backup alone writes it: no version, so the restore takes the herd
@@ -305,10 +302,9 @@ TEST_F(Restore, HostileArchivesAreRefusedAndTheDatabaseIsUntouched)
     // check still finds it.
     QByteArray overwritten = storeBytes;
     overwritten.replace((storeBytes.size() / 4096 / 2) * 4096, 4096, QByteArray(4096, '\x5a'));
-    const QByteArray damagedManifest = "[Backup Manifest]\r\nFile=Tables.sqlite\r\nSize=" +
-                                       QByteArray::number(overwritten.size()) + "\r\nSHA-256=" +
-                                       QCryptographicHash::hash(overwritten, QCryptographicHash::Sha256).toHex() +
-                                       "\r\n";
+    const QByteArray damagedManifest =
+        "[Backup Manifest]\r\nFile=Tables.sqlite\r\nSize=" + QByteArray::number(overwritten.size())
+        + "\r\nSHA-256=" + QCryptographicHash::hash(overwritten, QCryptographicHash::Sha256).toHex() + "\r\n";
     const QByteArray withoutTable = storeAfter("notable", {"DROP TABLE \"MedicalRecords\""});
     const QByteArray withoutField = storeAfter("nofield", {"ALTER TABLE \"MedicalRecords\" DROP COLUMN \"Reason\""});
     const QByteArray onlyAnimals = storeAfter("onlyanimals", dropAllButTheAnimals(herd));
@@ -347,21 +343,22 @@ TEST_F(Restore, HostileArchivesAreRefusedAndTheDatabaseIsUntouched)
         {"damaged store with its own manifest",
          zip("damagedmanifest.zip",
              {{"DatabaseInfo.dat", info}, {"Tables.sqlite", overwritten}, {"BackupManifest.dat", damagedManifest}})},
-        {"store other than the manifest's", zip("mismatch.zip", {{"DatabaseInfo.dat", info},
-                                                                 {"Tables.sqlite", storeBytes},
-                                                                 {"BackupManifest.dat", manifest}})},
-        {"manifest that is none", zip("badmanifest.zip", {{"Tables.sqlite", storeBytes},
-                                                          {"BackupManifest.dat", "SHA-256=whatever"}})},
+        {"store other than the manifest's",
+         zip("mismatch.zip",
+             {{"DatabaseInfo.dat", info}, {"Tables.sqlite", storeBytes}, {"BackupManifest.dat", manifest}})},
+        {"manifest that is none",
+         zip("badmanifest.zip", {{"Tables.sqlite", storeBytes}, {"BackupManifest.dat", "SHA-256=whatever"}})},
         {"two info files", zip("twoinfo.zip", {{"DatabaseInfo.dat", info},
                                                {"Tables.sqlite", storeBytes},
                                                {"DatabaseInfo.dat", "[Database Info]\r\nDatabase Path=/tmp\r\n"}})},
-        {"two info files in other case", zip("twoinfocase.zip", {{"DatabaseInfo.dat", info},
-                                                                 {"Tables.sqlite", storeBytes},
-                                                                 {"DATABASEINFO.DAT", info}})},
+        {"two info files in other case",
+         zip("twoinfocase.zip",
+             {{"DatabaseInfo.dat", info}, {"Tables.sqlite", storeBytes}, {"DATABASEINFO.DAT", info}})},
         {"a file no backup makes", zip("extra.zip", {{"DatabaseInfo.dat", info},
                                                      {"Tables.sqlite", storeBytes},
                                                      {"id_ed25519", "-----BEGIN OPENSSH PRIVATE KEY-----"}})},
-        {"store without a herd table", zip("notable.zip", {{"DatabaseInfo.dat", info}, {"Tables.sqlite", withoutTable}})},
+        {"store without a herd table",
+         zip("notable.zip", {{"DatabaseInfo.dat", info}, {"Tables.sqlite", withoutTable}})},
         {"store without a field", zip("nofield.zip", {{"DatabaseInfo.dat", info}, {"Tables.sqlite", withoutField}})},
         // A herd of an older shape still holds every table every version of the herd had.
         {"older herd holding only its animals",
@@ -395,8 +392,7 @@ TEST_F(Restore, TriggersViewsAndWhatNoDefinitionNamesAreDroppedBeforeTheStoreIsU
         "trigger",
         {"CREATE TRIGGER \"Wipe\" AFTER UPDATE ON \"LivestockData\" BEGIN DELETE FROM \"RateOfGain\"; END",
          "CREATE TRIGGER \"WipeOnInsert\" AFTER INSERT ON \"MedicalRecords\" BEGIN DELETE FROM \"LivestockData\"; END",
-         "CREATE VIEW \"Everything\" AS SELECT * FROM \"LivestockData\"",
-         "CREATE TABLE \"Smuggled\" (x TEXT)",
+         "CREATE VIEW \"Everything\" AS SELECT * FROM \"LivestockData\"", "CREATE TABLE \"Smuggled\" (x TEXT)",
          "CREATE INDEX \"LivestockData.SI_Computed\" ON \"LivestockData\" (lower(\"Tag No\"))",
          "CREATE INDEX \"LivestockData.SI_Partial\" ON \"LivestockData\" (\"Sex\") WHERE \"Sex\" = 'F'"});
     const QByteArray info = thisVersionInfo(herd);
@@ -413,9 +409,8 @@ TEST_F(Restore, TriggersViewsAndWhatNoDefinitionNamesAreDroppedBeforeTheStoreIsU
                   .toInt(),
               0);
     // The indexes the definitions name are kept.
-    EXPECT_GT(db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'LivestockData'")
-                  .toInt(),
-              0);
+    EXPECT_GT(
+        db.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND tbl_name = 'LivestockData'").toInt(), 0);
     const qint64 weighings = db.rowCount("RateOfGain");
     ASSERT_GT(weighings, 0);
     db.execute("UPDATE \"LivestockData\" SET \"Birth Weight\" = 70");
@@ -424,14 +419,13 @@ TEST_F(Restore, TriggersViewsAndWhatNoDefinitionNamesAreDroppedBeforeTheStoreIsU
     ts::Session::instance().closeFolder(herd);
 }
 
-
 TEST_F(Restore, AHerdOfAnOlderShapeIsRestoredAndUpgraded)
 {
     // What older versions lacked, the upgrade makes: the pick lists, the breeding records
     // and the pictures.
-    const QByteArray older = storeAfter(
-        "older", {"DROP TABLE \"Pictures\"", "DROP TABLE \"BreedingData\"", "DROP TABLE \"PastureList\"",
-                  "ALTER TABLE \"MedicalRecords\" DROP COLUMN \"Reason\""});
+    const QByteArray older =
+        storeAfter("older", {"DROP TABLE \"Pictures\"", "DROP TABLE \"BreedingData\"", "DROP TABLE \"PastureList\"",
+                             "ALTER TABLE \"MedicalRecords\" DROP COLUMN \"Reason\""});
     const QString zip = path("older.zip");
     ASSERT_TRUE(writeStoredZip(zip, {{"DatabaseInfo.dat", backupOnlyInfo(herd)}, {"Tables.sqlite", older}}));
 
@@ -452,9 +446,9 @@ TEST_F(Restore, ABackupOfANewerProgramIsRefusedAndNothingChanges)
     ts::Session::instance().closeFolder(herd);
     QFile store(herd + "/Tables.sqlite");
     ASSERT_TRUE(store.open(QIODevice::ReadOnly));
-    const QByteArray info = "[Database Info]\r\nApplication=" + program.toUtf8() +
-                            "\r\nVersion=99.0.0\r\nDatabase Description=Main Database\r\nDatabase Path=" +
-                            herd.toUtf8() + "\r\n";
+    const QByteArray info =
+        "[Database Info]\r\nApplication=" + program.toUtf8()
+        + "\r\nVersion=99.0.0\r\nDatabase Description=Main Database\r\nDatabase Path=" + herd.toUtf8() + "\r\n";
     ASSERT_TRUE(writeStoredZip(zip, {{"DatabaseInfo.dat", info}, {"Tables.sqlite", store.readAll()}}));
     store.close();
     const QString infoBefore = QString::fromUtf8(readAll(DatabaseInfoFilePath(herd)));

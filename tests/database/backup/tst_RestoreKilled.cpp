@@ -40,7 +40,8 @@ protected:
     QStringList leftovers() const
     {
         QStringList found;
-        QDirIterator it(path("."), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator it(path("."), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                        QDirIterator::Subdirectories);
         static const QRegularExpression pattern("(^Restore_|^\\.restoring$|\\.zip\\.part($|\\.)|\\.backup-pending$)");
         while (it.hasNext()) {
             it.next();
@@ -187,4 +188,3 @@ TEST_F(RestoreKilled, NextStartRemovesTheUnfinishedArchiveOfAKilledBackup)
     EXPECT_EQ(BackupHerdDatabase("Main Database", herd, chosen, "Herd.zip", archive), BackupDone);
     EXPECT_EQ(files(chosen), QStringList({"Herd.zip", "keep.zip", "notes.part"}));
 }
-

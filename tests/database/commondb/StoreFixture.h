@@ -2,20 +2,20 @@
 // A program folder in a temporary directory, a message recorder, and tiny tables built
 // through the table store, for the tests of the table helpers and the record keys.
 
-#include "tests/QStringPrinting.h"
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/TableStore.h"
+#include "tests/QStringPrinting.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QVariant>
 
-#include <ostream>
 #include <QTemporaryDir>
+#include <ostream>
 
 namespace ts = Platform::TableStore;
 
@@ -100,10 +100,10 @@ protected:
             names << ts::quoteIdentifier(f);
             marks << QStringLiteral("?");
         }
-        db(folderPath).execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                   .arg(ts::sqlTableName(table), names.join(QLatin1Char(',')),
-                                        marks.join(QLatin1Char(','))),
-                               values);
+        db(folderPath)
+            .execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(ts::sqlTableName(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                     values);
     }
 
     // Every row of the table, the listed fields, in the given order.
@@ -113,9 +113,9 @@ protected:
         QStringList names;
         for (const QString& f : fields)
             names << ts::quoteIdentifier(f);
-        ts::Statement st(db(folderPath), QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
-                                               .arg(names.join(QLatin1Char(',')), ts::sqlTableName(table),
-                                                    ts::quoteIdentifier(orderBy)));
+        ts::Statement st(db(folderPath),
+                         QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                             .arg(names.join(QLatin1Char(',')), ts::sqlTableName(table), ts::quoteIdentifier(orderBy)));
         QList<QVariantList> out;
         while (st.step()) {
             QVariantList row;

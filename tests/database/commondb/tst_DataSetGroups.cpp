@@ -16,8 +16,7 @@ namespace {
 // A small module like the herd module: tag-0 tables and a query, a tag-2 table.
 class TestModule : public TDataModule {
 public:
-    TestModule(const QString& herd, const QString& local)
-        : TDataModule(QStringLiteral("DM_Test"))
+    TestModule(const QString& herd, const QString& local) : TDataModule(QStringLiteral("DM_Test"))
     {
         tblAnimals = addDataSet<Table>(QStringLiteral("tblAnimals"), 0);
         tblAnimals->setDatabaseName(herd);
@@ -55,9 +54,10 @@ protected:
         createTable(herd, QStringLiteral("Animals.DB"),
                     {alphaField(QStringLiteral("Animal ID"), 15), alphaField(QStringLiteral("Tag No"), 20, true)},
                     {QStringLiteral("Animal ID")});
-        createTable(herd, QStringLiteral("Weights.db"),
-                    {alphaField(QStringLiteral("Weight ID"), 15), typedField(QStringLiteral("Weight"), ts::FieldType::Number)},
-                    {QStringLiteral("Weight ID")});
+        createTable(
+            herd, QStringLiteral("Weights.db"),
+            {alphaField(QStringLiteral("Weight ID"), 15), typedField(QStringLiteral("Weight"), ts::FieldType::Number)},
+            {QStringLiteral("Weight ID")});
         createTable(local, QStringLiteral("Selected.DB"), {alphaField(QStringLiteral("Animal ID"), 15)});
         for (int i = 1; i <= 3; ++i)
             insertRow(herd, QStringLiteral("Animals.DB"), {QStringLiteral("Animal ID"), QStringLiteral("Tag No")},

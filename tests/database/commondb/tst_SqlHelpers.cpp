@@ -25,7 +25,10 @@ protected:
                     {"Animal ID"});
         createTable(herd, "Empty.db", {alphaField("Code", 10)});
     }
-    void add(const QVariantList& values) { insertRow(herd, "Animals.DB", {"Animal ID", "Tag No", "Weight", "Units"}, values); }
+    void add(const QVariantList& values)
+    {
+        insertRow(herd, "Animals.DB", {"Animal ID", "Tag No", "Weight", "Units"}, values);
+    }
 
     QString herd;
 };
@@ -48,16 +51,16 @@ TEST_F(SqlHelpers, LookupFieldValue)
     add({"000100000000002", "B", 395.0, "kg"});
     EXPECT_EQ(LookupFieldValue(herd, "Animals.DB", "Animal ID", "Units", SqlCondition::equals("Tag No", "B")),
               QVariant("kg"));
-    EXPECT_TRUE(LookupFieldValue(herd, "Animals.DB", "Animal ID", "Units",
-                                 SqlCondition::equals("Tag No", "O'Brien \"1\""))
-                    .isNull())
+    EXPECT_TRUE(
+        LookupFieldValue(herd, "Animals.DB", "Animal ID", "Units", SqlCondition::equals("Tag No", "O'Brien \"1\""))
+            .isNull())
         << "an empty value";
-    EXPECT_TRUE(LookupFieldValue(herd, "Animals.DB", "Animal ID", "Units", SqlCondition::equals("Tag No", "none"))
-                    .isNull())
+    EXPECT_TRUE(
+        LookupFieldValue(herd, "Animals.DB", "Animal ID", "Units", SqlCondition::equals("Tag No", "none")).isNull())
         << "no matching row";
-    EXPECT_EQ(LookupFieldValue(herd, "Animals.DB", "Animal ID", "Tag No",
-                               SqlCondition("UPPER(tbl.\"Units\") = ?", {"KG"})),
-              QVariant("B"));
+    EXPECT_EQ(
+        LookupFieldValue(herd, "Animals.DB", "Animal ID", "Tag No", SqlCondition("UPPER(tbl.\"Units\") = ?", {"KG"})),
+        QVariant("B"));
     EXPECT_THROW(LookupFieldValue(herd, "NoSuch.DB", "Animal ID", "Units", SqlCondition()), ts::StoreError)
         << "the failure goes to the caller";
     EXPECT_THROW(LookupFieldValue(m_tmp.path() + "/missing", "Animals.DB", "Animal ID", "Units", SqlCondition()),
@@ -108,7 +111,8 @@ TEST_F(SqlHelpers, AFailureTheCallerOnlySeesAsFalseLeavesItsLine)
     };
     const Case cases[] = {
         {"GetMaxValue", [&] { return GetMaxValue(herd, "NoSuch.DB", "Weight").isNull(); }},
-        {"UpdateFieldBySQL", [&] { return !UpdateFieldBySQL(herd, "Animals.DB", "No Such Field", 1, SqlCondition(), false); }},
+        {"UpdateFieldBySQL",
+         [&] { return !UpdateFieldBySQL(herd, "Animals.DB", "No Such Field", 1, SqlCondition(), false); }},
         {"DeleteRecords", [&] { return !DeleteRecords(herd, "NoSuch.DB", SqlCondition()); }},
     };
     for (const Case& c : cases) {
@@ -152,22 +156,30 @@ TEST_F(SqlHelpers, SetPrivateFolderCreatesIt)
 
 struct TypeCase {
     int code;
-    const char* name;      // FieldTypeName
-    const char* altName;   // also accepted by FieldTypeFromName
-    const char* keyword;   // ParadoxTypeName
+    const char* name;    // FieldTypeName
+    const char* altName; // also accepted by FieldTypeFromName
+    const char* keyword; // ParadoxTypeName
 };
 
 TEST(FieldTypes, TheTableOfNames)
 {
     const TypeCase cases[] = {
-        {1, "Characters", "alpha", "ALPHA"},          {2, "Number", "NUMBER", "number"},
-        {3, "Money", "money", "MONEY"},               {4, "Short Integer", "Short", "SHORT"},
-        {5, "Long Integer", "longinteger", "LongInteger"}, {6, "BCD", "bcd", "BCD"},
-        {7, "Date", "DATE", "DATE"},                  {8, "Time", "time", "TIME"},
-        {9, "Date Time", "TimeStamp", "TIMESTAMP"},   {10, "Memo", "memo", "MEMO"},
-        {11, "Formatted Memo", "FormattedMemo", "FORMATTEDMEMO"}, {12, "Graphic", "graphic", "GRAPHIC"},
-        {13, "OLE", "ole", "OLE"},                    {14, "Logical", "LOGICAL", "LOGICAL"},
-        {15, "Auto Increment", "AutoIncrement", "AUTOINCREMENT"}, {16, "Binary", "binary", "BINARY"},
+        {1, "Characters", "alpha", "ALPHA"},
+        {2, "Number", "NUMBER", "number"},
+        {3, "Money", "money", "MONEY"},
+        {4, "Short Integer", "Short", "SHORT"},
+        {5, "Long Integer", "longinteger", "LongInteger"},
+        {6, "BCD", "bcd", "BCD"},
+        {7, "Date", "DATE", "DATE"},
+        {8, "Time", "time", "TIME"},
+        {9, "Date Time", "TimeStamp", "TIMESTAMP"},
+        {10, "Memo", "memo", "MEMO"},
+        {11, "Formatted Memo", "FormattedMemo", "FORMATTEDMEMO"},
+        {12, "Graphic", "graphic", "GRAPHIC"},
+        {13, "OLE", "ole", "OLE"},
+        {14, "Logical", "LOGICAL", "LOGICAL"},
+        {15, "Auto Increment", "AutoIncrement", "AUTOINCREMENT"},
+        {16, "Binary", "binary", "BINARY"},
         {17, "Byte", "Bytes", "BYTES"},
     };
     for (const TypeCase& c : cases) {

@@ -19,8 +19,8 @@ protected:
         to = folder(QStringLiteral("to"));
         for (const QString& f : {from, to})
             createTable(f, QStringLiteral("Details.DB"),
-                        {alphaField("Key", 15), alphaField("Name", 30),
-                         typedField("Weight", ts::FieldType::Number), alphaField("Note", 30)},
+                        {alphaField("Key", 15), alphaField("Name", 30), typedField("Weight", ts::FieldType::Number),
+                         alphaField("Note", 30)},
                         {"Key"});
     }
     void add(const QString& f, const QVariantList& values) { insertRow(f, "Details.DB", kFields, values); }
@@ -97,8 +97,8 @@ TEST_F(TableCopy, CopyRecordsReplacesTheMatchingRows)
 
     ASSERT_TRUE(CopyRecords(from, to, "Details.DB", SqlCondition("tbl.\"Name\" IN (?, ?)", {"B", "C"}), true, true));
     EXPECT_EQ(all(to), (QList<QVariantList>{{"000100000000002", "B", 2.0, QVariant()},
-                                           {"000100000000003", "C", 3.0, "y"},
-                                           {"000100000000008", "D", 8.0, "not matched"}}));
+                                            {"000100000000003", "C", 3.0, "y"},
+                                            {"000100000000008", "D", 8.0, "not matched"}}));
     EXPECT_EQ(m_messages.count(), 0);
     EXPECT_FALSE(Platform::isWaitCursorShown());
 }

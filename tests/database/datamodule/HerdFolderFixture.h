@@ -3,10 +3,10 @@
 // (its Common and TblDef folders), fresh settings, a message recorder, and the data
 // modules made and freed as the program's start-up and shut-down do.
 
-#include "tests/InstalledProgramFixture.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
 #include "database/pVRKCommon.h"
+#include "tests/InstalledProgramFixture.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Messages.h"
@@ -42,8 +42,7 @@ protected:
         t.open();
         for (t.first(); !t.eof(); t.next())
             rows << t.fieldByName("Description").asString() + "|" + t.fieldByName("Database Path").asString() + "|"
-                    + t.fieldByName("DatabasePrefix").asString();
+                        + t.fieldByName("DatabasePrefix").asString();
         return rows;
     }
-
 };

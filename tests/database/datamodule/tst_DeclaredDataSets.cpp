@@ -36,7 +36,13 @@ TEST(DeclaredDataSets, HerdModuleHas40TablesAnd17QueriesInOrder)
 
 TEST(DeclaredDataSets, TagsMasterLinksAndOrdersAreThoseOfTheModule)
 {
-    const struct { const char* name; int tag; const char* index; const char* indexFields; const char* master; } cases[] = {
+    const struct {
+        const char* name;
+        int tag;
+        const char* index;
+        const char* indexFields;
+        const char* master;
+    } cases[] = {
         {"tblOptions", 0, "", "", ""},
         {"tblLivestockData", 0, "", "Dam ID", ""},
         {"tblMedicalRecords", 0, "SI_AnimalID", "", "datLivestockData"},
@@ -84,19 +90,22 @@ TEST(DeclaredDataSets, ListModuleSharesOneInsertAndOnePostErrorRule)
     for (const DataSetDecl& d : decls) {
         EXPECT_EQ(d.tag, 0) << d.name.toStdString();
         const bool noRules = d.name == "tblBreedingMethodList" || d.name == "tblBreedListGestation"
-            || d.name == "tblReportsList" || d.kind == DataSetKind::Query;
+                             || d.name == "tblReportsList" || d.kind == DataSetKind::Query;
         if (noRules)
             EXPECT_TRUE(d.handlerFor(DataSetEvent::AfterInsert).isEmpty()) << d.name.toStdString();
         else
             EXPECT_EQ(d.handlerFor(DataSetEvent::AfterInsert), "tblCalvingEaseListAfterInsert") << d.name.toStdString();
     }
-    EXPECT_EQ(findDataSetDecl(decls, "tblTypeOfFeedList")->handlerFor(DataSetEvent::AfterPost), "tblTypeOfFeedListAfterPost");
-    EXPECT_EQ(findDataSetDecl(decls, "tblReportsList")->handlerFor(DataSetEvent::OnPostError), "tblReportsListPostError");
+    EXPECT_EQ(findDataSetDecl(decls, "tblTypeOfFeedList")->handlerFor(DataSetEvent::AfterPost),
+              "tblTypeOfFeedListAfterPost");
+    EXPECT_EQ(findDataSetDecl(decls, "tblReportsList")->handlerFor(DataSetEvent::OnPostError),
+              "tblReportsListPostError");
 }
 
 TEST(DeclaredDataSets, TheAnimalTablesDeclareTheSame73Fields)
 {
-    for (const char* name : {"tblLivestockData", "tblLivestockDataSearch", "tblLivestockDataDest", "tblLivestockDataTemp"}) {
+    for (const char* name :
+         {"tblLivestockData", "tblLivestockDataSearch", "tblLivestockDataDest", "tblLivestockDataTemp"}) {
         const DataSetDecl* d = findDataSetDecl(livestockDataSetDecls(), name);
         ASSERT_NE(d, nullptr) << name;
         EXPECT_EQ(d->fields.size(), 73) << name;

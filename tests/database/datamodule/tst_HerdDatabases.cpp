@@ -130,7 +130,8 @@ TEST_F(HerdDatabases, ARowThatCannotBeListedLeavesNoFolderAndNoRowBehind)
         m_messages.clear();
         EXPECT_FALSE(CreateHerdDatabase(c.description)) << c.description;
         if (c.information) {
-            EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information), QStringList{c.information}) << c.description;
+            EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information), QStringList{c.information})
+                << c.description;
             EXPECT_TRUE(m_messages.errors().isEmpty()) << c.description;
         } else {
             EXPECT_EQ(m_messages.errors().size(), 1) << c.description;
@@ -311,10 +312,12 @@ TEST_F(HerdDatabases, DesignTimeSireListsTestTheShowInListsFlagAsYes)
     ASSERT_TRUE(OpenHerdDatabase(description, folder));
     ts::Database* herd = ts::Session::instance().findDatabase(folder);
     ASSERT_NE(herd, nullptr);
-    herd->execute("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Sex\", \"Show In Lists\") VALUES (?, ?, ?, ?)",
-                  {"000100000000091", "B7", "M", "Y"});
-    herd->execute("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Sex\", \"Show In Lists\") VALUES (?, ?, ?, ?)",
-                  {"000100000000092", "B8", "M", "N"});
+    herd->execute(
+        "INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Sex\", \"Show In Lists\") VALUES (?, ?, ?, ?)",
+        {"000100000000091", "B7", "M", "Y"});
+    herd->execute(
+        "INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Sex\", \"Show In Lists\") VALUES (?, ?, ?, ?)",
+        {"000100000000092", "B8", "M", "N"});
     for (ts::Query* q : {DM_Livestock->qrySireLookup, DM_Livestock->qryBredToSireLookup}) {
         q->close();
         q->open();
@@ -326,7 +329,10 @@ TEST_F(HerdDatabases, DesignTimeSireListsTestTheShowInListsFlagAsYes)
 
 TEST(PictureFileNames, TagNumbersBecomeSafeFileNameParts)
 {
-    const struct { const char* tag; const char* expected; } cases[] = {
+    const struct {
+        const char* tag;
+        const char* expected;
+    } cases[] = {
         {"123", "123"},
         {"A 12-b", "A 12-b"},
         {"../../etc/passwd", ".._.._etc_passwd"},

@@ -11,7 +11,7 @@ namespace {
 bool localTablesOpen()
 {
     return DM_Livestock && DM_Livestock->SetTempTablesActive(true) && DM_Livestock->tblSelectedAnimals->isActive()
-        && DM_Livestock->tblTempExpenses->isActive() && DM_Livestock->SetTempTablesActive(false);
+           && DM_Livestock->tblTempExpenses->isActive() && DM_Livestock->SetTempTablesActive(false);
 }
 
 } // namespace

@@ -80,7 +80,8 @@ TEST_F(PickLists, ARepeatedKeyIsRepairedAndTheEntriesKept)
 
     // A counter set back below a key in use makes the next insert collide.
     ts::Database* herd = DM_Livestock->dbLivestock;
-    herd->execute("UPDATE \"IDTable\" SET \"ID\" = ?", {QString("%1").arg(used.mid(4).toLongLong() - 1, 11, 10, QChar('0'))});
+    herd->execute("UPDATE \"IDTable\" SET \"ID\" = ?",
+                  {QString("%1").arg(used.mid(4).toLongLong() - 1, 11, 10, QChar('0'))});
     colours->append();
     EXPECT_EQ(colours->fieldByName("Colour ID").asString(), used);
     colours->fieldByName("Colour").setValue("Dun");
@@ -98,7 +99,8 @@ TEST_F(PickLists, ARepeatedKeyIsRepairedAndTheEntriesKept)
     m_messages.clear();
     colours->post(); // the second attempt succeeds with what the user typed
     EXPECT_TRUE(m_messages.errors().isEmpty());
-    EXPECT_EQ(herd->scalar("SELECT \"Colour\" FROM \"ColourList\" WHERE \"Colour ID\" = ?", {repaired}).toString(), "Dun");
+    EXPECT_EQ(herd->scalar("SELECT \"Colour\" FROM \"ColourList\" WHERE \"Colour ID\" = ?", {repaired}).toString(),
+              "Dun");
     EXPECT_EQ(herd->scalar("SELECT \"Colour\" FROM \"ColourList\" WHERE \"Colour ID\" = ?", {used}).toString(), "Roan");
 }
 
@@ -178,8 +180,8 @@ TEST_F(PickLists, AReportNameInUseIsAskedForAgainAndTheSaveRetried)
 
     EXPECT_EQ(input.asked.size(), 2);
     EXPECT_EQ(input.asked.first(), "Report Name|Please enter brief description of the report:|");
-    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information).count(
-                  "The report name is already used.\r\nPlease enter a unique report description."),
+    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information)
+                  .count("The report name is already used.\r\nPlease enter a unique report description."),
               2);
     EXPECT_TRUE(reports->locate("Report Name", "Weaning List 2004"));
     EXPECT_EQ(reports->recordCount(), 2);
@@ -218,7 +220,8 @@ TEST_F(PickLists, CancellingOrABlankReportNameDropsTheSave)
         EXPECT_THROW(addReport(reports, "Sale Barn"), ts::Abort);
         SetInputQuery(nullptr);
         if (!answers.isEmpty())
-            EXPECT_TRUE(m_messages.texts(Platform::MessageKind::Information).contains("The report name cannot be blank."));
+            EXPECT_TRUE(
+                m_messages.texts(Platform::MessageKind::Information).contains("The report name cannot be blank."));
         reports->cancel();
         EXPECT_EQ(reports->recordCount(), 1);
     }

@@ -14,11 +14,16 @@ TEST_F(DetailKeys, EveryDetailTableGivesItsRowAKeyAndTheAnimal)
         const char* key;
     };
     const Case cases[] = {
-        {DM_Livestock->tblMedicalRecords, "Medical Record ID"}, {DM_Livestock->tblTestRecords, "Test Record ID"},
-        {DM_Livestock->tblExpenses, "Expense ID"},              {DM_Livestock->tblRateOfGain, "Rate Of Gain ID"},
-        {DM_Livestock->tblEPDs, "EPD ID"},                      {DM_Livestock->tblMeasurements, "Measurement ID"},
-        {DM_Livestock->tblBreedingData, "BreedingDataID"},      {DM_Livestock->tblFeedRecords, "Feed ID"},
-        {DM_Livestock->tblCarcassRecords, "Carcass ID"},        {DM_Livestock->tblCustom, "Custom ID"},
+        {DM_Livestock->tblMedicalRecords, "Medical Record ID"},
+        {DM_Livestock->tblTestRecords, "Test Record ID"},
+        {DM_Livestock->tblExpenses, "Expense ID"},
+        {DM_Livestock->tblRateOfGain, "Rate Of Gain ID"},
+        {DM_Livestock->tblEPDs, "EPD ID"},
+        {DM_Livestock->tblMeasurements, "Measurement ID"},
+        {DM_Livestock->tblBreedingData, "BreedingDataID"},
+        {DM_Livestock->tblFeedRecords, "Feed ID"},
+        {DM_Livestock->tblCarcassRecords, "Carcass ID"},
+        {DM_Livestock->tblCustom, "Custom ID"},
     };
     QStringList keys{animal};
     for (const Case& c : cases) {
@@ -73,7 +78,9 @@ TEST_F(DetailKeys, FeedAndMedicalCosts)
 {
     addAnimal("A1");
     addRow(*DM_Livestock->tblFeedRecords, "Feed ID",
-           {{"Start Date", QDate(2003, 3, 1)}, {"End Date", QDate(2003, 3, 31)}, {"Amount Per Day", 2.5},
+           {{"Start Date", QDate(2003, 3, 1)},
+            {"End Date", QDate(2003, 3, 31)},
+            {"Amount Per Day", 2.5},
             {"Unit Price", 0.12}});
     ts::Table& feed = *DM_Livestock->tblFeedRecords;
     EXPECT_EQ(feed.fieldByName("Number of Days Fed").asFloat(), 30);

@@ -147,7 +147,8 @@ protected:
             before << record(c.toLatin1().constData());
         ASSERT_TRUE(Calculations().CalculateAnimalsInPasture(m_pasture));
         for (int i = 0; i < counts.size(); ++i)
-            EXPECT_EQ(record(counts[i].toLatin1().constData()).toString(), before[i].toString()) << counts[i].toStdString();
+            EXPECT_EQ(record(counts[i].toLatin1().constData()).toString(), before[i].toString())
+                << counts[i].toStdString();
     }
 
     ScreenRecorder m_screen;

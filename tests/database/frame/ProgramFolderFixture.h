@@ -1,9 +1,9 @@
 #pragma once
 
+#include "database/pVRKCommon.h"
 #include "platform/core/AppFolder.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
-#include "database/pVRKCommon.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "tests/database/frame/ProgramFolderFixture.h"
-#include "platform/core/Cursor.h"
 #include "database/pCommon.h"
+#include "platform/core/Cursor.h"
+#include "tests/database/frame/ProgramFolderFixture.h"
 
 #include <QRegularExpression>
 
@@ -34,9 +34,12 @@ using ErrorLog = ProgramFolder;
 
 TEST_F(ErrorLog, TimeStampPattern)
 {
-    EXPECT_EQ(ErrorLogTimeStamp(QDateTime(QDate(2003, 7, 4), QTime(14, 5))), QStringLiteral("Jul. 4, 2003, at 02:05 PM"));
-    EXPECT_EQ(ErrorLogTimeStamp(QDateTime(QDate(2003, 12, 25), QTime(0, 30))), QStringLiteral("Dec. 25, 2003, at 12:30 AM"));
-    EXPECT_EQ(ErrorLogTimeStamp(QDateTime(QDate(2004, 5, 1), QTime(12, 0))), QStringLiteral("May. 1, 2004, at 12:00 PM"));
+    EXPECT_EQ(ErrorLogTimeStamp(QDateTime(QDate(2003, 7, 4), QTime(14, 5))),
+              QStringLiteral("Jul. 4, 2003, at 02:05 PM"));
+    EXPECT_EQ(ErrorLogTimeStamp(QDateTime(QDate(2003, 12, 25), QTime(0, 30))),
+              QStringLiteral("Dec. 25, 2003, at 12:30 AM"));
+    EXPECT_EQ(ErrorLogTimeStamp(QDateTime(QDate(2004, 5, 1), QTime(12, 0))),
+              QStringLiteral("May. 1, 2004, at 12:00 PM"));
 }
 
 TEST_F(ErrorLog, OneLineOutsideAHandlerWrittenBeforeTheBox)
@@ -47,7 +50,8 @@ TEST_F(ErrorLog, OneLineOutsideAHandlerWrittenBeforeTheBox)
     ShowError(QStringLiteral("Error: cannot open the database."), QStringLiteral("pCommon."), true);
 
     const QByteArray log = read(GetErrorLogFileName());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1  Error: cannot open the database\\.\r\n$").arg(QLatin1String(stampPattern)))
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^%1  Error: cannot open the database\\.\r\n$").arg(QLatin1String(stampPattern)))
                     .match(QString::fromUtf8(log))
                     .hasMatch())
         << log.constData();
@@ -67,15 +71,16 @@ TEST_F(ErrorLog, InsideAHandlerTheExceptionMessageFollows)
                   QStringLiteral("dLivestock"), true);
     }
     const QString log = QString::fromUtf8(read(GetErrorLogFileName()));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1  Error: cannot post\\.\r\nPlease contact Tolvane Development for "
-                                                  "support\\.\r\n     Exception Message: Table is busy\\.\r\n$")
-                                       .arg(QLatin1String(stampPattern)))
-                    .match(log)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^%1  Error: cannot post\\.\r\nPlease contact Tolvane Development for "
+                                          "support\\.\r\n     Exception Message: Table is busy\\.\r\n$")
+                               .arg(QLatin1String(stampPattern)))
+            .match(log)
+            .hasMatch())
         << qPrintable(log);
-    EXPECT_EQ(messages.errors(),
-              QStringList{QStringLiteral("Error: cannot post.\r\nPlease contact Tolvane Development for support.\r\n\r\n"
-                                         "Exception Message: Table is busy.")});
+    EXPECT_EQ(messages.errors(), QStringList{QStringLiteral(
+                                     "Error: cannot post.\r\nPlease contact Tolvane Development for support.\r\n\r\n"
+                                     "Exception Message: Table is busy.")});
 
     // A later report outside any handler is one line again, appended.
     ShowError(QStringLiteral("second"), QStringLiteral("x"), false);
@@ -99,7 +104,8 @@ TEST_F(ErrorLog, AnUnwritableLogIsReportedAfterTheReportsOwnBox)
 {
     QDir(dir.path()).mkdir(QStringLiteral("ErrorLog.txt")); // a folder where the file should be
     ShowError(QStringLiteral("the report"), QStringLiteral("pCommon."), true);
-    EXPECT_EQ(messages.errors(), (QStringList{QStringLiteral("the report"), QStringLiteral("Error: cannot log the latest error.")}));
+    EXPECT_EQ(messages.errors(),
+              (QStringList{QStringLiteral("the report"), QStringLiteral("Error: cannot log the latest error.")}));
     messages.clear();
     ShowError(QStringLiteral("quiet report"), QStringLiteral("pCommon."), false);
     EXPECT_EQ(messages.errors(), QStringList{QStringLiteral("Error: cannot log the latest error.")});

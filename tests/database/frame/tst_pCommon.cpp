@@ -1,5 +1,5 @@
-#include "tests/database/frame/ProgramFolderFixture.h"
 #include "database/pCommon.h"
+#include "tests/database/frame/ProgramFolderFixture.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -17,7 +17,11 @@ TEST(TextHelpers, PadNeverCuts)
 
 TEST(TextHelpers, IncrementIdCountsOnAndRefusesWhatIsNoCounter)
 {
-    struct Case { const char* text; int width; const char* expected; };
+    struct Case {
+        const char* text;
+        int width;
+        const char* expected;
+    };
     const Case cases[] = {
         {"00000000041", 11, "00000000042"},
         {"99999999999", 11, "100000000000"},
@@ -32,13 +36,21 @@ TEST(TextHelpers, IncrementIdCountsOnAndRefusesWhatIsNoCounter)
 
 TEST(NumberHelpers, RoundToDecimalsRoundsTheDecimalTheUserSees)
 {
-    struct Case { double value; int decimals; double expected; };
+    struct Case {
+        double value;
+        int decimals;
+        double expected;
+    };
     const Case cases[] = {
-        {2.345, 2, 2.35},   {0.125, 2, 0.13},    {1.115, 2, 1.12},   {-2.345, 2, -2.35},
-        {2.3449, 2, 2.34},  {0, 2, 0},           {2.5, 0, 3},        {-2.5, 0, -3},
-        {9.995, 2, 10.0},   {99.96, 1, 100.0},   {1.0049, 2, 1.0},   {0.05, 1, 0.1},
-        {1.2, 4, 1.2},      {123456789012345678.0, 2, 123456789012345678.0},
-        {1e300, 3, 1e300},  {0.0001, 2, 0},      {62.5, 2, 62.5},    {1.005, 2, 1.01},
+        {2.345, 2, 2.35},  {0.125, 2, 0.13},
+        {1.115, 2, 1.12},  {-2.345, 2, -2.35},
+        {2.3449, 2, 2.34}, {0, 2, 0},
+        {2.5, 0, 3},       {-2.5, 0, -3},
+        {9.995, 2, 10.0},  {99.96, 1, 100.0},
+        {1.0049, 2, 1.0},  {0.05, 1, 0.1},
+        {1.2, 4, 1.2},     {123456789012345678.0, 2, 123456789012345678.0},
+        {1e300, 3, 1e300}, {0.0001, 2, 0},
+        {62.5, 2, 62.5},   {1.005, 2, 1.01},
     };
     for (const Case& c : cases)
         EXPECT_DOUBLE_EQ(RoundToDecimals(c.value, c.decimals), c.expected) << c.value << " to " << c.decimals;
@@ -67,8 +79,8 @@ TEST(TextHelpers, SmallTextRules)
     AddLine(message, QStringLiteral("second"));
     EXPECT_EQ(message, QStringLiteral("first\r\nsecond"));
 
-    EXPECT_DOUBLE_EQ(DateDifference(QDateTime(QDate(2003, 7, 4), QTime(6, 0)), QDateTime(QDate(2003, 7, 6), QTime(18, 0))),
-                     2.5);
+    EXPECT_DOUBLE_EQ(
+        DateDifference(QDateTime(QDate(2003, 7, 4), QTime(6, 0)), QDateTime(QDate(2003, 7, 6), QTime(18, 0))), 2.5);
     EXPECT_DOUBLE_EQ(DateDifference(QDate(2003, 7, 6), QDate(2003, 7, 4)), -2);
 }
 
@@ -80,9 +92,27 @@ struct FakeGauge {
     int minimum() const { return lo; }
     int maximum() const { return hi; }
     int value() const { return pos; }
-    void setValue(int v) { if (v >= lo && v <= hi) pos = v; }
-    void setMinimum(int v) { lo = v; if (hi < lo) hi = lo; if (pos < lo || pos > hi) pos = lo - 1; }
-    void setMaximum(int v) { hi = v; if (lo > hi) lo = hi; if (pos < lo || pos > hi) pos = lo - 1; }
+    void setValue(int v)
+    {
+        if (v >= lo && v <= hi)
+            pos = v;
+    }
+    void setMinimum(int v)
+    {
+        lo = v;
+        if (hi < lo)
+            hi = lo;
+        if (pos < lo || pos > hi)
+            pos = lo - 1;
+    }
+    void setMaximum(int v)
+    {
+        hi = v;
+        if (lo > hi)
+            lo = hi;
+        if (pos < lo || pos > hi)
+            pos = lo - 1;
+    }
 };
 } // namespace
 
@@ -173,7 +203,8 @@ TEST_F(LogAndFolders, NewDatabaseFoldersNeverRepeat)
     const QString second = NewDatabaseFolderName();
     EXPECT_NE(first, second);
     EXPECT_TRUE(first.startsWith(GetApplicationFolder() + QDir::separator() + QStringLiteral("DB_")));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("DB_\\d\\d_\\d\\d_\\d\\d_\\d{6}(_\\d+)?$")).match(first).hasMatch()) << qPrintable(first);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("DB_\\d\\d_\\d\\d_\\d\\d_\\d{6}(_\\d+)?$")).match(first).hasMatch())
+        << qPrintable(first);
     QDir().mkpath(second + QStringLiteral("_9")); // an existing folder is skipped too
     for (int i = 0; i < 5; ++i)
         EXPECT_FALSE(QFileInfo::exists(NewDatabaseFolderName()));
@@ -196,12 +227,15 @@ TEST_F(LogAndFolders, IniHelpersWriteAtOnceAndPassReadFailuresOn)
 {
     const QString file = path(QStringLiteral("DatabaseInfo.dat"));
     EXPECT_TRUE(IniWriteBool(file, QStringLiteral("Update"), QStringLiteral("Convert IDs"), true));
-    EXPECT_TRUE(IniWriteString(file, QStringLiteral("Database Info"), QStringLiteral("Version"), QStringLiteral("1.0.0")));
+    EXPECT_TRUE(
+        IniWriteString(file, QStringLiteral("Database Info"), QStringLiteral("Version"), QStringLiteral("1.0.0")));
     EXPECT_EQ(read(file), QByteArray("[Update]\r\nConvert IDs=1\r\n[Database Info]\r\nVersion=1.0.0\r\n"));
     EXPECT_TRUE(IniReadBool(file, QStringLiteral("Update"), QStringLiteral("Convert IDs"), false));
     EXPECT_FALSE(IniReadBool(file, QStringLiteral("Update"), QStringLiteral("VRK Defaults"), false));
-    EXPECT_EQ(IniReadString(file, QStringLiteral("Database Info"), QStringLiteral("Version"), QString()), QStringLiteral("1.0.0"));
-    EXPECT_FALSE(IniWriteString(path(QStringLiteral("missing/x.ini")), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")));
+    EXPECT_EQ(IniReadString(file, QStringLiteral("Database Info"), QStringLiteral("Version"), QString()),
+              QStringLiteral("1.0.0"));
+    EXPECT_FALSE(IniWriteString(path(QStringLiteral("missing/x.ini")), QStringLiteral("A"), QStringLiteral("B"),
+                                QStringLiteral("C")));
     // A folder in place of the file cannot be read.
     QDir(dir.path()).mkdir(QStringLiteral("folder.ini"));
     EXPECT_THROW(IniReadString(path(QStringLiteral("folder.ini")), QStringLiteral("A"), QStringLiteral("B"), QString()),

@@ -39,9 +39,8 @@ TEST_F(Settings, AnAbsentFileGivesTheDefaultsAndWritesTheStartKeys)
     EXPECT_EQ(s.GridFontColor, Platform::clNavy);
 
     EXPECT_EQ(GetSettingsFileName(), GetSettingsFolder() + QDir::separator() + QStringLiteral("VRK_Settings.ini"));
-    EXPECT_EQ(read(GetSettingsFileName()),
-              crlf("[Directories]\nDatabase Path=\nReports Path=" + reports.toUtf8()
-                   + "\n[Information]\nDatabase Description=Main Database\n"));
+    EXPECT_EQ(read(GetSettingsFileName()), crlf("[Directories]\nDatabase Path=\nReports Path=" + reports.toUtf8()
+                                                + "\n[Information]\nDatabase Description=Main Database\n"));
 }
 
 TEST_F(Settings, SaveWritesEveryKeyInItsOrderAndLoadsBack)
@@ -110,7 +109,11 @@ TEST_F(Settings, AStaleDatabasePathEmptiesTheDatabaseInMemoryOnly)
 
 TEST_F(Settings, ColourTextsLoadAndSaveAsTheClassLibraryWritesThem)
 {
-    struct Case { const char* stored; Platform::TColor loaded; const char* written; };
+    struct Case {
+        const char* stored;
+        Platform::TColor loaded;
+        const char* written;
+    };
     const Case cases[] = {
         {"clNavy", 0x800000, "clNavy"},
         {"clRed", 0x0000FF, "clRed"},
@@ -157,7 +160,10 @@ TEST_F(Settings, AnUnreadableFileIsNotOverwritten)
 TEST_F(Settings, LayoutFilesLieInTheSettingsFolder)
 {
     const QString settings = GetSettingsFolder() + QDir::separator();
-    struct Case { QString (*getter)(); const char* file; };
+    struct Case {
+        QString (*getter)();
+        const char* file;
+    };
     const Case cases[] = {
         {GetLivestockTreeFileName, "VRKLivestockTree.ini"},
         {GetLivestockGridFileName, "VRKLivestockGrid.ini"},
@@ -207,7 +213,8 @@ TEST_F(DatabaseInfo, AFailureIsReportedInABox)
 {
     const QString missing = path(QStringLiteral("Gone"));
     EXPECT_FALSE(SaveDatabaseInfo(QStringLiteral("Old Herd"), missing));
-    EXPECT_EQ(messages.errors(),
-              QStringList{QStringLiteral("Error: cannot save the database settings for database: Old Herd,  Database Path: ")
-                          + missing + QStringLiteral("\r\nPlease contact Tolvane Development for support.")});
+    EXPECT_EQ(
+        messages.errors(),
+        QStringList{QStringLiteral("Error: cannot save the database settings for database: Old Herd,  Database Path: ")
+                    + missing + QStringLiteral("\r\nPlease contact Tolvane Development for support.")});
 }

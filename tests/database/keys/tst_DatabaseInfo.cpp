@@ -1,6 +1,6 @@
 // "DatabaseInfo.dat": sections, keys, flags and the comparison of database paths.
-#include "tests/QStringPrinting.h"
 #include "database/pDatabaseInfo.h"
+#include "tests/QStringPrinting.h"
 
 #include "platform/core/AppFolder.h"
 

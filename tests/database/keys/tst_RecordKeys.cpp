@@ -35,8 +35,8 @@ protected:
     {
         const QString f = folder(name);
         createTable(f, "IDTable.db", {alphaField("ID", 15)});
-        createTable(f, "LivestockData.DB", {alphaField("Animal ID", 15), alphaField("Tag No", 20), alphaField("Dam ID", 15)},
-                    {"Animal ID"});
+        createTable(f, "LivestockData.DB",
+                    {alphaField("Animal ID", 15), alphaField("Tag No", 20), alphaField("Dam ID", 15)}, {"Animal ID"});
         createTable(f, "RateOfGain.db", {alphaField("Rate of Gain ID", 15), alphaField("Animal ID", 15)},
                     {"Rate of Gain ID"});
         createTable(f, "ColourList.DB", {alphaField("Colour", 30), alphaField("Colour ID", 15)});
@@ -107,7 +107,7 @@ TEST_F(RecordKeys, GetDatabasePrefix)
 
 struct CounterCase {
     const char* tag;
-    QVariant stored;  // invalid: no row at all
+    QVariant stored; // invalid: no row at all
     const char* returned;
     const char* storedAfter;
 };
@@ -262,8 +262,8 @@ TEST_F(RecordKeys, UpdateMaxIDFailures)
     const QString noIds = folder("noids");
     createTable(noIds, "LivestockData.DB", {alphaField("Animal ID", 15)}, {"Animal ID"});
     EXPECT_FALSE(UpdateMaxID(noIds, QString(), "IDTable.db", "ID"));
-    EXPECT_TRUE(m_messages.lastText().startsWith("Error: cannot update the Max ID for the database: " + noIds + "."
-                                                 + kContact))
+    EXPECT_TRUE(
+        m_messages.lastText().startsWith("Error: cannot update the Max ID for the database: " + noIds + "." + kContact))
         << m_messages.lastText().toStdString();
     EXPECT_EQ(m_messages.count(Platform::MessageKind::Error), 3);
     EXPECT_FALSE(Platform::progressState().open);

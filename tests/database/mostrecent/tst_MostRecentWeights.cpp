@@ -107,11 +107,11 @@ TEST_F(MostRecentWeights, TheHerdRunLogsAndOffersTheLog)
     EXPECT_EQ(log[0], QStringLiteral("Calculations performed:  Update Most Recent Weights"));
     EXPECT_EQ(log[1], QStringLiteral("Database:                    Test Herd"));
     EXPECT_EQ(log[2], QStringLiteral("Calculation last run on: Friday, July 4, 2003, at 12:05 AM"));
-    EXPECT_EQ(log.mid(3), (QStringList{QString(),
-                                       "Below are the results of the \"Update Most Recent Weights\" function: ",
-                                       QString(),
-                                       "Successfully updated the most recent weight for all animals in the current "
-                                       "database."}));
+    EXPECT_EQ(
+        log.mid(3),
+        (QStringList{QString(), "Below are the results of the \"Update Most Recent Weights\" function: ", QString(),
+                     "Successfully updated the most recent weight for all animals in the current "
+                     "database."}));
     EXPECT_EQ(messages.texts(Platform::MessageKind::Question),
               QStringList{"Successfully updated the most recent weight for all animals in the current database.\r\n\r\n"
                           "Do you want to view the results log?"});

@@ -60,17 +60,23 @@ public:
                    "VALUES (?, ?, ?, ?)",
                    {id, QStringLiteral("T%1").arg(n), sex, "2015-04-01"});
         const std::pair<const char*, const char*> details[] = {
-            {"MedicalRecords", "Medical Record ID"}, {"FeedRecords", "Feed ID"},
-            {"Expenses", "Expense ID"},               {"RateOfGain", "Rate Of Gain ID"},
-            {"BreedingData", "BreedingDataID"},       {"EPDs", "EPD ID"},
-            {"Pictures", "Picture ID"},               {"Measurements", "Measurement ID"},
-            {"CarcassRecords", "Carcass ID"},         {"TestRecords", "Test Record ID"},
+            {"MedicalRecords", "Medical Record ID"},
+            {"FeedRecords", "Feed ID"},
+            {"Expenses", "Expense ID"},
+            {"RateOfGain", "Rate Of Gain ID"},
+            {"BreedingData", "BreedingDataID"},
+            {"EPDs", "EPD ID"},
+            {"Pictures", "Picture ID"},
+            {"Measurements", "Measurement ID"},
+            {"CarcassRecords", "Carcass ID"},
+            {"TestRecords", "Test Record ID"},
         };
         int row = n * 100;
         for (const auto& [table, keyField] : details)
             for (int k = 0; k < 2; ++k)
-                db.execute(QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"Animal ID\") VALUES (?, ?)").arg(table, keyField),
-                           {key(++row), id});
+                db.execute(
+                    QStringLiteral("INSERT INTO \"%1\" (\"%2\", \"Animal ID\") VALUES (?, ?)").arg(table, keyField),
+                    {key(++row), id});
         for (int p : pastures) {
             const QString pasture = key(9000 + p);
             db.execute("INSERT OR IGNORE INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\", "
@@ -90,13 +96,12 @@ public:
     {
         const QString base = ts::baseTableName(table);
         ts::Database db(ts::Session::instance(), QString(), folder);
-        const QString where =
-            base.compare("PastureRecords", Qt::CaseInsensitive) == 0
-                ? QStringLiteral("\"Pasture Records ID\" IN (SELECT \"Pasture Records ID\" FROM \"AnimalsPastured\" "
-                                 "WHERE \"Animal ID\" = ?1)")
-            : base.compare("EPDComparisons", Qt::CaseInsensitive) == 0
-                ? QStringLiteral("\"Animal_ID1\" = ?1 OR \"Animal_ID2\" = ?1")
-                : QStringLiteral("\"Animal ID\" = ?1");
+        const QString where = base.compare("PastureRecords", Qt::CaseInsensitive) == 0 ? QStringLiteral(
+                                  "\"Pasture Records ID\" IN (SELECT \"Pasture Records ID\" FROM \"AnimalsPastured\" "
+                                  "WHERE \"Animal ID\" = ?1)")
+                              : base.compare("EPDComparisons", Qt::CaseInsensitive) == 0
+                                  ? QStringLiteral("\"Animal_ID1\" = ?1 OR \"Animal_ID2\" = ?1")
+                                  : QStringLiteral("\"Animal ID\" = ?1");
         ts::Statement st(db, QStringLiteral("SELECT * FROM \"%1\" WHERE %2 ORDER BY 1").arg(base, where));
         st.bind(1, animalID);
         QStringList rows;

@@ -59,7 +59,8 @@ TEST_F(MoveCopy, MoveEmptiesTheSourceButForItsPastureRecordsAndCustomRow)
             continue; // found by the stays, which are gone
         EXPECT_TRUE(rowsOf(source, t, key(1)).isEmpty()) << table;
     }
-    EXPECT_EQ(count(source, "SELECT COUNT(*) FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?", {key(9001)}), 1);
+    EXPECT_EQ(count(source, "SELECT COUNT(*) FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?", {key(9001)}),
+              1);
     EXPECT_EQ(count(source, "SELECT COUNT(*) FROM \"Custom\" WHERE \"Animal ID\" = ?", {key(1)}), 1);
     EXPECT_TRUE(rowsOf(source, "EPDComparisons.DB", key(1)).isEmpty());
     // The other animals are untouched.
@@ -79,18 +80,18 @@ TEST_F(MoveCopy, AFailureLeavesBothHerdsWhole)
     };
     const Case cases[] = {
         {"the last table refuses its rows in the destination",
-         "CREATE TRIGGER refuse BEFORE INSERT ON \"TestRecords\" BEGIN SELECT RAISE(ABORT, 'refused'); END", false, true,
-         "Error: cannot copy the current animal.", false},
+         "CREATE TRIGGER refuse BEFORE INSERT ON \"TestRecords\" BEGIN SELECT RAISE(ABORT, 'refused'); END", false,
+         true, "Error: cannot copy the current animal.", false},
         {"a detail row refused in the destination",
          "CREATE TRIGGER refuse BEFORE INSERT ON \"CarcassRecords\" BEGIN SELECT RAISE(ABORT, 'refused'); END", false,
          false, "Error: cannot copy the current animal.", false},
         // A move that cannot delete in the source takes its copy back: one herd only.
         {"the animal's row cannot be deleted in the source",
-         "CREATE TRIGGER refuse BEFORE DELETE ON \"LivestockData\" BEGIN SELECT RAISE(ABORT, 'refused'); END", true, true,
-         "Error: cannot move the current animal.", false},
+         "CREATE TRIGGER refuse BEFORE DELETE ON \"LivestockData\" BEGIN SELECT RAISE(ABORT, 'refused'); END", true,
+         true, "Error: cannot move the current animal.", false},
         {"a detail row cannot be deleted in the source",
-         "CREATE TRIGGER refuse BEFORE DELETE ON \"Measurements\" BEGIN SELECT RAISE(ABORT, 'refused'); END", true, true,
-         "Error: cannot move the data linked to the current animal.", false},
+         "CREATE TRIGGER refuse BEFORE DELETE ON \"Measurements\" BEGIN SELECT RAISE(ABORT, 'refused'); END", true,
+         true, "Error: cannot move the data linked to the current animal.", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
@@ -100,7 +101,8 @@ TEST_F(MoveCopy, AFailureLeavesBothHerdsWhole)
         run(broken, c.breakSql);
         m_messages.clear();
         EXPECT_FALSE(CopyAnimalToDatabase(dest, key(3), c.move));
-        EXPECT_TRUE(m_messages.errors().contains(QString::fromLatin1(c.message))) << m_messages.errors().join("\n").toStdString();
+        EXPECT_TRUE(m_messages.errors().contains(QString::fromLatin1(c.message)))
+            << m_messages.errors().join("\n").toStdString();
         EXPECT_EQ(animal(source, key(3)), before);
         EXPECT_EQ(animal(dest, key(3)), c.copiedToDest ? before : destBefore);
         EXPECT_EQ(count(source, "SELECT COUNT(*) FROM \"EPDComparisons\""), 1);
@@ -163,7 +165,8 @@ TEST_F(MoveCopy, TransferRepairsTheCounterAndTheHeadCountsAreRecounted)
     EXPECT_TRUE(RecountPastureRecords(source, result.pastureRecords));
     EXPECT_TRUE(RecountPastureRecords(dest, result.pastureRecords));
     const auto total = [&](const QString& folder, int pasture) {
-        return count(folder, "SELECT \"Total Number Pastured\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?",
+        return count(folder,
+                     "SELECT \"Total Number Pastured\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?",
                      {key(9000 + pasture)});
     };
     EXPECT_EQ(total(source, 1), 1);

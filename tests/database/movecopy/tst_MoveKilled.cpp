@@ -4,8 +4,8 @@
 // in the destination whole or not at all; both stores open sound and the move can be made
 // again. The rows of each commit are on the disk in both stores before it counts.
 
-#include "tests/database/movecopy/MoveCopyHerds.h"
 #include "tests/StoreKills.h"
+#include "tests/database/movecopy/MoveCopyHerds.h"
 
 namespace {
 
@@ -78,7 +78,8 @@ TEST_F(MoveKilled, EveryAnimalIsWholeInExactlyOneHerdWhereverAMoveOrCopyIsKilled
         QStringList seen;
         int killAt = 1;
         for (;; ++killAt) {
-            SCOPED_TRACE(QStringLiteral("%1, killed before change %2").arg(move ? "move" : "copy").arg(killAt).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("%1, killed before change %2").arg(move ? "move" : "copy").arg(killAt).toStdString());
             ts::Session::instance().closeAll();
             ASSERT_TRUE(restoreStore(sourceCopy, source));
             ASSERT_TRUE(restoreStore(destCopy, dest));
@@ -136,8 +137,11 @@ TEST_F(MoveKilled, BothStoresAreOnTheDiskBeforeACommitCounts)
         QString file;
     };
     std::vector<Change> changes;
-    ts::SetStoreFileHookForTesting([&](ts::StoreFileChange c, const QString& file) { changes.push_back({c, file}); },
-                                   true);
+    ts::SetStoreFileHookForTesting(
+        [&](ts::StoreFileChange c, const QString& file) {
+            changes.push_back({c, file});
+        },
+        true);
     const TransferResult result = TransferAnimals(source, dest, ids, true);
     ts::SetStoreFileHookForTesting({});
     ASSERT_TRUE(result.ok);

@@ -20,7 +20,8 @@ public:
     {
         ++currentPastureUpdates;
         // As the screen does: its current record's animals.
-        return ::UpdatePastureCurrentPasture(DM_Livestock->tblPastureRecords->fieldByName("Pasture Records ID").asString());
+        return ::UpdatePastureCurrentPasture(
+            DM_Livestock->tblPastureRecords->fieldByName("Pasture Records ID").asString());
     }
     void RefreshPasturesGrid() override { ++pastureGridRefreshes; }
     void RefreshAnimalsInCurrentPastureGrid() override { ++animalGridRefreshes; }
@@ -78,8 +79,8 @@ protected:
     QList<int> counts(const QString& id)
     {
         QList<int> out;
-        for (const char* f : {"Number of Bulls", "Number of Cows", "Number of Calves", "Number of Steers",
-                              "Total Number Pastured"})
+        for (const char* f :
+             {"Number of Bulls", "Number of Cows", "Number of Calves", "Number of Steers", "Total Number Pastured"})
             out << record(id, f).toInt();
         return out;
     }

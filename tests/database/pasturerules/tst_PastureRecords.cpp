@@ -96,7 +96,8 @@ TEST_F(PastureRecords, AStayMovedOutBeforeItsMoveInIsRefused)
         EXPECT_EQ(stays().state(), ts::DataSet::State::Edit) << c.tag;
         EXPECT_EQ(stays().fieldByName("Date Moved Out").asDate(), c.out) << c.tag << ": the entry is kept";
         stays().cancel();
-        EXPECT_EQ(herd().scalar("SELECT \"Date Moved Out\" FROM \"AnimalsPastured\"").toString(), "2024-05-10") << c.tag;
+        EXPECT_EQ(herd().scalar("SELECT \"Date Moved Out\" FROM \"AnimalsPastured\"").toString(), "2024-05-10")
+            << c.tag;
         EXPECT_DOUBLE_EQ(herd().scalar("SELECT \"Number of Days Pastured\" FROM \"AnimalsPastured\"").toDouble(), 0)
             << c.tag;
     }
@@ -248,8 +249,8 @@ TEST_F(PastureRecords, AFailedDeleteChangesNothingAndKeepsOtherEdits)
         const char* table;
         const char* statement;
     };
-    for (const Step& step : {Step{"LivestockData", "UPDATE"}, Step{"AnimalsPastured", "DELETE"},
-                             Step{"PastureRecords", "DELETE"}}) {
+    for (const Step& step :
+         {Step{"LivestockData", "UPDATE"}, Step{"AnimalsPastured", "DELETE"}, Step{"PastureRecords", "DELETE"}}) {
         SCOPED_TRACE(step.table);
         m_messages.clear();
         refuse(step.table, step.statement);

@@ -90,8 +90,13 @@ TEST_F(QuickEntryApply, EachKindWritesItsTable)
         const char* check;
     };
     const Case cases[] = {
-        {QuickEntryKind::Feed, "FeedRecords", {{"Type of Feed", "Hay"}, {"Unit Price", 3.0}}, "\"Type of Feed\" = 'Hay'"},
-        {QuickEntryKind::Test, "TestRecords", {{"Test Description", "BVD"}, {"Test Result", "Negative"}},
+        {QuickEntryKind::Feed,
+         "FeedRecords",
+         {{"Type of Feed", "Hay"}, {"Unit Price", 3.0}},
+         "\"Type of Feed\" = 'Hay'"},
+        {QuickEntryKind::Test,
+         "TestRecords",
+         {{"Test Description", "BVD"}, {"Test Result", "Negative"}},
          "\"Test Result\" = 'Negative'"},
         {QuickEntryKind::Expense, "Expenses", {{"Description of Expense", "Vet"}, {"Amount", 40.0}}, "\"Amount\" = 40"},
     };
@@ -121,9 +126,10 @@ TEST_F(QuickEntryApply, AFailureInTheMiddleLeavesNoRowAndFinishCanRunAgain)
     select({a, b});
     addTemp(QuickEntryKind::Medical, {{"Medicine", "Ivomec"}});
     const QString before = counter();
-    herd().execute(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"MedicalRecords\" WHEN NEW.\"Animal ID\" = '%1' "
-                                  "BEGIN SELECT RAISE(ABORT, 'refused'); END")
-                       .arg(std::max(a, b)));
+    herd().execute(
+        QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON \"MedicalRecords\" WHEN NEW.\"Animal ID\" = '%1' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+            .arg(std::max(a, b)));
     EXPECT_FALSE(ApplyQuickEntries(QuickEntryKind::Medical));
     EXPECT_EQ(m_messages.errors(), QStringList{"Error: cannot save the new medical records."});
     EXPECT_EQ(count("MedicalRecords"), 0);
@@ -141,7 +147,8 @@ TEST_F(QuickEntryApply, KeysNeverRepeatOnesAlreadyInTheTable)
     select({a});
     addTemp(QuickEntryKind::Expense, {{"Amount", 1.0}});
     // A counter left behind the keys in use.
-    herd().execute("INSERT INTO \"Expenses\" (\"Expense ID\", \"Animal ID\") VALUES (?, ?)", {prefix() + "00000009000", a});
+    herd().execute("INSERT INTO \"Expenses\" (\"Expense ID\", \"Animal ID\") VALUES (?, ?)",
+                   {prefix() + "00000009000", a});
     ASSERT_TRUE(ApplyQuickEntries(QuickEntryKind::Expense));
     EXPECT_EQ(count("Expenses", "\"Expense ID\" = ?", {prefix() + "00000009001"}), 1);
     EXPECT_EQ(counter().toLongLong(), 9001);
@@ -149,7 +156,8 @@ TEST_F(QuickEntryApply, KeysNeverRepeatOnesAlreadyInTheTable)
 
 TEST_F(QuickEntryApply, PurchaseDataLeavesSaleDataUntouched)
 {
-    const QString a = addAnimal("A", {{"Date Sold", QDate(2005, 3, 1)}, {"Sold To", "Smith"}, {"Selling Price", 900.0}});
+    const QString a =
+        addAnimal("A", {{"Date Sold", QDate(2005, 3, 1)}, {"Sold To", "Smith"}, {"Selling Price", 900.0}});
     const QString b = addAnimal("B", {{"Purchased From", "Jones"}, {"Purchase Weight", 400.0}});
     select({a, b});
     addTemp(QuickEntryKind::PurchasingSelling, {{"Date Purchased", QDate(2004, 6, 1)}, {"Purchase Price", 750.0}});
@@ -179,8 +187,9 @@ TEST_F(QuickEntryApply, PurchaseAndSaleQuestionsAndAMissingAnimal)
     m_messages.queueAnswer(false);
     EXPECT_FALSE(ApplyQuickEntries(QuickEntryKind::PurchasingSelling));
     ASSERT_EQ(m_messages.count(Platform::MessageKind::Question), 2);
-    EXPECT_EQ(m_messages.recorded()[0].text,
-              "You did not enter any Purchasing or Selling information.\r\nDo you want to exit without applying any data?");
+    EXPECT_EQ(
+        m_messages.recorded()[0].text,
+        "You did not enter any Purchasing or Selling information.\r\nDo you want to exit without applying any data?");
 
     addTemp(QuickEntryKind::PurchasingSelling, {{"Sold To", "Smith"}});
     herd().execute("DELETE FROM \"LivestockData\" WHERE \"Animal ID\" = ?", {std::max(a, b)});
@@ -196,7 +205,8 @@ TEST_F(QuickEntryApply, NoAnimalSelectedAsksWhetherToExit)
     EXPECT_FALSE(ApplyQuickEntries(QuickEntryKind::Medical));
     m_messages.queueAnswer(true);
     EXPECT_TRUE(ApplyQuickEntries(QuickEntryKind::Medical));
-    EXPECT_EQ(m_messages.lastText(), "There are no animals selected.\r\nDo you want to exit without applying any data?");
+    EXPECT_EQ(m_messages.lastText(),
+              "There are no animals selected.\r\nDo you want to exit without applying any data?");
 }
 
 TEST(QuickEntryPrices, CalculatorChecks)
@@ -212,16 +222,22 @@ TEST(QuickEntryPrices, CalculatorChecks)
     const Case cases[] = {
         {"per weight computes", P::PurchasePricePerWeight, 0.001, 5.0, none, ""},
         {"blank weight", P::PurchasePricePerWeight, none, 5.0, none, "The \"Purchase Weight\" field is blank."},
-        {"weight below 0.001", P::PurchasePricePerWeight, 0.0005, 5.0, none, "The \"Purchase Weight\" field cannot be zero."},
-        {"negative weight says so", P::SellingPricePerWeight, -3.0, 5.0, none, "The \"Selling Weight\" field cannot be negative."},
-        {"weight that is no number", P::PurchasePrice, QString("abc"), none, 2.0, "The \"Purchase Weight\" field is not a number."},
+        {"weight below 0.001", P::PurchasePricePerWeight, 0.0005, 5.0, none,
+         "The \"Purchase Weight\" field cannot be zero."},
+        {"negative weight says so", P::SellingPricePerWeight, -3.0, 5.0, none,
+         "The \"Selling Weight\" field cannot be negative."},
+        {"weight that is no number", P::PurchasePrice, QString("abc"), none, 2.0,
+         "The \"Purchase Weight\" field is not a number."},
         {"blank price", P::SellingPricePerWeight, 10.0, none, none, "The \"Selling Price\" field is blank."},
-        {"negative price", P::PurchasePricePerWeight, 10.0, -1.0, none, "The \"Purchase Price\" field cannot be negative."},
+        {"negative price", P::PurchasePricePerWeight, 10.0, -1.0, none,
+         "The \"Purchase Price\" field cannot be negative."},
         {"price: no zero test on the weight", P::PurchasePrice, 0.0, none, 2.0, ""},
-        {"price needs the price per weight", P::SellingPrice, 10.0, none, none, "The \"Selling Price Per Weight\" field is blank."},
+        {"price needs the price per weight", P::SellingPrice, 10.0, none, none,
+         "The \"Selling Price Per Weight\" field is blank."},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PriceCalculationProblem(c.calculation, c.weight, c.price, c.perWeight), QString::fromUtf8(c.expected)) << c.tag;
+        EXPECT_EQ(PriceCalculationProblem(c.calculation, c.weight, c.price, c.perWeight), QString::fromUtf8(c.expected))
+            << c.tag;
     EXPECT_DOUBLE_EQ(PriceCalculationResult(P::PurchasePricePerWeight, 0.001, 5.0, 0), 5000.0);
     EXPECT_DOUBLE_EQ(PriceCalculationResult(P::SellingPrice, 400, 0, 1.25), 500.0);
 }
@@ -239,19 +255,55 @@ TEST_F(QuickEntryApply, ChoosingFromAPickListFillsTheRecordsDefaults)
     };
     const QVariant none;
     const Case cases[] = {
-        {"no unit cost yet takes the medicine's", QuickEntryKind::Medical, "Medicine", {{"Unit_Cost", 0.0}},
-         {{"Unit_Cost", 2.5}, {"Units", "ml"}}, "Unit_Cost", 2.5},
-        {"a unit cost of its own is kept", QuickEntryKind::Medical, "Medicine", {{"Unit_Cost", 1.0}},
-         {{"Unit_Cost", 2.5}}, "Unit_Cost", 1.0},
-        {"empty units take the medicine's", QuickEntryKind::Medical, "Medicine", {}, {{"Units", "ml"}}, "Amount Units", "ml"},
-        {"the feed's price when none", QuickEntryKind::Feed, "Type of Feed", {}, {{"Default Unit Price", 3.0}},
-         "Unit Price", 3.0},
-        {"a feed price of its own is kept", QuickEntryKind::Feed, "Type of Feed", {{"Unit Price", 4.0}},
-         {{"Default Unit Price", 3.0}}, "Unit Price", 4.0},
-        {"an expense's own cost replaces the amount", QuickEntryKind::Expense, "Description of Expense",
-         {{"Amount", 9.0}}, {{"CostPerAnimal", 15.0}}, "Amount", 15.0},
-        {"a description without a cost keeps the typed amount", QuickEntryKind::Expense, "Description of Expense",
-         {{"Amount", 9.0}}, {{"CostPerAnimal", none}}, "Amount", 9.0},
+        {"no unit cost yet takes the medicine's",
+         QuickEntryKind::Medical,
+         "Medicine",
+         {{"Unit_Cost", 0.0}},
+         {{"Unit_Cost", 2.5}, {"Units", "ml"}},
+         "Unit_Cost",
+         2.5},
+        {"a unit cost of its own is kept",
+         QuickEntryKind::Medical,
+         "Medicine",
+         {{"Unit_Cost", 1.0}},
+         {{"Unit_Cost", 2.5}},
+         "Unit_Cost",
+         1.0},
+        {"empty units take the medicine's",
+         QuickEntryKind::Medical,
+         "Medicine",
+         {},
+         {{"Units", "ml"}},
+         "Amount Units",
+         "ml"},
+        {"the feed's price when none",
+         QuickEntryKind::Feed,
+         "Type of Feed",
+         {},
+         {{"Default Unit Price", 3.0}},
+         "Unit Price",
+         3.0},
+        {"a feed price of its own is kept",
+         QuickEntryKind::Feed,
+         "Type of Feed",
+         {{"Unit Price", 4.0}},
+         {{"Default Unit Price", 3.0}},
+         "Unit Price",
+         4.0},
+        {"an expense's own cost replaces the amount",
+         QuickEntryKind::Expense,
+         "Description of Expense",
+         {{"Amount", 9.0}},
+         {{"CostPerAnimal", 15.0}},
+         "Amount",
+         15.0},
+        {"a description without a cost keeps the typed amount",
+         QuickEntryKind::Expense,
+         "Description of Expense",
+         {{"Amount", 9.0}},
+         {{"CostPerAnimal", none}},
+         "Amount",
+         9.0},
     };
     for (const Case& c : cases) {
         ts::Table* temp = QuickEntryTempTable(c.kind);

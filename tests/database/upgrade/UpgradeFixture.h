@@ -4,11 +4,11 @@
 // integer keys, a missing table, missing and misnamed indexes, missing fields and checks,
 // animals without their flags. Every older store is made here, by the tests themselves.
 
-#include "tests/InstalledProgramFixture.h"
-#include "database/upgrade/dUpdateDatabases.h"
 #include "database/pCommonDB.h"
 #include "database/pCommonZip.h"
 #include "database/pDatabaseInfo.h"
+#include "database/upgrade/dUpdateDatabases.h"
+#include "tests/InstalledProgramFixture.h"
 
 #include "platform/tablestore/TableStore.h"
 
@@ -127,8 +127,12 @@ protected:
             const ts::TableDef def = db.tableDef(table);
             QStringList fields;
             for (const ts::FieldDef& f : def.fields)
-                fields << QStringLiteral("%1 %2 %3 %4 %5").arg(f.name).arg(int(f.type)).arg(f.size).arg(f.required).arg(
-                    f.defaultValue);
+                fields << QStringLiteral("%1 %2 %3 %4 %5")
+                              .arg(f.name)
+                              .arg(int(f.type))
+                              .arg(f.size)
+                              .arg(f.required)
+                              .arg(f.defaultValue);
             QStringList indexes;
             for (const ts::IndexDef& ix : def.indexes)
                 indexes << ix.name + QLatin1Char('=') + ix.fieldsText();
@@ -151,10 +155,7 @@ protected:
         return v.isValid() && !v.isNull() ? v.toString() : QStringLiteral("<null>");
     }
 
-    QStringList tempFiles() const
-    {
-        return QDir(path(QStringLiteral("Temp"))).entryList(QDir::Files);
-    }
+    QStringList tempFiles() const { return QDir(path(QStringLiteral("Temp"))).entryList(QDir::Files); }
 
     QString m_herd;
 };

@@ -1,8 +1,8 @@
 // The conversion of short keys into 15-character record keys.
 #include "tests/database/upgrade/UpgradeFixture.h"
 
-#include "database/upgrade/pConvertIDs.h"
 #include "database/pCommon.h"
+#include "database/upgrade/pConvertIDs.h"
 
 using namespace Platform::TableStore;
 
@@ -21,12 +21,14 @@ recConvertIDsParams paramsFor(const QString& description, const QString& folder,
 TEST(IDFields, OnlyFieldsNamedIDInCapitalsInTableAndFieldOrder)
 {
     const QList<TTableDefinition> defs = {
-        {2, QStringLiteral("Measurements.DB"),
+        {2,
+         QStringLiteral("Measurements.DB"),
          {{1, QStringLiteral("Measurement ID"), QStringLiteral("Alpha")},
           {2, QStringLiteral("Width"), QStringLiteral("Number")},
           {3, QStringLiteral("Animal ID"), QStringLiteral("Alpha")}},
          {}},
-        {1, QStringLiteral("LivestockData.DB"),
+        {1,
+         QStringLiteral("LivestockData.DB"),
          {{1, QStringLiteral("Animal ID"), QStringLiteral("Alpha")},
           {2, QStringLiteral("Paid"), QStringLiteral("Money")},
           {3, QStringLiteral("Bred To Sire ID"), QStringLiteral("Alpha")}},

@@ -2,8 +2,8 @@
 // needs the upgrade at all.
 #include "tests/database/upgrade/UpgradeFixture.h"
 
-#include "database/upgrade/dUpdateDatabases.h"
 #include "database/pCommon.h"
+#include "database/upgrade/dUpdateDatabases.h"
 
 #include "platform/core/AppFolder.h"
 
@@ -147,10 +147,11 @@ TEST_F(UpgradeFixture, WhetherADatabaseNeedsTheUpgrade)
     EXPECT_TRUE(DatabaseNeedsUpdate(infoFile())) << "no info file";
     for (const Case& c : cases) {
         QFile::remove(infoFile());
-        ASSERT_TRUE(IniWriteString(infoFile(), QStringLiteral("Database Info"), QStringLiteral("Application"),
-                                   c.application));
+        ASSERT_TRUE(
+            IniWriteString(infoFile(), QStringLiteral("Database Info"), QStringLiteral("Application"), c.application));
         if (!c.version.isEmpty()) {
-            ASSERT_TRUE(IniWriteString(infoFile(), QStringLiteral("Database Info"), QStringLiteral("Version"), c.version));
+            ASSERT_TRUE(
+                IniWriteString(infoFile(), QStringLiteral("Database Info"), QStringLiteral("Version"), c.version));
         }
         EXPECT_EQ(DatabaseNeedsUpdate(infoFile()), c.needed) << c.tag;
     }

@@ -120,25 +120,28 @@ TEST_F(UpgradeFixture, AFailedStepLeavesTheDatabaseAsItWas)
     auto trigger = [this](const char* table, const char* what) {
         return [=, this] {
             herd().execute(QStringLiteral("CREATE TRIGGER \"refuse\" BEFORE %1 ON \"%2\" BEGIN "
-                                            "SELECT RAISE(ABORT, 'refused'); END")
-                                 .arg(QString::fromLatin1(what), QString::fromLatin1(table)));
+                                          "SELECT RAISE(ABORT, 'refused'); END")
+                               .arg(QString::fromLatin1(what), QString::fromLatin1(table)));
         };
     };
     const Case cases[] = {
-        {"structures", [this] {
+        {"structures",
+         [this] {
              RequireDatabase(path(QStringLiteral("TblDef")))
-                 .execute(QStringLiteral("UPDATE \"FieldDefinitions\" SET \"Size\" = 'x' WHERE \"Field Name\" = 'Sex'"));
-         }, "Error 92: cannot update the database structures."},
-        {"defaults", trigger("LivestockData", "UPDATE OF \"Purchased\""), "Error 110A: cannot update the Livestock data.  "},
+                 .execute(
+                     QStringLiteral("UPDATE \"FieldDefinitions\" SET \"Size\" = 'x' WHERE \"Field Name\" = 'Sex'"));
+         },
+         "Error 92: cannot update the database structures."},
+        {"defaults", trigger("LivestockData", "UPDATE OF \"Purchased\""),
+         "Error 110A: cannot update the Livestock data.  "},
         {"parents' tags", trigger("LivestockData", "UPDATE OF \"Sire Tag No\""),
          "Error 120A: cannot update the Dam and Sire Tag Numbers.  "},
         {"breeding", trigger("BreedingData", "INSERT"), "Error 135A: cannot update the breeding information.  "},
         {"keys", trigger("RateOfGain", "UPDATE OF \"Animal ID\""), "Error: cannot convert the internal IDs.  "},
         {"lists", [this] { QFile::remove(path(QStringLiteral("Common/EmptyTables.zip"))); },
          "Error 105A: cannot update the new lists.  "},
-        {"common tables", [this] {
-             QDir(path(QStringLiteral("UpdateCommonTables"))).removeRecursively();
-         }, "Error 106A: cannot update the common tables.  "},
+        {"common tables", [this] { QDir(path(QStringLiteral("UpdateCommonTables"))).removeRecursively(); },
+         "Error 106A: cannot update the common tables.  "},
         {"local tables", [this] { QFile::remove(path(QStringLiteral("Common/Local.zip"))); },
          "Error 107A: cannot update the local tables.  "},
     };
@@ -190,7 +193,8 @@ TEST_F(UpgradeFixture, OpeningRunsTheUpgrade)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString log = QString::fromUtf8(f.readAll());
     f.close();
-    for (const char* change : {"Change Field", "Add Field", "Add Secondary Index", "Add Primary Index", "CreateNewTable"})
+    for (const char* change :
+         {"Change Field", "Add Field", "Add Secondary Index", "Add Primary Index", "CreateNewTable"})
         EXPECT_FALSE(log.contains(QLatin1String(change))) << change;
     EXPECT_FALSE(DatabaseNeedsUpdate(DatabaseInfoFilePath(folder)));
     EXPECT_TRUE(DM_Livestock->tblLivestockData->isActive());

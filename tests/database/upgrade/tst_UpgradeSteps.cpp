@@ -37,10 +37,11 @@ TEST_F(UpgradeFixture, LivestockDefaults)
             v << (c.flags ? QVariant(QString(QLatin1Char(c.flags[i]))) : QVariant());
         v << (c.dead ? QVariant(QString::fromLatin1(c.dead)) : QVariant())
           << (c.dateOfDeath ? QVariant(QString::fromLatin1(c.dateOfDeath)) : QVariant());
-        db.execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Purchased\", \"Sold\", \"Twin\", "
-                                  "\"Replacement\", \"Show In Reports\", \"Show In Lists\", \"Dead\", \"Date of Death\") "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   v);
+        db.execute(
+            QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Purchased\", \"Sold\", \"Twin\", "
+                           "\"Replacement\", \"Show In Reports\", \"Show In Lists\", \"Dead\", \"Date of Death\") "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            v);
     }
     ASSERT_TRUE(SetLivestockDefaults(AddBackslash(m_herd)));
     id = 0;
@@ -113,14 +114,16 @@ TEST_F(UpgradeFixture, MostRecentWeights)
     QStringList notes;
     ASSERT_TRUE(FillMostRecentWeights(AddBackslash(m_herd), notes));
     EXPECT_TRUE(notes.isEmpty());
-    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(\"Tag No\" || '=' || coalesce(\"Most Recent Weight\", '-'), ' ') "
-                                   "FROM (SELECT * FROM \"LivestockData\" ORDER BY \"Tag No\")")),
-              QStringLiteral("B7=500.0 C42=- K43=80.0 S44=-"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT group_concat(\"Tag No\" || '=' || coalesce(\"Most Recent Weight\", '-'), ' ') "
+                             "FROM (SELECT * FROM \"LivestockData\" ORDER BY \"Tag No\")")),
+        QStringLiteral("B7=500.0 C42=- K43=80.0 S44=-"));
 
     // One animal that cannot be written is named, the others are done.
     herd().execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = NULL"));
-    herd().execute(QStringLiteral("CREATE TRIGGER \"refuse\" BEFORE UPDATE OF \"Most Recent Weight\" ON "
-                                  "\"LivestockData\" WHEN old.\"Tag No\" = 'K43' BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    herd().execute(
+        QStringLiteral("CREATE TRIGGER \"refuse\" BEFORE UPDATE OF \"Most Recent Weight\" ON "
+                       "\"LivestockData\" WHEN old.\"Tag No\" = 'K43' BEGIN SELECT RAISE(ABORT, 'no'); END"));
     ASSERT_TRUE(FillMostRecentWeights(AddBackslash(m_herd), notes));
     EXPECT_EQ(notes, QStringList{QStringLiteral("Error 180: cannot update the most recent weight for Tag No: K43")});
     EXPECT_EQ(value(QStringLiteral("SELECT \"Most Recent Weight\" FROM \"LivestockData\" WHERE \"Tag No\" = 'B7'")),
@@ -136,7 +139,8 @@ TEST_F(UpgradeFixture, NewListTablesFillOnlyEmptyLists)
     const QString shippedBreeds = QStringLiteral("SELECT count(*) FROM \"BreedList\"");
     ASSERT_TRUE(AddNewListTables(AddBackslash(m_herd)));
     EXPECT_NE(value(shippedBreeds), QStringLiteral("0"));
-    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(\"Colour\") FROM \"ColourList\"")), QStringLiteral("Blue roan"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(\"Colour\") FROM \"ColourList\"")),
+              QStringLiteral("Blue roan"));
     // A second run finds the lists filled.
     const QString breeds = value(shippedBreeds);
     ASSERT_TRUE(AddNewListTables(AddBackslash(m_herd)));

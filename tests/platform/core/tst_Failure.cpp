@@ -52,7 +52,8 @@ TEST_F(Boundary, QuietFailureLeavesALogLineWithItsSourceAndShowsNothing)
     EXPECT_EQ(messages.beeps(), 0);
     const QStringList lines = logLines();
     ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join('|'));
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("  Not shown: the record's dates follow on its next post  [pPastureRules]")))
+    EXPECT_TRUE(
+        lines[0].endsWith(QStringLiteral("  Not shown: the record's dates follow on its next post  [pPastureRules]")))
         << qPrintable(lines[0]);
     EXPECT_EQ(lines[1], QStringLiteral("     Exception Message: Table is busy."));
 }
@@ -67,11 +68,14 @@ TEST_F(Boundary, ReportedFailureIsShownOnceAndLogged)
         QString shown;
         QStringList logged;
     } cases[] = {
-        {QStringLiteral("Error: cannot post."), true,
+        {QStringLiteral("Error: cannot post."),
+         true,
          QStringLiteral("Error: cannot post.\r\n\r\nException Message: Disk full."),
          {QStringLiteral("Error: cannot post.  [fScreen]"), QStringLiteral("     Exception Message: Disk full.")}},
         {QString(), true, QStringLiteral("Disk full."), {QStringLiteral("Disk full.  [fScreen]")}},
-        {QString(), false, QStringLiteral("An unexpected error occurred."),
+        {QString(),
+         false,
+         QStringLiteral("An unexpected error occurred."),
          {QStringLiteral("An unexpected error occurred.  [fScreen]")}},
     };
     for (const Case& c : cases) {
@@ -114,7 +118,8 @@ TEST_F(Boundary, CatchBlocksThatMustReturnOrRethrowUseTheSameLog)
     } catch (...) {
         reportFailure("pRecordKeys", QStringLiteral("Error: cannot read the key."));
     }
-    EXPECT_EQ(messages.errors(), QStringList{QStringLiteral("Error: cannot read the key.\r\n\r\nException Message: Bad key.")});
+    EXPECT_EQ(messages.errors(),
+              QStringList{QStringLiteral("Error: cannot read the key.\r\n\r\nException Message: Bad key.")});
     EXPECT_EQ(logLines().size(), 4);
 }
 
@@ -149,10 +154,6 @@ TEST_F(Boundary, TidyUpsRunHoweverTheScopeEndsAndTheFirstFailurePassesOn)
     EXPECT_EQ(lines[1], QStringLiteral("     Exception Message: Undo failed."));
 
     // On a normal end a failing tidy-up is the failure the caller gets.
-    EXPECT_THROW(
-        {
-            const Tidy tidy("fScreen", [] { failWith(QStringLiteral("Cannot enable.")); });
-        },
-        Error);
+    EXPECT_THROW({ const Tidy tidy("fScreen", [] { failWith(QStringLiteral("Cannot enable.")); }); }, Error);
     EXPECT_EQ(messages.count(), 0);
 }

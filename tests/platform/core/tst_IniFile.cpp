@@ -33,15 +33,15 @@ TEST(IniFile, WritesSectionsAndKeysInOrderWithCrLf)
     const QString path = dir.filePath(QStringLiteral("VRK_Settings.ini"));
     IniFile ini(path);
     ini.writeString(QStringLiteral("Directories"), QStringLiteral("Database Path"), QString());
-    ini.writeString(QStringLiteral("Information"), QStringLiteral("Database Description"), QStringLiteral("Main Database"));
+    ini.writeString(QStringLiteral("Information"), QStringLiteral("Database Description"),
+                    QStringLiteral("Main Database"));
     ini.writeString(QStringLiteral("Directories"), QStringLiteral("Reports Path"), QStringLiteral("/x/Reports"));
     ini.writeBool(QStringLiteral("Component Settings"), QStringLiteral("FastInserts"), true);
     ini.writeInteger(QStringLiteral("Component Settings"), QStringLiteral("Grid Font Size"), -8);
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(readFile(path),
-              QByteArray("[Directories]\r\nDatabase Path=\r\nReports Path=/x/Reports\r\n"
-                         "[Information]\r\nDatabase Description=Main Database\r\n"
-                         "[Component Settings]\r\nFastInserts=1\r\nGrid Font Size=-8\r\n"));
+    EXPECT_EQ(readFile(path), QByteArray("[Directories]\r\nDatabase Path=\r\nReports Path=/x/Reports\r\n"
+                                         "[Information]\r\nDatabase Description=Main Database\r\n"
+                                         "[Component Settings]\r\nFastInserts=1\r\nGrid Font Size=-8\r\n"));
 }
 
 TEST(IniFile, FindsWithoutCaseAndKeepsTheFirstSpelling)
@@ -49,7 +49,8 @@ TEST(IniFile, FindsWithoutCaseAndKeepsTheFirstSpelling)
     QTemporaryDir dir;
     const QString path = writeFile(dir, "; kept\r\n[Directories]\r\n  Database Path = C:\\Herd \r\n\r\n[Other]\nA=1\n");
     IniFile ini(path);
-    EXPECT_EQ(ini.readString(QStringLiteral("directories"), QStringLiteral("DATABASE PATH")), QStringLiteral("C:\\Herd"));
+    EXPECT_EQ(ini.readString(QStringLiteral("directories"), QStringLiteral("DATABASE PATH")),
+              QStringLiteral("C:\\Herd"));
     ini.writeString(QStringLiteral("DIRECTORIES"), QStringLiteral("database path"), QStringLiteral("D:\\New"));
     ini.writeString(QStringLiteral("directories"), QStringLiteral("Reports Path"), QStringLiteral("R"));
     EXPECT_EQ(ini.keys(QStringLiteral("Directories")), (QStringList{"Database Path", "Reports Path"}));
@@ -65,9 +66,12 @@ TEST(IniFile, ReadsNumbersAndBooleansLikeTheWindowsRules)
     const QString path = writeFile(dir, "[S]\nDec=42\nNeg=-7\nHex=$1F\nCHex=0x10\nBad=red\nEmpty=\nBig=99999999999\n"
                                         "True=1\nTwo=2\nFalse=0\nWord=yes\nQuoted=\"a b\"\nAll=$FFFFFFFF\n");
     IniFile ini(path);
-    struct Case { const char* key; int expected; };
-    const Case cases[] = {{"Dec", 42}, {"Neg", -7}, {"Hex", 31}, {"CHex", 16}, {"Bad", 5},
-                          {"Empty", 5}, {"Big", 5}, {"Missing", 5}, {"All", -1}};
+    struct Case {
+        const char* key;
+        int expected;
+    };
+    const Case cases[] = {{"Dec", 42},  {"Neg", -7}, {"Hex", 31},    {"CHex", 16}, {"Bad", 5},
+                          {"Empty", 5}, {"Big", 5},  {"Missing", 5}, {"All", -1}};
     for (const Case& c : cases)
         EXPECT_EQ(ini.readInteger(QStringLiteral("S"), QString::fromLatin1(c.key), 5), c.expected) << c.key;
     EXPECT_TRUE(ini.readBool(QStringLiteral("S"), QStringLiteral("True"), false));

@@ -48,15 +48,17 @@ TEST(RememberedMessage, ATickedCheckBoxSuppressesTheBoxAfterwards)
     MessageRecorder recorder;
     const QString name = QStringLiteral("mbVRKMainFormScreenRes");
 
-    EXPECT_EQ(showRememberedMessage(name, MessageKind::Information, QStringLiteral("advice"), QStringLiteral("Information")),
-              MessageResult::Ok);
+    EXPECT_EQ(
+        showRememberedMessage(name, MessageKind::Information, QStringLiteral("advice"), QStringLiteral("Information")),
+        MessageResult::Ok);
     EXPECT_EQ(recorder.count(), 1); // unticked: shown again next time
     recorder.queueCheckBox(true);
     showRememberedMessage(name, MessageKind::Information, QStringLiteral("advice"), QStringLiteral("Information"));
     EXPECT_EQ(recorder.count(), 2);
     EXPECT_TRUE(recorder.recorded().last().withCheckBox);
-    EXPECT_EQ(showRememberedMessage(name, MessageKind::Information, QStringLiteral("advice"), QStringLiteral("Information")),
-              MessageResult::Ok);
+    EXPECT_EQ(
+        showRememberedMessage(name, MessageKind::Information, QStringLiteral("advice"), QStringLiteral("Information")),
+        MessageResult::Ok);
     EXPECT_EQ(recorder.count(), 2);
 
     QFile file(dir.filePath(QStringLiteral("options.ini")));

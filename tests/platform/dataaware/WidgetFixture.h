@@ -1,10 +1,10 @@
 #pragma once
 // A small herd in a temporary store and a QApplication for the widget tests.
 
-#include "tests/QStringPrinting.h"
-#include "tests/TestApplication.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
+#include "tests/QStringPrinting.h"
+#include "tests/TestApplication.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -79,8 +79,8 @@ protected:
         return t;
     }
 
-    void addAnimal(const QString& id, const QString& tag, const QVariant& birthWeight = {},
-                   const QVariant& dob = {}, const QString& twin = QStringLiteral("N"))
+    void addAnimal(const QString& id, const QString& tag, const QVariant& birthWeight = {}, const QVariant& dob = {},
+                   const QString& twin = QStringLiteral("N"))
     {
         auto t = table(QStringLiteral("LivestockData.DB"));
         t->open();

@@ -16,7 +16,11 @@ QString run(const char* keys)
 
 TEST(CalculatorEngine, KeySequences)
 {
-    struct Case { const char* tag; const char* keys; const char* shown; };
+    struct Case {
+        const char* tag;
+        const char* keys;
+        const char* shown;
+    };
     const Case cases[] = {
         {"addition", "12+30=", "42"},
         {"left to right", "2+3*4=", "20"},

@@ -47,7 +47,7 @@ TEST_F(Controls, EditTypesIntoTheFieldPostsAndFollowsTheRecord)
     QTest::keyClicks(&tag, QStringLiteral("x"));
     EXPECT_EQ(animals->state(), TS::DataSet::State::Edit);
     EXPECT_EQ(animals->value(QStringLiteral("Tag No")).toString(), QStringLiteral("A1x"));
-    EXPECT_EQ(label.text(), QStringLiteral("A1x"));  // other controls follow the buffer
+    EXPECT_EQ(label.text(), QStringLiteral("A1x")); // other controls follow the buffer
     animals->post();
     EXPECT_EQ(stored(QStringLiteral("1"), QStringLiteral("Tag No")).toString(), QStringLiteral("A1x"));
 
@@ -143,7 +143,7 @@ TEST_F(Controls, ANumberIsTakenWholeOrRefusedNamingTheField)
         const char* typed;
         const char* refusal; // nullptr: taken
         double stored;
-        bool leave;          // leave the edit (else the record is posted while typing)
+        bool leave; // leave the edit (else the record is posted while typing)
     };
     const Case cases[] = {
         {"5o5", "\"5o5\" is not a valid number for the field \"Birth Weight\".", 80.5, true},
@@ -242,12 +242,12 @@ TEST_F(Controls, CheckBoxStoresYAndN)
     EXPECT_EQ(animals->value(QStringLiteral("Twin")).toString(), QStringLiteral("Y"));
     animals->post();
     EXPECT_EQ(stored(QStringLiteral("1"), QStringLiteral("Twin")).toString(), QStringLiteral("Y"));
-    animals->next();  // A2 is a twin
+    animals->next(); // A2 is a twin
     EXPECT_TRUE(twin.isChecked());
     twin.click();
     animals->post();
     EXPECT_EQ(stored(QStringLiteral("2"), QStringLiteral("Twin")).toString(), QStringLiteral("N"));
-    animals->last();  // C3: no flag set stays unticked
+    animals->last(); // C3: no flag set stays unticked
     animals->edit();
     animals->setValue(QStringLiteral("Twin"), QVariant());
     EXPECT_FALSE(twin.isChecked());
@@ -269,7 +269,7 @@ TEST_F(Controls, ComboWithFixedItemsAndCodedItems)
     sex.addCodedItem(QStringLiteral("Female"), QStringLiteral("F"));
     sex.addCodedItem(QStringLiteral("Steer"), QStringLiteral("S"));
     sex.setDataSource(&source);
-    sex.setDataField(QStringLiteral("Twin"));  // any one-letter field will do
+    sex.setDataField(QStringLiteral("Twin")); // any one-letter field will do
     emit sex.activated(0);
     EXPECT_EQ(animals->value(QStringLiteral("Twin")).toString(), QStringLiteral("F"));
     EXPECT_EQ(sex.currentText(), QStringLiteral("Female"));
@@ -335,7 +335,7 @@ TEST_F(LookupCombo, ChoosingARowStoresItAndLeavesTheListOnIt)
     QObject::connect(&combo, &DBLookupCombo::notInList, [&](const QString& t) { notInList << t; });
     combo.lineEdit()->clear();
     QTest::keyClicks(combo.lineEdit(), QStringLiteral("bl"));
-    EXPECT_EQ(combo.text(), QStringLiteral("black"));  // typed text kept, the rest completed
+    EXPECT_EQ(combo.text(), QStringLiteral("black")); // typed text kept, the rest completed
     emit combo.lineEdit()->editingFinished();
     EXPECT_EQ(animals->value(QStringLiteral("Colour")).toString(), QStringLiteral("Black"));
     combo.lineEdit()->clear();
@@ -375,7 +375,7 @@ TEST_F(LookupCombo, DroppingDownOnTypingInAWindowKeepsTheTypedLetter)
     addColour(QStringLiteral("c1"), QStringLiteral("Black"), 3);
     addColour(QStringLiteral("c2"), QStringLiteral("Red"), 1);
     colours->open();
-    DBLookupCombo list;  // unbound, as the Open Database dialog's
+    DBLookupCombo list; // unbound, as the Open Database dialog's
     list.setStyle(DBLookupCombo::Style::DropDownList);
     list.setDropDownOnTyping(true);
     list.setLookupField(QStringLiteral("Colour"));
@@ -406,7 +406,7 @@ TEST_F(LookupCombo, EmptyListAsksToEditTheList)
     int edits = 0;
     combo.setEmptyListCheck(QStringLiteral("Colour"), [&] {
         ++edits;
-        addColour(QStringLiteral("c9"), QStringLiteral("Dun"), 2);  // the list editor adds a row
+        addColour(QStringLiteral("c9"), QStringLiteral("Dun"), 2); // the list editor adds a row
     });
     recorder.queueAnswer(false);
     EXPECT_FALSE(combo.showDropDown());
@@ -425,8 +425,9 @@ TEST_F(LookupCombo, EmptyListAsksToEditTheList)
 
 TEST(EmptyListQuestion, QuotedListNamesKeepTheirQuotes)
 {
-    EXPECT_EQ(emptyListQuestion(QStringLiteral("\"Purchased From\"")),
-              QStringLiteral("The \"Purchased From\" list is empty.\r\nDo you want to edit the \"Purchased From\" list?"));
+    EXPECT_EQ(
+        emptyListQuestion(QStringLiteral("\"Purchased From\"")),
+        QStringLiteral("The \"Purchased From\" list is empty.\r\nDo you want to edit the \"Purchased From\" list?"));
 }
 
 TEST_F(Controls, NumberEditShowsTheEditFormatWhileFocused)
@@ -489,7 +490,7 @@ TEST_F(WidgetFixture, TypingIntoAnEmptyDatasetInsertsARecordAndKeepsTheKeys)
     QTest::keyClicks(&colour, QStringLiteral("Roan"));
     EXPECT_EQ(colours->state(), TS::DataSet::State::Insert);
     EXPECT_EQ(colour.text(), QStringLiteral("Roan"));
-    EXPECT_EQ(id.text(), QStringLiteral("k1"));  // the other controls show the new record
+    EXPECT_EQ(id.text(), QStringLiteral("k1")); // the other controls show the new record
     colours->post();
     EXPECT_EQ(colours->recordCount(), 1);
     EXPECT_EQ(colours->value(QStringLiteral("Colour")).toString(), QStringLiteral("Roan"));

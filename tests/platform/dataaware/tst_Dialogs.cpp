@@ -111,7 +111,8 @@ TEST_F(Dialogs, FilterValuesAreBoundAndBadOnesRefused)
 
     type(QStringLiteral("Date of Birth"), QStringLiteral("2/30/2003"));
     EXPECT_FALSE(filter.applyFilter());
-    EXPECT_EQ(recorder.errors(), QStringList{QStringLiteral("\"2/30/2003\" is not a valid date for the field \"Date of Birth\".")});
+    EXPECT_EQ(recorder.errors(),
+              QStringList{QStringLiteral("\"2/30/2003\" is not a valid date for the field \"Date of Birth\".")});
 
     filter.setFilters({});
     type(QStringLiteral("Date of Birth"), QStringLiteral(">= 1/1/04 or null"));
@@ -204,13 +205,13 @@ TEST(FontDialog, ApplyHandsOverTheFontAndSizesStayInRange)
     start.setPointSize(30);
     start.setBold(true);
     dialog.setCurrentFont(start);
-    EXPECT_EQ(dialog.currentFont().pointSize(), 20);  // largest size offered
+    EXPECT_EQ(dialog.currentFont().pointSize(), 20); // largest size offered
     EXPECT_TRUE(dialog.currentFont().bold());
-    EXPECT_EQ(dialog.sizeList()->count(), 13);       // 8 to 20
+    EXPECT_EQ(dialog.sizeList()->count(), 13); // 8 to 20
 
     QList<QFont> applied;
     QObject::connect(&dialog, &FontDialog::applied, [&](const QFont& f, const QColor&) { applied << f; });
-    dialog.sizeList()->setCurrentRow(2);  // 10
+    dialog.sizeList()->setCurrentRow(2); // 10
     dialog.underlineBox()->setChecked(true);
     dialog.applyButton()->click();
     ASSERT_EQ(applied.size(), 1);

@@ -25,7 +25,11 @@ FieldFilter value(const char* field, const char* text, FilterMatch m = FilterMat
 
 TEST(FilterConditions, TypedValuesBecomeQuotedLiteralsOfTheStoreFilter)
 {
-    struct Case { const char* tag; FieldFilter filter; const char* text; };
+    struct Case {
+        const char* tag;
+        FieldFilter filter;
+        const char* text;
+    };
     const Case cases[] = {
         {"match any", value("Tag No", "12"), "[Tag No] like '%12%'"},
         {"match start", value("Tag No", "12", FilterMatch::Start), "[Tag No] like '12%'"},
@@ -33,8 +37,10 @@ TEST(FilterConditions, TypedValuesBecomeQuotedLiteralsOfTheStoreFilter)
         {"user wildcard taken as typed", value("Tag No", "A%1", FilterMatch::Start), "[Tag No] like 'A%1'"},
         {"quotes doubled, nothing escapes the literal", value("Tag No", "O\"Brien\"; [x] = 1 or", FilterMatch::Exact),
          "[Tag No] = \"O\"\"Brien\"\"; [x] = 1 or\""},
-        {"or alternatives", value("Tag No", "A1 or B2", FilterMatch::Exact), "([Tag No] = \"A1\" or [Tag No] = \"B2\")"},
-        {"quoted value is literal", value("Tag No", "\"Black or White\"", FilterMatch::Exact), "[Tag No] = \"Black or White\""},
+        {"or alternatives", value("Tag No", "A1 or B2", FilterMatch::Exact),
+         "([Tag No] = \"A1\" or [Tag No] = \"B2\")"},
+        {"quoted value is literal", value("Tag No", "\"Black or White\"", FilterMatch::Exact),
+         "[Tag No] = \"Black or White\""},
         {"quoted % and * are literal", value("Tag No", "\"50%*\"", FilterMatch::Exact), "[Tag No] = \"50%*\""},
         {"quoted % and _ are literal in a match start", value("Tag No", "\"5_0%\"", FilterMatch::Start),
          "[Tag No] like '5\\_0\\%%'"},
@@ -44,11 +50,13 @@ TEST(FilterConditions, TypedValuesBecomeQuotedLiteralsOfTheStoreFilter)
         {"not null", value("Tag No", "NOT NULL"), "[Tag No] is not null"},
         {"number compares equal", value("Birth Weight", "85"), "[Birth Weight] = '85'"},
         {"number with thousands", value("Birth Weight", "$1,250.5"), "[Birth Weight] = '1250.5'"},
-        {"operators joined by and", value("Birth Weight", ">= 60 and < 90"), "([Birth Weight] >= '60' and [Birth Weight] < '90')"},
+        {"operators joined by and", value("Birth Weight", ">= 60 and < 90"),
+         "([Birth Weight] >= '60' and [Birth Weight] < '90')"},
         {"two-digit year read in the window", value("Date of Birth", "7/4/49"), "[Date of Birth] = '2049-07-04'"},
         {"timestamp matched over its whole day", value("Date Entered", "1/2/2003"),
          "([Date Entered] >= '2003-01-02T00:00:00' and [Date Entered] < '2003-01-03T00:00:00')"},
-        {"timestamp up to and including a day", value("Date Entered", "<= 1/2/2003"), "[Date Entered] < '2003-01-03T00:00:00'"},
+        {"timestamp up to and including a day", value("Date Entered", "<= 1/2/2003"),
+         "[Date Entered] < '2003-01-03T00:00:00'"},
     };
     for (const auto& c : cases) {
         const auto r = buildFilterText({c.filter}, kFields);
@@ -73,8 +81,9 @@ TEST(FilterConditions, RangesNonMatchingAndSeveralFields)
 
     const auto r = buildFilterText({range, openRange, notTag, value("Birth Weight", "  ")}, kFields);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r.text, QStringLiteral("([Birth Weight] >= '60' and [Birth Weight] <= '90') and [Date of Birth] <= '2002-12-31' "
-                                     "and (not ([Tag No] like 'A%') or [Tag No] is null)"));
+    EXPECT_EQ(r.text,
+              QStringLiteral("([Birth Weight] >= '60' and [Birth Weight] <= '90') and [Date of Birth] <= '2002-12-31' "
+                             "and (not ([Tag No] like 'A%') or [Tag No] is null)"));
     EXPECT_EQ(describeFilters({range, notTag}),
               (QStringList{QStringLiteral("Birth Weight: from 60 to 90"),
                            QStringLiteral("Tag No: A% (exact match, case-insensitive) [non-matching records]")}));
@@ -82,18 +91,27 @@ TEST(FilterConditions, RangesNonMatchingAndSeveralFields)
 
 TEST(FilterConditions, BadValuesAreRefusedWithTheirField)
 {
-    struct Case { const char* tag; FieldFilter filter; const char* error; };
+    struct Case {
+        const char* tag;
+        FieldFilter filter;
+        const char* error;
+    };
     const Case cases[] = {
-        {"date", value("Date of Birth", "2/30/2003"), "\"2/30/2003\" is not a valid date for the field \"Date of Birth\"."},
+        {"date", value("Date of Birth", "2/30/2003"),
+         "\"2/30/2003\" is not a valid date for the field \"Date of Birth\"."},
         {"number", value("Birth Weight", "heavy"), "\"heavy\" is not a valid number for the field \"Birth Weight\"."},
-        {"wildcard on a number", value("Birth Weight", "8%"), "\"8%\" is not a valid value for the field \"Birth Weight\"."},
-        {"a decimal comma", value("Birth Weight", "1,5"), "\"1,5\" is not a valid number for the field \"Birth Weight\"."},
+        {"wildcard on a number", value("Birth Weight", "8%"),
+         "\"8%\" is not a valid value for the field \"Birth Weight\"."},
+        {"a decimal comma", value("Birth Weight", "1,5"),
+         "\"1,5\" is not a valid number for the field \"Birth Weight\"."},
         {"a fraction of a whole number", value("Gestation Period", "1.5"),
          "\"1.5\" is not a valid whole number for the field \"Gestation Period\"."},
-        {"a year above 9999", value("Date of Birth", "1/1/10000"), "\"1/1/10000\" is not a valid date for the field \"Date of Birth\"."},
+        {"a year above 9999", value("Date of Birth", "1/1/10000"),
+         "\"1/1/10000\" is not a valid date for the field \"Date of Birth\"."},
         {"a date with trailing text", value("Date of Birth", "1/1/2003 x"),
          "\"1/1/2003 x\" is not a valid date for the field \"Date of Birth\"."},
-        {"operator without value", value("Birth Weight", ">="), "A value is missing after \">=\" for the field \"Birth Weight\"."},
+        {"operator without value", value("Birth Weight", ">="),
+         "A value is missing after \">=\" for the field \"Birth Weight\"."},
         {"unknown field", value("Weight]; DROP", "1"), "The field \"Weight]; DROP\" does not exist."},
     };
     for (const auto& c : cases) {

@@ -38,10 +38,10 @@ TEST_F(Navigator, NextRepeatsAfterTheFirstDelayWhileHeld)
     EXPECT_EQ(next->repeatInterval(), 100);
 
     QTest::mousePress(next, Qt::LeftButton);
-    EXPECT_EQ(tag(), QStringLiteral("A2"));  // acts on the press
+    EXPECT_EQ(tag(), QStringLiteral("A2")); // acts on the press
     EXPECT_TRUE(next->repeatTimer()->isActive());
     EXPECT_EQ(next->repeatTimer()->interval(), 500);
-    next->repeatStep();  // the first delay ran out
+    next->repeatStep(); // the first delay ran out
     EXPECT_EQ(tag(), QStringLiteral("B7"));
     EXPECT_EQ(next->repeatTimer()->interval(), 100);
     next->repeatStep();
@@ -52,7 +52,7 @@ TEST_F(Navigator, NextRepeatsAfterTheFirstDelayWhileHeld)
     EXPECT_FALSE(next->repeatTimer()->isActive());
     QTest::mouseRelease(next, Qt::LeftButton);
 
-    nav.button(B::Prior)->click();  // a click acts once
+    nav.button(B::Prior)->click(); // a click acts once
     EXPECT_EQ(tag(), QStringLiteral("B7"));
     EXPECT_FALSE(nav.button(B::Prior)->repeatTimer()->isActive());
 }
@@ -128,7 +128,7 @@ TEST_F(Navigator, LocateFindsFirstAndNext)
     EXPECT_EQ(tag(), QStringLiteral("A1"));
     EXPECT_TRUE(dialog.findNext());
     EXPECT_EQ(tag(), QStringLiteral("A2"));
-    EXPECT_FALSE(dialog.findNext());  // no more: the position stays
+    EXPECT_FALSE(dialog.findNext()); // no more: the position stays
     EXPECT_EQ(tag(), QStringLiteral("A2"));
 
     dialog.setCaseSensitive(true);

@@ -6,7 +6,12 @@ using namespace Platform;
 
 TEST(UserDate, ReadsMonthDayYearWithTheTwoDigitWindow)
 {
-    struct Case { const char* tag; const char* text; bool ok; QDate expected; };
+    struct Case {
+        const char* tag;
+        const char* text;
+        bool ok;
+        QDate expected;
+    };
     const Case cases[] = {
         {"four-digit year", "7/15/2003", true, QDate(2003, 7, 15)},
         {"two-digit 49 is 2049", "7/4/49", true, QDate(2049, 7, 4)},

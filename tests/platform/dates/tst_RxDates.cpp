@@ -6,14 +6,15 @@ using namespace Platform;
 
 TEST(RxDates, DaysBetweenCountsBothDaysAndNeverGoesBelowZero)
 {
-    struct Case { const char* tag; QDate first, second; int expected; };
+    struct Case {
+        const char* tag;
+        QDate first, second;
+        int expected;
+    };
     const Case cases[] = {
-        {"same day", {2003, 7, 4}, {2003, 7, 4}, 1},
-        {"next day", {2003, 7, 4}, {2003, 7, 5}, 2},
-        {"one day back", {2003, 7, 5}, {2003, 7, 4}, 0},
-        {"two days back", {2003, 7, 6}, {2003, 7, 4}, 0},
-        {"over a leap day", {2004, 2, 28}, {2004, 3, 1}, 3},
-        {"invalid", QDate(), {2004, 3, 1}, 0},
+        {"same day", {2003, 7, 4}, {2003, 7, 4}, 1},         {"next day", {2003, 7, 4}, {2003, 7, 5}, 2},
+        {"one day back", {2003, 7, 5}, {2003, 7, 4}, 0},     {"two days back", {2003, 7, 6}, {2003, 7, 4}, 0},
+        {"over a leap day", {2004, 2, 28}, {2004, 3, 1}, 3}, {"invalid", QDate(), {2004, 3, 1}, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(DaysBetween(c.first, c.second), c.expected) << c.tag;
@@ -21,7 +22,11 @@ TEST(RxDates, DaysBetweenCountsBothDaysAndNeverGoesBelowZero)
 
 TEST(RxDates, MonthsBetweenInQuarterSteps)
 {
-    struct Case { const char* tag; QDate first, second; double expected; };
+    struct Case {
+        const char* tag;
+        QDate first, second;
+        double expected;
+    };
     const Case cases[] = {
         {"14 months 5 days", {2000, 1, 15}, {2001, 3, 20}, 14.25},
         {"one day left adds nothing", {2000, 1, 31}, {2000, 3, 1}, 1},

@@ -94,7 +94,7 @@ inline QString unescapeSheetText(const QString& text)
 
 struct SheetCell {
     bool isText = false;
-    QString text;   // text cells
+    QString text; // text cells
     double number = 0;
     QString format; // the number format code of the cell's style ("General" when none)
 };
@@ -183,7 +183,8 @@ inline Sheet readSheet(const QString& xlsx, int sheetNo = 1)
 inline QList<QStringList> readHtmlRows(const QString& page)
 {
     QList<QStringList> rows;
-    static const QRegularExpression rowRx(QStringLiteral("<tr>(.*?)</tr>"), QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression rowRx(QStringLiteral("<tr>(.*?)</tr>"),
+                                          QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression cellRx(QStringLiteral("<t[dh][^>]*>(.*?)</t[dh]>"),
                                            QRegularExpression::DotMatchesEverythingOption);
     for (auto r = rowRx.globalMatch(page); r.hasNext();) {
@@ -210,8 +211,8 @@ inline QList<QStringList> readHtmlRows(const QString& page)
 inline QStringList pdfPages(const QString& pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                          QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
         return {};
     QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(u'\f');
@@ -231,8 +232,8 @@ struct PdfWord {
 inline QList<PdfWord> pdfWords(const QString& pdf)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf,
-                                          QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"),
+            {QStringLiteral("-bbox"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")});
     if (!p.waitForFinished(120000) || p.exitCode() != 0)
         return {};
     QList<PdfWord> words;

@@ -7,16 +7,16 @@
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/GridWidgets.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QHeaderView>
-#include <QAbstractItemView>
-#include <QCompleter>
 #include <QLineEdit>
-#include <QStringListModel>
 #include <QPrintPreviewDialog>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,7 +38,8 @@ struct HerdGrid {
         grid->setObjectName("dxDBVRKGrid");
         grid->setKeyFieldName("Animal ID");
         grid->setSource(source.get());
-        for (const char* f : {"Animal ID", "Tag No", "Sex", "Birth Weight", "Weaning Weight", "Date of Birth", "Pasture"})
+        for (const char* f :
+             {"Animal ID", "Tag No", "Sex", "Birth Weight", "Weaning Weight", "Date of Birth", "Pasture"})
             grid->addColumn(f);
         grid->columnByField("Animal ID")->setVisible(false);
         grid->resize(700, 400);
@@ -684,7 +685,8 @@ void DataGridTest::readsOnlyRowsOnScreen()
     MemoryRowSource src(GridTest::herdFields());
     std::vector<std::vector<QVariant>> rows;
     for (int i = 0; i < 50000; ++i)
-        rows.push_back({QString::number(i), QString("T%1").arg(i, 5, 10, QChar('0')), i % 2 ? "F" : "M", 70.0 + i % 30});
+        rows.push_back(
+            {QString::number(i), QString("T%1").arg(i, 5, 10, QChar('0')), i % 2 ? "F" : "M", 70.0 + i % 30});
     src.setRows(std::move(rows));
     DataGrid grid;
     grid.setSource(&src);
@@ -764,7 +766,8 @@ void DataGridTest::printPreviewRendersToPdf()
     MemoryRowSource src(GridTest::herdFields());
     std::vector<std::vector<QVariant>> rows;
     for (int i = 0; i < 300; ++i)
-        rows.push_back({QString::number(i), QString("T%1").arg(i), i % 3 ? "F" : "M", 70.0 + i % 30, 500.0, QDate(2003, 1, 1).addDays(i), i % 2 ? "North" : "South"});
+        rows.push_back({QString::number(i), QString("T%1").arg(i), i % 3 ? "F" : "M", 70.0 + i % 30, 500.0,
+                        QDate(2003, 1, 1).addDays(i), i % 2 ? "North" : "South"});
     src.setRows(std::move(rows));
     DataGrid grid;
     grid.setObjectName("dxDBGridSearch");
@@ -792,7 +795,8 @@ void DataGridTest::printPreviewRendersToPdf()
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
     QVERIFY(bytes.startsWith("%PDF"));
-    QVERIFY(bytes.count("/Type /Page\n") + bytes.count("/Type /Page ") + bytes.count("/Type/Page") > 1 || bytes.size() > 20000);
+    QVERIFY(bytes.count("/Type /Page\n") + bytes.count("/Type /Page ") + bytes.count("/Type/Page") > 1
+            || bytes.size() > 20000);
 
     // The modal preview paints the current link (closed as soon as it shows).
     QTimer::singleShot(0, [] {
@@ -899,20 +903,22 @@ void DataGridTest::footerTextRunsOnOverEmptyCells()
     };
     const Case cases[] = {
         {"fits: every cell its own", {{0, 80, 60, L}, {80, 40, 0, L}}, {{0, 0}, {1, 1}}},
-        {"takes one empty neighbour", {{0, 80, 110, L}, {80, 40, 0, L}, {120, 40, 0, L}},
-         {{0, 1}, {-1, -1}, {2, 2}}},
-        {"takes two when one is not enough", {{0, 80, 150, L}, {80, 40, 0, L}, {120, 40, 0, L}, {160, 40, 0, L}},
+        {"takes one empty neighbour", {{0, 80, 110, L}, {80, 40, 0, L}, {120, 40, 0, L}}, {{0, 1}, {-1, -1}, {2, 2}}},
+        {"takes two when one is not enough",
+         {{0, 80, 150, L}, {80, 40, 0, L}, {120, 40, 0, L}, {160, 40, 0, L}},
          {{0, 2}, {-1, -1}, {-1, -1}, {3, 3}}},
-        {"stops at a cell with a text", {{0, 80, 200, L}, {80, 40, 0, L}, {120, 40, 30, L}},
+        {"stops at a cell with a text",
+         {{0, 80, 200, L}, {80, 40, 0, L}, {120, 40, 30, L}},
          {{0, 1}, {-1, -1}, {2, 2}}},
         {"stops at the last column", {{0, 80, 300, L}, {80, 40, 0, L}}, {{0, 1}, {-1, -1}}},
-        {"right-aligned runs leftwards", {{0, 40, 0, L}, {40, 40, 0, R}, {80, 60, 110, R}},
+        {"right-aligned runs leftwards",
+         {{0, 40, 0, L}, {40, 40, 0, R}, {80, 60, 110, R}},
          {{-1, -1}, {-1, -1}, {0, 2}}},
         {"right-aligned first column keeps its cell", {{0, 60, 110, R}, {60, 40, 0, L}}, {{0, 0}, {1, 1}}},
-        {"centred stays in its cell", {{0, 40, 0, L}, {40, 60, 110, C}, {100, 40, 0, L}},
-         {{0, 0}, {1, 1}, {2, 2}}},
+        {"centred stays in its cell", {{0, 40, 0, L}, {40, 60, 110, C}, {100, 40, 0, L}}, {{0, 0}, {1, 1}, {2, 2}}},
         {"an empty cell goes to the first text that needs it",
-         {{0, 60, 90, L}, {60, 40, 0, L}, {100, 60, 90, R}}, {{0, 1}, {-1, -1}, {2, 2}}},
+         {{0, 60, 90, L}, {60, 40, 0, L}, {100, 60, 90, R}},
+         {{0, 1}, {-1, -1}, {2, 2}}},
     };
     for (const Case& c : cases)
         QVERIFY2(FooterSpans(c.cells) == c.spans, c.tag);

@@ -1,12 +1,12 @@
+#include "platform/core/Messages.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DataSetRowSource.h"
-#include "platform/core/Messages.h"
 #include "platform/tablestore/TableStore.h"
 
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QLineEdit>
 #include <QTreeView>
 
 namespace TS = Platform::TableStore;
@@ -328,11 +328,11 @@ void DataSetRowSourceTest::newRecordStartsInItsFirstEditableColumn()
     struct Case {
         const char* tag;
         bool editable;
-        const char* readOnly;  // column made read-only
-        const char* hidden;    // column hidden
-        const char* grouped;   // column grouped by
+        const char* readOnly;   // column made read-only
+        const char* hidden;     // column hidden
+        const char* grouped;    // column grouped by
         const char* movedFirst; // column dragged to the left edge
-        const char* expected;  // column current on the new row
+        const char* expected;   // column current on the new row
     };
     const Case cases[] = {
         {"first column", true, nullptr, nullptr, nullptr, nullptr, "Tag No"},
@@ -379,16 +379,19 @@ void DataSetRowSourceTest::typedTextIsTakenWholeOrRefused()
         const char* tag;
         int column;
         const char* typed;
-        QVariant stored;      // invalid: refused, the value stays
-        const char* refusal;  // the words of the refusal
+        QVariant stored;     // invalid: refused, the value stays
+        const char* refusal; // the words of the refusal
     };
     const Case cases[] = {
         {"a number", gain, "2.125", 2.125, nullptr},
         {"money signs and grouping", gain, "$1,234.5", 1234.5, nullptr},
-        {"a letter inside", gain, "5o5", QVariant(), "\"5o5\" is not a valid number for the field \"Average Daily Gain\"."},
-        {"a decimal comma", gain, "1,5", QVariant(), "\"1,5\" is not a valid number for the field \"Average Daily Gain\"."},
+        {"a letter inside", gain, "5o5", QVariant(),
+         "\"5o5\" is not a valid number for the field \"Average Daily Gain\"."},
+        {"a decimal comma", gain, "1,5", QVariant(),
+         "\"1,5\" is not a valid number for the field \"Average Daily Gain\"."},
         {"a date", born, "7/4/03", QDate(2003, 7, 4), nullptr},
-        {"no date", born, "7/44/2003", QVariant(), "\"7/44/2003\" is not a valid date for the field \"Date of Birth\"."},
+        {"no date", born, "7/44/2003", QVariant(),
+         "\"7/44/2003\" is not a valid date for the field \"Date of Birth\"."},
     };
     for (const Case& c : cases) {
         m_table->cancel();

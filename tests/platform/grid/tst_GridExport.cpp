@@ -135,7 +135,8 @@ void GridExportTest::delimitedTextComesBackWhole()
 {
     HostileGrid h;
     QTemporaryDir dir;
-    for (const auto& [format, sep] : {std::pair{GridExportFormat::Csv, u','}, std::pair{GridExportFormat::Tab, u'\t'}}) {
+    for (const auto& [format, sep] :
+         {std::pair{GridExportFormat::Csv, u','}, std::pair{GridExportFormat::Tab, u'\t'}}) {
         const QString file = dir.filePath(sep == u',' ? "herd.csv" : "herd.txt");
         const GridExportResult result = exportGrid(h.grid, file, format);
         QVERIFY2(result.ok, qPrintable(result.error));
@@ -231,7 +232,7 @@ void GridExportTest::workbookComesBackWhole()
         QString text;
     };
     const DateCase dates[] = {{2, false, 0, "6/15/1850"}, {3, false, 0, "12/31/1899"}, {4, false, 0, "2/28/1900"},
-                              {5, true, 61, {}},          {6, true, 37817, {}},          {9, true, 36525, {}}};
+                              {5, true, 61, {}},          {6, true, 37817, {}},        {9, true, 36525, {}}};
     for (const DateCase& d : dates) {
         const SheetCell cell = sheet.at(d.row, 5);
         QCOMPARE(cell.isText, !d.serial);

@@ -44,7 +44,8 @@ struct PrintedHerd {
         grid.columnByField("Tag No")->setSortOrder(SortOrder::Ascending);
         grid.columnByField("Tag No")->setFooterSummaryType(SummaryType::Count);
         grid.columnByField("Tag No")->setFooterFormat("Count is 0");
-        grid.setSummaryGroups({{"Default", true, {{"Tag No", SummaryType::Count, "Head 0", grid.columnByField("Tag No")->name()}}}});
+        grid.setSummaryGroups(
+            {{"Default", true, {{"Tag No", SummaryType::Count, "Head 0", grid.columnByField("Tag No")->name()}}}});
         grid.expandAll();
         printer.setPrintTitle("Pastorin Records");
         link = printer.addLink(&grid, "Pastorin Records: Grid View", "dxcplVRKGrid");
@@ -84,10 +85,17 @@ QStringList tickedColumns(QListWidget* list)
 QString linkState(const GridPrintLink& l)
 {
     const QMarginsF m = l.margins();
-    return QStringList{l.reportTitle(), l.effectivePrintTitle(), l.reportTitleFont.toString(), l.headerFont.toString(),
-                       l.mainFont.toString(), l.footerFont.toString(), l.printColumns().join('|'),
-                       QString::number(l.showHeaders()), QString::number(l.showFooters()),
-                       QString::number(l.showGroupFooters()), QString::number(int(l.orientation())),
+    return QStringList{l.reportTitle(),
+                       l.effectivePrintTitle(),
+                       l.reportTitleFont.toString(),
+                       l.headerFont.toString(),
+                       l.mainFont.toString(),
+                       l.footerFont.toString(),
+                       l.printColumns().join('|'),
+                       QString::number(l.showHeaders()),
+                       QString::number(l.showFooters()),
+                       QString::number(l.showGroupFooters()),
+                       QString::number(int(l.orientation())),
                        QStringLiteral("%1 %2 %3 %4").arg(m.left()).arg(m.top()).arg(m.right()).arg(m.bottom())}
         .join(" / ");
 }

@@ -8,9 +8,9 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QSignalSpy>
 #include <QStyleOptionHeader>
 #include <QTemporaryDir>
-#include <QSignalSpy>
 #include <QTest>
 #include <QTreeView>
 
@@ -33,7 +33,10 @@ struct HerdTree {
         tree.setKeyFieldName("Animal ID");
         tree.setParentFieldName("Dam ID");
     }
-    QString tagOf(const QModelIndex& idx) const { return source->value(tree.treeModel()->sourceRow(idx), 1).toString(); }
+    QString tagOf(const QModelIndex& idx) const
+    {
+        return source->value(tree.treeModel()->sourceRow(idx), 1).toString();
+    }
     QStringList childrenOf(const QModelIndex& parent) const
     {
         QStringList tags;

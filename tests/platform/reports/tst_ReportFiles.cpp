@@ -32,7 +32,8 @@ ReportDefinition sampleReport()
     ReportDefinition r;
     r.title = QStringLiteral("Herd \"list\" ünd more");
     r.sourceTable = QStringLiteral("LivestockData");
-    r.sql = BuildReportSql(r.sourceTable, {QStringLiteral("Tag No"), QStringLiteral("Breed"), QStringLiteral("Birth Weight")});
+    r.sql = BuildReportSql(r.sourceTable,
+                           {QStringLiteral("Tag No"), QStringLiteral("Breed"), QStringLiteral("Birth Weight")});
     r.columns = {{QStringLiteral("Tag No"), QStringLiteral("Tag"), 10, Qt::AlignLeft},
                  {QStringLiteral("Breed"), QString(), 20, Qt::AlignHCenter},
                  {QStringLiteral("Birth Weight"), QStringLiteral("Birth Wt"), 8, Qt::AlignRight}};
@@ -184,8 +185,8 @@ protected:
                                  "\"Birth Weight\" NUMBER)"));
         for (int i = 1; i <= 120; ++i)
             h.execute(QStringLiteral("INSERT INTO \"LivestockData\" VALUES (?, ?, ?)"),
-                      {QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')), i % 2 ? QStringLiteral("Angus") : QStringLiteral("Hereford"),
-                       70.0 + i % 5});
+                      {QStringLiteral("T%1").arg(i, 3, 10, QLatin1Char('0')),
+                       i % 2 ? QStringLiteral("Angus") : QStringLiteral("Hereford"), 70.0 + i % 5});
         TS::Database* c = TS::Session::instance().findDatabase(common.path());
         ASSERT_NE(c, nullptr);
         c->execute(QStringLiteral("CREATE TABLE \"Databases\" (\"Description\" ALPHA_TEXT(30))"));
@@ -240,7 +241,8 @@ TEST_F(ReportQuery, AnEndlessQueryIsStoppedByCancelOrByTheRowLimit)
     bool cancelled = false;
     {
         CancellingWindow window(3);
-        EXPECT_FALSE(RunReportQuery(source, endless + QStringLiteral("SELECT count(*) FROM c"), rows, error, &cancelled));
+        EXPECT_FALSE(
+            RunReportQuery(source, endless + QStringLiteral("SELECT count(*) FROM c"), rows, error, &cancelled));
         EXPECT_TRUE(cancelled) << error.toStdString();
         EXPECT_TRUE(window.shownCancellable);
         EXPECT_EQ(window.polls, 3);
@@ -258,8 +260,8 @@ TEST_F(ReportQuery, AnEndlessQueryIsStoppedByCancelOrByTheRowLimit)
     {
         // Up to the limit is read whole.
         CancellingWindow window(0);
-        ASSERT_TRUE(RunReportQuery(source, endless + QStringLiteral("SELECT x FROM c LIMIT %1").arg(ReportRowLimit), rows,
-                                   error))
+        ASSERT_TRUE(RunReportQuery(source, endless + QStringLiteral("SELECT x FROM c LIMIT %1").arg(ReportRowLimit),
+                                   rows, error))
             << error.toStdString();
         EXPECT_EQ(rows.rows.size(), size_t(ReportRowLimit));
     }

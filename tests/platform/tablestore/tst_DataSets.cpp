@@ -61,14 +61,22 @@ protected:
 
 TEST_F(HerdFixture, FilterTexts)
 {
-    struct Case { const char* tag; const char* filter; bool noCase; QStringList ids; };
+    struct Case {
+        const char* tag;
+        const char* filter;
+        bool noCase;
+        QStringList ids;
+    };
     const QList<Case> cases = {
         {"number greater than", "[Average Daily Gain] > 0", false, {"00010000000001", "00010000000004"}},
         {"key without quotes", "[Animal ID] = 00010000000003", false, {"00010000000003"}},
         {"quoted text", "[Tag No] = 'Red 1'", false, {"00010000000001"}},
         {"case-sensitive text", "[Tag No] = 'red 1'", false, {}},
         {"case-insensitive text", "[Tag No] = 'red 1'", true, {"00010000000001"}},
-        {"and / or with parentheses", "([Sex] = 'F' or [Sex] = 'S') and [Average Daily Gain] > 2", false, {"00010000000004"}},
+        {"and / or with parentheses",
+         "([Sex] = 'F' or [Sex] = 'S') and [Average Daily Gain] > 2",
+         false,
+         {"00010000000004"}},
         {"null", "[Average Daily Gain] = null", false, {"00010000000003"}},
         {"not null", "[Average Daily Gain] <> null", false, {"00010000000001", "00010000000002", "00010000000004"}},
         {"percent wildcard", "[Tag No] = 'Blue%'", false, {"00010000000003", "00010000000004"}},
@@ -94,18 +102,40 @@ TEST_F(HerdFixture, FilterTexts)
 
 TEST_F(HerdFixture, LocateVariants)
 {
-    struct Case { const char* tag; const char* fields; QVariantList values; LocateOption opts; const char* found; };
+    struct Case {
+        const char* tag;
+        const char* fields;
+        QVariantList values;
+        LocateOption opts;
+        const char* found;
+    };
     const QList<Case> cases = {
         {"exact", "Tag No", {QStringLiteral("Blue 3")}, LocateOption::None, "00010000000003"},
         {"exact fails on case", "Tag No", {QStringLiteral("blue 3")}, LocateOption::None, nullptr},
         {"without case", "Tag No", {QStringLiteral("blue 3")}, LocateOption::CaseInsensitive, "00010000000003"},
         {"partial", "Tag No", {QStringLiteral("Blu")}, LocateOption::PartialKey, "00010000000003"},
-        {"partial without case", "Tag No", {QStringLiteral("RED")}, LocateOption::PartialKey | LocateOption::CaseInsensitive, "00010000000001"},
-        {"two fields", "Sex;Dam ID", {QStringLiteral("S"), QStringLiteral("00010000000001")}, LocateOption::None, "00010000000004"},
-        {"two fields, one wrong", "Sex;Dam ID", {QStringLiteral("M"), QStringLiteral("00010000000001")}, LocateOption::None, nullptr},
+        {"partial without case",
+         "Tag No",
+         {QStringLiteral("RED")},
+         LocateOption::PartialKey | LocateOption::CaseInsensitive,
+         "00010000000001"},
+        {"two fields",
+         "Sex;Dam ID",
+         {QStringLiteral("S"), QStringLiteral("00010000000001")},
+         LocateOption::None,
+         "00010000000004"},
+        {"two fields, one wrong",
+         "Sex;Dam ID",
+         {QStringLiteral("M"), QStringLiteral("00010000000001")},
+         LocateOption::None,
+         nullptr},
         {"number", "Average Daily Gain", {2.5}, LocateOption::None, "00010000000004"},
         {"null value", "Average Daily Gain", {QVariant()}, LocateOption::None, "00010000000003"},
-        {"wildcards are literal", "Tag No", {QStringLiteral("%")}, LocateOption::PartialKey | LocateOption::CaseInsensitive, nullptr},
+        {"wildcards are literal",
+         "Tag No",
+         {QStringLiteral("%")},
+         LocateOption::PartialKey | LocateOption::CaseInsensitive,
+         nullptr},
     };
     auto t = table(QStringLiteral("LivestockData.DB"));
     t->open();
@@ -122,8 +152,9 @@ TEST_F(HerdFixture, LocateVariants)
     EXPECT_TRUE(t->locateNext(QStringLiteral("Sex"), {QStringLiteral("F")}));
     EXPECT_EQ(t->fieldByName(QStringLiteral("Animal ID")).asString(), QStringLiteral("00010000000003"));
     EXPECT_FALSE(t->locateNext(QStringLiteral("Sex"), {QStringLiteral("F")}));
-    EXPECT_EQ(t->lookup(QStringLiteral("Animal ID"), {QStringLiteral("00010000000002")}, QStringLiteral("Tag No")).toString(),
-              QStringLiteral("red 2"));
+    EXPECT_EQ(
+        t->lookup(QStringLiteral("Animal ID"), {QStringLiteral("00010000000002")}, QStringLiteral("Tag No")).toString(),
+        QStringLiteral("red 2"));
 }
 
 TEST_F(HerdFixture, OrderByIndexNameOrFields)
@@ -145,8 +176,9 @@ TEST_F(HerdFixture, MasterDetailFollowsTheMaster)
     auto [animals, med] = animalsWithTheirMedicine();
     EXPECT_EQ(column(*med, "Medicine"), (QStringList{"Penicillin", "Ivomec"})); // animal 1, by key order of index
     // Whole columns of a detail are its own rows only, several fields in one reading.
-    const std::vector<std::vector<QVariant>> cols = med->columnValues(
-        {med->fieldByName(QStringLiteral("Medicine")).index(), med->fieldByName(QStringLiteral("Medical Record ID")).index()});
+    const std::vector<std::vector<QVariant>> cols =
+        med->columnValues({med->fieldByName(QStringLiteral("Medicine")).index(),
+                           med->fieldByName(QStringLiteral("Medical Record ID")).index()});
     ASSERT_EQ(cols.size(), 2u);
     EXPECT_EQ(cols[0], (std::vector<QVariant>{QStringLiteral("Penicillin"), QStringLiteral("Ivomec")}));
     EXPECT_EQ(cols[1], (std::vector<QVariant>{QStringLiteral("M1"), QStringLiteral("M2")}));
@@ -203,7 +235,9 @@ TEST_F(HerdFixture, RangeHoldsTheRowsOfOneKeyUntilLifted)
     animals->setValue(QStringLiteral("Tag No"), QStringLiteral("Blue 5"));
     animals->post();
     EXPECT_EQ(db->scalar(QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\" WHERE \"Animal ID\" = ?"),
-                         {QStringLiteral("00010000000004")}).toString(), QStringLiteral("Blue 5"));
+                         {QStringLiteral("00010000000004")})
+                  .toString(),
+              QStringLiteral("Blue 5"));
     db->execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Dam ID\" = ? WHERE \"Animal ID\" = ?"),
                 {QStringLiteral("00010000000001"), QStringLiteral("00010000000002")});
     EXPECT_TRUE(animals->locateFresh(QStringLiteral("Animal ID"), {QStringLiteral("00010000000002")}));
@@ -223,10 +257,11 @@ TEST_F(HerdFixture, MasterListenersSeeTheDetailFollowedAlready)
 {
     auto [animals, med] = animalsWithTheirMedicine();
     QList<QStringList> seen;
-    const QMetaObject::Connection heard = QObject::connect(animals.get(), &DataSet::changed, [&](DataSet::Change what, int) {
-        if (what == DataSet::Change::RecordMoved || what == DataSet::Change::Reset)
-            seen << column(*med, "Medical Record ID");
-    });
+    const QMetaObject::Connection heard =
+        QObject::connect(animals.get(), &DataSet::changed, [&](DataSet::Change what, int) {
+            if (what == DataSet::Change::RecordMoved || what == DataSet::Change::Reset)
+                seen << column(*med, "Medical Record ID");
+        });
     animals->next();  // animal 2: none
     animals->next();  // animal 3
     animals->first(); // animal 1
@@ -261,7 +296,8 @@ TEST_F(HerdFixture, LookupFields)
                  FieldDef(QStringLiteral("Animal ID"), FieldType::Alpha, 15)};
     ap.indexes = {IndexDef::primaryKey({QStringLiteral("Animals Pastured ID")})};
     db->createTable(ap);
-    db->execute(QStringLiteral("INSERT INTO \"AnimalsPastured\" VALUES ('P1', '00010000000002'), ('P2', '00010000000099')"));
+    db->execute(
+        QStringLiteral("INSERT INTO \"AnimalsPastured\" VALUES ('P1', '00010000000002'), ('P2', '00010000000099')"));
 
     auto lookup = table(QStringLiteral("LivestockData.DB"));
     auto stays = table(QStringLiteral("AnimalsPastured.DB"));
@@ -301,16 +337,18 @@ TEST_F(HerdFixture, LookupColumnsReadAtOnceAgreeWithEachRowsLookup)
     TableDef ap;
     ap.name = QStringLiteral("AnimalsPastured.DB");
     ap.fields = {FieldDef(QStringLiteral("Animals Pastured ID"), FieldType::Alpha, 15),
-                 FieldDef(QStringLiteral("Animal ID"), FieldType::Alpha, 15), FieldDef(QStringLiteral("Tag"), FieldType::Alpha, 30)};
+                 FieldDef(QStringLiteral("Animal ID"), FieldType::Alpha, 15),
+                 FieldDef(QStringLiteral("Tag"), FieldType::Alpha, 30)};
     ap.indexes = {IndexDef::primaryKey({QStringLiteral("Animals Pastured ID")})};
     db->createTable(ap);
-    const QString ids[] = {QStringLiteral("00010000000002"), QStringLiteral("00010000000099"), QStringLiteral("00010000000001"),
-                           QString()};
+    const QString ids[] = {QStringLiteral("00010000000002"), QStringLiteral("00010000000099"),
+                           QStringLiteral("00010000000001"), QString()};
     const QString tags[] = {QStringLiteral("Red 1"), QStringLiteral("RED 1"), QStringLiteral("Blue 4"), QString(),
                             QStringLiteral("red 2 ")};
     for (int i = 0; i < 100; ++i)
         db->execute(QStringLiteral("INSERT INTO \"AnimalsPastured\" VALUES (?, ?, ?)"),
-                    {QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), ids[i % 4].isEmpty() ? QVariant() : QVariant(ids[i % 4]),
+                    {QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')),
+                     ids[i % 4].isEmpty() ? QVariant() : QVariant(ids[i % 4]),
                      tags[i % 5].isEmpty() ? QVariant() : QVariant(tags[i % 5])});
 
     auto animals = table(QStringLiteral("LivestockData.DB"));
@@ -353,11 +391,11 @@ TEST_F(HerdFixture, LookupColumnsReadAtOnceAgreeWithEachRowsLookup)
     const auto atOnce = stays->columnValues(fields);
     EXPECT_EQ(atOnce, eachRow());
     EXPECT_EQ(atOnce[0][0].toString(), QStringLiteral("red 2"));
-    EXPECT_EQ(atOnce[1][2].toString(), QStringLiteral("Blue 4"));   // the steer, not the first calf of the dam
-    EXPECT_EQ(atOnce[2][0].toDouble(), 1.25);                       // "Red 1"
-    EXPECT_FALSE(atOnce[2][1].isValid());                           // "RED 1": no case-blind match
-    EXPECT_FALSE(atOnce[0][1].isValid());                           // no such animal
-    EXPECT_FALSE(atOnce[0][3].isValid());                           // no key
+    EXPECT_EQ(atOnce[1][2].toString(), QStringLiteral("Blue 4")); // the steer, not the first calf of the dam
+    EXPECT_EQ(atOnce[2][0].toDouble(), 1.25);                     // "Red 1"
+    EXPECT_FALSE(atOnce[2][1].isValid());                         // "RED 1": no case-blind match
+    EXPECT_FALSE(atOnce[0][1].isValid());                         // no such animal
+    EXPECT_FALSE(atOnce[0][3].isValid());                         // no key
 
     stays->setRecNo(5);
     stays->edit();
@@ -373,7 +411,10 @@ TEST_F(HerdFixture, EventsAbortAndRetry)
     auto t = table(QStringLiteral("LivestockData.DB"));
     QStringList log;
     t->beforeInsert = [&](DataSet&) { log << "beforeInsert"; };
-    t->afterInsert = [&](DataSet& d) { log << "afterInsert"; d.setValue(QStringLiteral("Sex"), QStringLiteral("F")); };
+    t->afterInsert = [&](DataSet& d) {
+        log << "afterInsert";
+        d.setValue(QStringLiteral("Sex"), QStringLiteral("F"));
+    };
     t->beforePost = [&](DataSet& d) {
         log << "beforePost";
         if (d.fieldByName(QStringLiteral("Tag No")).isNull())
@@ -400,7 +441,8 @@ TEST_F(HerdFixture, EventsAbortAndRetry)
     EXPECT_EQ(t->fieldByName(QStringLiteral("Sex")).asString(), QStringLiteral("F"));
     EXPECT_THROW(t->deleteRecord(), Abort);
     EXPECT_EQ(t->recordCount(), 5);
-    EXPECT_EQ(log, (QStringList{"beforeInsert", "afterInsert", "beforePost", "beforePost", "afterPost", "beforeDelete"}));
+    EXPECT_EQ(log,
+              (QStringList{"beforeInsert", "afterInsert", "beforePost", "beforePost", "afterPost", "beforeDelete"}));
 
     // Post error: repair the key and retry; the second attempt succeeds.
     int calls = 0;
@@ -536,9 +578,10 @@ TEST_F(HerdFixture, QueriesJoinAcrossFolders)
     common.execute(QStringLiteral("INSERT INTO \"Databases\" VALUES ('Main Database', '0001')"));
 
     db->attachFolder(QStringLiteral("common"), commonDir.path());
-    Query q(db->name(), QStringLiteral("SELECT L.\"Tag No\", D.\"Description\", L.\"Date of Birth\" FROM \"LivestockData\" L "
-                                       "JOIN common.\"Databases\" D ON substr(L.\"Animal ID\", 1, 4) = D.\"DatabasePrefix\" "
-                                       "ORDER BY L.\"Tag No\""));
+    Query q(db->name(),
+            QStringLiteral("SELECT L.\"Tag No\", D.\"Description\", L.\"Date of Birth\" FROM \"LivestockData\" L "
+                           "JOIN common.\"Databases\" D ON substr(L.\"Animal ID\", 1, 4) = D.\"DatabasePrefix\" "
+                           "ORDER BY L.\"Tag No\""));
     q.setSession(&session);
     q.open();
     EXPECT_EQ(q.recordCount(), 4);
@@ -584,7 +627,9 @@ TEST_F(HerdFixture, QueryRowsKeepOrderParametersAndTypes)
                         "SELECT t FROM f ORDER BY t"),
          {},
          {QStringLiteral("Blue 4"), QStringLiteral("red 2")}},
-        {"pragma, copied row by row", QStringLiteral("PRAGMA table_info(\"MedicalRecords\")"), {},
+        {"pragma, copied row by row",
+         QStringLiteral("PRAGMA table_info(\"MedicalRecords\")"),
+         {},
          {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")}},
     };
     for (const Case& c : cases) {
@@ -596,9 +641,10 @@ TEST_F(HerdFixture, QueryRowsKeepOrderParametersAndTypes)
         EXPECT_EQ(column(q, q.field(0).fieldName().toLatin1().constData()), c.expectedFirstColumn);
     }
 
-    Query typed(db->name(), QStringLiteral("SELECT \"Tag No\", count(*) AS n, avg(\"Average Daily Gain\") AS w, NULL AS blank, "
-                                           "max(:tag) AS named FROM \"LivestockData\" GROUP BY \"Tag No\" "
-                                           "ORDER BY \"Tag No\""));
+    Query typed(db->name(),
+                QStringLiteral("SELECT \"Tag No\", count(*) AS n, avg(\"Average Daily Gain\") AS w, NULL AS blank, "
+                               "max(:tag) AS named FROM \"LivestockData\" GROUP BY \"Tag No\" "
+                               "ORDER BY \"Tag No\""));
     typed.setSession(&session);
     typed.setParam(QStringLiteral("tag"), QStringLiteral("x"));
     typed.open();
@@ -707,8 +753,10 @@ TEST_F(HerdFixture, APostedRecordSitsWhereARefreshPutsIt)
         bool shown;
     };
     const Case cases[] = {
-        {"no case in the tag index", QStringLiteral("SI_TagNo"), QString(), QStringLiteral("blue 35"), QStringLiteral("F"), true},
-        {"same tag: after the older row", QStringLiteral("SI_TagNo"), QString(), QStringLiteral("BLUE 3"), QStringLiteral("F"), true},
+        {"no case in the tag index", QStringLiteral("SI_TagNo"), QString(), QStringLiteral("blue 35"),
+         QStringLiteral("F"), true},
+        {"same tag: after the older row", QStringLiteral("SI_TagNo"), QString(), QStringLiteral("BLUE 3"),
+         QStringLiteral("F"), true},
         {"first of all", QStringLiteral("SI_TagNo"), QString(), QStringLiteral("1"), QStringLiteral("F"), true},
         {"no index: last", QString(), QString(), QStringLiteral("A"), QStringLiteral("F"), true},
         {"left out by the filter", QStringLiteral("SI_TagNo"), QStringLiteral("[Sex] = 'F'"), QStringLiteral("Black"),

@@ -21,7 +21,8 @@ const QList<TypeCase>& typeCases()
     static const QList<TypeCase> cases = {
         {"alpha", FieldType::Alpha, 10, QStringLiteral("Angus"), QStringLiteral("Angus")},
         {"alpha cut to size", FieldType::Alpha, 5, QStringLiteral("Hereford"), QStringLiteral("Heref")},
-        {"alpha keeps leading zeros", FieldType::Alpha, 15, QStringLiteral("00010000000007"), QStringLiteral("00010000000007")},
+        {"alpha keeps leading zeros", FieldType::Alpha, 15, QStringLiteral("00010000000007"),
+         QStringLiteral("00010000000007")},
         {"number", FieldType::Number, 0, 2.375, 2.375},
         {"number from text", FieldType::Number, 0, QStringLiteral("1,234.5"), 1234.5},
         {"money", FieldType::Money, 0, 1999.99, 1999.99},
@@ -53,10 +54,12 @@ TEST_F(StoreFixture, EveryFieldTypeRoundTripsWithNull)
 {
     for (const TypeCase& c : typeCases()) {
         SCOPED_TRACE(c.tag);
-        const QString name = QStringLiteral("T_%1").arg(QString::fromLatin1(c.tag).replace(QLatin1Char(' '), QLatin1Char('_')));
+        const QString name =
+            QStringLiteral("T_%1").arg(QString::fromLatin1(c.tag).replace(QLatin1Char(' '), QLatin1Char('_')));
         TableDef def;
         def.name = name + QStringLiteral(".db");
-        def.fields = {FieldDef(QStringLiteral("ID"), FieldType::LongInteger), FieldDef(QStringLiteral("V"), c.type, c.size)};
+        def.fields = {FieldDef(QStringLiteral("ID"), FieldType::LongInteger),
+                      FieldDef(QStringLiteral("V"), c.type, c.size)};
         def.indexes = {IndexDef::primaryKey({QStringLiteral("ID")})};
         db->createTable(def);
 
@@ -91,7 +94,8 @@ TEST_F(StoreFixture, StoredFormsFollowTheConventions)
     TableDef def;
     def.name = QStringLiteral("Forms.db");
     def.fields = {FieldDef(QStringLiteral("D"), FieldType::Date), FieldDef(QStringLiteral("S"), FieldType::Alpha, 5),
-                  FieldDef(QStringLiteral("F"), FieldType::Logical), FieldDef(QStringLiteral("N"), FieldType::AutoIncrement)};
+                  FieldDef(QStringLiteral("F"), FieldType::Logical),
+                  FieldDef(QStringLiteral("N"), FieldType::AutoIncrement)};
     db->createTable(def);
     auto t = table(def.name);
     t->open();
@@ -118,9 +122,14 @@ TEST_F(StoreFixture, InvalidValuesAreRefused)
     auto t = table(def.name);
     t->open();
     t->append();
-    struct Bad { const char* field; QVariant value; };
-    const Bad bad[] = {{"D", QStringLiteral("2/30/2003")}, {"D", QStringLiteral("not a date")},
-                       {"N", QStringLiteral("12kg")}, {"S", 70000}};
+    struct Bad {
+        const char* field;
+        QVariant value;
+    };
+    const Bad bad[] = {{"D", QStringLiteral("2/30/2003")},
+                       {"D", QStringLiteral("not a date")},
+                       {"N", QStringLiteral("12kg")},
+                       {"S", 70000}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.field);
         EXPECT_THROW(t->setValue(QString::fromLatin1(b.field), b.value), ValidationError);
@@ -153,7 +162,7 @@ TEST_F(StoreFixture, ValidityChecksKeptWithTheTable)
     t->open();
     t->append();
     EXPECT_EQ(t->fieldByName(QStringLiteral("Units")).asString(), QStringLiteral("lb")); // default applied
-    EXPECT_THROW(t->post(), ValidationError);                                           // Tag required
+    EXPECT_THROW(t->post(), ValidationError);                                            // Tag required
     t->setValue(QStringLiteral("Tag"), QStringLiteral("A1"));
     t->setValue(QStringLiteral("Weight"), 3500);
     EXPECT_THROW(t->post(), ValidationError); // above max
@@ -220,7 +229,12 @@ TEST_F(StoreFixture, RepeatedPrimaryKeyIsADistinctFailure)
 
 TEST_F(StoreFixture, DisplayFormats)
 {
-    struct Case { const char* tag; double value; const char* pattern; const char* expected; };
+    struct Case {
+        const char* tag;
+        double value;
+        const char* pattern;
+        const char* expected;
+    };
     const Case cases[] = {
         {"currency with optional decimals", 12.5, "$###0.00##", "$12.50"},
         {"four decimals kept", 12.12345, "$###0.00##", "$12.1235"},

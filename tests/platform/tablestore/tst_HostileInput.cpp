@@ -250,8 +250,10 @@ TEST_F(StoreFixture, ReadOnlyStatementsRefuseEveryChange)
 
     const QString allowed[] = {
         QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\" ORDER BY \"Tag No\"  ;  -- the tags"),
-        QStringLiteral("SELECT a.\"Tag No\" FROM \"LivestockData\" a JOIN \"LivestockData\" b ON a.\"Animal ID\" = b.\"Animal ID\""),
-        QStringLiteral("WITH t AS (SELECT * FROM \"LivestockData\") SELECT \"Tag No\" FROM t WHERE \"Tag No\" IN (SELECT \"Tag No\" FROM t)"),
+        QStringLiteral(
+            "SELECT a.\"Tag No\" FROM \"LivestockData\" a JOIN \"LivestockData\" b ON a.\"Animal ID\" = b.\"Animal ID\""),
+        QStringLiteral(
+            "WITH t AS (SELECT * FROM \"LivestockData\") SELECT \"Tag No\" FROM t WHERE \"Tag No\" IN (SELECT \"Tag No\" FROM t)"),
         // What reports compute with: text, numbers, dates, totals and windows.
         QStringLiteral("SELECT upper(substr(\"Tag No\", 1, 1)) || lower(\"Tag No\"), round(abs(-1.25), 1), "
                        "coalesce(\"Sex\", 'none'), strftime('%Y', date('2003-07-15', '+1 day')), "
@@ -278,7 +280,8 @@ TEST_F(StoreFixture, AWatchStopsAStatementThatNeverEnds)
     {
         TS::InterruptWatch watch(*db, [&asked] { return ++asked < 50; });
         TS::Statement st = TS::Statement::readOnly(
-            *db, QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
+            *db,
+            QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) SELECT count(*) FROM c"));
         try {
             st.step();
             ADD_FAILURE() << "the statement ended by itself";

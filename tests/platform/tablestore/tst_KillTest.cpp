@@ -119,7 +119,8 @@ TEST(KillTest, KilledTransactionsAreAllOrNothing)
         EXPECT_EQ(moves, std::min<qint64>(n, 5));
         EXPECT_EQ(ledger, moves);
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT coalesce(max(\"ID\"), 0) FROM \"Moves\"")).toLongLong(), n);
-        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"Moves\" M JOIN \"Ledger\" L ON M.\"ID\" = L.\"ID\"")).toLongLong(),
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT count(*) FROM \"Moves\" M JOIN \"Ledger\" L ON M.\"ID\" = L.\"ID\""))
+                      .toLongLong(),
                   moves);
         EXPECT_GT(n, lastN);
         lastN = n;

@@ -55,7 +55,7 @@ TEST_F(StoreFixture, RestructureKeepsDataAndConvertsTypes)
     EXPECT_DOUBLE_EQ(t->fieldByName(QStringLiteral("Weight")).asFloat(), 512.5);
     EXPECT_EQ(t->fieldByName(QStringLiteral("Weight_Description")).asString(), QStringLiteral("Weaning")); // cut to 7
     EXPECT_EQ(t->fieldByName(QStringLiteral("Date_Weighed")).asDate(), QDate(2003, 7, 15));
-    EXPECT_TRUE(t->gotoBookmark(r2)); // rows keep their identity
+    EXPECT_TRUE(t->gotoBookmark(r2));                                     // rows keep their identity
     EXPECT_TRUE(t->fieldByName(QStringLiteral("Weight")).isNull());       // "heavy" is no number
     EXPECT_TRUE(t->fieldByName(QStringLiteral("Date_Weighed")).isNull()); // "someday" is no date
 }
@@ -79,14 +79,16 @@ TEST_F(StoreFixture, FieldAndIndexOperationsOfTheUpgrade)
     EXPECT_TRUE(db->fieldDef(QStringLiteral("RateOfGain.db"), 2).sameDefinition(weight));
     EXPECT_DOUBLE_EQ(db->scalar(QStringLiteral("SELECT \"Weight\" FROM \"RateOfGain\"")).toDouble(), 7.0);
 
-    db->addIndex(QStringLiteral("RateOfGain.db"),
-                 IndexDef(QStringLiteral("SI_Desc"), {QStringLiteral("Weight_Description"), QStringLiteral("Weight")}, true));
+    db->addIndex(
+        QStringLiteral("RateOfGain.db"),
+        IndexDef(QStringLiteral("SI_Desc"), {QStringLiteral("Weight_Description"), QStringLiteral("Weight")}, true));
     EXPECT_EQ(db->findIndexForFields(QStringLiteral("RateOfGain.db"), {QStringLiteral("weight_description")}).name,
               QStringLiteral("SI_Desc")); // by a leading field
     EXPECT_TRUE(db->findIndexForFields(QStringLiteral("RateOfGain.db"), {QStringLiteral("Rate Of Gain ID")}).primary);
     EXPECT_THROW(db->findIndexForFields(QStringLiteral("RateOfGain.db"), {QStringLiteral("Weight")}), StoreError);
-    EXPECT_THROW(db->addIndex(QStringLiteral("RateOfGain.db"), IndexDef(QStringLiteral("si_desc"), {QStringLiteral("Weight")})),
-                 StoreError);
+    EXPECT_THROW(
+        db->addIndex(QStringLiteral("RateOfGain.db"), IndexDef(QStringLiteral("si_desc"), {QStringLiteral("Weight")})),
+        StoreError);
     db->deleteIndex(QStringLiteral("RateOfGain.db"), QStringLiteral("SI_Desc"));
     EXPECT_TRUE(db->indexNames(QStringLiteral("RateOfGain.db")).isEmpty());
 
@@ -105,11 +107,10 @@ TEST_F(StoreFixture, FieldAndIndexOperationsOfTheUpgrade)
 TEST_F(StoreFixture, RestructureInEngineConvertsAsTheRowCopyDoes)
 {
     TableDef older;
-    older.fields = {FieldDef(QStringLiteral("Key"), FieldType::LongInteger),
-                    FieldDef(QStringLiteral("Amount"), FieldType::Number),
-                    FieldDef(QStringLiteral("Count"), FieldType::Short),
-                    FieldDef(QStringLiteral("Note"), FieldType::Alpha, 30),
-                    FieldDef(QStringLiteral("Born"), FieldType::Date)};
+    older.fields = {
+        FieldDef(QStringLiteral("Key"), FieldType::LongInteger), FieldDef(QStringLiteral("Amount"), FieldType::Number),
+        FieldDef(QStringLiteral("Count"), FieldType::Short), FieldDef(QStringLiteral("Note"), FieldType::Alpha, 30),
+        FieldDef(QStringLiteral("Born"), FieldType::Date)};
     older.indexes = {IndexDef::primaryKey({QStringLiteral("Key")})};
     TableDef newer;
     newer.fields = {FieldDef(QStringLiteral("Key"), FieldType::Alpha, 15, true),
@@ -139,8 +140,9 @@ TEST_F(StoreFixture, RestructureInEngineConvertsAsTheRowCopyDoes)
         while (st.step()) {
             QStringList row;
             for (int c = 0; c < 7; ++c)
-                row << (st.isNull(c) ? QStringLiteral("<null>") : st.value(c).toString() + QLatin1Char('/') +
-                                                                       QString::fromLatin1(st.value(c).typeName()));
+                row << (st.isNull(c)
+                            ? QStringLiteral("<null>")
+                            : st.value(c).toString() + QLatin1Char('/') + QString::fromLatin1(st.value(c).typeName()));
             out << row.join(QLatin1Char('|'));
         }
         return out;
@@ -148,7 +150,8 @@ TEST_F(StoreFixture, RestructureInEngineConvertsAsTheRowCopyDoes)
     const QStringList engine = dump(QStringLiteral("EngineCopy.db"));
     EXPECT_EQ(engine, dump(QStringLiteral("RowCopy.db")));
     ASSERT_EQ(engine.size(), 3);
-    EXPECT_TRUE(engine[0].startsWith(QStringLiteral("1/qlonglong|42/QString|42/QString|7/qlonglong|Weani/QString|2003-07-15")))
+    EXPECT_TRUE(
+        engine[0].startsWith(QStringLiteral("1/qlonglong|42/QString|42/QString|7/qlonglong|Weani/QString|2003-07-15")))
         << engine[0].toStdString();
     EXPECT_TRUE(engine[2].contains(QStringLiteral("|0.1/QString|"))) << engine[2].toStdString();
     EXPECT_TRUE(db->tableDef(QStringLiteral("EngineCopy.db")).fields[1].sameDefinition(newer.fields[1]));
@@ -211,7 +214,8 @@ TEST_F(StoreFixture, ImportTableReplacesTheTableOfTheSameName)
     TableDef def = animalsDef();
     def.fields << FieldDef(QStringLiteral("Extra"), FieldType::Number);
     src.createTable(def);
-    src.execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Extra\") VALUES ('00020000000001', 'new', 1.5)"));
+    src.execute(QStringLiteral(
+        "INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Extra\") VALUES ('00020000000001', 'new', 1.5)"));
     src.checkpointAndClose();
 
     db->importTable(QDir(scratch.path()).filePath(QStringLiteral("Tables.sqlite")), QStringLiteral("LivestockData.DB"));

@@ -17,9 +17,9 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QPushButton>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -156,7 +156,8 @@ private slots:
 
     void progressWindowShortensALongMessageInTheMiddle()
     {
-        const QString path = QStringLiteral("Backing up /home/rancher/Herds/North Ranch 2026/Spring calving/Livestock.db");
+        const QString path =
+            QStringLiteral("Backing up /home/rancher/Herds/North Ranch 2026/Spring calving/Livestock.db");
         ShowProgressBar(path, 3);
         QLabel* label = frmProgressBar->lblCurrentProcessMessage;
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
@@ -244,7 +245,8 @@ private slots:
             QVERIFY2(!QIcon(QString::fromLatin1(row.fallback)).pixmap(16, 16).isNull(), row.fallback);
             QVERIFY(!commandIcon(role).pixmap(16, 16).isNull());
         }
-        QCOMPARE(QString::fromLatin1(commandIconRow(R::Calculator).themeName), QStringLiteral("accessories-calculator"));
+        QCOMPARE(QString::fromLatin1(commandIconRow(R::Calculator).themeName),
+                 QStringLiteral("accessories-calculator"));
         const QIcon program = programIcon();
         QVERIFY(program.availableSizes().contains(QSize(16, 16)));
         QVERIFY(program.availableSizes().contains(QSize(256, 256)));

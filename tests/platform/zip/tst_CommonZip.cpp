@@ -59,10 +59,8 @@ TEST_F(CommonZipTest, ZipNameGetsZipAppendedOnlyWhenItHoldsNone)
         const char* archive;
     };
     const Case cases[] = {
-        {"Herd", "Herd.zip"},
-        {"Herd.zip", "Herd.zip"},
-        {"Herd.ZIP", "Herd.ZIP"},
-        {"/backups/old.zip.files/Herd", "/backups/old.zip.files/Herd"},
+        {"Herd", "Herd.zip"},           {"Herd.zip", "Herd.zip"},
+        {"Herd.ZIP", "Herd.ZIP"},       {"/backups/old.zip.files/Herd", "/backups/old.zip.files/Herd"},
         {"Herd.zipped", "Herd.zipped"},
     };
     for (const Case& c : cases)
@@ -139,14 +137,14 @@ TEST_F(CommonZipTest, DestinationThatCannotBeCreatedIsReportedVerbatim)
 
     EXPECT_FALSE(UnzipAll(dest, path("Herd")));
     ASSERT_EQ(messages.errors().size(), 1);
-    EXPECT_EQ(messages.errors().first(), "Error: cannot extract all files in zip file: " + path("Herd.zip") +
-                                             " to: " + dest + "\r\nPlease contact Tolvane Development for support.");
+    EXPECT_EQ(messages.errors().first(), "Error: cannot extract all files in zip file: " + path("Herd.zip")
+                                             + " to: " + dest + "\r\nPlease contact Tolvane Development for support.");
 
     messages.clear();
     EXPECT_FALSE(UnzipFile(dest, path("Herd.zip"), "DatabaseInfo.dat"));
     ASSERT_EQ(messages.errors().size(), 1);
-    EXPECT_EQ(messages.errors().first(), "Error: cannot extract file: DatabaseInfo.dat in zip file: " + path("Herd.zip") +
-                                             " to: " + dest + "\r\nPlease contact Tolvane Development for support.");
+    EXPECT_EQ(messages.errors().first(), "Error: cannot extract file: DatabaseInfo.dat in zip file: " + path("Herd.zip")
+                                             + " to: " + dest + "\r\nPlease contact Tolvane Development for support.");
     EXPECT_TRUE(QFile(path("ErrorLog.txt")).size() > 0);
 }
 

@@ -316,13 +316,12 @@ TEST_F(ZipArchiveTest, LateEntriesAreMadeWhileWritingAndTheirRefusalWritesNoArch
 {
     // Made once, after the files were read: the bytes may depend on work done meanwhile.
     int made = 0;
-    const Zip::Outcome zipped =
-        Zip::zipFiles(path("herd"), {"Tables.sqlite"}, path("late.zip"), 1,
-                      QList<Zip::LateEntry>{{"Manifest.dat", [&](QByteArray& bytes, QString&) {
-                                                 ++made;
-                                                 bytes = "checked";
-                                                 return true;
-                                             }}});
+    const Zip::Outcome zipped = Zip::zipFiles(path("herd"), {"Tables.sqlite"}, path("late.zip"), 1,
+                                              QList<Zip::LateEntry>{{"Manifest.dat", [&](QByteArray& bytes, QString&) {
+                                                                         ++made;
+                                                                         bytes = "checked";
+                                                                         return true;
+                                                                     }}});
     ASSERT_TRUE(zipped.ok) << zipped.error.toStdString();
     EXPECT_EQ(made, 1);
     EXPECT_EQ(Zip::entryNames(path("late.zip")), (QStringList{"Tables.sqlite", "Manifest.dat"}));
@@ -333,12 +332,11 @@ TEST_F(ZipArchiveTest, LateEntriesAreMadeWhileWritingAndTheirRefusalWritesNoArch
 
     // A refusal stops the archive with its reason; the archive of that name is kept as it was.
     const QByteArray before = readFile(path("late.zip"));
-    const Zip::Outcome refused =
-        Zip::zipFiles(path("herd"), {"Tables.sqlite"}, path("late.zip"), 1,
-                      QList<Zip::LateEntry>{{"Manifest.dat", [](QByteArray&, QString& error) {
-                                                 error = "the tables are damaged";
-                                                 return false;
-                                             }}});
+    const Zip::Outcome refused = Zip::zipFiles(path("herd"), {"Tables.sqlite"}, path("late.zip"), 1,
+                                               QList<Zip::LateEntry>{{"Manifest.dat", [](QByteArray&, QString& error) {
+                                                                          error = "the tables are damaged";
+                                                                          return false;
+                                                                      }}});
     EXPECT_FALSE(refused.ok);
     EXPECT_EQ(refused.error, "the tables are damaged");
     EXPECT_EQ(readFile(path("late.zip")), before);

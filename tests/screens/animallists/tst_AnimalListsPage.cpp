@@ -2,8 +2,8 @@
 // does: highlighting with Ctrl-clicks, Add and Remove, Select All, the captions, the
 // message when nothing is highlighted, and the names a wizard gives its buttons.
 
-#include "tests/database/animalrules/AnimalHerdFixture.h"
 #include "tests/TestApplication.h"
+#include "tests/database/animalrules/AnimalHerdFixture.h"
 
 #include "screens/animallists/AnimalListsPage.h"
 

@@ -4,9 +4,9 @@
 // a list not ticked is left alone, the destination is upgraded first, a second run adds
 // nothing).
 
-#include "tests/FormFixture.h"
 #include "screens/copylists/fCopyLists.h"
 #include "screens/copylists/pCopyLists.h"
+#include "tests/FormFixture.h"
 
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
@@ -56,8 +56,9 @@ TEST(CopyListsRules, DatabasesChosenAndDifferent)
     EXPECT_EQ(CopyListsRefusalMessage(CopyListsRefusal::SameDatabase),
               QStringLiteral("The Source and Destination databases must be different.\r"
                              "Please select a different Source or Destination database."));
-    EXPECT_EQ(CopyListsQuestion(QStringLiteral("Main Database"), QStringLiteral("North")),
-              QStringLiteral("Are you sure you want to copy the selected list(s)\rfrom: \"Main Database\"\rto: \"North\"?"));
+    EXPECT_EQ(
+        CopyListsQuestion(QStringLiteral("Main Database"), QStringLiteral("North")),
+        QStringLiteral("Are you sure you want to copy the selected list(s)\rfrom: \"Main Database\"\rto: \"North\"?"));
 }
 
 class CopyListsTest : public FormTest<TfrmCopyLists> {
@@ -107,8 +108,8 @@ protected:
     }
     QVariant gestation(const QString& folder, const QString& breed)
     {
-        return store(folder).scalar(QStringLiteral("SELECT \"Gestation Period\" FROM \"BreedList\" WHERE \"Breed\" = ?"),
-                                    {breed});
+        return store(folder).scalar(
+            QStringLiteral("SELECT \"Gestation Period\" FROM \"BreedList\" WHERE \"Breed\" = ?"), {breed});
     }
     qint64 rows(const QString& folder, const char* table) { return store(folder).rowCount(QString::fromLatin1(table)); }
 
@@ -153,15 +154,18 @@ TEST_F(CopyListsTest, MergesTheTickedListsIntoTheUpgradedDestination)
     // The source: Angus with its gestation period, a breed the destination lacks, a colour.
     ts::Database& source = store(mainFolder);
     source.execute(QStringLiteral("UPDATE \"BreedList\" SET \"Gestation Period\" = 281 WHERE \"Breed\" = 'Angus'"));
-    source.execute(QStringLiteral("INSERT INTO \"BreedList\" (\"Breed ID\", \"Breed\", \"Gestation Period\") VALUES (?, ?, ?)"),
-                   {QStringLiteral("000100000099999"), QStringLiteral("Speckle Park"), 286});
+    source.execute(
+        QStringLiteral("INSERT INTO \"BreedList\" (\"Breed ID\", \"Breed\", \"Gestation Period\") VALUES (?, ?, ?)"),
+        {QStringLiteral("000100000099999"), QStringLiteral("Speckle Park"), 286});
     source.execute(QStringLiteral("INSERT INTO \"ColourList\" (\"Colour ID\", \"Colour\") VALUES (?, ?)"),
                    {QStringLiteral("000100000099998"), QStringLiteral("Source Only Colour")});
     // The destination: "ANGUS" without a gestation period, and a breed of its own.
     ts::Database& dest = store(secondFolder);
-    dest.execute(QStringLiteral("UPDATE \"BreedList\" SET \"Breed\" = 'ANGUS', \"Gestation Period\" = NULL WHERE \"Breed\" = 'Angus'"));
-    dest.execute(QStringLiteral("INSERT INTO \"BreedList\" (\"Breed ID\", \"Breed\", \"Gestation Period\") VALUES (?, ?, ?)"),
-                 {QStringLiteral("000200000077777"), QStringLiteral("Dest Only Breed"), 280});
+    dest.execute(QStringLiteral(
+        "UPDATE \"BreedList\" SET \"Breed\" = 'ANGUS', \"Gestation Period\" = NULL WHERE \"Breed\" = 'Angus'"));
+    dest.execute(
+        QStringLiteral("INSERT INTO \"BreedList\" (\"Breed ID\", \"Breed\", \"Gestation Period\") VALUES (?, ?, ?)"),
+        {QStringLiteral("000200000077777"), QStringLiteral("Dest Only Breed"), 280});
     const qint64 destBreeds = rows(secondFolder, "BreedList");
     const qint64 destColours = rows(secondFolder, "ColourList");
     const qint64 sourceBreeds = rows(mainFolder, "BreedList");
@@ -188,7 +192,9 @@ TEST_F(CopyListsTest, MergesTheTickedListsIntoTheUpgradedDestination)
     EXPECT_EQ(rows(secondFolder, "BreedList"), destBreeds + 1);
     EXPECT_EQ(rows(mainFolder, "BreedList"), sourceBreeds);
     // The new breed's key is the destination's: its prefix and its counter, which covers it.
-    const QString key = dest.scalar(QStringLiteral("SELECT \"Breed ID\" FROM \"BreedList\" WHERE \"Breed\" = 'Speckle Park'")).toString();
+    const QString key =
+        dest.scalar(QStringLiteral("SELECT \"Breed ID\" FROM \"BreedList\" WHERE \"Breed\" = 'Speckle Park'"))
+            .toString();
     const QString prefix = GetDatabasePrefix(GetCommonFolder(), QStringLiteral("Second Herd"));
     EXPECT_EQ(key.size(), RecordKeyLength);
     EXPECT_TRUE(key.startsWith(prefix)) << key.toStdString() << " " << prefix.toStdString();
@@ -196,7 +202,8 @@ TEST_F(CopyListsTest, MergesTheTickedListsIntoTheUpgradedDestination)
               key.right(RecordCounterLength));
     // The colours were not ticked.
     EXPECT_EQ(rows(secondFolder, "ColourList"), destColours);
-    EXPECT_FALSE(dest.scalar(QStringLiteral("SELECT 1 FROM \"ColourList\" WHERE \"Colour\" = 'Source Only Colour'")).isValid());
+    EXPECT_FALSE(
+        dest.scalar(QStringLiteral("SELECT 1 FROM \"ColourList\" WHERE \"Colour\" = 'Source Only Colour'")).isValid());
     // The current herd is open again.
     EXPECT_TRUE(DM_Livestock->tblLivestockData->isActive());
 

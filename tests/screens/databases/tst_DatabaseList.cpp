@@ -3,10 +3,10 @@
 // folder with its files; missing, half-removable and foreign folders), opening, the hint
 // for typed keys, and the dialog's OK and Cancel.
 
-#include "tests/FormFixture.h"
 #include "screens/databases/fDatabaseListEditor.h"
 #include "screens/databases/fSelectDatabase.h"
 #include "screens/databases/pDatabaseList.h"
+#include "tests/FormFixture.h"
 
 #include "database/pCommon.h"
 #include "database/pHerdDatabase.h"
@@ -267,7 +267,7 @@ TEST_F(DatabaseList, RemoveOfFoldersThatAreNotWholeHerds)
         const char* otherFile;
         bool subFolder;
         bool answer;
-        const char* error;  // the error box, "%1" = the folder as the row names it
+        const char* error; // the error box, "%1" = the folder as the row names it
         bool rowStays;
         bool folderStays;
         bool questionAsked; // the removal warning

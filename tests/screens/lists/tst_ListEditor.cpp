@@ -2,9 +2,9 @@
 // herd's prefix, the three drop-down editors, Back, the key-collision repair, deletes,
 // the columns of a list description and the modal entry points.
 
-#include "tests/FormFixture.h"
 #include "screens/lists/fListEditor.h"
 #include "screens/lists/pListEditor.h"
+#include "tests/FormFixture.h"
 
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
@@ -29,8 +29,8 @@ namespace ts = Platform::TableStore;
 
 TEST(ListEditorRules, GridSelectionLines)
 {
-    const std::vector<ListGridColumn> columns =
-        ParseGridSelection(QStringLiteral("Breed\t30\tBreed\r\n\r\nGestation Period\t12\tGestation Period (days)\nColour\n"));
+    const std::vector<ListGridColumn> columns = ParseGridSelection(
+        QStringLiteral("Breed\t30\tBreed\r\n\r\nGestation Period\t12\tGestation Period (days)\nColour\n"));
     EXPECT_EQ(columns, (std::vector<ListGridColumn>{{"Breed", 30, "Breed"},
                                                     {"Gestation Period", 12, "Gestation Period (days)"},
                                                     {"Colour", 0, "Colour"}}));
@@ -68,8 +68,9 @@ TEST(ListEditorRules, DropDownEditorsByTableName)
               (QStringList{"bu", "cc's", "each", "g", "gal", "Kg", "L", "lbs", "mg", "ml", "oz"}));
     EXPECT_EQ(ListDropDownFor("MedicineList.db")->items,
               (QStringList{"cc's", "dose", "each", "g", "gal", "L", "mg", "ml", "oz", "Treatment"}));
-    EXPECT_EQ(ListDropDownFor("RateOfGainDescList.db")->items,
-              (QStringList{"Calculate Adjusted Weaning Weight", "Calculate Adjusted Yearling Weight", "For reference"}));
+    EXPECT_EQ(
+        ListDropDownFor("RateOfGainDescList.db")->items,
+        (QStringList{"Calculate Adjusted Weaning Weight", "Calculate Adjusted Yearling Weight", "For reference"}));
 }
 
 TEST(ListEditorRules, ListGridKeys)
@@ -89,7 +90,8 @@ TEST(ListEditorRules, ListGridKeys)
         {"Delete alone deletes nothing", Qt::Key_Delete, Qt::NoModifier, ListGridKeyAction::None},
         {"Shift+Insert stays paste", Qt::Key_Insert, Qt::ShiftModifier, ListGridKeyAction::None},
         {"Ctrl+Insert stays copy", Qt::Key_Insert, Qt::ControlModifier, ListGridKeyAction::None},
-        {"Ctrl+Shift+Delete is no delete", Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier, ListGridKeyAction::None},
+        {"Ctrl+Shift+Delete is no delete", Qt::Key_Delete, Qt::ControlModifier | Qt::ShiftModifier,
+         ListGridKeyAction::None},
         {"a letter is typing", Qt::Key_A, Qt::NoModifier, ListGridKeyAction::None},
     };
     for (const Case& c : cases)
@@ -147,7 +149,9 @@ TEST_F(ListEditorTest, AddsARowWithAKeyOfTheHerdsPrefix)
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
     EXPECT_EQ(rows("ColourList.DB"), before + 1);
     const QString key =
-        herd().scalar(QStringLiteral("SELECT \"Colour ID\" FROM \"ColourList\" WHERE \"Colour\" = ?"), {"Lilac Spotted"}).toString();
+        herd()
+            .scalar(QStringLiteral("SELECT \"Colour ID\" FROM \"ColourList\" WHERE \"Colour\" = ?"), {"Lilac Spotted"})
+            .toString();
     EXPECT_EQ(key.size(), 15);
     EXPECT_TRUE(key.startsWith(prefix)) << key.toStdString();
 }
@@ -218,7 +222,9 @@ TEST_F(ListEditorTest, BackHighlightsTheEditedList)
     click("bitbtnBack");
     EXPECT_EQ(form->currentPage(), 0);
     EXPECT_EQ(descriptions->fieldByName(QStringLiteral("ListDescription")).asString(), QStringLiteral("Breed"));
-    EXPECT_EQ(herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"BreedList\" WHERE \"Breed\" = 'Zebu Cross Test'")).toInt(), 1)
+    EXPECT_EQ(
+        herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"BreedList\" WHERE \"Breed\" = 'Zebu Cross Test'")).toInt(),
+        1)
         << "Back saves the list";
 }
 
@@ -253,7 +259,8 @@ TEST_F(ListEditorTest, ListGridTitlesAndEnter)
     QApplication::processEvents();
     Platform::DataGrid* lists = child<Platform::DataGrid>("dbgLists");
     QHeaderView* listsHeader = lists->view()->header();
-    EXPECT_EQ(listsHeader->sectionViewportPosition(0) + listsHeader->sectionSize(0), lists->view()->viewport()->width());
+    EXPECT_EQ(listsHeader->sectionViewportPosition(0) + listsHeader->sectionSize(0),
+              lists->view()->viewport()->width());
     // The navigator above the lists keeps its buttons together.
     QWidget* navigator = child<QWidget>("dbnListDescriptions");
     EXPECT_EQ(navigator->width(), navigator->sizeHint().width());
@@ -282,7 +289,9 @@ TEST_F(ListEditorTest, ANewMedicineTypedAtOnceIsItsName)
         QApplication::processEvents(); // Enter commits the cell once the key is done
     };
     const auto named = [this](const char* name) {
-        return herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"MedicineList\" WHERE \"Medicine\" = ?"), {name}).toInt();
+        return herd()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM \"MedicineList\" WHERE \"Medicine\" = ?"), {name})
+            .toInt();
     };
     click("sbNewRecord");
     typeName("Wormer");
@@ -297,7 +306,8 @@ TEST_F(ListEditorTest, ANewMedicineTypedAtOnceIsItsName)
     click("sbSaveRecord");
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
     EXPECT_EQ(named("Vaccine4"), 1);
-    EXPECT_EQ(herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"MedicineList\" WHERE \"Medicine\" IS NULL")).toInt(), 0);
+    EXPECT_EQ(herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"MedicineList\" WHERE \"Medicine\" IS NULL")).toInt(),
+              0);
     form->hide();
 }
 
@@ -373,7 +383,9 @@ TEST_F(ListEditorTest, InsertAndCtrlDeleteInTheListGridWorkAsNewAndDelete)
     QTreeView* view = listGrid()->view();
     const qint64 before = rows("ColourList.DB");
     const auto stored = [this](const char* colour) {
-        return herd().scalar(QStringLiteral("SELECT COUNT(*) FROM \"ColourList\" WHERE \"Colour\" = ?"), {colour}).toInt();
+        return herd()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM \"ColourList\" WHERE \"Colour\" = ?"), {colour})
+            .toInt();
     };
 
     QTest::keyClick(view, Qt::Key_Insert);
@@ -382,11 +394,13 @@ TEST_F(ListEditorTest, InsertAndCtrlDeleteInTheListGridWorkAsNewAndDelete)
     click("sbSaveRecord");
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
     EXPECT_EQ(rows("ColourList.DB"), before + 1);
-    EXPECT_TRUE(herd()
-                    .scalar(QStringLiteral("SELECT \"Colour ID\" FROM \"ColourList\" WHERE \"Colour\" = ?"), {"Keyed Brindle"})
-                    .toString()
-                    .startsWith(prefix));
-    ASSERT_EQ(form->tblCurrentList()->fieldByName(QStringLiteral("Colour")).asString(), QStringLiteral("Keyed Brindle"));
+    EXPECT_TRUE(
+        herd()
+            .scalar(QStringLiteral("SELECT \"Colour ID\" FROM \"ColourList\" WHERE \"Colour\" = ?"), {"Keyed Brindle"})
+            .toString()
+            .startsWith(prefix));
+    ASSERT_EQ(form->tblCurrentList()->fieldByName(QStringLiteral("Colour")).asString(),
+              QStringLiteral("Keyed Brindle"));
 
     QTest::keyClick(view, Qt::Key_Delete);
     EXPECT_EQ(m_messages.count(), 0) << "Delete alone deletes nothing";

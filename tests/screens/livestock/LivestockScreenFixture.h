@@ -3,8 +3,8 @@
 // refreshes on as after start-up, and the Livestock screen made in an MDI area of a
 // main window, freed before the data modules as the program frees it.
 
-#include "tests/InstalledProgramFixture.h"
 #include "screens/livestock/fLivestockData.h"
+#include "tests/InstalledProgramFixture.h"
 
 #include "database/dLivestock.h"
 #include "database/pHerdDatabase.h"

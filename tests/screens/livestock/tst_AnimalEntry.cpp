@@ -9,14 +9,20 @@ TEST(AnimalEntryRules, SexCodesAndHints)
     QStringList codes;
     for (const SexCode& c : SexCodes())
         codes << c.code + "=" + c.description;
-    EXPECT_EQ(codes, (QStringList{"F=Female", "M=Male (not for breeding)", "S=Steer", "B=Male (for breeding)",
-                                  "?=Unknown"}));
+    EXPECT_EQ(codes,
+              (QStringList{"F=Female", "M=Male (not for breeding)", "S=Steer", "B=Male (for breeding)", "?=Unknown"}));
     struct Case {
         const char* text;
         const char* hint;
     };
-    const Case cases[] = {{"M", "Male (not for breeding)"}, {"b", "Male (for breeding)"}, {"f", "Female"},
-                          {"S", "Steer"}, {"?", "Unknown"}, {"", "Unknown"}, {"X", "Unknown"}, {"FF", "Unknown"}};
+    const Case cases[] = {{"M", "Male (not for breeding)"},
+                          {"b", "Male (for breeding)"},
+                          {"f", "Female"},
+                          {"S", "Steer"},
+                          {"?", "Unknown"},
+                          {"", "Unknown"},
+                          {"X", "Unknown"},
+                          {"FF", "Unknown"}};
     for (const Case& c : cases)
         EXPECT_EQ(SexHint(c.text), QString::fromLatin1(c.hint)) << c.text;
 }

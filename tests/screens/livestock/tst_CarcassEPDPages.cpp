@@ -4,9 +4,9 @@
 
 #include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "screens/livestock/EPDsPage.h"
-#include "database/ScreenHooks.h"
 #include "calculations/pPerformanceHooks.h"
+#include "database/ScreenHooks.h"
+#include "screens/livestock/EPDsPage.h"
 
 #include "platform/dataaware/DBDateEdit.h"
 #include "platform/dataaware/DBEdit.h"
@@ -112,8 +112,10 @@ TEST_F(CarcassEPDPagesTest, LeavingACarcassFieldWorksOutItsFigure)
         double expected;
     };
     const Case cases[] = {
-        {"carcass weight left gives the percent yield", {{"dbeCarcassLiveWt", "1200"}, {"wwDBEdit2", "750"}},
-         "Percent Yield", 62.5},
+        {"carcass weight left gives the percent yield",
+         {{"dbeCarcassLiveWt", "1200"}, {"wwDBEdit2", "750"}},
+         "Percent Yield",
+         62.5},
         {"live weight left gives it too", {{"wwDBEdit2", "750"}, {"dbeCarcassLiveWt", "1200"}}, "Percent Yield", 62.5},
         {"a live weight under 1 gives 0", {{"wwDBEdit2", "750"}, {"dbeCarcassLiveWt", "0.994"}}, "Percent Yield", 0},
         {"rib-eye area left gives the REA ratio", {{"wwDBEdit5", "800"}, {"dbeActualREA", "12"}}, "REA Ratio", 1.5},
@@ -206,14 +208,16 @@ TEST_F(CarcassEPDPagesTest, TheTestedByComboOffersItsListAndAsksWhenItIsEmpty)
 
 TEST_F(CarcassEPDPagesTest, CalculateEPDsFillsTheAnimalsRecordFromItsPedigree)
 {
-    const QString sire = addAnimalWithEPDs("Sire", {{"Birth_Weight_EPD", 2.0}, {"Weaning_Weight_EPD", 20.0},
-                                                     {"Milk_EPD", 4.0}, {"Yearling_Weight_EPD", 40.0}},
-                                           {{"Sex", "B"}});
-    const QString dam = addAnimalWithEPDs("Dam", {{"Birth_Weight_EPD", 1.0}, {"Weaning_Weight_EPD", 10.0},
-                                                   {"Milk_EPD", 6.0}, {"Yearling_Weight_EPD", 30.0}},
-                                          {{"Sex", "F"}});
-    const QString calf = addAnimal("Calf", {{"Sire ID", sire}, {"Sire Tag No", "Sire"}, {"Dam ID", dam},
-                                            {"Dam Tag No", "Dam"}});
+    const QString sire = addAnimalWithEPDs(
+        "Sire",
+        {{"Birth_Weight_EPD", 2.0}, {"Weaning_Weight_EPD", 20.0}, {"Milk_EPD", 4.0}, {"Yearling_Weight_EPD", 40.0}},
+        {{"Sex", "B"}});
+    const QString dam = addAnimalWithEPDs(
+        "Dam",
+        {{"Birth_Weight_EPD", 1.0}, {"Weaning_Weight_EPD", 10.0}, {"Milk_EPD", 6.0}, {"Yearling_Weight_EPD", 30.0}},
+        {{"Sex", "F"}});
+    const QString calf =
+        addAnimal("Calf", {{"Sire ID", sire}, {"Sire Tag No", "Sire"}, {"Dam ID", dam}, {"Dam Tag No", "Dam"}});
     openOn("tbshtEPDs", "tbshtEPDForCurrentAnimal");
     ASSERT_EQ(currentAnimal(), calf);
     ASSERT_TRUE(epds().isEmpty());
@@ -312,8 +316,8 @@ TEST_F(CarcassEPDPagesTest, CalculateRankingSetsTheBreedRangeAndTheBarsFollowThe
 
 TEST_F(CarcassEPDPagesTest, TheComparisonShowsBothAnimalsAndTheirDifferencesAndIsKept)
 {
-    const QString a = addAnimalWithEPDs("A", {{"Weaning_Weight_EPD", 12.5}, {"Birth_Weight_EPD", 1.234},
-                                               {"Weaning_Weight_ACC", "0.45"}});
+    const QString a = addAnimalWithEPDs(
+        "A", {{"Weaning_Weight_EPD", 12.5}, {"Birth_Weight_EPD", 1.234}, {"Weaning_Weight_ACC", "0.45"}});
     const QString b = addAnimalWithEPDs("B", {{"Weaning_Weight_EPD", 10.25}, {"Birth_Weight_EPD", 1.1}});
     openOn("tbshtEPDs", "tbshtEPDComparison");
     EXPECT_EQ(label("lblEPDCompareCaption"), "Select the animals from the pick lists below to compare their EPDs.");

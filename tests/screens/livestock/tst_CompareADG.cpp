@@ -13,17 +13,17 @@
 
 #include <QCheckBox>
 #include <QDateTimeAxis>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLineSeries>
-#include <QGuiApplication>
 #include <QProcess>
-#include <QScreen>
-#include <QThread>
 #include <QPushButton>
+#include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
 #include <QValueAxis>
-#include <QSet>
 
 #include <cmath>
 
@@ -393,13 +393,11 @@ protected:
         w.fieldByName("Weight_Description").setValue("Weighed");
         w.post();
     }
-    QList<QPointF> chartPoints()
-    {
-        return find<TRateOfGainChart>("dbcRateOfGainChart")->series()->points();
-    }
+    QList<QPointF> chartPoints() { return find<TRateOfGainChart>("dbcRateOfGainChart")->series()->points(); }
     static double day(const char* date)
     {
-        return double(QDateTime(QDate::fromString(QString::fromLatin1(date), Qt::ISODate), QTime(0, 0)).toMSecsSinceEpoch());
+        return double(
+            QDateTime(QDate::fromString(QString::fromLatin1(date), Qt::ISODate), QTime(0, 0)).toMSecsSinceEpoch());
     }
 };
 
@@ -422,7 +420,8 @@ TEST_F(RateOfGainChartTest, PointsInDateOrderRedrawnOnAnimalChange)
 
     ASSERT_TRUE(animals().locate("Tag No", "LIGHT"));
     QCoreApplication::processEvents();
-    EXPECT_EQ(chartPoints(), (QList<QPointF>{{day("2004-01-15"), 120}, {day("2004-06-01"), 300}, {day("2004-09-01"), 410}}));
+    EXPECT_EQ(chartPoints(),
+              (QList<QPointF>{{day("2004-01-15"), 120}, {day("2004-06-01"), 300}, {day("2004-09-01"), 410}}));
     lookAt("rate_of_gain_chart");
 
     auto* chart = find<TRateOfGainChart>("dbcRateOfGainChart");
@@ -471,9 +470,9 @@ TEST_F(RateOfGainChartTest, AxisLabelsAreNeverRepeated)
             dateLabels << QDateTime::fromMSecsSinceEpoch(from + (to - from) * i / (dates->tickCount() - 1))
                               .toString(dates->format());
         for (int i = 0; i < weights->tickCount(); ++i)
-            weightLabels << QString::asprintf(
-                qPrintable(weights->labelFormat()),
-                weights->min() + (weights->max() - weights->min()) * i / (weights->tickCount() - 1));
+            weightLabels << QString::asprintf(qPrintable(weights->labelFormat()),
+                                              weights->min()
+                                                  + (weights->max() - weights->min()) * i / (weights->tickCount() - 1));
         EXPECT_EQ(QSet<QString>(dateLabels.begin(), dateLabels.end()).size(), dateLabels.size())
             << tag << ": " << qPrintable(dateLabels.join(", "));
         EXPECT_EQ(QSet<QString>(weightLabels.begin(), weightLabels.end()).size(), weightLabels.size())

@@ -115,9 +115,8 @@ TEST_F(DetailPagesTest, DeleteTextsAndGroupsOfEveryPage)
 
         // Three rows the grid groups apart, the groups closed.
         Platform::DataGrid* g = p->grid();
-        const QString groupField = QString::fromLatin1(p->info()->columns.front().hidden
-                                                           ? p->info()->columns[2].field
-                                                           : p->info()->columns.front().field);
+        const QString groupField = QString::fromLatin1(
+            p->info()->columns.front().hidden ? p->info()->columns[2].field : p->info()->columns.front().field);
         for (int i = 0; i < 3; ++i) {
             table.append();
             table.fieldByName(groupField).setValue(distinctValue(table, groupField, i));
@@ -209,22 +208,47 @@ TEST_F(DetailPagesTest, CloseUpDefaults)
     const QVariantMap medicine{{"Medicine", "Ivomec"}, {"Unit_Cost", 2.5}, {"Units", "ml"}};
     const QVariantMap feed{{"Type of Feed", "Hay"}, {"Default Unit Price", 3.0}, {"Default Units", "bu"}};
     const Case cases[] = {
-        {"a medicine fills an empty cost and units", ListCloseUp::Medicine, medicine,
-         {{"Unit_Cost", none}, {"Amount Units", none}}, {{"Unit_Cost", 2.5}, {"Amount Units", "ml"}}},
-        {"a medicine replaces a cost of 0", ListCloseUp::Medicine, medicine,
-         {{"Unit_Cost", 0.0}, {"Amount Units", "cc's"}}, {{"Unit_Cost", 2.5}, {"Amount Units", "cc's"}}},
-        {"a medicine keeps a cost of 0.50", ListCloseUp::Medicine, medicine,
-         {{"Unit_Cost", 0.5}, {"Amount Units", none}}, {{"Unit_Cost", 0.5}, {"Amount Units", "ml"}}},
-        {"a feed keeps a unit price and fills empty units", ListCloseUp::TypeOfFeed, feed,
-         {{"Unit Price", 4.0}, {"Amount Units", none}}, {{"Unit Price", 4.0}, {"Amount Units", "bu"}}},
-        {"a feed fills an empty unit price", ListCloseUp::TypeOfFeed, feed,
-         {{"Unit Price", none}, {"Amount Units", "lbs"}}, {{"Unit Price", 3.0}, {"Amount Units", "lbs"}}},
-        {"an expense overwrites the amount", ListCloseUp::ExpenseDescription,
-         {{"Description of Expense", "Vet"}, {"CostPerAnimal", 12.0}}, {{"Amount", 5.0}}, {{"Amount", 12.0}}},
-        {"an expense without a cost empties the amount", ListCloseUp::ExpenseDescription,
-         {{"Description of Expense", "Hauling"}, {"CostPerAnimal", none}}, {{"Amount", 5.0}}, {{"Amount", none}}},
-        {"a browsed row takes nothing", ListCloseUp::Medicine, medicine, {{"Unit_Cost", none}},
-         {{"Unit_Cost", none}}, true},
+        {"a medicine fills an empty cost and units",
+         ListCloseUp::Medicine,
+         medicine,
+         {{"Unit_Cost", none}, {"Amount Units", none}},
+         {{"Unit_Cost", 2.5}, {"Amount Units", "ml"}}},
+        {"a medicine replaces a cost of 0",
+         ListCloseUp::Medicine,
+         medicine,
+         {{"Unit_Cost", 0.0}, {"Amount Units", "cc's"}},
+         {{"Unit_Cost", 2.5}, {"Amount Units", "cc's"}}},
+        {"a medicine keeps a cost of 0.50",
+         ListCloseUp::Medicine,
+         medicine,
+         {{"Unit_Cost", 0.5}, {"Amount Units", none}},
+         {{"Unit_Cost", 0.5}, {"Amount Units", "ml"}}},
+        {"a feed keeps a unit price and fills empty units",
+         ListCloseUp::TypeOfFeed,
+         feed,
+         {{"Unit Price", 4.0}, {"Amount Units", none}},
+         {{"Unit Price", 4.0}, {"Amount Units", "bu"}}},
+        {"a feed fills an empty unit price",
+         ListCloseUp::TypeOfFeed,
+         feed,
+         {{"Unit Price", none}, {"Amount Units", "lbs"}},
+         {{"Unit Price", 3.0}, {"Amount Units", "lbs"}}},
+        {"an expense overwrites the amount",
+         ListCloseUp::ExpenseDescription,
+         {{"Description of Expense", "Vet"}, {"CostPerAnimal", 12.0}},
+         {{"Amount", 5.0}},
+         {{"Amount", 12.0}}},
+        {"an expense without a cost empties the amount",
+         ListCloseUp::ExpenseDescription,
+         {{"Description of Expense", "Hauling"}, {"CostPerAnimal", none}},
+         {{"Amount", 5.0}},
+         {{"Amount", none}}},
+        {"a browsed row takes nothing",
+         ListCloseUp::Medicine,
+         medicine,
+         {{"Unit_Cost", none}},
+         {{"Unit_Cost", none}},
+         true},
     };
     addAnimal("Cow");
     show();
@@ -304,7 +328,8 @@ TEST_F(DetailPagesTest, EmptyListAsksBeforeTheColumnDropsDown)
               QStringList{"The Medicine list is empty.\r\nDo you want to edit the Medicine list?"});
     // The weight descriptions have no such question.
     EXPECT_STREQ(p->info()->columns[1].emptyListText, "Medicine");
-    EXPECT_TRUE(page("dxDBGridRateOfGain")->grid()->columnByField("Weight_Description")->cellEditor().emptyListText.isEmpty());
+    EXPECT_TRUE(
+        page("dxDBGridRateOfGain")->grid()->columnByField("Weight_Description")->cellEditor().emptyListText.isEmpty());
 }
 
 TEST_F(DetailPagesTest, DaysFedRule)
@@ -474,12 +499,15 @@ TEST_F(DetailPagesTest, AWeighingTypedAfterNewIsKeptWhereItWasTyped)
     typeInto("505");
     find<QAbstractButton>("bitbtnSaveWeights")->click();
     EXPECT_EQ(weighings.recordCount(), 2);
-    EXPECT_EQ(DM_Livestock->dbLivestock->scalar("SELECT \"Weight\" FROM \"RateOfGain\" WHERE \"Date_Weighed\" = ?", {"2026-05-01"}).toDouble(),
+    EXPECT_EQ(DM_Livestock->dbLivestock
+                  ->scalar("SELECT \"Weight\" FROM \"RateOfGain\" WHERE \"Date_Weighed\" = ?", {"2026-05-01"})
+                  .toDouble(),
               505.0);
     // Units and days come from the animal at each save: nothing typed there could be kept.
     for (const char* derived : {"Weight_Units", "Days_From_Birth"})
-        EXPECT_FALSE(view->currentIndex().siblingAtColumn(g->columnByField(QString::fromLatin1(derived))->index()).flags() &
-                     Qt::ItemIsEditable)
+        EXPECT_FALSE(
+            view->currentIndex().siblingAtColumn(g->columnByField(QString::fromLatin1(derived))->index()).flags()
+            & Qt::ItemIsEditable)
             << derived;
 }
 
@@ -494,13 +522,15 @@ TEST_F(DetailPagesTest, ColumnTitlesAreWords)
             continue;
         Platform::DataGrid* g = p->grid();
         for (int i = 0; i < g->columnCount(); ++i)
-            EXPECT_FALSE(g->column(i)->caption().contains(u'_')) << info.grid << " " << g->column(i)->caption().toStdString();
+            EXPECT_FALSE(g->column(i)->caption().contains(u'_'))
+                << info.grid << " " << g->column(i)->caption().toStdString();
     }
     Platform::DataGrid* gains = page("dxDBGridRateOfGain")->grid();
     QStringList titles;
     for (const char* field : {"Date_Weighed", "Weight_Description", "Weight", "Weight_Units", "Days_From_Birth"})
         titles << gains->columnByField(QString::fromLatin1(field))->caption();
-    EXPECT_EQ(titles, (QStringList{"Date Weighed", "Weight Description", "Weight", "Weight Units", "Days From 1st Weigh-in"}));
+    EXPECT_EQ(titles,
+              (QStringList{"Date Weighed", "Weight Description", "Weight", "Weight Units", "Days From 1st Weigh-in"}));
 }
 
 TEST_F(DetailPagesTest, BreedingSaveWarnsWithoutGestationAndStillSaves)
@@ -542,9 +572,15 @@ TEST_F(DetailPagesTest, CommandsAreDisabledWhileTheHerdsTablesAreClosed)
 {
     addAnimal("Bull", {{"Sex", "M"}});
     show();
-    const char* commands[] = {"sbNewLivestockRecord", "sbDeleteLivestockRecord", "bitbtnSaveLivestockRecord",
-                              "bitbtnSaveLivestockRecord2", "sbNewWeight", "bitbtnSaveWeights", "sbDeleteWeight",
-                              "sbNewMedicalRecord", "bitbtnQuickEntryMedicalRecords"};
+    const char* commands[] = {"sbNewLivestockRecord",
+                              "sbDeleteLivestockRecord",
+                              "bitbtnSaveLivestockRecord",
+                              "bitbtnSaveLivestockRecord2",
+                              "sbNewWeight",
+                              "bitbtnSaveWeights",
+                              "sbDeleteWeight",
+                              "sbNewMedicalRecord",
+                              "bitbtnQuickEntryMedicalRecords"};
     const auto enabled = [&] {
         QStringList on;
         for (const char* name : commands)
@@ -691,19 +727,19 @@ TEST_F(DetailPagesTest, EachPagesNavigatorLocatesARowByItsSearchField)
         LocateDialog::Match match{};
         bool caseSensitive = true;
         LocateDialog::DefaultButton button{};
-        QMetaObject::Connection seen = QObject::connect(nav, &Platform::DBNavigator::locateDialogCreated,
-                                                        [&](LocateDialog* d) {
-            QTimer::singleShot(0, d, [&, d] {
-                // As the user meets it, after the screen's own set-up.
-                startField = d->searchField();
-                match = d->match();
-                caseSensitive = d->caseSensitive();
-                button = d->defaultButton();
-                d->setSearchField(field);
-                d->setFieldValue(typed);
-                d->findFirstButton()->click();
+        QMetaObject::Connection seen =
+            QObject::connect(nav, &Platform::DBNavigator::locateDialogCreated, [&](LocateDialog* d) {
+                QTimer::singleShot(0, d, [&, d] {
+                    // As the user meets it, after the screen's own set-up.
+                    startField = d->searchField();
+                    match = d->match();
+                    caseSensitive = d->caseSensitive();
+                    button = d->defaultButton();
+                    d->setSearchField(field);
+                    d->setFieldValue(typed);
+                    d->findFirstButton()->click();
+                });
             });
-        });
         nav->button(Button::Locate)->click();
         QObject::disconnect(seen);
         EXPECT_EQ(table.fieldByName(field).value(), wanted);

@@ -5,9 +5,9 @@
 
 #include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "screens/livestock/LivestockCalculations.h"
 #include "calculations/pPerformanceHooks.h"
 #include "database/pCommon.h"
+#include "screens/livestock/LivestockCalculations.h"
 
 #include "platform/core/TextFileViewer.h"
 #include "platform/grid/DataGrid.h"
@@ -202,9 +202,10 @@ TEST_F(LivestockCalculationsTest, EveryRunShowsTheNewFiguresOnTheSameAnimal)
         const QString b = addCalf("B");
         addCalf("C");
         // Weighings the screen has not read: 80 at birth, 480 after 200 days -> 2.0 a day.
-        herd().execute("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", \"Weight\", "
-                       "\"Days_From_Birth\") VALUES ('W1', ?1, '2023-03-01', 80, 0), ('W2', ?1, '2023-09-17', 480, 200)",
-                       {b});
+        herd().execute(
+            "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", \"Weight\", "
+            "\"Days_From_Birth\") VALUES ('W1', ?1, '2023-03-01', 80, 0), ('W2', ?1, '2023-09-17', 480, 200)",
+            {b});
         gotoAnimal(b);
         m_messages.clear();
         m_messages.setDefaultAnswer(false);
@@ -289,7 +290,7 @@ TEST_F(LivestockCalculationsTest, CalculateAutomaticallyWorksOutTheWeightsWhenTh
     } cases[] = {
         {"a new weaning weight", "Weaning Weight", 520, 567.6}, // 80 + 205 x 440 / 185
         {"a field the weights do not use", "Name", "Bess", 567.6},
-        {"a new birth weight", "Birth Weight", 100, 567.6},     // 100 + 205 x 420 / 185 = 565.4
+        {"a new birth weight", "Birth Weight", 100, 567.6}, // 100 + 205 x 420 / 185 = 565.4
     };
     cases[2].adjusted = 565.4;
     for (const Case& c : cases) {

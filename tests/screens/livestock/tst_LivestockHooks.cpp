@@ -2,8 +2,8 @@
 // animals and detail rows when another part of the program changes them.
 #include "tests/screens/livestock/LivestockScreenFixture.h"
 
-#include "screens/livestock/DetailGridPage.h"
 #include "database/pLivestockScreenHooks.h"
+#include "screens/livestock/DetailGridPage.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/TreeList.h"

@@ -21,8 +21,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSplitter>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -97,8 +97,7 @@ TEST_F(LivestockScreenTest, PagesInTheirOrderWithTheirCaptions)
                            "tbshtMeasurements=Measurements", "tbshtTests=Tests", "tbshtCarcass=Carcass"}));
     EXPECT_EQ(tabCaptions(find<QTabWidget>("epgctlEPDs")),
               (QStringList{"tbshtEPDForCurrentAnimal=EPDs for Current Animal", "tbshtEPDComparison=EPD Comparison"}));
-    EXPECT_EQ(tabCaptions(form.pgctlNavigation()),
-              (QStringList{"tbshtGridView=Grid View", "tbshtPedigree=Pedigree"}));
+    EXPECT_EQ(tabCaptions(form.pgctlNavigation()), (QStringList{"tbshtGridView=Grid View", "tbshtPedigree=Pedigree"}));
 
     // The first pages at creation; the navigator as the settings say (0 at first: Grid View).
     EXPECT_EQ(form.pgctlMain()->currentWidget()->objectName(), "tbshtVitalStats");
@@ -211,8 +210,7 @@ TEST_F(LivestockScreenTest, GroupingByDamOrSireKeepsTheCurrentAnimal)
     find<QRadioButton>("rbGroupByDam")->click();
     EXPECT_EQ(tree->parentFieldName(), "Dam ID");
     EXPECT_EQ(currentAnimal(), calf);
-    EXPECT_EQ(tree->source()->value(tree->currentParentRow(), tree->source()->fieldIndex("Animal ID")).toString(),
-              cow);
+    EXPECT_EQ(tree->source()->value(tree->currentParentRow(), tree->source()->fieldIndex("Animal ID")).toString(), cow);
 }
 
 TEST_F(LivestockScreenTest, PedigreeTakesTheParentIndexAndGridViewGivesItBack)
@@ -403,7 +401,7 @@ TEST_F(LivestockScreenTest, EnterMovesOnExceptInMemosAndGridsAndInsertAddsAnAnim
     // The Vital Stats page's tag number, the date of birth after it, and its comments.
     QLineEdit* first = find<QLineEdit>("dbeTagNo");
     QWidget* second = find("dbdtDateOfBirth")->focusProxy() ? find("dbdtDateOfBirth")->focusProxy()
-                                                             : find("dbdtDateOfBirth")->findChild<QLineEdit*>();
+                                                            : find("dbdtDateOfBirth")->findChild<QLineEdit*>();
     auto* memo = find<QPlainTextEdit>("dbmComments");
     QApplication::setActiveWindow(m_main.get());
     first->setFocus();

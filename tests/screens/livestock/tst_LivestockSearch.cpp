@@ -3,9 +3,9 @@
 // outside the animals' filter is told as such; the animals' filter matches the tag exactly
 // in any case. The Search screen is stood in for by a choice of row.
 
-#include "tests/screens/livestock/LivestockScreenFixture.h"
 #include "screens/livestock/DetailGridPage.h"
 #include "screens/livestock/LivestockSearch.h"
+#include "tests/screens/livestock/LivestockScreenFixture.h"
 
 #include "platform/dataaware/DBNavigator.h"
 #include "platform/dataaware/FilterDialog.h"

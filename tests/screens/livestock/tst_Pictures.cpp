@@ -15,8 +15,8 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPlainTextEdit>
-#include <QTest>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -101,11 +101,11 @@ TEST_F(PicturesTest, DialogFiltersAndTheFolderItRemembers)
     ASSERT_EQ(m_dialogs.count(), 1);
     const Platform::FileDialogRequest& first = m_dialogs.lastRequest();
     EXPECT_EQ(first.folder, m_pictures);
-    EXPECT_EQ(first.filters,
-              (QStringList{"All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf) (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)",
-                           "JPEG Image File (*.jpg) (*.jpg)", "JPEG Image File (*.jpeg) (*.jpeg)",
-                           "Bitmaps (*.bmp) (*.bmp)", "Icons (*.ico) (*.ico)", "Enhanced Metafiles (*.emf) (*.emf)",
-                           "Metafiles (*.wmf) (*.wmf)"}));
+    EXPECT_EQ(
+        first.filters,
+        (QStringList{"All (*.jpg;*.jpeg;*.bmp;*.ico;*.emf;*.wmf) (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf)",
+                     "JPEG Image File (*.jpg) (*.jpg)", "JPEG Image File (*.jpeg) (*.jpeg)", "Bitmaps (*.bmp) (*.bmp)",
+                     "Icons (*.ico) (*.ico)", "Enhanced Metafiles (*.emf) (*.emf)", "Metafiles (*.wmf) (*.wmf)"}));
     EXPECT_EQ(rows(), 0); // cancelling changes nothing
 
     press("spNewPicture", picture(path("Camera/a.jpg")));

@@ -6,9 +6,9 @@
 
 #include "platform/tablestore/Query.h"
 
-#include <QToolButton>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace {
 
@@ -28,7 +28,8 @@ TEST_F(LivestockScreenTest, PriceButtonsOnBothSides)
     const PriceCase cases[] = {
         {"price 1000 over weight 500 gives 2", true, 500, 1000, blank, nullptr, 2.0},
         {"unrounded division", true, 3, 10, blank, nullptr, 10.0 / 3},
-        {"weight 0.0005 is refused as zero", true, 0.0005, 1000, blank, "The \"%1 Weight\" field cannot be zero.", blank},
+        {"weight 0.0005 is refused as zero", true, 0.0005, 1000, blank, "The \"%1 Weight\" field cannot be zero.",
+         blank},
         {"a negative weight is refused for the division", true, -4, 1000, blank,
          "The \"%1 Weight\" field cannot be zero.", blank},
         {"blank weight", true, blank, 1000, blank, "The \"%1 Weight\" field is blank.", blank},

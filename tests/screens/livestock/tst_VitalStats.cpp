@@ -3,9 +3,9 @@
 
 #include "tests/screens/livestock/LivestockScreenFixture.h"
 
+#include "calculations/pPerformanceHooks.h"
 #include "database/ScreenHooks.h"
 #include "database/dVRKLists.h"
-#include "calculations/pPerformanceHooks.h"
 #include "database/pCommonDB.h"
 #include "database/pRecordKeys.h"
 #include "database/pVRKCommon.h"
@@ -138,8 +138,10 @@ TEST_F(VitalStatsTest, DatesReadTwoDigitYearsIn1950To2049)
         const char* typed;
         QDate date;
     };
-    const Case cases[] = {{"7/4/49", QDate(2049, 7, 4)}, {"7/4/50", QDate(1950, 7, 4)},
-                          {"12/31/99", QDate(1999, 12, 31)}, {"1/1/00", QDate(2000, 1, 1)},
+    const Case cases[] = {{"7/4/49", QDate(2049, 7, 4)},
+                          {"7/4/50", QDate(1950, 7, 4)},
+                          {"12/31/99", QDate(1999, 12, 31)},
+                          {"1/1/00", QDate(2000, 1, 1)},
                           {"3/1/2003", QDate(2003, 3, 1)}};
     for (const Case& c : cases) {
         focusOn(birth);
@@ -161,18 +163,15 @@ TEST_F(VitalStatsTest, DamAndSireListsOfferTheEligibleAnimals)
         const char* inLists;
     };
     const Animal herd[] = {
-        {"Cow", "F", today.addYears(-4), "Y"},
-        {"Heifer calf", "F", today.addDays(-20), "Y"},
-        {"Hidden cow", "F", today.addYears(-5), "N"},
-        {"Bull 180", "B", today.addDays(-180), "Y"},
-        {"Bull 179", "B", today.addDays(-179), "Y"},
-        {"Male no birth", "M", QDate(), "Y"},
-        {"Hidden bull", "B", today.addYears(-3), "N"},
-        {"Steer", "S", today.addYears(-2), "Y"},
+        {"Cow", "F", today.addYears(-4), "Y"},         {"Heifer calf", "F", today.addDays(-20), "Y"},
+        {"Hidden cow", "F", today.addYears(-5), "N"},  {"Bull 180", "B", today.addDays(-180), "Y"},
+        {"Bull 179", "B", today.addDays(-179), "Y"},   {"Male no birth", "M", QDate(), "Y"},
+        {"Hidden bull", "B", today.addYears(-3), "N"}, {"Steer", "S", today.addYears(-2), "Y"},
         {"Unknown", "?", today.addYears(-2), "Y"},
     };
     for (const Animal& a : herd)
-        addAnimal(a.tag, {{"Sex", a.sex}, {"Date of Birth", a.born.isValid() ? QVariant(a.born) : QVariant()},
+        addAnimal(a.tag, {{"Sex", a.sex},
+                          {"Date of Birth", a.born.isValid() ? QVariant(a.born) : QVariant()},
                           {"Show In Lists", a.inLists}});
     open();
     ASSERT_TRUE(animals().locate("Tag No", "Heifer calf"));

@@ -4,8 +4,8 @@
 // program makes it (the data step run), freed as the program frees it. Widgets and
 // commands are found by their object names.
 
-#include "tests/InstalledProgramFixture.h"
 #include "screens/main/fVRKMain.h"
+#include "tests/InstalledProgramFixture.h"
 
 #include "database/dLivestock.h"
 #include "database/pVRKCommon.h"

@@ -1,12 +1,12 @@
 #include "tests/screens/main/MainWindowFixture.h"
 
+#include "database/pHerdDatabase.h"
+#include "database/pVRKCommon.h"
+#include "screens/databases/fSelectDatabase.h"
 #include "screens/livestock/DetailGridPage.h"
 #include "screens/livestock/fLivestockData.h"
-#include "screens/pasture/fPastureRecords.h"
-#include "database/pHerdDatabase.h"
-#include "screens/databases/fSelectDatabase.h"
 #include "screens/main/pMainCommands.h"
-#include "database/pVRKCommon.h"
+#include "screens/pasture/fPastureRecords.h"
 
 #include "platform/dataaware/FontDialog.h"
 #include "platform/grid/DataGrid.h"
@@ -121,7 +121,8 @@ TEST_F(MainCommands, ViewMenuTableOpensExistingFilesAndExplainsMissingOnes)
              + "MostRecentWeightsMessages.txt does not exist.\r\n\r\nThis file is created if the \"Update the Most "
                "Recent Weight for all animals\" menu is pressed in the Main Edit menu.",
          "Error: cannot display the Most Recent Weights Messages file: " + database + "MostRecentWeightsMessages.txt"},
-        {"mnuiViewErrorLog", program + "ErrorLog.txt", "The Error Log file: " + program + "ErrorLog.txt does not exist.",
+        {"mnuiViewErrorLog", program + "ErrorLog.txt",
+         "The Error Log file: " + program + "ErrorLog.txt does not exist.",
          "Error: cannot display the Error Log file: " + program + "ErrorLog.txt"},
     };
     EXPECT_EQ(ViewFileItems().size(), std::size(cases));
@@ -392,14 +393,15 @@ TEST_F(MainCommands, ComboSwitchesDatabasesAndRestoresTextWhenASwitchFails)
 TEST_F(MainCommands, BackupCasesFromTheDialogToTheReopenedDatabase)
 {
     start();
-    const QString success = QStringLiteral("The current database was successfully backed up to the following file: \r\n");
+    const QString success =
+        QStringLiteral("The current database was successfully backed up to the following file: \r\n");
     struct Case {
         const char* tag;
-        const char* chosen;     // what the save dialog gives back; empty: cancelled
-        const char* existing;   // a file already there, or nullptr
-        bool overwrite;         // the answer to the overwrite question
-        const char* written;    // the file that holds a backup afterwards, or nullptr
-        const char* lastBox;    // "success" or the last message's text
+        const char* chosen;   // what the save dialog gives back; empty: cancelled
+        const char* existing; // a file already there, or nullptr
+        bool overwrite;       // the answer to the overwrite question
+        const char* written;  // the file that holds a backup afterwards, or nullptr
+        const char* lastBox;  // "success" or the last message's text
     };
     const Case cases[] = {
         {"bare name gets .zip", "Herd", nullptr, false, "Herd.zip", "success"},
@@ -412,7 +414,8 @@ TEST_F(MainCommands, BackupCasesFromTheDialogToTheReopenedDatabase)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
         m_messages.clear();
-        const QString existing = c.existing ? QDir::toNativeSeparators(path(QString::fromLatin1(c.existing))) : QString();
+        const QString existing =
+            c.existing ? QDir::toNativeSeparators(path(QString::fromLatin1(c.existing))) : QString();
         if (c.existing)
             writeFile(existing, "keep me");
         m_dialogs.queueAnswer(*c.chosen ? path(QString::fromLatin1(c.chosen)) : QString());
@@ -497,9 +500,10 @@ TEST_F(MainCommands, OptimizeRunsOnTheDatabaseAndTheCommonFolderAndReopens)
     m_messages.clear();
     m_messages.queueAnswer(true);
     item("mnuiOptimizeDatabase").trigger();
-    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Question),
-              QStringList{QStringLiteral("Optimizing the current database could take several minutes.\r\nDo you want to "
-                                         "do it now?")});
+    EXPECT_EQ(
+        m_messages.texts(Platform::MessageKind::Question),
+        QStringList{QStringLiteral("Optimizing the current database could take several minutes.\r\nDo you want to "
+                                   "do it now?")});
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("Successfully optimized the current database."))
         << m_messages.errors().join(" | ").toStdString();
     EXPECT_TRUE(HerdDatabaseOpen());

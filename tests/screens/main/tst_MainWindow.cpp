@@ -5,35 +5,35 @@
 #include "screens/about/fAbout.h"
 #include "screens/copylists/fCopyLists.h"
 #include "screens/databases/fDatabaseListEditor.h"
-#include "screens/reports/fReportManager.h"
 #include "screens/lists/fListEditor.h"
-#include "screens/movecopy/fMoveAnimalsToAnotherDatabase.h"
 #include "screens/livestock/fLivestockData.h"
 #include "screens/main/pMainCommands.h"
+#include "screens/movecopy/fMoveAnimalsToAnotherDatabase.h"
+#include "screens/reports/fReportManager.h"
 
+#include "database/dLivestock.h"
+#include "database/pCommon.h"
+#include "database/pUpdateVRK.h"
 #include "platform/core/IniFile.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/ReportLinkDesigner.h"
-#include "database/pUpdateVRK.h"
-#include "database/pCommon.h"
-#include "database/dLivestock.h"
 
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QRegularExpression>
-#include <QSignalSpy>
-#include <QTimer>
-#include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QToolBar>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 
 [[maybe_unused]] static ::testing::Environment* const shellApp =
@@ -149,8 +149,8 @@ TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
     for (QWidget* child : toolbar.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         if (!child->objectName().isEmpty() && !child->objectName().startsWith(QLatin1String("qt_")))
             names << child->objectName();
-    for (const char* name : {"sbExit", "sbReports", "sbViews", "spLivestock", "spPasture", "sbCalculator", "Label1",
-                             "dbcDatabaseName"})
+    for (const char* name :
+         {"sbExit", "sbReports", "sbViews", "spLivestock", "spPasture", "sbCalculator", "Label1", "dbcDatabaseName"})
         EXPECT_TRUE(names.contains(QString::fromLatin1(name))) << name;
     auto& exit = widget<QToolButton>("sbExit");
     EXPECT_EQ(exit.toolTip(), QStringLiteral("Exit the Pastorin"));
@@ -168,15 +168,41 @@ TEST_F(MainWindow, FreshFolderStartsWithMainDatabaseAndEveryMenu)
 TEST_F(MainWindow, EveryCommandWorksWithAnOpenDatabase)
 {
     start();
-    for (const char* name : {"mnuiGridReportDesigner", "mnuiGridViewPageSetup", "Exit1", "About1", "mnuiSave",
-                             "mnuiSetGridFont", "mnuiFastInserts", "mnuiViewErrorLog", "mnuiTestRecordsGrid",
-                             "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiBackupDatabase", "sbCalculator", "sbExit", "mnuiLivestockData", "spLivestock", "mnuiFindFirst",
-                             "mnuiFindNext", "mnuiViewRefresh", "mnuiPreviewGrid", "mnuiPreviewPedigree", "mnuiLists",
-                             "mnuiNewDatabase", "mnuiOpenDatabase", "mnuiEditDatabases", "mnuiReportManager",
-                             "sbReports", "mnuiCopyLists", "pmnuiRecalculateAdjustedWeightsAll",
-                             "pmnuiRecalculateAverageDailyGainAll", "pmnuiReCalculateAdjustedWtsforallanimals",
-                             "pmnuiCopyWeightsFromVitalStats", "pmnuiCopyWeightsFromVitalStatsForAllAnimals",
-                             "mnuiExportToMicrosoftExcel", "mnuiExportToTextcsv", "mnuiExportToTextTab",
+    for (const char* name : {"mnuiGridReportDesigner",
+                             "mnuiGridViewPageSetup",
+                             "Exit1",
+                             "About1",
+                             "mnuiSave",
+                             "mnuiSetGridFont",
+                             "mnuiFastInserts",
+                             "mnuiViewErrorLog",
+                             "mnuiTestRecordsGrid",
+                             "pmnuiUpdateMostRecentWeightsForAllAnimals",
+                             "mnuiBackupDatabase",
+                             "sbCalculator",
+                             "sbExit",
+                             "mnuiLivestockData",
+                             "spLivestock",
+                             "mnuiFindFirst",
+                             "mnuiFindNext",
+                             "mnuiViewRefresh",
+                             "mnuiPreviewGrid",
+                             "mnuiPreviewPedigree",
+                             "mnuiLists",
+                             "mnuiNewDatabase",
+                             "mnuiOpenDatabase",
+                             "mnuiEditDatabases",
+                             "mnuiReportManager",
+                             "sbReports",
+                             "mnuiCopyLists",
+                             "pmnuiRecalculateAdjustedWeightsAll",
+                             "pmnuiRecalculateAverageDailyGainAll",
+                             "pmnuiReCalculateAdjustedWtsforallanimals",
+                             "pmnuiCopyWeightsFromVitalStats",
+                             "pmnuiCopyWeightsFromVitalStatsForAllAnimals",
+                             "mnuiExportToMicrosoftExcel",
+                             "mnuiExportToTextcsv",
+                             "mnuiExportToTextTab",
                              "mnuiExportToHTML"})
         EXPECT_TRUE(item(name).isEnabled()) << name;
 }
@@ -239,7 +265,8 @@ TEST_F(MainWindow, ReportDesignerShapesTheNextPreviewOfTheCurrentLink)
             shown = true;
             d->findChild<QLineEdit*>(QStringLiteral("edReportTitle"))->setText(title);
             d->findChild<QLineEdit*>(QStringLiteral("edPrintTitle"))->setText(QStringLiteral("Lazy K Ranch"));
-            for (QListWidgetItem* i : d->findChild<QListWidget*>(QStringLiteral("lstColumns"))->findItems("Sex", Qt::MatchExactly))
+            for (QListWidgetItem* i :
+                 d->findChild<QListWidget*>(QStringLiteral("lstColumns"))->findItems("Sex", Qt::MatchExactly))
                 i->setCheckState(Qt::Unchecked);
             d->findChild<QDialogButtonBox*>(QStringLiteral("btnbxDesigner"))
                 ->button(ok ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
@@ -321,7 +348,8 @@ TEST_F(MainWindow, DatabaseItemsOpenTheDatabaseListEditor)
         bool askFirst;
         int page;
     };
-    const Case cases[] = {{"mnuiOpenDatabase", false, 0}, {"mnuiEditDatabases", false, 0}, {"mnuiNewDatabase", true, 1}};
+    const Case cases[] = {
+        {"mnuiOpenDatabase", false, 0}, {"mnuiEditDatabases", false, 0}, {"mnuiNewDatabase", true, 1}};
     for (const Case& c : cases) {
         m_messages.clear();
         m_messages.queueAnswer(true);
@@ -342,8 +370,9 @@ TEST_F(MainWindow, MoveAndCopyItemsOpenTheWizard)
 {
     start();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (const auto& [name, caption] : {std::pair{"mnuiMoveAnimalsToAnotherDatabase", "Move Animals to Another Database"},
-                                        std::pair{"mnuiCopyAnimalsToAnotherDatabase", "Copy Animals to Another Database"}}) {
+    for (const auto& [name, caption] :
+         {std::pair{"mnuiMoveAnimalsToAnotherDatabase", "Move Animals to Another Database"},
+          std::pair{"mnuiCopyAnimalsToAnotherDatabase", "Copy Animals to Another Database"}}) {
         ASSERT_TRUE(item(name).isEnabled()) << name;
         QString shown;
         QTimer::singleShot(0, [&] {
@@ -433,9 +462,9 @@ TEST_F(MainWindow, WithoutAnOpenDatabaseItsCommandsAreDisabled)
     EXPECT_EQ(m_messages.errors(), QStringList{QStringLiteral("Error: cannot update the database.")});
     EXPECT_EQ(widget<QComboBox>("dbcDatabaseName").count(), 0);
     EXPECT_TRUE(SuspendPageRefresh);
-    for (const char* name : {"mnuiSave", "mnuiBackupDatabase", "mnuiOptimizeDatabase",
-                             "pmnuiUpdateMostRecentWeightsForAllAnimals", "mnuiViewAdjustedWeightMessages",
-                             "mnuiGridReportDesigner"})
+    for (const char* name :
+         {"mnuiSave", "mnuiBackupDatabase", "mnuiOptimizeDatabase", "pmnuiUpdateMostRecentWeightsForAllAnimals",
+          "mnuiViewAdjustedWeightMessages", "mnuiGridReportDesigner"})
         EXPECT_FALSE(item(name).isEnabled()) << name;
     // What works without herd data stays available: restoring a backup among them.
     for (const char* name : {"mnuiRestoreDatabase", "mnuiViewLicence", "mnuiViewReadMeFile", "mnuiViewErrorLog",
@@ -490,7 +519,8 @@ TEST_F(MainWindow, MissingHerdFolderIsNamedBeforeAnythingIsCreated)
     {
         Platform::IniFile ini(GetSettingsFileName());
         ini.writeString(QStringLiteral("Directories"), QStringLiteral("Database Path"), gone);
-        ini.writeString(QStringLiteral("Information"), QStringLiteral("Database Description"), QStringLiteral("Gone Herd"));
+        ini.writeString(QStringLiteral("Information"), QStringLiteral("Database Description"),
+                        QStringLiteral("Gone Herd"));
         ASSERT_TRUE(ini.save());
     }
     FolderWatchingSink sink(GetApplicationFolder());
@@ -560,7 +590,8 @@ TEST_F(MainWindow, ADatabaseTheListDoesNotHoldIsNotOpenedWithoutAWord)
     EXPECT_FALSE(m_window->StartUp());
     EXPECT_EQ(m_messages.texts(Platform::MessageKind::Warning),
               QStringList({"The following database is not in the database list:\r\n\r\nDescription: Old Herd\r\n"
-                           "Database Path: " + folder + "\r\n\r\nPlease select a different database to open."}));
+                           "Database Path: "
+                           + folder + "\r\n\r\nPlease select a different database to open."}));
     ASSERT_NE(DM_Livestock, nullptr);
     EXPECT_FALSE(DM_Livestock->tblLivestockData->isActive());
 }
@@ -603,8 +634,8 @@ TEST_F(MainWindow, ResolutionAdviceOnlyOnSmallScreensAndRemembered)
         QSize screen;
         bool due;
     };
-    for (const Case& c : {Case{{640, 480}, true}, Case{{800, 480}, false}, Case{{640, 600}, false},
-                          Case{{1024, 768}, false}})
+    for (const Case& c :
+         {Case{{640, 480}, true}, Case{{800, 480}, false}, Case{{640, 600}, false}, Case{{1024, 768}, false}})
         EXPECT_EQ(ResolutionAdviceDue(c.screen), c.due) << c.screen.width() << "x" << c.screen.height();
 
     m_window = std::make_unique<TfrmVRKMain>();

@@ -5,8 +5,8 @@
 // destination's upgrade, the counter and the head counts, or stopping when the upgrade
 // fails.
 
-#include "tests/database/movecopy/MoveCopyHerds.h"
 #include "tests/FormFixture.h"
+#include "tests/database/movecopy/MoveCopyHerds.h"
 
 #include "screens/animallists/AnimalListsPage.h"
 #include "screens/movecopy/fMoveAnimalsToAnotherDatabase.h"
@@ -19,17 +19,17 @@
 
 #include "platform/grid/DataGrid.h"
 
-#include <QPlainTextEdit>
-#include <QScrollBar>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
-#include <QAbstractItemView>
 
 using Platform::MessageKind;
 
@@ -42,10 +42,12 @@ TEST(MoveWizardRules, TextsOfMoveAndCopy)
     EXPECT_EQ(copy.intro, "This wizard will guide you through the process of copying animal records in the current "
                           "database to another database.");
     EXPECT_EQ(move.progress, "Moving selected animal(s)...");
-    EXPECT_EQ(SuccessMessage(copy, "Herd B"), "Successfully copied the selected animals to the database:\r\n\r\nHerd B");
+    EXPECT_EQ(SuccessMessage(copy, "Herd B"),
+              "Successfully copied the selected animals to the database:\r\n\r\nHerd B");
     // Capitals in the question, small letters in the failure.
-    EXPECT_EQ(ConfirmTransferQuestion(move.operationWord, "Herd B"),
-              "Please confirm that you want to MOVE all the Selected Animals to the database:\r\n\r\nHerd B\r\n\r\nAre you sure?");
+    EXPECT_EQ(
+        ConfirmTransferQuestion(move.operationWord, "Herd B"),
+        "Please confirm that you want to MOVE all the Selected Animals to the database:\r\n\r\nHerd B\r\n\r\nAre you sure?");
     EXPECT_EQ(TransferFailedMessage(copy.operationWord, "Herd B"),
               "Error: cannot copy the selected animals to the database: \r\n\r\nHerd B");
     EXPECT_EQ(GridsLookFor(true).caption, "Show Instructions");
@@ -91,10 +93,7 @@ protected:
         click("bitbtnSelectAllAvailableAnimals");
         click("sbAdd");
     }
-    QStringList backups() const
-    {
-        return QDir(path("Backup")).entryList({"*.zip"}, QDir::Files);
-    }
+    QStringList backups() const { return QDir(path("Backup")).entryList({"*.zip"}, QDir::Files); }
     qint64 animals(const QString& folder) { return count(folder, "SELECT COUNT(*) FROM \"LivestockData\""); }
 
     // "Alias Herd" names the source's folder; "Lost Herd" a folder that is gone.
@@ -102,8 +101,8 @@ protected:
     {
         ts::Table t(QStringLiteral("VRK_Common"), QStringLiteral("Databases.db"));
         t.open();
-        for (const auto& [description, folder] :
-             {std::pair{QStringLiteral("Alias Herd"), source + "/"}, std::pair{QStringLiteral("Lost Herd"), path("Lost")}}) {
+        for (const auto& [description, folder] : {std::pair{QStringLiteral("Alias Herd"), source + "/"},
+                                                  std::pair{QStringLiteral("Lost Herd"), path("Lost")}}) {
             t.append();
             t.fieldByName("Description").setValue(description);
             t.fieldByName("Database Path").setValue(folder);
@@ -111,7 +110,6 @@ protected:
             t.post();
         }
     }
-
 };
 
 TEST_F(MoveWizard, NextRefusesWhatIsNoOtherDatabase)
@@ -144,11 +142,12 @@ TEST_F(MoveWizard, NextRefusesWhatIsNoOtherDatabase)
             chooseDestination(QString::fromLatin1(c.destination));
         click("bitbtnNext");
         EXPECT_EQ(form->currentPage(), 0) << c.tag;
-        const QString expected = c.message ? QString::fromLatin1(c.message)
-                                           : QStringLiteral("The database path: \r\n%1\r\ndoes not exist for the database: "
-                                                            "\r\nLost Herd.\r\nPlease select or create a different "
-                                                            "database or press the Cancel button.")
-                                                 .arg(path("Lost"));
+        const QString expected = c.message
+                                     ? QString::fromLatin1(c.message)
+                                     : QStringLiteral("The database path: \r\n%1\r\ndoes not exist for the database: "
+                                                      "\r\nLost Herd.\r\nPlease select or create a different "
+                                                      "database or press the Cancel button.")
+                                           .arg(path("Lost"));
         EXPECT_EQ(m_messages.texts(MessageKind::Information), QStringList{expected}) << c.tag;
     }
     // The first page names the current database.
@@ -171,7 +170,8 @@ TEST_F(MoveWizard, OptionsDecideWhetherDeadAndSoldAnimalsAreOffered)
         chooseDestination("Second Herd");
         click("bitbtnNext");
         ASSERT_EQ(form->currentPage(), 1);
-        EXPECT_EQ(child<QLabel>("lblAvailableAnimalsCount")->text(), QStringLiteral("Available Animals (%1)").arg(c.offered))
+        EXPECT_EQ(child<QLabel>("lblAvailableAnimalsCount")->text(),
+                  QStringLiteral("Available Animals (%1)").arg(c.offered))
             << c.dead << c.sold;
         EXPECT_EQ(child<QLabel>("lblDestinationDatabaseLabel")->text(), "Second Herd");
         EXPECT_TRUE(child<QPushButton>("bitbtnFinish")->isEnabled());
@@ -198,8 +198,12 @@ TEST_F(MoveWizard, CopyThroughFinish)
     EXPECT_EQ(animals(dest), 3);
     // The copied head counts were counted again in the destination: 2 cows and 1 bull, not
     // the fixture's 9. Counted in the source too, the two herds agree row for row.
-    EXPECT_EQ(count(dest, "SELECT \"Number of Cows\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?", {key(9001)}), 2);
-    EXPECT_EQ(count(dest, "SELECT \"Number of Bulls\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?", {key(9002)}), 1);
+    EXPECT_EQ(
+        count(dest, "SELECT \"Number of Cows\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?", {key(9001)}),
+        2);
+    EXPECT_EQ(
+        count(dest, "SELECT \"Number of Bulls\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?", {key(9002)}),
+        1);
     ASSERT_TRUE(RecountPastureRecords(source, {key(9001), key(9002)}));
     for (int n : {1, 2, 3})
         EXPECT_EQ(animal(dest, key(n)), animal(source, key(n))) << n;
@@ -226,7 +230,8 @@ TEST_F(MoveWizard, MoveThroughFinishRecountsBothHerds)
     EXPECT_EQ(animals(source), 2);
     EXPECT_EQ(animals(dest), 1);
     const auto total = [&](const QString& folder) {
-        return count(folder, "SELECT \"Total Number Pastured\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?",
+        return count(folder,
+                     "SELECT \"Total Number Pastured\" FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?",
                      {key(9001)});
     };
     EXPECT_EQ(total(source), 1);
@@ -273,8 +278,7 @@ TEST_F(MoveWizard, AFailedUpgradeOfTheDestinationMovesNothing)
     selectAllTo("Second Herd");
     m_messages.setDefaultAnswer(true);
     click("bitbtnFinish");
-    EXPECT_EQ(m_messages.errors(),
-              (QStringList{UpgradeFailedMessage(), TransferFailedMessage("move", "Second Herd")}));
+    EXPECT_EQ(m_messages.errors(), (QStringList{UpgradeFailedMessage(), TransferFailedMessage("move", "Second Herd")}));
     EXPECT_EQ(animals(source), 3);
     EXPECT_EQ(animals(dest), 0);
     EXPECT_TRUE(DM_Livestock->tblLivestockData->isActive());

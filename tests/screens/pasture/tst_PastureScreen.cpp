@@ -5,11 +5,11 @@
 
 #include "tests/screens/main/MainWindowFixture.h"
 
-#include "screens/livestock/fLivestockData.h"
 #include "screens/animallists/AnimalListsPage.h"
-#include "screens/pasturewizard/fEditAnimalsPastured.h"
+#include "screens/livestock/fLivestockData.h"
 #include "screens/pasture/fPastureRecords.h"
 #include "screens/pasture/pPastureScreen.h"
+#include "screens/pasturewizard/fEditAnimalsPastured.h"
 
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
@@ -31,18 +31,18 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QScreen>
-#include <QPlainTextEdit>
-#include <QScrollBar>
-#include <QSplitter>
-#include <QTimer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <map>
@@ -418,7 +418,8 @@ TEST_F(PastureScreen, GoToAnimalAndGoToPasture)
             counts << view.model()->groupFooterText(group, view.columnByField("Tag No"));
         EXPECT_EQ(counts, (QStringList{"Count is 2", "Count is 2", "Count is 1", "Count is 1"}));
     }
-    ASSERT_TRUE(view.locateKey(DM_Livestock->qryAnimalsInPastures->lookup("Tag No", {QStringLiteral("S1")}, "Animals Pastured ID")));
+    ASSERT_TRUE(view.locateKey(
+        DM_Livestock->qryAnimalsInPastures->lookup("Tag No", {QStringLiteral("S1")}, "Animals Pastured ID")));
     click("sbGoToPasture");
     EXPECT_EQ(pages.currentWidget()->objectName(), "tbsthEditPastureRecords");
     EXPECT_EQ(w<QTabWidget>("pgctlPastureDetails").currentWidget()->objectName(), "tbshtAnimalsPastured");
@@ -505,7 +506,7 @@ TEST_F(PastureScreen, WizardMovesOutMovesInAndRelocatesInOneTransactionEach)
     EXPECT_EQ(runWizard("rbEditOptionRelocate", QDate(2004, 5, 21), {"S1"}, "South"),
               "Successfully completed relocating the selected animals to the new pasture.");
     EXPECT_EQ(db->scalar("SELECT COUNT(*) FROM \"PastureRecords\" WHERE \"Pasture\" = 'South'").toInt(), 1)
- << "an empty season finds the record without one";
+        << "an empty season finds the record without one";
     EXPECT_EQ(records().fieldByName("Pasture").asString(), "North") << "the screen stays on the current record";
 
     // To the current pasture itself: refused.
@@ -664,8 +665,7 @@ TEST_F(PastureScreen, PreviewsAndGoToAnimalStopAfterAFailedPost)
     preview("GridToolbarPastures");
     click("sbGoToAnimal");
     EXPECT_TRUE(seen.empty());
-    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information),
-              QStringList(3, StayDatesRefusedText()));
+    EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information), QStringList(3, StayDatesRefusedText()));
     EXPECT_EQ(stays().state(), ts::DataSet::State::Edit);
     EXPECT_TRUE(item("spPasture").isChecked()) << "the screen stays";
     EXPECT_EQ(staysOf("C1"), QStringList{"North:05-01>:"});

@@ -81,7 +81,8 @@ public:
         QStringList out;
         const auto day = [&](int c) { return st.isNull(c) ? QString() : st.text(c).mid(5, 5); };
         while (st.step())
-            out << QStringLiteral("%1:%2>%3:%4").arg(st.text(0), day(1), day(2), st.isNull(3) ? QString() : QString::number(st.real(3)));
+            out << QStringLiteral("%1:%2>%3:%4")
+                       .arg(st.text(0), day(1), day(2), st.isNull(3) ? QString() : QString::number(st.real(3)));
         return out;
     }
     // A record's "pasture:first in>last out:days" (MM-dd dates), found by its pasture.
@@ -94,7 +95,8 @@ public:
         if (!st.step())
             return QStringLiteral("(none)");
         const auto day = [&](int c) { return st.isNull(c) ? QString() : st.text(c).mid(5, 5); };
-        return QStringLiteral("%1:%2>%3:%4").arg(pasture, day(0), day(1), st.isNull(2) ? QString() : QString::number(st.real(2)));
+        return QStringLiteral("%1:%2>%3:%4")
+            .arg(pasture, day(0), day(1), st.isNull(2) ? QString() : QString::number(st.real(2)));
     }
 
     QString folder;

@@ -4,8 +4,8 @@
 
 #include "tests/screens/pasturewizard/PastureHerd.h"
 
-#include "tests/TestApplication.h"
 #include "screens/pasturewizard/fEditAnimalsPastured.h"
+#include "tests/TestApplication.h"
 
 #include "database/pVRKCommon.h"
 
@@ -53,16 +53,20 @@ TEST_F(PastureEdit, EveryRunWritesTheRecordsDatesAndDaysWithItsStays)
         QMap<int, QStringList> stays;
         QStringList records;
     } steps[] = {
-        {"add", edit(Option::Add, {1, 2, 3}, QDate(2004, 5, 1)),
+        {"add",
+         edit(Option::Add, {1, 2, 3}, QDate(2004, 5, 1)),
          {{1, {"North:05-01>:"}}, {3, {"North:05-01>:"}}},
          {"North:05-01>:"}},
-        {"move out", edit(Option::MoveOut, {1}, QDate(2004, 5, 11)),
+        {"move out",
+         edit(Option::MoveOut, {1}, QDate(2004, 5, 11)),
          {{1, {"North:05-01>05-11:10"}}, {2, {"North:05-01>:"}}},
          {"North:05-01>05-11:10"}},
-        {"move in", edit(Option::MoveIn, {1, 2}, QDate(2004, 5, 3)),
+        {"move in",
+         edit(Option::MoveIn, {1, 2}, QDate(2004, 5, 3)),
          {{1, {"North:05-03>05-11:8"}}, {2, {"North:05-03>:"}}},
          {"North:05-01>05-11:10"}},
-        {"relocate to a new record", edit(Option::Relocate, {2}, QDate(2004, 5, 20), "South"),
+        {"relocate to a new record",
+         edit(Option::Relocate, {2}, QDate(2004, 5, 20), "South"),
          {{2, {"North:05-03>05-20:17", "South:05-20>:"}}},
          {"North:05-01>05-20:19", "South:05-20>:"}},
     };

@@ -2,8 +2,8 @@
 // kills itself there, SIGKILL) leaves the herd as it was before the run or as the run
 // leaves it: the stays, their days, both records' dates and the record counter agree.
 
-#include "tests/screens/pasturewizard/PastureHerd.h"
 #include "tests/StoreKills.h"
+#include "tests/screens/pasturewizard/PastureHerd.h"
 
 #include <QDir>
 #include <QFile>

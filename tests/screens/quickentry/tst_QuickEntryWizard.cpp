@@ -2,8 +2,8 @@
 // from choosing the animals to "Process complete.", the rows and keys it writes, the
 // questions of Next and Finish, a second opening starting empty, Maximize Grids.
 
-#include "tests/database/animalrules/AnimalHerdFixture.h"
 #include "tests/TestApplication.h"
+#include "tests/database/animalrules/AnimalHerdFixture.h"
 
 #include "screens/quickentry/QuickEntryRecordPage.h"
 #include "screens/quickentry/fQuickEntryWizard.h"
@@ -91,8 +91,9 @@ TEST_F(QuickEntryWizard, AMedicalRecordForEverySelectedAnimal)
     EXPECT_FALSE(child<QPushButton>(form, "bitbtnFinish")->isEnabled());
 
     click(form, "bitbtnNext");
-    EXPECT_EQ(m_messages.lastText(), "There are no animals in the selected list.\r\n"
-                                     "To proceed, you must add animals to the Selected list or press the Cancel button.");
+    EXPECT_EQ(m_messages.lastText(),
+              "There are no animals in the selected list.\r\n"
+              "To proceed, you must add animals to the Selected list or press the Cancel button.");
     EXPECT_EQ(form->currentPage(), 0);
 
     selectEveryAnimalAndGoOn(form);
@@ -211,7 +212,8 @@ TEST_F(QuickEntryWizard, EveryKindEndToEnd)
         m_messages.clear();
         m_messages.queueAnswer(true);
         click(form, "bitbtnFinish");
-        EXPECT_EQ(m_messages.lastText(), "Process complete.") << info.caption << m_messages.errors().join("\n").toStdString();
+        EXPECT_EQ(m_messages.lastText(), "Process complete.")
+            << info.caption << m_messages.errors().join("\n").toStdString();
         EXPECT_EQ(count(c.table, c.check), 3) << info.caption;
         delete frmQuickEntryWizard.data();
     }

@@ -3,10 +3,10 @@
 // the names that must not reach outside the reports folder or cost another report its
 // file, and a report whose query tries to change a table.
 
-#include "tests/FormFixture.h"
-#include "tests/QueuedInput.h"
 #include "screens/reports/fReportManager.h"
 #include "screens/reports/pReportManager.h"
+#include "tests/FormFixture.h"
+#include "tests/QueuedInput.h"
 
 #include "database/pHerdDatabase.h"
 
@@ -18,10 +18,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
-#include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -37,9 +37,9 @@ TEST(ReportManagerRules, ReportFilesByTheirExtension)
         bool report;
     };
     const Case cases[] = {
-        {"C:/Reports/Herd.SRW", true}, {"/r/herd.srw", true},  {"/r/Herd.Srw", true},
-        {"/r/Herd.SRW.txt", false},    {"/r/x.SRWX", false},   {"/r/SRW", false},
-        {".SRW", false},               {"", false},            {"/r/Herd.srw ", false},
+        {"C:/Reports/Herd.SRW", true}, {"/r/herd.srw", true}, {"/r/Herd.Srw", true}, {"/r/Herd.SRW.txt", false},
+        {"/r/x.SRWX", false},          {"/r/SRW", false},     {".SRW", false},       {"", false},
+        {"/r/Herd.srw ", false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsReportFile(QString::fromUtf8(c.path)), c.report) << c.path;
@@ -172,8 +172,13 @@ TEST_F(ReportManagerTest, CreateMakesTheFolderTheFileAndTheRow)
 
 TEST_F(ReportManagerTest, CreateNeverCostsAnotherReportItsFile)
 {
-    const QString tags = writeReport(QStringLiteral("Tags.SRW"), QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\""));
-    const QByteArray original = [&] { QFile f(tags); f.open(QIODevice::ReadOnly); return f.readAll(); }();
+    const QString tags =
+        writeReport(QStringLiteral("Tags.SRW"), QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\""));
+    const QByteArray original = [&] {
+        QFile f(tags);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }();
     add(tags, QStringLiteral("Tag list"));
     ASSERT_EQ(names(), QStringList{"Tag list"});
 
@@ -215,7 +220,8 @@ TEST_F(ReportManagerTest, CreateNeverCostsAnotherReportItsFile)
 
 TEST_F(ReportManagerTest, AddRenameAndRemoveKeepingTheFile)
 {
-    const QString file = writeReport(QStringLiteral("Herd Summary.SRW"), QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\""));
+    const QString file =
+        writeReport(QStringLiteral("Herd Summary.SRW"), QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\""));
     // The row has no name yet: it is named after the file, shown for editing.
     dialogs.queueAnswer(file);
     input.answers.push_back(std::nullopt); // Cancel: nothing added
@@ -260,7 +266,8 @@ TEST_F(ReportManagerTest, AddRenameAndRemoveKeepingTheFile)
 
 TEST_F(ReportManagerTest, PreviewOpensTheDesignerOnItsPreview)
 {
-    const QString file = writeReport(QStringLiteral("Tags.srw"), QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\""));
+    const QString file =
+        writeReport(QStringLiteral("Tags.srw"), QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\""));
     add(file, QStringLiteral("Tags"));
     ASSERT_TRUE(selectReport(QStringLiteral("Tags")));
     emit child<Platform::DataGrid>("wwDBGrid1")->doubleClicked();
@@ -305,7 +312,8 @@ TEST_F(ReportManagerTest, PreviewOpensTheDesignerOnItsPreview)
     add(broken, QStringLiteral("Broken"));
     ASSERT_TRUE(selectReport(QStringLiteral("Broken")));
     click("bitbtnPreview");
-    EXPECT_TRUE(m_messages.lastText().startsWith(QStringLiteral("The report file cannot be opened:"))) << m_messages.lastText().toStdString();
+    EXPECT_TRUE(m_messages.lastText().startsWith(QStringLiteral("The report file cannot be opened:")))
+        << m_messages.lastText().toStdString();
 }
 
 TEST_F(ReportManagerTest, PrintListsEveryTagOfTheHerdOnLetterPortrait)
@@ -321,7 +329,8 @@ TEST_F(ReportManagerTest, PrintListsEveryTagOfTheHerdOnLetterPortrait)
         herd.execute(QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\") VALUES (?, ?)"),
                      {QStringLiteral("9999%1").arg(i, 11, 10, QLatin1Char('0')), tags.last()});
     }
-    const QString file = writeReport(QStringLiteral("Tags.SRW"), QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\""));
+    const QString file =
+        writeReport(QStringLiteral("Tags.SRW"), QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\""));
     add(file, QStringLiteral("Tags"));
     const QString pdf = QDir(reportsFolder).filePath(QStringLiteral("printed.pdf"));
     QPageLayout layout;
@@ -367,10 +376,8 @@ TEST_F(ReportManagerTest, AReportThatTriesToChangeATableChangesNothing)
         return true;
     });
     const char* hostile[] = {
-        "DELETE FROM \"LivestockData\"",
-        "SELECT 1; DELETE FROM \"LivestockData\"",
-        "DROP TABLE \"BreedList\"",
-        "UPDATE \"common\".\"ReportsList\" SET \"Report Path\" = '/etc/passwd'",
+        "DELETE FROM \"LivestockData\"",   "SELECT 1; DELETE FROM \"LivestockData\"",
+        "DROP TABLE \"BreedList\"",        "UPDATE \"common\".\"ReportsList\" SET \"Report Path\" = '/etc/passwd'",
         "ATTACH DATABASE 'x.sqlite' AS x",
     };
     int n = 0;
@@ -386,7 +393,8 @@ TEST_F(ReportManagerTest, AReportThatTriesToChangeATableChangesNothing)
                 problem = w->findChild<QLabel*>(QStringLiteral("lblPreviewProblem"));
         ASSERT_NE(problem, nullptr);
         EXPECT_FALSE(problem->isHidden()) << sql;
-        EXPECT_TRUE(problem->text().startsWith(QStringLiteral("The report cannot be previewed: its query cannot be run.\r\n")))
+        EXPECT_TRUE(
+            problem->text().startsWith(QStringLiteral("The report cannot be previewed: its query cannot be run.\r\n")))
             << problem->text().toStdString();
         click("bitbtnPrint");
     }
@@ -395,7 +403,8 @@ TEST_F(ReportManagerTest, AReportThatTriesToChangeATableChangesNothing)
     for (list().first(); !list().eof(); list().next())
         EXPECT_NE(list().fieldByName(QStringLiteral("Report Path")).asString(), QStringLiteral("/etc/passwd"));
     EXPECT_FALSE(QFileInfo::exists(pdf));
-    EXPECT_TRUE(m_messages.errors().last().contains(QStringLiteral("cannot be printed"))) << m_messages.errors().last().toStdString();
+    EXPECT_TRUE(m_messages.errors().last().contains(QStringLiteral("cannot be printed")))
+        << m_messages.errors().last().toStdString();
 }
 
 TEST_F(ReportManagerTest, ShowReportManagerRunsModallyAndRefusesWithoutAList)

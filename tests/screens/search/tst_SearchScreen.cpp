@@ -2,9 +2,9 @@
 // hands back, the ways of closing it, the display column, double clicks, the layout
 // file and an export; the layout-file and window-size rules as tables.
 
-#include "tests/FormFixture.h"
 #include "screens/search/fSearch.h"
 #include "screens/search/pSearch.h"
+#include "tests/FormFixture.h"
 
 #include "database/pCommon.h"
 #include "database/pHerdDatabase.h"

@@ -12,13 +12,13 @@
 #include "calculations/dViews.h"
 #include "database/pCommonDB.h"
 
+#include "components/tvnGridToolbar.h"
 #include "platform/core/Clock.h"
 #include "platform/core/IniFile.h"
 #include "platform/dataaware/DBMemo.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridPrint.h"
-#include "components/tvnGridToolbar.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -55,7 +55,8 @@ TEST(BirthAverageRules, PercentTextByTotalRowsYearAndGroup)
          "115.385%  For birth year: 2004, for group: North"},
         {"all years and groups", 30, 26, AllYearsText, AllGroupsText, "115.385%  For all birth years, for all groups"},
         {"no rows: 0%", 0, 0, AllYearsText, AllGroupsText, "0%  For all birth years, for all groups"},
-        {"a whole percentage has no decimals", 4, 5, "2003", AllGroupsText, "80%  For birth year: 2003, for all groups"},
+        {"a whole percentage has no decimals", 4, 5, "2003", AllGroupsText,
+         "80%  For birth year: 2003, for all groups"},
         {"a third, rounded to 3 decimals", 1, 3, AllYearsText, AllGroupsText,
          "33.333%  For all birth years, for all groups"},
         {"two thirds round up", 2, 3, AllYearsText, AllGroupsText, "66.667%  For all birth years, for all groups"},
@@ -84,7 +85,8 @@ TEST(BirthAverageRules, SettingsFileDefaultsAndRoundTrip)
     BirthAverageSettings read;
     EXPECT_TRUE(ReadBirthAverageSettings(file, read)) << "a missing file is no failure";
     EXPECT_EQ(read, (BirthAverageSettings{AllYearsText, AllGroupsText, ""}));
-    const BirthAverageSettings written{"2003", "O'Brien; South", "80%  For birth year: 2003, for group: O'Brien; South"};
+    const BirthAverageSettings written{"2003", "O'Brien; South",
+                                       "80%  For birth year: 2003, for group: O'Brien; South"};
     ASSERT_TRUE(WriteBirthAverageSettings(file, written));
     EXPECT_EQ(Platform::IniFile(file).readString("Birth Average Settings", "Birth Year"), "2003");
     ASSERT_TRUE(ReadBirthAverageSettings(file, read));
@@ -135,7 +137,8 @@ protected:
                     "\"YearOfBirth\", \"Dam ID\", \"Group\", \"Comments\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
                     {id, tag, sex, born.toString(Qt::ISODate), born.year(),
                      damTag.isEmpty() ? QVariant("-1") : QVariant(ids.at(damTag)),
-                     group.isEmpty() ? QVariant() : QVariant(group), comments.isEmpty() ? QVariant() : QVariant(comments)});
+                     group.isEmpty() ? QVariant() : QVariant(group),
+                     comments.isEmpty() ? QVariant() : QVariant(comments)});
     }
 
     // The splash goes when the loop first runs, as in the program.
@@ -248,9 +251,19 @@ TEST_F(ViewsScreen, RefreshListsTheDamsOfTheYearAndGroupWithTheBirthAverage)
         int males, females;
         QString average;
     } cases[] = {
-        {"all years, all groups", AllYearsText, AllGroupsText, {"102", "201", "C1", "C2", "C3"}, 2, 2,
+        {"all years, all groups",
+         AllYearsText,
+         AllGroupsText,
+         {"102", "201", "C1", "C2", "C3"},
+         2,
+         2,
          "80%  For all birth years, for all groups"},
-        {"one year: dams born before it, calves born in it", "2003", AllGroupsText, {"C1", "C2", "C3"}, 1, 2,
+        {"one year: dams born before it, calves born in it",
+         "2003",
+         AllGroupsText,
+         {"C1", "C2", "C3"},
+         1,
+         2,
          "100%  For birth year: 2003, for all groups"},
         {"one group", AllYearsText, "North", {"C1", "C3"}, 2, 1, "150%  For all birth years, for group: North"},
         {"nobody born that year", "1985", "South", {}, 0, 0, "0%  For birth year: 1985, for group: South"},
@@ -290,8 +303,9 @@ TEST_F(ViewsScreen, SettingsAreWrittenOnlyAfterARefreshAndComeBackNextRun)
     EXPECT_EQ(Platform::IniFile(settingsFile()).readString("Birth Average Settings", "Group"), "North");
 
     // Next run: the choices and the average of the last refresh, the list kept in the herd.
-    views<Platform::DataGrid>("dxDBGridBirthAverages").sortBy(
-        views<Platform::DataGrid>("dxDBGridBirthAverages").columnByField("MaleCount"), Platform::SortOrder::Descending);
+    views<Platform::DataGrid>("dxDBGridBirthAverages")
+        .sortBy(views<Platform::DataGrid>("dxDBGridBirthAverages").columnByField("MaleCount"),
+                Platform::SortOrder::Descending);
     stop();
     EXPECT_TRUE(QFile::exists(GetBirthAveragesGridFileName())) << "the grid keeps its layout";
     startProgram();
@@ -410,15 +424,17 @@ TEST_F(ViewsScreen, ACommentPostedByLeavingItsDamIsShownEverywhereAndKept)
     const int c1 = grid.model()->findSourceRow("Animal_ID", ids.at("C1"));
     ASSERT_GE(c1, 0);
     EXPECT_EQ(grid.model()->displayText(c1, grid.columnByField("Comments")), "calves early");
-    EXPECT_EQ(grid.model()->index(grid.model()->viewPositionOf(c1), 0).data(Platform::GridModel::PreviewRole).toString(),
-              "calves early");
+    EXPECT_EQ(
+        grid.model()->index(grid.model()->viewPositionOf(c1), 0).data(Platform::GridModel::PreviewRole).toString(),
+        "calves early");
     EXPECT_EQ(grid.currentKey().toString(), ids.at("C2")) << "the dam clicked stays current";
 
     ASSERT_TRUE(grid.locateKey(ids.at("C1")));
     views<QToolButton>("sbGoToDam").click();
     ASSERT_EQ(currentAnimalTag(), "C1");
     EXPECT_EQ(DM_Livestock->tblLivestockData->fieldByName("Comments").asString(), "calves early");
-    auto* livestockMemo = frmLivestockData->findChild<QWidget*>("tbshtVitalStats")->findChild<Platform::DBMemo*>("dbmComments");
+    auto* livestockMemo =
+        frmLivestockData->findChild<QWidget*>("tbshtVitalStats")->findChild<Platform::DBMemo*>("dbmComments");
     ASSERT_NE(livestockMemo, nullptr);
     QApplication::processEvents();
     EXPECT_EQ(livestockMemo->toPlainText(), "calves early");

@@ -3,6 +3,7 @@
 
 #include "components/pDevExpress.h"
 #include "database/dLivestock.h"
+#include "screens/livestock/LivestockGridViewPage.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DataSetRowSource.h"
@@ -15,35 +16,6 @@
 #include <QTreeView>
 
 #include <memory>
-
-namespace {
-
-// The grid view's visible columns, in their order.
-const char* const VisibleColumns[] = {"Tag No",
-                                      "Sex",
-                                      "Date of Birth",
-                                      "MonthOfBirth",
-                                      "YearOfBirth",
-                                      "Colour",
-                                      "Tag Colour",
-                                      "Current Pasture",
-                                      "Butchered",
-                                      "Culled",
-                                      "Orphan",
-                                      "Birth Weight",
-                                      "Group",
-                                      "WeaningWeightRatio",
-                                      "YearlingWeightRatio",
-                                      "CcWeaningWeightRatio",
-                                      "CcYearlingWeightRatio",
-                                      "Weaning Weight",
-                                      "Yearling Weight",
-                                      "Weaning Date",
-                                      "Most Recent Weight",
-                                      "Maternal Score",
-                                      "Average Daily Gain"};
-
-} // namespace
 
 AnimalsGrid::AnimalsGrid()
 {
@@ -58,8 +30,8 @@ AnimalsGrid::AnimalsGrid()
     for (int c = 0; c < grid->columnCount(); ++c)
         grid->column(c)->setVisible(false);
     int position = 0;
-    for (const char* field : VisibleColumns) {
-        if (Platform::GridColumn* column = grid->columnByField(QString::fromLatin1(field))) {
+    for (const QString& field : LivestockGridVisibleFields()) {
+        if (Platform::GridColumn* column = grid->columnByField(field)) {
             column->setVisible(true);
             grid->moveColumn(column, position++);
         }

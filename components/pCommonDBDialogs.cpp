@@ -2,6 +2,7 @@
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
+#include "platform/dataaware/DBNavigator.h"
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/FilterDialog.h"
 #include "platform/dataaware/LocateDialog.h"
@@ -107,4 +108,18 @@ bool ExecuteFilter(DataSource* gridSource, FilterDialog* dialog, const std::func
     }
     resetCursor();
     return confirmed;
+}
+
+FilterDialog* AttachListDescriptionsNavigator(DBNavigator* navigator, DataSource* listDescriptions, QWidget* owner)
+{
+    using Button = DBNavigator::Button;
+    auto* filter = new FilterDialog(owner);
+    filter->setObjectName(QStringLiteral("fltdlgListDescriptions"));
+    filter->setDataSource(listDescriptions);
+    filter->setDefaultField(QStringLiteral("ListDescription"));
+    navigator->setDataSource(listDescriptions);
+    navigator->setVisibleButtons(
+        {Button::First, Button::Prior, Button::Next, Button::Last, Button::Locate, Button::Filter});
+    navigator->setFilterDialog(filter);
+    return filter;
 }

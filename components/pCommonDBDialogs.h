@@ -7,9 +7,11 @@
 #include <functional>
 
 class QObject;
+class QWidget;
 
 namespace Platform {
 class DataSource;
+class DBNavigator;
 class FilterDialog;
 namespace TableStore {
 class DataSet;
@@ -47,3 +49,9 @@ void ExecuteFilterDialog(QObject* dialog, Platform::DataSource* dataSource, cons
 // default arrow afterwards. Gives whether the user confirmed.
 bool ExecuteFilter(Platform::DataSource* gridSource, Platform::FilterDialog* dialog,
                    const std::function<void()>& refreshGrid);
+
+// The navigator over the list of pick lists (First, Prior, Next, Last, Locate, Filter) and
+// its filter dialog, "fltdlgListDescriptions", on the list descriptions by default; the
+// dialog belongs to owner and is given back.
+Platform::FilterDialog* AttachListDescriptionsNavigator(Platform::DBNavigator* navigator,
+                                                        Platform::DataSource* listDescriptions, QWidget* owner);

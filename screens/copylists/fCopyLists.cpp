@@ -3,6 +3,8 @@
 
 #include "screens/copylists/pCopyLists.h"
 
+#include "components/pCommonDBDialogs.h"
+
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
 #include "database/pCommon.h"
@@ -126,15 +128,7 @@ TfrmCopyLists::TfrmCopyLists(QWidget* parent)
     m_datListDescriptions->setObjectName(QStringLiteral("datListDescriptions"));
     m_rows = new Platform::DataSetRowSource(m_listDescriptions.get(), this);
 
-    using Button = Platform::DBNavigator::Button;
-    m_filter = new Platform::FilterDialog(this);
-    m_filter->setObjectName(QStringLiteral("fltdlgListDescriptions"));
-    m_filter->setDataSource(m_datListDescriptions);
-    m_filter->setDefaultField(QStringLiteral("ListDescription"));
-    ui->wwDBNavigator1->setDataSource(m_datListDescriptions);
-    ui->wwDBNavigator1->setVisibleButtons(
-        {Button::First, Button::Prior, Button::Next, Button::Last, Button::Locate, Button::Filter});
-    ui->wwDBNavigator1->setFilterDialog(m_filter);
+    m_filter = AttachListDescriptionsNavigator(ui->wwDBNavigator1, m_datListDescriptions, this);
 
     Platform::DataGrid* grid = ui->dbgLists;
     grid->setShowGroupPanel(false);

@@ -3,6 +3,8 @@
 
 #include "screens/lists/pListEditor.h"
 
+#include "components/pCommonDBDialogs.h"
+
 #include "database/dVRKLists.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
@@ -84,14 +86,7 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
     m_currentRows = new Platform::DataSetRowSource(m_currentList.get(), this);
 
     using Button = Platform::DBNavigator::Button;
-    m_filter = new Platform::FilterDialog(this);
-    m_filter->setObjectName(QStringLiteral("fltdlgListDescriptions"));
-    m_filter->setDataSource(m_datListDescriptions);
-    m_filter->setDefaultField(QStringLiteral("ListDescription"));
-    ui->dbnListDescriptions->setDataSource(m_datListDescriptions);
-    ui->dbnListDescriptions->setVisibleButtons(
-        {Button::First, Button::Prior, Button::Next, Button::Last, Button::Locate, Button::Filter});
-    ui->dbnListDescriptions->setFilterDialog(m_filter);
+    m_filter = AttachListDescriptionsNavigator(ui->dbnListDescriptions, m_datListDescriptions, this);
     ui->dbnCurrentList->setDataSource(m_datCurrentList);
     ui->dbnCurrentList->setVisibleButtons(
         {Button::First, Button::Prior, Button::Next, Button::Last, Button::Cancel, Button::Refresh, Button::Locate});

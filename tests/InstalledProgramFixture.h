@@ -85,6 +85,18 @@ protected:
 
     QString path(const QString& relative) const { return m_tmp.filePath(relative); }
 
+    // Rows of "Databases.db" as "description|path|prefix", read straight from the store.
+    QStringList databaseRows() const
+    {
+        QStringList rows;
+        Platform::TableStore::Table t(path(QStringLiteral("Common")), QStringLiteral("Databases.db"));
+        t.open();
+        for (t.first(); !t.eof(); t.next())
+            rows << t.fieldByName("Description").asString() + "|" + t.fieldByName("Database Path").asString() + "|"
+                        + t.fieldByName("DatabasePrefix").asString();
+        return rows;
+    }
+
     QTemporaryDir m_tmp;
     Platform::MessageRecorder m_messages;
     std::unique_ptr<TDM_Livestock> m_livestock;

@@ -102,18 +102,6 @@ protected:
         return result;
     }
 
-    // Rows of "Databases.db" as "description|path|prefix".
-    QStringList databaseRows() const
-    {
-        QStringList rows;
-        ts::Table t(path(QStringLiteral("Common")), QStringLiteral("Databases.db"));
-        t.open();
-        for (t.first(); !t.eof(); t.next())
-            rows << t.fieldByName("Description").asString() + "|" + t.fieldByName("Database Path").asString() + "|"
-                        + t.fieldByName("DatabasePrefix").asString();
-        return rows;
-    }
-
     static QStringList files(const QString& folder)
     {
         return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);

@@ -33,16 +33,4 @@ protected:
     {
         return QDir(m_tmp.path()).entryList({QStringLiteral("DB_*")}, QDir::Dirs | QDir::NoDotAndDotDot);
     }
-
-    // Rows of "Databases.db" as "description|path|prefix", read straight from the store.
-    QStringList databaseRows() const
-    {
-        QStringList rows;
-        ts::Table t(path(QStringLiteral("Common")), QStringLiteral("Databases.db"));
-        t.open();
-        for (t.first(); !t.eof(); t.next())
-            rows << t.fieldByName("Description").asString() + "|" + t.fieldByName("Database Path").asString() + "|"
-                        + t.fieldByName("DatabasePrefix").asString();
-        return rows;
-    }
 };

@@ -12,6 +12,10 @@ namespace {
 
 bool closingFromOperation = false;
 
+constexpr int kMargin = 11;
+// A message wider than this is shortened in the middle rather than widening the window further.
+constexpr int kWidestText = 560;
+
 QLabel* messageLabel(QWidget* parent, const char* name, int top)
 {
     auto* label = new QLabel(parent);
@@ -93,7 +97,8 @@ void TfrmProgressBar::showState(const Platform::ProgressState& state)
     }
     btnCancel->setVisible(state.cancellable);
     btnCancel->setEnabled(!state.cancelRequested);
-    setFixedSize(302, state.windowHeight - FrameHeight);
+    widenToShow(state);
+    setFixedSize(width(), state.windowHeight - FrameHeight);
     setMessage(lblCurrentProcessMessage, state.currentMessage);
     applyBar(pgbrCurrentProcessProgress, state.current);
     setMessage(lblEntireProcessMessage, state.entireMessage);
@@ -123,6 +128,34 @@ TfrmProgressBar::Look TfrmProgressBar::lookOf(const Platform::ProgressState& sta
             state.windowHeight,
             fill(state.current, pgbrCurrentProcessProgress->width()),
             state.bothBars ? fill(state.entire, pgbrEntireProcessProgress->width()) : 0};
+}
+
+// The messages are one line in a narrow window; one that does not fit (the calculations name
+// the herd's size) widens the window, which never narrows again while it is open so that it
+// does not jump from step to step.
+void TfrmProgressBar::widenToShow(const Platform::ProgressState& state)
+{
+    const QFontMetrics metrics = lblCurrentProcessMessage->fontMetrics();
+    // Eliding measures a little wider than the advance: a text exactly as wide would be cut.
+    const auto widthOf = [&](const QString& text) { return metrics.horizontalAdvance(text) + 4; };
+    int wanted = widthOf(state.currentMessage);
+    if (state.bothBars)
+        wanted = std::max(wanted, widthOf(state.entireMessage));
+    int widest = kWidestText;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        widest = std::min(widest, screen->availableGeometry().width() - 4 * kMargin);
+    wanted = std::min(wanted, widest);
+    const int now = lblCurrentProcessMessage->width();
+    if (wanted <= now)
+        return;
+    for (QWidget* w : std::initializer_list<QWidget*>{lblCurrentProcessMessage, pgbrCurrentProcessProgress,
+                                                      lblEntireProcessMessage, pgbrEntireProcessProgress})
+        w->resize(wanted, w->height());
+    const int width = this->width() + wanted - now;
+    for (QPushButton* button : {sbHide, btnCancel})
+        button->move((width - button->width()) / 2, button->y());
+    setFixedWidth(width);
+    move(x() - (wanted - now) / 2, y());
 }
 
 void TfrmProgressBar::sbHideClick()

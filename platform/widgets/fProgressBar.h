@@ -35,6 +35,7 @@ public:
 private:
     void sbHideClick();
     void paintNow();
+    void widenToShow(const Platform::ProgressState& state);
 
     // What the window shows: its messages, rows and each bar's fill in pixels. A step
     // that changes none of it is not painted (a run over thousands of animals steps

@@ -156,8 +156,8 @@ private slots:
 
     void progressWindowShortensALongMessageInTheMiddle()
     {
-        const QString path =
-            QStringLiteral("Backing up /home/rancher/Herds/North Ranch 2026/Spring calving/Livestock.db");
+        const QString path = QStringLiteral("Backing up /home/rancher/Herds/North Ranch 2026/Spring calving/Heifers "
+                                            "kept back for the replacement programme/Records/Livestock.db");
         ShowProgressBar(path, 3);
         QLabel* label = frmProgressBar->lblCurrentProcessMessage;
         QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <= label->width());
@@ -167,6 +167,26 @@ private slots:
         UpdateProgressBars(QStringLiteral("Done"), QString(), 3, 0, 0);
         QCOMPARE(label->text(), QStringLiteral("Done"));
         QVERIFY(label->toolTip().isEmpty());
+        CloseProgressBar();
+    }
+
+    void progressWindowWidensToShowAMessageWhole()
+    {
+        const QString message = QStringLiteral("Calculating Average Daily Gain for all 200000 animals...");
+        ShowProgressBars(message, QStringLiteral("Upgrading"), 200000, 3);
+        QLabel* label = frmProgressBar->lblCurrentProcessMessage;
+        QCOMPARE(label->text(), message);
+        QVERIFY(label->fontMetrics().horizontalAdvance(message) <= label->width());
+        QVERIFY(label->width() >= 281);
+        QCOMPARE(frmProgressBar->width(), label->width() + 21);
+        for (QWidget* row : std::initializer_list<QWidget*>{frmProgressBar->pgbrCurrentProcessProgress,
+                                                            frmProgressBar->lblEntireProcessMessage,
+                                                            frmProgressBar->pgbrEntireProcessProgress})
+            QCOMPARE(row->width(), label->width());
+        // A shorter message later in the same run keeps the width: the window does not jump.
+        const int width = frmProgressBar->width();
+        UpdateProgressBars(QStringLiteral("Done"), QString(), 3, 0, 0);
+        QCOMPARE(frmProgressBar->width(), width);
         CloseProgressBar();
     }
 

@@ -93,8 +93,30 @@ public:
     {
         if (auto a = findWith(m_exact, animalID))
             return a;
-        // Keys are digits, so a key that differs only in case is rare: only then a full look.
-        Statement noCase(m_db, AnimalColumns + QStringLiteral(" WHERE \"Animal ID\" = ? COLLATE NOCASE LIMIT 1"));
+        // The engine's NOCASE folds the letters A-Z alone: a key without them has no other
+        // spelling, so the exact look-up has answered (a dam bought in, not in the herd, is
+        // not searched for through every animal). Any other spelling of a key with letters
+        // sorts between its all-capital and its all-small spelling, so the key index bounds
+        // the search.
+        QString lowest = animalID, highest = animalID;
+        bool letters = false;
+        for (qsizetype i = 0; i < animalID.size(); ++i) {
+            const char16_t c = animalID.at(i).unicode();
+            if (c >= u'a' && c <= u'z') {
+                lowest[i] = QChar(c - u'a' + u'A');
+                letters = true;
+            } else if (c >= u'A' && c <= u'Z') {
+                highest[i] = QChar(c - u'A' + u'a');
+                letters = true;
+            }
+        }
+        if (!letters)
+            return std::nullopt;
+        Statement noCase(m_db, AnimalColumns
+                                   + QStringLiteral(" WHERE \"Animal ID\" BETWEEN ?2 AND ?3 "
+                                                    "AND \"Animal ID\" = ?1 COLLATE NOCASE LIMIT 1"));
+        noCase.bind(2, lowest);
+        noCase.bind(3, highest);
         return findWith(noCase, animalID);
     }
     void write(const RatioAnimal& animal, const QString& field, double ratio) override

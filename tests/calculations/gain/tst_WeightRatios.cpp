@@ -161,6 +161,34 @@ TEST_F(WeightRatios, OneAnimalsRatiosAndTheirMessages)
     EXPECT_FALSE(ratio("C1", "CcYearlingWeightRatio").isValid()); // left as it was
 }
 
+// Keys are matched without case, the letters A-Z alone folded: a key with letters finds its
+// animal in any spelling and never another animal whose key sorts between its spellings.
+TEST_F(WeightRatios, AKeyFindsItsAnimalInAnySpellingAndNoOther)
+{
+    addAnimal("Ab7", "D", {{"Sex", "F"}, {"Most Recent Weight", 500.0}});
+    addAnimal("AC7", "E", {{"Sex", "F"}, {"Most Recent Weight", 400.0}}); // between "AB7" and "ab7"
+    addAnimal("B", "F", {{"Sex", "F"}, {"Most Recent Weight", 250.0}});   // between them too
+    addAnimal("Äb7", "G", {{"Sex", "F"}, {"Most Recent Weight", 200.0}}); // Ä is not folded
+    addAnimal("C1", "C", {{"Sex", "F"}, {"Weaning Weight", 250.0}});
+    struct Case {
+        const char* dam;
+        bool found;
+        double ratio;
+    } cases[] = {
+        {"Ab7", true, 50.0}, {"aB7", true, 50.0}, {"AB7", true, 50.0},  {"ab7", true, 50.0}, {"ac7", true, 62.5},
+        {"b", true, 100.0},  {"äB7", false, 0},   {"Äb7", true, 125.0}, {"ab8", false, 0},   {"0007", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dam);
+        QString msg;
+        EXPECT_EQ(CalculateCowCalfRatio("c1", QString::fromUtf8(c.dam), wkWeaning, msg), c.found);
+        EXPECT_EQ(msg, c.found ? QString() : QStringLiteral("Cannot locate the mother."));
+        if (c.found) {
+            EXPECT_DOUBLE_EQ(ratio("C1", "CcWeaningWeightRatio").toDouble(), c.ratio);
+        }
+    }
+}
+
 TEST_F(WeightRatios, ADamWeighingZeroStoresNoRatio)
 {
     addAnimal("D0", "D", {{"Sex", "F"}, {"Most Recent Weight", 0.0}});

@@ -107,8 +107,11 @@ QString staysDatedBy(const QString& field)
 {
     if (field == kMovedIn)
         return QStringLiteral("\"Animals Pastured ID\" IN (") + kCurrentStays + QLatin1Char(')');
-    return QStringLiteral("\"Pasture Records ID\" = ?1 COLLATE NOCASE AND \"Date Moved Out\" IS NULL "
-                          "AND \"Animal ID\" IN (SELECT value FROM json_each(?2))");
+    // Found from the selected animals through the animals' index (the record's own index
+    // kept out): a record of a large herd holds far more stays than any selection.
+    return QStringLiteral("rowid IN (SELECT ap.rowid FROM json_each(?2) Selected CROSS JOIN \"AnimalsPastured\" ap "
+                          "WHERE ap.\"Animal ID\" = Selected.value COLLATE NOCASE "
+                          "AND +ap.\"Pasture Records ID\" = ?1 COLLATE NOCASE AND ap.\"Date Moved Out\" IS NULL)");
 }
 
 // One stay of the animal in the record, moved in on the date, with its key.
@@ -212,11 +215,15 @@ void RelocateSelectedAnimals(ts::Database& db, const PastureEditRun& run, const 
 // date is.
 void UpdateDaysPastured(ts::Database& db, const QString& pastureRecordsID)
 {
-    db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Number of Days Pastured\" = "
-                              "CASE WHEN \"Date Moved In\" IS NULL OR \"Date Moved Out\" IS NULL THEN NULL "
-                              "ELSE julianday(\"Date Moved Out\") - julianday(\"Date Moved In\") END "
-                              "WHERE \"Pasture Records ID\" = ? COLLATE NOCASE"),
-               {pastureRecordsID});
+    // Every stay's days are worked out; only the stays whose days change are written (a
+    // record of a large herd holds tens of thousands of stays, most of them unchanged).
+    const QString days = QStringLiteral("CASE WHEN \"Date Moved In\" IS NULL OR \"Date Moved Out\" IS NULL THEN NULL "
+                                        "ELSE julianday(\"Date Moved Out\") - julianday(\"Date Moved In\") END");
+    db.execute(
+        QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Number of Days Pastured\" = %1 WHERE \"Pasture Records ID\" "
+                       "= ? COLLATE NOCASE AND \"Number of Days Pastured\" IS NOT %1")
+            .arg(days),
+        {pastureRecordsID});
 }
 
 // The record's first-in and last-out dates from its stays, written in the run's

@@ -81,6 +81,21 @@ TEST_F(PastureEdit, EveryRunWritesTheRecordsDatesAndDaysWithItsStays)
     }
 }
 
+// The days of every stay of the record are worked out again, not only those of the
+// selected animals: a closed stay with no days or with wrong ones gets its days.
+TEST_F(PastureEdit, MoveOutWorksOutTheDaysOfEveryStayOfTheRecord)
+{
+    stay(north, 1, QDate(2004, 5, 1));
+    stay(north, 2, QDate(2004, 5, 1), QDate(2004, 5, 4));
+    stay(north, 3, QDate(2004, 5, 1), QDate(2004, 5, 8));
+    run("UPDATE \"AnimalsPastured\" SET \"Number of Days Pastured\" = 99 WHERE \"Animal ID\" = ?", {animal(3)});
+    const PastureEditOutcome out = apply(edit(Option::MoveOut, {1}, QDate(2004, 5, 11)));
+    ASSERT_TRUE(out.done) << out.message.toStdString();
+    EXPECT_EQ(staysOf(1), QStringList{"North:05-01>05-11:10"});
+    EXPECT_EQ(staysOf(2), QStringList{"North:05-01>05-04:3"});
+    EXPECT_EQ(staysOf(3), QStringList{"North:05-01>05-08:7"});
+}
+
 TEST_F(PastureEdit, FailuresAreToldInTheWizardsWordsAndWriteNothing)
 {
     stay(north, 1, QDate(2004, 5, 1));

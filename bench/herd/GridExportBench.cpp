@@ -11,10 +11,13 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 
+#include <algorithm>
 #include <ctime>
 
-std::vector<GridExportTime> MeasureAnimalsGridExports(const QString& folder)
+std::vector<GridExportTime> MeasureAnimalsGridExports(const QString& folder, bool printsOnly, int runs,
+                                                      const QString& keepFolder)
 {
     QDir().mkpath(folder);
     std::vector<GridExportTime> times;
@@ -43,6 +46,8 @@ std::vector<GridExportTime> MeasureAnimalsGridExports(const QString& folder)
                               {"tab text", Platform::GridExportFormat::Tab, "txt"},
                               {"HTML", Platform::GridExportFormat::Html, "htm"}};
     for (const Arrangement& a : arrangements) {
+        if (printsOnly && !a.print)
+            continue;
         grid.beginUpdate();
         grid.clearGrouping();
         grid.clearSorting();
@@ -54,6 +59,8 @@ std::vector<GridExportTime> MeasureAnimalsGridExports(const QString& folder)
         SetGridSummaryGroup(&grid);
         grid.expandAll();
         for (const Format& f : formats) {
+            if (printsOnly)
+                break;
             GridExportTime t;
             t.name = QStringLiteral("export %1, %2").arg(QLatin1String(f.name), QLatin1String(a.name));
             const QString file = QDir(folder).filePath(QStringLiteral("animals.%1").arg(QLatin1String(f.extension)));
@@ -67,7 +74,7 @@ std::vector<GridExportTime> MeasureAnimalsGridExports(const QString& folder)
             times.push_back(t);
             QFile::remove(file);
         }
-        if (a.print) {
+        for (int run = 0; a.print && run < std::max(1, runs); ++run) {
             GridExportTime t;
             t.printout = true;
             t.name = QStringLiteral("print to PDF, %1").arg(QLatin1String(a.name));
@@ -79,7 +86,14 @@ std::vector<GridExportTime> MeasureAnimalsGridExports(const QString& folder)
             t.ms = timer.nsecsElapsed() / 1e6;
             t.cpuMs = double(std::clock() - cpu) * 1000.0 / CLOCKS_PER_SEC;
             t.error = ok ? QString() : QStringLiteral("no page printed");
+            t.bytes = QFileInfo(file).size();
             times.push_back(t);
+            if (!keepFolder.isEmpty() && run == 0) {
+                const QString kept = QDir(keepFolder).filePath(QLatin1String(a.name) + QStringLiteral(".pdf"));
+                QDir().mkpath(keepFolder);
+                QFile::remove(kept);
+                QFile::copy(file, kept);
+            }
             QFile::remove(file);
         }
     }

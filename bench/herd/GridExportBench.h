@@ -15,6 +15,10 @@ struct GridExportTime {
     double cpuMs = 0;      // processor time of this process meanwhile
     bool printout = false; // a printout, else an export
     QString error;         // empty when the file was written
+    qint64 bytes = 0;      // the file's size
 };
 
-std::vector<GridExportTime> MeasureAnimalsGridExports(const QString& folder);
+// printsOnly: only the printouts, each timed runs times. keepFolder, when set, keeps each
+// printout's PDF there ("sorted by tag.pdf", "grouped by pasture.pdf") for comparing prints.
+std::vector<GridExportTime> MeasureAnimalsGridExports(const QString& folder, bool printsOnly = false, int runs = 1,
+                                                      const QString& keepFolder = {});

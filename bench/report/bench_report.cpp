@@ -44,6 +44,9 @@
 // PASTORIN_BENCH_ONLY=save times only opening, the Livestock screen's first paint and next
 // animal, saving one animal and new animals from Vital Stats: the rows whose cost must not
 // grow with the herd.
+// PASTORIN_BENCH_ONLY=print times only the printouts of the animals grid to PDF, sorted by tag
+// and grouped by pasture (PASTORIN_BENCH_RUNS runs each, median), with each file's size;
+// PASTORIN_BENCH_KEEP_PRINTS=<folder> keeps the first PDF of each there for comparing prints.
 // PASTORIN_BENCH_HERD_CACHE=<folder> keeps the generated herd there and takes it from there
 // on a later run of the same size.
 //
@@ -406,6 +409,38 @@ int saveRowsOnly(double openMs, int animals, int saves, const QString& prefix,
     return saved.ok && messages.errors().isEmpty() ? 0 : 1;
 }
 
+// The rows of PASTORIN_BENCH_ONLY=print: the median of the runs of each printout.
+int printRowsOnly(const QString& folder, int runs)
+{
+    const std::vector<GridExportTime> prints =
+        MeasureAnimalsGridExports(folder, true, runs, qEnvironmentVariable("PASTORIN_BENCH_KEEP_PRINTS"));
+    header();
+    QStringList names;
+    for (const GridExportTime& p : prints)
+        if (!names.contains(p.name))
+            names << p.name;
+    for (const QString& name : names) {
+        std::vector<double> wall, cpu;
+        qint64 bytes = 0;
+        QString error;
+        for (const GridExportTime& p : prints)
+            if (p.name == name) {
+                wall.push_back(p.ms);
+                cpu.push_back(p.cpuMs);
+                bytes = p.bytes;
+                if (!p.error.isEmpty())
+                    error = p.error;
+            }
+        const double ms = Median(wall);
+        row(name, error.isEmpty() ? ::ms(ms) : QStringLiteral("failed"), QStringLiteral("<= %1 ms").arg(goals.printout),
+            QString(), error.isEmpty() && ms <= goals.printout);
+        if (!error.isEmpty())
+            warning(error);
+        std::printf("    median of %zu; processor time %.1f ms; file %.2f MB\n", wall.size(), Median(cpu), bytes / 1e6);
+    }
+    return warnings == 0 ? 0 : 1;
+}
+
 // The rows of PASTORIN_BENCH_ONLY=upgrade.
 int upgradeRowsOnly(const QString& master, const QString& work, int runs)
 {
@@ -616,6 +651,12 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("save")) {
         const int rc = saveRowsOnly(openMs, animals, saves, prefix, messages);
+        modules.stop();
+        ts::Session::instance().closeAll();
+        return rc;
+    }
+    if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("print")) {
+        const int rc = printRowsOnly(tmp.filePath(QStringLiteral("Exports")), runs);
         modules.stop();
         ts::Session::instance().closeAll();
         return rc;

@@ -2,6 +2,7 @@
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridBulk.h"
+#include "platform/grid/TextWidths.h"
 
 #include <QGlyphRun>
 #include <QHash>
@@ -209,16 +210,6 @@ QStringList wrapText(const QString& text, const QFont& font, QPaintDevice* devic
         layout.endLayout();
     }
     return lines;
-}
-
-qreal widestLine(const QString& text, const QFontMetricsF& fm)
-{
-    if (!text.contains(u'\n'))
-        return fm.horizontalAdvance(text);
-    qreal w = 0;
-    for (const QString& l : text.split(u'\n'))
-        w = std::max(w, fm.horizontalAdvance(l));
-    return w;
 }
 
 qreal widestWord(const QString& text, const QFontMetricsF& fm)
@@ -550,10 +541,11 @@ void PaperLayout::measureColumns(BulkProgress& progress)
     // the line has them (negative: not measured yet), else by the text, per column.
     std::vector<float> measuredById(size_t(table.textCount), -1.f);
     std::vector<QHash<QString, float>> measured(static_cast<size_t>(cols));
+    TextWidths mainWidths(m_style.mainFont, &m_printer), footWidths(m_style.footerFont, &m_printer);
     for (size_t i = 0; i < table.lines.size(); ++i) {
         const PrintTable::Line& l = table.lines[i];
         const bool data = l.kind == PrintTable::Line::Kind::Data;
-        const QFontMetricsF& fm = data ? m_mainFm : m_footFm;
+        TextWidths& widths = data ? mainWidths : footWidths;
         for (int c = 0; c < cols && c < l.cells.size(); ++c) {
             if (l.cells[c].isEmpty() || (data && m_drawnColumn[size_t(c)]))
                 continue;
@@ -562,19 +554,19 @@ void PaperLayout::measureColumns(BulkProgress& progress)
             if (id >= 0 && id < int(measuredById.size())) {
                 float& known = measuredById[size_t(id)];
                 if (known < 0)
-                    known = float(widestLine(l.cells[c], fm));
+                    known = float(widths.widestLine(l.cells[c]));
                 w = known;
             } else if (data) {
                 QHash<QString, float>& cache = measured[size_t(c)];
                 if (const auto it = cache.constFind(l.cells[c]); it != cache.constEnd()) {
                     w = *it;
                 } else {
-                    w = float(widestLine(l.cells[c], fm));
+                    w = float(widths.widestLine(l.cells[c]));
                     if (cache.size() < 100000)
                         cache.insert(l.cells[c], w);
                 }
             } else {
-                w = float(widestLine(l.cells[c], fm));
+                w = float(widths.widestLine(l.cells[c]));
             }
             m_advance[i * size_t(cols) + size_t(c)] = float(w);
             if (data)

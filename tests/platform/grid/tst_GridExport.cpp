@@ -7,8 +7,10 @@
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/GridPrint.h"
+#include "platform/grid/TextWidths.h"
 
 #include <QDate>
+#include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
@@ -104,6 +106,7 @@ private slots:
     void wideGridContinuesOnFurtherPages();
     void aColumnWiderThanWhatIsLeftGoesOnToTheNextPage();
     void longWorkShowsProgress();
+    void summedWidthsAreTheLaidOutOnes();
 };
 
 void GridExportTest::formulaGuardCases()
@@ -441,3 +444,32 @@ void GridExportTest::longWorkShowsProgress()
 
 QTEST_MAIN(GridExportTest)
 #include "tst_GridExport.moc"
+
+// A text summed from its characters is exactly as wide as the laid-out text, kerned pairs,
+// ligatures, other scripts, tabs and line ends included: the columns and the right-aligned
+// numbers of a printout land where they did.
+void GridExportTest::summedWidthsAreTheLaidOutOnes()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QFont bold(QStringLiteral("Arial"), 8);
+    bold.setBold(true);
+    // DejaVu Sans kerns its pairs ("AV", "To") and joins "ffi" where the Arial stand-ins here do not.
+    for (const QFont& font : {QFont(QStringLiteral("Arial"), 8), bold, QFont(QStringLiteral("Times New Roman"), 11),
+                              QFont(QStringLiteral("DejaVu Sans"), 8)}) {
+        TextWidths widths(font, &printer);
+        const QFontMetricsF fm(font, &printer);
+        const char* const texts[] = {
+            "",          "0",        "10-00001",  "11/11/2011", "1111",    "AVAVA",
+            "To Tw Ty",  "Wa Yo LT", "office fi", "ffi",        "  two  ", "Zoë Ñandú",
+            "Ærø ß",     "a\tb",     "x\u00ADy",  "日本の牛",   "A日V",    "Pasture 5 - Winter",
+            "$1,234.50", "-0.25",    "e\u0301te", "\u00A0V"};
+        for (const char* t : texts) {
+            const QString text = QString::fromUtf8(t);
+            // Exactly, not within a tolerance: a width decides where a right-aligned text starts.
+            QVERIFY2(widths.width(text) == fm.horizontalAdvance(text), t);
+            QVERIFY2(widths.width(text) == fm.horizontalAdvance(text), t); // the pairs measured before
+        }
+        QVERIFY(widths.widestLine(QStringLiteral("AV\nWAVE WAVE\nTo")) == fm.horizontalAdvance("WAVE WAVE"));
+    }
+}

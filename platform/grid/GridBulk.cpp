@@ -6,6 +6,12 @@
 
 #include "platform/core/Progress.h"
 
+#include <QDate>
+#include <QHash>
+
+#include <bit>
+#include <unordered_map>
+
 namespace Platform {
 
 QString BulkColumn::text(int sourceRow) const
@@ -16,6 +22,67 @@ QString BulkColumn::text(int sourceRow) const
     if (m_ownFormat)
         return formatValue(v, kind, column->displayFormat());
     return m_model->source()->displayTextOf(column->field(), v);
+}
+
+std::vector<int> BulkColumn::textsByRow(std::vector<QString>& texts) const
+{
+    texts.clear();
+    std::vector<int> byRow;
+    if (values.empty() || !m_model || !m_model->source())
+        return byRow;
+    byRow.resize(values.size());
+    // A value is known by its type and its bits (numbers, flags, days); a text by itself.
+    // Values of any other type are formatted row by row.
+    struct Key {
+        int type;
+        quint64 bits;
+        bool operator==(const Key& o) const { return type == o.type && bits == o.bits; }
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const { return std::hash<quint64>()(k.bits ^ (quint64(k.type) << 56)); }
+    };
+    std::unordered_map<Key, int, KeyHash> byValue;
+    QHash<QString, int> byText;
+    auto add = [&](int sourceRow) {
+        texts.push_back(text(sourceRow));
+        return int(texts.size()) - 1;
+    };
+    for (size_t r = 0; r < values.size(); ++r) {
+        const QVariant& v = values[r];
+        const int type = v.typeId();
+        Key key{type, 0};
+        switch (type) {
+        case QMetaType::UnknownType:
+            break;
+        case QMetaType::Double:
+            key.bits = std::bit_cast<quint64>(v.toDouble());
+            break;
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Bool:
+            key.bits = quint64(v.toLongLong());
+            break;
+        case QMetaType::QDate:
+            key.bits = quint64(v.toDate().toJulianDay());
+            break;
+        case QMetaType::QString: {
+            const QString* s = static_cast<const QString*>(v.constData());
+            auto it = byText.constFind(*s);
+            if (it == byText.constEnd())
+                it = byText.insert(*s, add(int(r)));
+            byRow[r] = *it;
+            continue;
+        }
+        default:
+            byRow[r] = add(int(r));
+            continue;
+        }
+        auto [it, added] = byValue.try_emplace(key, 0);
+        if (added)
+            it->second = add(int(r));
+        byRow[r] = it->second;
+    }
+    return byRow;
 }
 
 std::vector<BulkColumn> readColumnsInBulk(const GridModel& model, const std::vector<GridColumn*>& columns)

@@ -25,6 +25,10 @@ struct BulkColumn {
 
     // The text the grid shows for a source row.
     QString text(int sourceRow) const;
+    // Every source row's text at once, as an index into texts, which gets each distinct
+    // text once: a column repeats its values (sexes, pastures, dates, weights), and each
+    // value is formatted once instead of once per row. Empty when the column has no values.
+    std::vector<int> textsByRow(std::vector<QString>& texts) const;
 
 private:
     friend std::vector<BulkColumn> readColumnsInBulk(const GridModel&, const std::vector<GridColumn*>&);

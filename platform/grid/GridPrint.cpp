@@ -53,13 +53,36 @@ PrintTable printTableOf(const DataGrid& grid, const std::vector<GridColumn*>& sh
     if (anyFooter && grid.showFooter())
         table.footer = footer;
 
-    // The cells' texts read at once, then laid out in view order.
+    // The cells' texts read at once, then laid out in view order. A herd's columns repeat
+    // their values (sexes, colours, pastures, dates): each column's distinct values are
+    // formatted once, and the lines share one copy of each text instead of a block of their
+    // own for every cell, which left the memory of later work scattered over a million small
+    // blocks. Each distinct text gets its number here, once.
     const auto bulk = readColumnsInBulk(model, shown);
-    // A herd's columns repeat their values (sexes, colours, pastures, dates): the lines share
-    // one copy of each text instead of a block of its own for every cell, which left the
-    // memory of later work scattered over a million small blocks. Each distinct text gets
-    // its number here, once.
+    struct ColumnTexts {
+        std::vector<int> byRow; // each source row's text, by its place in texts
+        std::vector<QString> texts;
+        std::vector<int> ids; // each of the texts' number in the table
+    };
+    std::vector<ColumnTexts> columnTexts(bulk.size());
     QHash<QString, int> texts;
+    auto numberOf = [&](const QString& text) {
+        auto it = texts.constFind(text);
+        if (it == texts.constEnd())
+            it = texts.insert(text, table.textCount++);
+        return it;
+    };
+    const int noText = *numberOf(QString());
+    for (size_t c = 0; c < bulk.size(); ++c) {
+        ColumnTexts& ct = columnTexts[c];
+        ct.byRow = bulk[c].textsByRow(ct.texts);
+        ct.ids.reserve(ct.texts.size());
+        for (QString& t : ct.texts) {
+            const auto it = numberOf(t);
+            t = it.key(); // the one copy
+            ct.ids.push_back(*it);
+        }
+    }
     std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
         const int rows = model.rowCount(parent);
         for (int r = 0; r < rows; ++r) {
@@ -79,13 +102,15 @@ PrintTable printTableOf(const DataGrid& grid, const std::vector<GridColumn*>& sh
                 line.sourceRow = src;
                 line.cells.reserve(qsizetype(bulk.size()));
                 line.textIds.reserve(bulk.size());
-                for (size_t c = 0; c < bulk.size(); ++c) {
-                    QString text = bulk[c].text(src);
-                    auto it = texts.constFind(text);
-                    if (it == texts.constEnd())
-                        it = texts.insert(std::move(text), table.textCount++);
-                    line.cells << it.key();
-                    line.textIds.push_back(*it);
+                for (const ColumnTexts& ct : columnTexts) {
+                    if (size_t(src) < ct.byRow.size()) {
+                        const int t = ct.byRow[size_t(src)];
+                        line.cells << ct.texts[size_t(t)];
+                        line.textIds.push_back(ct.ids[size_t(t)]);
+                    } else {
+                        line.cells << QString();
+                        line.textIds.push_back(noText);
+                    }
                 }
                 table.lines.push_back(std::move(line));
                 break;

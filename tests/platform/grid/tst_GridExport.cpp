@@ -5,6 +5,7 @@
 
 #include "platform/core/Progress.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridBulk.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/TextWidths.h"
@@ -106,6 +107,7 @@ private slots:
     void wideGridContinuesOnFurtherPages();
     void aColumnWiderThanWhatIsLeftGoesOnToTheNextPage();
     void longWorkShowsProgress();
+    void eachDistinctValueIsFormattedOnce();
     void summedWidthsAreTheLaidOutOnes();
 };
 
@@ -444,6 +446,40 @@ void GridExportTest::longWorkShowsProgress()
 
 QTEST_MAIN(GridExportTest)
 #include "tst_GridExport.moc"
+
+// The texts of a column taken by value: each row's text is the one the grid shows, and
+// rows of the same value share one text.
+void GridExportTest::eachDistinctValueIsFormattedOnce()
+{
+    MemoryRowSource source{{{"Tag No", FieldKind::Text, true, {}, {}},
+                            {"Weight", FieldKind::Float, true, {}, {}},
+                            {"Born", FieldKind::Date, true, {}, {}},
+                            {"Head", FieldKind::Integer, true, {}, {}}}};
+    const QVariant none;
+    source.setRows({{"A", 1.25, QDate(2003, 7, 5), 3},
+                    {"B", 1.25, QDate(2003, 7, 5), 3},
+                    {"A", 0.0, QDate(2003, 7, 6), none},
+                    {"a", -0.0, none, 3},
+                    {none, 1.2500000001, QDate(2003, 7, 5), 4},
+                    {"", 1.25, QDate(1850, 1, 1), none}});
+    DataGrid grid;
+    grid.setSource(&source);
+    for (const char* f : {"Tag No", "Weight", "Born", "Head"})
+        grid.addColumn(f);
+    const std::vector<GridColumn*> columns = grid.model()->shownColumns();
+    const std::vector<BulkColumn> bulk = readColumnsInBulk(*grid.model(), columns);
+    // Distinct values by column: texts A, B, a, none, ""; weights 1.25, 0.0, -0.0, 1.2500000001;
+    // dates 7/5, 7/6, none, 1850; head counts 3, none, 4.
+    const int distinct[] = {5, 4, 4, 3};
+    for (size_t c = 0; c < bulk.size(); ++c) {
+        std::vector<QString> texts;
+        const std::vector<int> byRow = bulk[c].textsByRow(texts);
+        QCOMPARE(int(byRow.size()), source.rowCount());
+        QCOMPARE(int(texts.size()), distinct[c]);
+        for (int r = 0; r < source.rowCount(); ++r)
+            QCOMPARE(texts[size_t(byRow[size_t(r)])], bulk[c].text(r));
+    }
+}
 
 // A text summed from its characters is exactly as wide as the laid-out text, kerned pairs,
 // ligatures, other scripts, tabs and line ends included: the columns and the right-aligned

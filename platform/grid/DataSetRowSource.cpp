@@ -258,14 +258,21 @@ void DataSetRowSource::fetchValues(const std::vector<int>& fields, std::vector<s
         if (!stored.empty()) {
             // One statement for every stored field over the dataset's own rows: a detail
             // grid reads its few rows, not the whole table.
-            const std::vector<std::vector<QVariant>> values = m_dataSet->columnValues(stored);
+            // The values are handed over, not copied: a column of the whole herd is a
+            // million of them for a printout.
+            std::vector<std::vector<QVariant>> values = m_dataSet->columnValues(stored);
             const int count = m_dataSet->recordCount();
+            const bool sameRows = insertRow() < 0 && count == n;
             for (size_t k = 0; k < targets.size(); ++k) {
                 if (int(values[k].size()) != count)
                     continue;
                 std::vector<QVariant>& column = out[targets[k]];
-                for (int s = 0; s < count; ++s)
-                    column[size_t(gridRow(s))] = values[k][size_t(s)];
+                if (sameRows) {
+                    column = std::move(values[k]);
+                } else {
+                    for (int s = 0; s < count; ++s)
+                        column[size_t(gridRow(s))] = std::move(values[k][size_t(s)]);
+                }
                 filled[targets[k]] = 1;
             }
         }

@@ -55,33 +55,22 @@ PrintTable printTableOf(const DataGrid& grid, const std::vector<GridColumn*>& sh
 
     // The cells' texts read at once, then laid out in view order. A herd's columns repeat
     // their values (sexes, colours, pastures, dates): each column's distinct values are
-    // formatted once, and the lines share one copy of each text instead of a block of their
-    // own for every cell, which left the memory of later work scattered over a million small
-    // blocks. Each distinct text gets its number here, once.
+    // formatted once and numbered, and the lines share one copy of each text instead of a
+    // block of their own for every cell, which left the memory of later work scattered over
+    // a million small blocks.
     const auto bulk = readColumnsInBulk(model, shown);
     struct ColumnTexts {
         std::vector<int> byRow; // each source row's text, by its place in texts
         std::vector<QString> texts;
-        std::vector<int> ids; // each of the texts' number in the table
+        int firstId = 0; // the number of texts[0]; the others follow
     };
     std::vector<ColumnTexts> columnTexts(bulk.size());
-    QHash<QString, int> texts;
-    auto numberOf = [&](const QString& text) {
-        auto it = texts.constFind(text);
-        if (it == texts.constEnd())
-            it = texts.insert(text, table.textCount++);
-        return it;
-    };
-    const int noText = *numberOf(QString());
+    const int noText = table.textCount++;
     for (size_t c = 0; c < bulk.size(); ++c) {
         ColumnTexts& ct = columnTexts[c];
         ct.byRow = bulk[c].textsByRow(ct.texts);
-        ct.ids.reserve(ct.texts.size());
-        for (QString& t : ct.texts) {
-            const auto it = numberOf(t);
-            t = it.key(); // the one copy
-            ct.ids.push_back(*it);
-        }
+        ct.firstId = table.textCount;
+        table.textCount += int(ct.texts.size());
     }
     std::function<void(const QModelIndex&)> walk = [&](const QModelIndex& parent) {
         const int rows = model.rowCount(parent);
@@ -106,7 +95,7 @@ PrintTable printTableOf(const DataGrid& grid, const std::vector<GridColumn*>& sh
                     if (size_t(src) < ct.byRow.size()) {
                         const int t = ct.byRow[size_t(src)];
                         line.cells << ct.texts[size_t(t)];
-                        line.textIds.push_back(ct.ids[size_t(t)]);
+                        line.textIds.push_back(ct.firstId + t);
                     } else {
                         line.cells << QString();
                         line.textIds.push_back(noText);

@@ -42,7 +42,7 @@ struct PrintTable {
         QString text;       // Group
         int sourceRow = -1; // Data lines of grids
         // Data lines of grids: each cell's text by number, the same number for the same
-        // text in every column, so what is worked out for a text is kept by its number
+        // value of a column, so what is worked out for a text is kept by its number
         // instead of looked up by the text again. Empty when the cells are not numbered;
         // -1 for a cell whose text was changed after.
         std::vector<int> textIds;

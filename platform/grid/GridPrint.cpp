@@ -827,6 +827,7 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
         if (boxes)
             addBoxes(rowTop, rowH);
         const QColor ink = orBlack(color);
+        const qreal ascent = fm.ascent();
         for (size_t k = 0; k < band.size(); ++k) {
             const int c = band[k];
             if (sourceRow >= 0 && m_drawnColumn[size_t(c)]) {
@@ -855,7 +856,7 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
                     left += (align & Qt::AlignRight) ? room : room / 2;
                 }
                 const int id = !broken && ids && size_t(c) < ids->size() ? (*ids)[size_t(c)] : -1;
-                text.draw(paper, ink, QPointF(left, rowTop + vpad + (t - from) * lh + fm.ascent()), cell, id);
+                text.draw(paper, ink, QPointF(left, rowTop + vpad + (t - from) * lh + ascent), cell, id);
             }
         }
     };

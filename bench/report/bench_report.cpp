@@ -47,6 +47,9 @@
 // PASTORIN_BENCH_ONLY=print times only the printouts of the animals grid to PDF, sorted by tag
 // and grouped by pasture (PASTORIN_BENCH_RUNS runs each, median), with each file's size;
 // PASTORIN_BENCH_KEEP_PRINTS=<folder> keeps the first PDF of each there for comparing prints.
+// PASTORIN_BENCH_ONLY=grid times only the rows of the grids' layouts: the grid layer's first
+// paint, the Livestock screen's first paint, its refresh after a run and its filter row, the
+// Search screen's filter and new animals saved from Vital Stats.
 // PASTORIN_BENCH_HERD_CACHE=<folder> keeps the generated herd there and takes it from there
 // on a later run of the same size.
 //
@@ -303,6 +306,27 @@ void livestockScreenRows(const ScreenTimes& screen)
             screen.moves > 0 && screen.nextAnimalSlowestMs <= goals.nextAnimalSlowest);
 }
 
+void gridFirstPaintRow(const GridPaintTimes& grid)
+{
+    row(QStringLiteral("first paint, grid layer over the animals table"), ms(grid.firstPaintMs),
+        QStringLiteral("<= %1 ms").arg(goals.gridFirstPaint), QString(),
+        grid.painted && grid.firstPaintMs <= goals.gridFirstPaint);
+}
+
+void refreshAfterRunRow(const ScreenTimes& screen)
+{
+    row(QStringLiteral("screen refreshed after a run over all animals"), ms(screen.refreshAfterRunMs),
+        QStringLiteral("<= %1 ms").arg(goals.refreshAfterRun), QString(),
+        screen.refreshPainted && screen.refreshAfterRunMs <= goals.refreshAfterRun);
+}
+
+void filterRowRow(const ScreenTimes& screen)
+{
+    row(QStringLiteral("Grid View: a filter-row text typed"), ms(screen.filterRowMs),
+        QStringLiteral("<= %1 ms").arg(goals.filterTyped), QString(),
+        screen.filterRowPainted && screen.filterRowMs <= goals.filterTyped);
+}
+
 void saveRows(const SaveTimes& saved, int saves)
 {
     const bool measured = saved.ok && saves > 0;
@@ -380,9 +404,7 @@ int searchRowsOnly(const QString& master)
     const double rawMs = rawTagFilterMs(master, rawRows);
     header();
     row(QStringLiteral("raw SQLite: animals with \"12\" in the tag"), ms(rawMs), QString(), QString(), true);
-    row(QStringLiteral("Grid View: a filter-row text typed"), ms(screen.filterRowMs),
-        QStringLiteral("<= %1 ms").arg(goals.filterTyped), QString(),
-        screen.filterRowPainted && screen.filterRowMs <= goals.filterTyped);
+    filterRowRow(screen);
     searchScreenRows(search);
     std::printf("\nSearch screen: %d rows shown, %d left by the filter; the raw read found %d.\n", search.rows,
                 search.filteredRows, rawRows);
@@ -439,6 +461,27 @@ int printRowsOnly(const QString& folder, int runs)
         std::printf("    median of %zu; processor time %.1f ms; file %.2f MB\n", wall.size(), Median(cpu), bytes / 1e6);
     }
     return warnings == 0 ? 0 : 1;
+}
+
+// The rows of PASTORIN_BENCH_ONLY=grid: every row whose cost is the grids laying their rows out.
+int gridRowsOnly(int saves, const Platform::MessageRecorder& messages)
+{
+    const GridPaintTimes grid = MeasureAnimalsGridFirstPaint();
+    const ScreenTimes screen = MeasureLivestockScreen(EnvInt("PASTORIN_BENCH_MOVES", 200));
+    const SearchScreenTimes search = MeasureSearchScreen();
+    const VitalStatsTimes vital = MeasureVitalStatsPage(std::min(saves, 200));
+    header();
+    gridFirstPaintRow(grid);
+    livestockScreenRows(screen);
+    refreshAfterRunRow(screen);
+    filterRowRow(screen);
+    searchScreenRows(search);
+    newAnimalRows(vital);
+    std::printf("\nGrid: %d rows painted. Search screen: %d rows shown, %d left by the filter. New animal from "
+                "Vital Stats slowest %.2f ms. Messages: %s\n",
+                grid.rows, search.rows, search.filteredRows, vital.saveNewSlowestMs,
+                messages.errors().isEmpty() ? "none" : qPrintable(messages.errors().join("; ")));
+    return messages.errors().isEmpty() ? 0 : 1;
 }
 
 // The rows of PASTORIN_BENCH_ONLY=upgrade.
@@ -661,6 +704,12 @@ int main(int argc, char** argv)
         ts::Session::instance().closeAll();
         return rc;
     }
+    if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("grid")) {
+        const int rc = gridRowsOnly(saves, messages);
+        modules.stop();
+        ts::Session::instance().closeAll();
+        return rc;
+    }
     if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("upgrade")) {
         modules.stop();
         ts::Session::instance().closeAll();
@@ -757,19 +806,13 @@ int main(int argc, char** argv)
                               .arg(r.difference.sample.join(QStringLiteral(", "))));
     }
     openRow(openMs);
-    row(QStringLiteral("first paint, grid layer over the animals table"), ms(grid.firstPaintMs),
-        QStringLiteral("<= %1 ms").arg(goals.gridFirstPaint), QString(),
-        grid.painted && grid.firstPaintMs <= goals.gridFirstPaint);
+    gridFirstPaintRow(grid);
     livestockScreenRows(screen);
-    row(QStringLiteral("screen refreshed after a run over all animals"), ms(screen.refreshAfterRunMs),
-        QStringLiteral("<= %1 ms").arg(goals.refreshAfterRun), QString(),
-        screen.refreshPainted && screen.refreshAfterRunMs <= goals.refreshAfterRun);
+    refreshAfterRunRow(screen);
     row(QStringLiteral("next animal, Medical page showing, median of %1").arg(medical.moves),
         ms(medical.nextAnimalMedianMs), QStringLiteral("<= %1 ms").arg(goals.nextAnimalMedian), QString(),
         medical.moves > 0 && medical.nextAnimalMedianMs <= goals.nextAnimalMedian);
-    row(QStringLiteral("Grid View: a filter-row text typed"), ms(screen.filterRowMs),
-        QStringLiteral("<= %1 ms").arg(goals.filterTyped), QString(),
-        screen.filterRowPainted && screen.filterRowMs <= goals.filterTyped);
+    filterRowRow(screen);
     row(QStringLiteral("first switch to Pedigree, tree painted"), ms(screen.firstPedigreeMs),
         QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(),
         screen.pedigreePainted && screen.firstPedigreeMs <= goals.screenFirstPaint);

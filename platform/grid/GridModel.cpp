@@ -1396,6 +1396,9 @@ QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) con
 {
     if (row < 0 || column < 0 || column >= int(m_columns.size()) || parent.column() > 0)
         return {};
+    // The view asks for every row at each layout: the rows of a flat grid are the root's own.
+    if (m_groupLevels == 0 && !parent.isValid())
+        return row < m_root.end - m_root.begin ? createIndex(row, column, const_cast<Node*>(&m_root)) : QModelIndex();
     const Node* node = parent.isValid() ? nodeOf(parent) : &m_root;
     if (!node || row >= childCountOf(node))
         return {};
@@ -1508,18 +1511,27 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
     return {};
 }
 
+Qt::ItemFlags GridModel::dataFlags(int column) const
+{
+    // Never a parent: the view then lays a long flat grid out without asking each row for
+    // children.
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+    if (m_editable) {
+        const GridColumn* col = this->column(column);
+        if (col && !col->isReadOnly() && col->field() >= 0 && m_source && m_source->canEdit())
+            f |= Qt::ItemIsEditable;
+    }
+    return f;
+}
+
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
+    // Asked twice for every row at each layout: a row of a flat grid is a data row.
+    if (m_groupLevels == 0 && index.internalPointer() == &m_root && index.model() == this)
+        return index.row() < m_root.end - m_root.begin ? dataFlags(index.column()) : Qt::ItemFlags(Qt::NoItemFlags);
     switch (rowKind(index)) {
-    case RowKind::Data: {
-        // Never a parent: the view then lays a long flat grid out without asking each row
-        // for children.
-        Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-        const GridColumn* col = column(index.column());
-        if (m_editable && col && !col->isReadOnly() && col->field() >= 0 && m_source && m_source->canEdit())
-            f |= Qt::ItemIsEditable;
-        return f;
-    }
+    case RowKind::Data:
+        return dataFlags(index.column());
     case RowKind::Group:
         return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     case RowKind::GroupFooter:

@@ -218,6 +218,7 @@ private:
     bool passesFilter(int row) const;
     const std::vector<QString>& rowTexts(int sourceRow) const;
     const std::vector<QString>& foldedTexts(int field) const;
+    Qt::ItemFlags dataFlags(int column) const;
     QVariant computeTotal(const Node* node, int field, SummaryType type) const;
 
     QPointer<GridRowSource> m_source;

@@ -56,6 +56,18 @@ DataGrid::DataGrid(QWidget* parent) : GridView(parent)
             m_filterRow->syncTexts();
         emit filterChanged();
     });
+    // A saved record that goes to its place in the order repaints the rows it passed instead of
+    // laying every row out again, unless a selection of several rows in one range would then
+    // lose it (the view's own move keeps it selected).
+    m_model->setMovesInPlace([this] {
+        const QItemSelection selection = m_view->selectionModel()->selection();
+        return std::all_of(selection.begin(), selection.end(),
+                           [](const QItemSelectionRange& range) { return range.top() == range.bottom(); });
+    });
+    connect(m_model, &GridModel::rowsRearranged, this, [this] {
+        m_view->relayout(); // an open cell editor goes with its record
+        m_view->viewport()->update();
+    });
     connect(m_model, &GridModel::summariesUpdated, this, [this] {
         m_footer->update();
         m_view->viewport()->update();

@@ -676,15 +676,26 @@ void GridModel::onSourceRowMoved(int from, int to)
     };
     if (oldPos >= 0 && newPos >= 0) {
         const bool moves = newPos != oldPos;
-        // Moved, not removed and inserted: the views keep the row current and selected.
-        if (moves) {
-            beginMoveRows({}, oldPos, oldPos, {}, newPos > oldPos ? newPos + 1 : newPos);
+        if (moves && m_movesInPlace && m_movesInPlace()) {
+            // The rows stay where they are and show their neighbours' records: the views repaint
+            // them instead of laying every row out again, and what they hold on to (the current
+            // row, the selection, an open cell) follows its record.
             m_order.erase(m_order.begin() + oldPos);
             m_order.insert(m_order.begin() + newPos, to);
+            positions();
+            followRecords(oldPos, newPos);
+            emit rowsRearranged(std::min(oldPos, newPos), std::max(oldPos, newPos));
+        } else {
+            // Moved, not removed and inserted: the views keep the row current and selected.
+            if (moves) {
+                beginMoveRows({}, oldPos, oldPos, {}, newPos > oldPos ? newPos + 1 : newPos);
+                m_order.erase(m_order.begin() + oldPos);
+                m_order.insert(m_order.begin() + newPos, to);
+            }
+            positions();
+            if (moves)
+                endMoveRows();
         }
-        positions();
-        if (moves)
-            endMoveRows();
         emit dataChanged(index(newPos, 0), index(newPos, std::max(0, int(m_columns.size()) - 1)));
     } else if (oldPos >= 0) {
         beginRemoveRows({}, oldPos, oldPos);
@@ -702,6 +713,26 @@ void GridModel::onSourceRowMoved(int from, int to)
     m_root.end = int(m_order.size());
     emit sourceRowMoved(from, to);
     emit summariesUpdated();
+}
+
+void GridModel::followRecords(int from, int to)
+{
+    const QModelIndexList held = persistentIndexList();
+    QModelIndexList moved;
+    moved.reserve(held.size());
+    for (const QModelIndex& index : held) {
+        int row = index.row();
+        if (index.internalPointer() == &m_root) {
+            if (row == from)
+                row = to;
+            else if (from < to && row > from && row <= to)
+                --row;
+            else if (to < from && row >= to && row < from)
+                ++row;
+        }
+        moved << (row == index.row() ? index : createIndex(row, index.column(), index.internalPointer()));
+    }
+    changePersistentIndexList(held, moved);
 }
 
 void GridModel::onSourceSuspended(bool suspended)

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRegularExpression>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -105,6 +106,12 @@ public:
     // Every data row, collapsed groups too, as one selection.
     QItemSelection allDataRows() const;
 
+    // Whether a row of a flat grid whose record moved may keep its place, the rows between
+    // showing their neighbours' records (rowsRearranged) instead of a move every view lays out
+    // again. Asked at each move; none moves in place without it. The grid allows it while its
+    // selection is made of single rows, which follow their records either way.
+    void setMovesInPlace(std::function<bool()> allowed) { m_movesInPlace = std::move(allowed); }
+
     // Rows in view order (all of them, collapsed groups too).
     int filteredRowCount() const { return int(m_order.size()); }
     int sourceRowAt(int viewPosition) const { return m_order[size_t(viewPosition)]; }
@@ -169,6 +176,9 @@ signals:
     // only rowsRebuilt is sent): views built on the rows follow with the one row.
     void sourceRowInserted(int sourceRow);
     void sourceRowMoved(int from, int to);
+    // The records shown from view position first to last changed places without a move of
+    // rows (setMovesInPlace): a view repaints them.
+    void rowsRearranged(int first, int last);
 
 private:
     struct Node {
@@ -185,6 +195,9 @@ private:
     void onSourceRowChanged(int row);
     void onSourceRowInserted(int row);
     void onSourceRowMoved(int from, int to);
+    // The persistent indexes of the flat rows follow the record that went from view position
+    // `from` to `to`.
+    void followRecords(int from, int to);
     // Whether a source row can be placed on its own: nothing pending, no grouping, every
     // cached column as long as the source had rows before the change.
     bool canPlaceRow(int rowsBefore) const;
@@ -233,6 +246,8 @@ private:
     bool m_editable = false;
     QString m_previewField;
     int m_previewFieldIndex = -1;
+
+    std::function<bool()> m_movesInPlace;
 
     int m_updateLock = 0;
     bool m_rebuildPending = false;

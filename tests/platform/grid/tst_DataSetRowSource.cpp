@@ -23,6 +23,7 @@ private slots:
     void editsThroughTheGrid();
     void bulkReadsAgreeWithRowReads();
     void newRecordsTakeTheirPlaceWithoutARebuild();
+    void postedRecordKeepsWhatTheViewHolds();
     void newRecordStartsInItsFirstEditableColumn();
     void typedTextIsTakenWholeOrRefused();
 
@@ -319,6 +320,63 @@ void DataSetRowSourceTest::newRecordsTakeTheirPlaceWithoutARebuild()
             QVERIFY2(current.isValid(), c.tag);
             QCOMPARE(m->sourceRow(current), m_source->currentRow());
         }
+    }
+}
+
+// A posted record goes to its place in the grid's order and the view follows it there: it is
+// the current and the only selected row (as the source's current record), painted where the
+// model has it, whatever was selected besides it before, a range it passes included.
+void DataSetRowSourceTest::postedRecordKeepsWhatTheViewHolds()
+{
+    struct Case {
+        const char* tag;
+        QStringList alsoSelected; // tags selected besides the new record, one range
+    };
+    const Case cases[] = {
+        {"the new record alone", {}},
+        {"a single row besides it", {"B2"}},
+        {"a range the record passes", {"a0", "A1", "B2"}},
+    };
+    for (const Case& c : cases) {
+        cleanup();
+        init();
+        GridModel* m = m_grid->model();
+        m_grid->sortBy(m_grid->columnByField("Tag No"), SortOrder::Ascending);
+        m_grid->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+        m_table->append(); // no tag yet: the first row
+        QCOMPARE(m->sourceRow(m_grid->view()->currentIndex()), m_source->currentRow());
+        QItemSelectionModel* selection = m_grid->view()->selectionModel();
+        if (!c.alsoSelected.isEmpty()) {
+            QModelIndex first, last;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                if (!c.alsoSelected.contains(m->index(r, 0).data().toString()))
+                    continue;
+                if (!first.isValid())
+                    first = m->index(r, 0);
+                last = m->index(r, m->columnCount() - 1);
+            }
+            selection->select(QItemSelection(first, last), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+        m_table->setValue("Animal ID", QString("000100000000020"));
+        m_table->setValue("Tag No", QString("B5")); // goes between B2 and C3
+        m_table->post();
+        QCoreApplication::processEvents();
+
+        QStringList tags, selected;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            tags << m->index(r, 0).data().toString();
+            if (selection->isRowSelected(r))
+                selected << tags.last();
+        }
+        QVERIFY2(tags == QStringList({"a0", "A1", "B2", "B5", "C3"}), c.tag);
+        const QModelIndex current = m_grid->view()->currentIndex();
+        QVERIFY2(current.isValid() && current.data().toString() == "B5", c.tag);
+        QCOMPARE(m->sourceRow(current), m_source->currentRow());
+        QVERIFY2(selected == QStringList({"B5"}), qPrintable(QString("%1: %2").arg(c.tag, selected.join(','))));
+        // What is painted where: the view's rows are the model's.
+        const QRect b5 = m_grid->view()->visualRect(current);
+        QCOMPARE(m_grid->view()->indexAt(b5.center()).data().toString(), QString("B5"));
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numeric>
 
 namespace Platform {
 
@@ -370,6 +371,7 @@ void GridModel::onSourceRowChanged(int row)
         m_folded.clear();
         m_filterTexts.clear();
         m_keyIndex.clear();
+        m_sortedValid = false;
     }
     for (auto& node : m_nodes)
         node->totals.clear();
@@ -518,6 +520,9 @@ void GridModel::storeRowValues(int row, bool insert)
         }
         const QVariant v = m_source->value(row, field);
         const bool null = !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
+        const unsigned char wasNull = snap.nulls[at];
+        const QString wasText = textual ? snap.texts[at] : QString();
+        const double wasNumber = textual ? 0.0 : snap.numbers[at];
         snap.nulls[at] = null ? 1 : 0;
         if (textual) {
             snap.texts[at] = null ? QString() : v.toString();
@@ -526,6 +531,11 @@ void GridModel::storeRowValues(int row, bool insert)
             snap.numbers[at] = numberOf(v, snap.kind, &ok);
             snap.nulls[at] = ok ? 0 : 1;
         }
+        // The kept order holds while the row's sort keys hold (a row that came in is placed
+        // by its callers).
+        if (!insert && isSortKey(field)
+            && (wasNull != snap.nulls[at] || (textual ? wasText != snap.texts[at] : wasNumber != snap.numbers[at])))
+            m_sortedValid = false;
         auto f = m_folded.find(field);
         if (f != m_folded.end()) {
             const QString folded = m_caseInsensitive ? snap.texts[at].toCaseFolded() : snap.texts[at];
@@ -560,6 +570,8 @@ void GridModel::renumberRows(int from, int to)
     };
     for (int& r : m_order)
         r = renumber(r);
+    for (int& r : m_sorted)
+        r = renumber(r);
     for (KeyIndex& index : m_keyIndex)
         index.renumber(renumber);
     // The cached texts follow their rows (the rows on screen would be read again otherwise);
@@ -581,21 +593,41 @@ void GridModel::renumberRows(int from, int to)
     m_root.totals.clear();
 }
 
+bool GridModel::sortsBefore(int a, int b) const
+{
+    // As the stable sort of relayout: by the keys, then by source row.
+    for (int k = 0; k < int(m_keys.size()); ++k) {
+        const int c = compareRows(a, b, k);
+        if (c != 0)
+            return c < 0;
+    }
+    return a < b;
+}
+
 int GridModel::placeOf(int row) const
 {
     if (!m_filter.empty() && !passesFilter(row))
         return -1;
-    // As the stable sort of relayout: by the keys, then by source row.
-    const int keyCount = int(m_keys.size());
-    auto before = [&](int a, int b) {
-        for (int k = 0; k < keyCount; ++k) {
-            const int c = compareRows(a, b, k);
-            if (c != 0)
-                return c < 0;
-        }
-        return a < b;
-    };
-    return int(std::lower_bound(m_order.begin(), m_order.end(), row, before) - m_order.begin());
+    return int(std::lower_bound(m_order.begin(), m_order.end(), row, [this](int a, int b) { return sortsBefore(a, b); })
+               - m_order.begin());
+}
+
+void GridModel::placeInSorted(int row)
+{
+    if (!m_sortedValid)
+        return;
+    const auto it = std::find(m_sorted.begin(), m_sorted.end(), row);
+    if (it != m_sorted.end())
+        m_sorted.erase(it);
+    m_sorted.insert(
+        std::lower_bound(m_sorted.begin(), m_sorted.end(), row, [this](int a, int b) { return sortsBefore(a, b); }),
+        row);
+}
+
+bool GridModel::isSortKey(int field) const
+{
+    return std::any_of(m_sortedKeys.begin(), m_sortedKeys.end(),
+                       [field](const SortKey& k) { return k.field == field; });
 }
 
 void GridModel::onSourceRowInserted(int row)
@@ -611,6 +643,7 @@ void GridModel::onSourceRowInserted(int row)
     // Key indexes keep the first row of each key; the new row may come before it.
     for (auto it = m_keyIndex.begin(); it != m_keyIndex.end(); ++it)
         updateKeyIndex(it.key(), row, QStringLiteral("\x01"));
+    placeInSorted(row);
     const int pos = placeOf(row);
     if (pos >= 0)
         beginInsertRows({}, pos, pos);
@@ -657,9 +690,12 @@ void GridModel::onSourceRowMoved(int from, int to)
     std::vector<std::pair<QString, QString>> oldKeys;
     for (auto it = m_keyIndex.begin(); it != m_keyIndex.end(); ++it)
         oldKeys.push_back({it.key(), keyTextOf(it.key(), to)});
+    const bool sortedValid = m_sortedValid;
     storeRowValues(to, false);
     for (const auto& [fieldName, oldKey] : oldKeys)
         updateKeyIndex(fieldName, to, oldKey);
+    m_sortedValid = sortedValid;
+    placeInSorted(to);
 
     int newPos = -1;
     if (oldPos >= 0) {
@@ -927,7 +963,18 @@ void GridModel::relayout()
     beginResetModel();
     resolveFields();
     m_rowCache.clear();
+    // The sort keys as the kept order has them: when the rows read anew hold the same keys, the
+    // order of every row still stands and needs no sorting again.
+    std::unordered_map<int, FieldSnapshot> keptKeys;
+    std::unordered_map<int, std::vector<QString>> keptFolded;
     if (m_dataStale) {
+        if (m_sortedValid)
+            for (const SortKey& k : m_sortedKeys) {
+                if (auto it = m_snapshots.find(k.field); it != m_snapshots.end())
+                    keptKeys.emplace(k.field, std::move(it->second));
+                if (auto it = m_folded.find(k.field); it != m_folded.end())
+                    keptFolded.emplace(k.field, std::move(it->second));
+            }
         m_snapshots.clear();
         m_folded.clear();
         m_filterTexts.clear();
@@ -954,14 +1001,6 @@ void GridModel::relayout()
         m_likePatterns.push_back(rx);
         m_containsNeedles.push_back(cond.value.toString().toCaseFolded());
     }
-    if (m_filter.empty()) {
-        for (int r = 0; r < n; ++r)
-            m_order.push_back(r);
-    } else {
-        for (int r = 0; r < n; ++r)
-            if (passesFilter(r))
-                m_order.push_back(r);
-    }
 
     m_keys.clear();
     m_groupLevels = 0;
@@ -975,49 +1014,21 @@ void GridModel::relayout()
         if (c->field() >= 0 && c->sortOrder() != SortOrder::None)
             m_keys.push_back({c->field(), c->sortOrder() == SortOrder::Descending});
 
-    if (!m_keys.empty()) {
-        // The key fields not read yet come from one reading of the source.
-        std::vector<int> missing;
-        for (const SortKey& k : m_keys)
-            if (k.field >= 0 && k.field < m_source->fieldCount() && !m_snapshots.count(k.field)
-                && std::find(missing.begin(), missing.end(), k.field) == missing.end())
-                missing.push_back(k.field);
-        if (missing.size() > 1) {
-            std::vector<FieldSnapshot> read;
-            m_source->fetchColumns(missing, read);
-            for (size_t i = 0; i < missing.size(); ++i)
-                m_snapshots.emplace(missing[i], std::move(read[i]));
-        }
-        // Every snapshot is built and looked up once before sorting, so the comparator
-        // only reads (compareRows looks its key's columns up on each call).
-        struct Key {
-            const FieldSnapshot* snapshot;
-            const std::vector<QString>* folded;
-            bool descending;
-        };
-        std::vector<Key> keys;
-        for (const SortKey& k : m_keys) {
-            const FieldSnapshot* s = snapshot(k.field);
-            keys.push_back({s, s->texts.empty() ? nullptr : &foldedTexts(k.field), k.descending});
-        }
-        std::stable_sort(m_order.begin(), m_order.end(), [&keys](int a, int b) {
-            for (const Key& k : keys) {
-                const bool na = k.snapshot->isNull(a), nb = k.snapshot->isNull(b);
-                int c = 0;
-                if (na || nb) {
-                    c = na == nb ? 0 : (na ? -1 : 1);
-                } else if (k.folded) {
-                    c = (*k.folded)[size_t(a)].compare((*k.folded)[size_t(b)]);
-                } else {
-                    const double x = k.snapshot->numbers[size_t(a)], y = k.snapshot->numbers[size_t(b)];
-                    c = x < y ? -1 : (x > y ? 1 : 0);
-                }
-                if (c != 0)
-                    return k.descending ? c > 0 : c < 0;
-            }
-            return false;
-        });
-    }
+    if (!m_keys.empty())
+        sortAllRows(n, keptKeys, keptFolded);
+    else
+        m_sortedValid = false;
+    // Filtering keeps the order: a filter typed costs one pass over the kept order, no sorting.
+    auto take = [this](int r) {
+        if (m_filter.empty() || passesFilter(r))
+            m_order.push_back(r);
+    };
+    if (m_keys.empty())
+        for (int r = 0; r < n; ++r)
+            take(r);
+    else
+        for (int r : m_sorted)
+            take(r);
 
     m_position.assign(size_t(n), -1);
     for (size_t i = 0; i < m_order.size(); ++i)
@@ -1029,6 +1040,77 @@ void GridModel::relayout()
     endResetModel();
     emit rowsRebuilt();
     emit summariesUpdated();
+}
+
+void GridModel::sortAllRows(int n, std::unordered_map<int, FieldSnapshot>& keptKeys,
+                            std::unordered_map<int, std::vector<QString>>& keptFolded)
+{
+    // The key fields not read yet come from one reading of the source.
+    std::vector<int> missing;
+    for (const SortKey& k : m_keys)
+        if (k.field >= 0 && k.field < m_source->fieldCount() && !m_snapshots.count(k.field)
+            && std::find(missing.begin(), missing.end(), k.field) == missing.end())
+            missing.push_back(k.field);
+    if (missing.size() > 1) {
+        std::vector<FieldSnapshot> read;
+        m_source->fetchColumns(missing, read);
+        for (size_t i = 0; i < missing.size(); ++i)
+            m_snapshots.emplace(missing[i], std::move(read[i]));
+    }
+    const bool sameKeys =
+        m_sortedValid && m_sortedCaseInsensitive == m_caseInsensitive && m_sortedKeys.size() == m_keys.size()
+        && std::equal(m_keys.begin(), m_keys.end(), m_sortedKeys.begin(), [](const SortKey& a, const SortKey& b) {
+               return a.field == b.field && a.descending == b.descending;
+           });
+    bool keep = sameKeys && int(m_sorted.size()) == n;
+    if (keep && !keptKeys.empty()) {
+        // Read anew: the order stands when every key holds what it held.
+        for (const SortKey& k : m_keys) {
+            const FieldSnapshot* now = snapshot(k.field);
+            const auto before = keptKeys.find(k.field);
+            keep = keep && now && before != keptKeys.end() && now->nulls == before->second.nulls
+                   && now->texts == before->second.texts && now->numbers == before->second.numbers;
+        }
+        if (keep)
+            for (auto& [field, folded] : keptFolded)
+                m_folded.emplace(field, std::move(folded));
+    }
+    m_sortedKeys = m_keys;
+    m_sortedCaseInsensitive = m_caseInsensitive;
+    m_sortedValid = true;
+    if (keep)
+        return;
+    // Every snapshot is built and looked up once before sorting, so the comparator only reads
+    // (compareRows looks its key's columns up on each call).
+    struct Key {
+        const FieldSnapshot* snapshot;
+        const std::vector<QString>* folded;
+        bool descending;
+    };
+    std::vector<Key> keys;
+    for (const SortKey& k : m_keys) {
+        const FieldSnapshot* s = snapshot(k.field);
+        keys.push_back({s, s->texts.empty() ? nullptr : &foldedTexts(k.field), k.descending});
+    }
+    m_sorted.resize(size_t(n));
+    std::iota(m_sorted.begin(), m_sorted.end(), 0);
+    std::stable_sort(m_sorted.begin(), m_sorted.end(), [&keys](int a, int b) {
+        for (const Key& k : keys) {
+            const bool na = k.snapshot->isNull(a), nb = k.snapshot->isNull(b);
+            int c = 0;
+            if (na || nb) {
+                c = na == nb ? 0 : (na ? -1 : 1);
+            } else if (k.folded) {
+                c = (*k.folded)[size_t(a)].compare((*k.folded)[size_t(b)]);
+            } else {
+                const double x = k.snapshot->numbers[size_t(a)], y = k.snapshot->numbers[size_t(b)];
+                c = x < y ? -1 : (x > y ? 1 : 0);
+            }
+            if (c != 0)
+                return k.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
 }
 
 void GridModel::buildGroups(Node* node, int level)

@@ -209,6 +209,16 @@ private:
     void renumberRows(int from, int to);
     // The view position the source row takes among m_order (which does not hold it).
     int placeOf(int row) const;
+    // Whether row a comes before row b in the sort (its keys, then the source order).
+    bool sortsBefore(int a, int b) const;
+    // The row goes (again) to its place in the kept order of every row.
+    void placeInSorted(int row);
+    bool isSortKey(int field) const; // of the kept order
+    // Every row of the source in the order of the sort keys (m_sorted), sorted again only when
+    // the keys or their values changed; the key snapshots read before the rows were read anew
+    // are those given.
+    void sortAllRows(int n, std::unordered_map<int, FieldSnapshot>& keptKeys,
+                     std::unordered_map<int, std::vector<QString>>& keptFolded);
     QString filterTextOf(int field, int row) const;
     // A row's text in a key index (from its snapshot), and the index brought up to date
     // after the row's key changed from oldKey.
@@ -268,6 +278,13 @@ private:
         bool descending;
     };
     std::vector<SortKey> m_keys;
+    // Every source row in the order of the sort keys, filtered or not: a filter keeps this
+    // order instead of sorting again. Valid for the keys it was made with while no key value
+    // of a row changed (rows that come in or move are placed in it).
+    std::vector<int> m_sorted;
+    std::vector<SortKey> m_sortedKeys;
+    bool m_sortedCaseInsensitive = true;
+    bool m_sortedValid = false;
     mutable std::unordered_map<int, FieldSnapshot> m_snapshots;
     mutable std::unordered_map<int, std::vector<QString>> m_folded;
     mutable QCache<int, std::vector<QString>> m_rowCache;

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <functional>
+
 using namespace Platform;
 using GridTest::readDelimited;
 using GridTest::zipEntry;
@@ -91,6 +93,7 @@ private slots:
     void filterAndAutoSearch();
     void filterRowTypedPerColumn();
     void filterRowKeepsSnapshotsAndLayout();
+    void keptOrderIsTheOrderOfAFreshSort();
     void enterMovesToTheNextCellOfAnEditableGrid();
     void checkColumnTogglesYAndN();
     void twoTitleLinesMakeTheHeaderTaller();
@@ -508,6 +511,72 @@ void DataGridTest::filterRowKeepsSnapshotsAndLayout()
     QVERIFY(other.grid->loadLayout(file));
     QVERIFY(other.grid->showFilterRow());
     QCOMPARE(other.grid->filterRowText(other.col("Pasture")), QString("nor"));
+}
+
+// The grid keeps the sorted order of every row between layouts (a filter typed does not sort
+// again): after each change it must show what a grid sorting from scratch shows.
+void DataGridTest::keptOrderIsTheOrderOfAFreshSort()
+{
+    HerdGrid h;
+    MemoryRowSource& src = *h.source;
+    const int tag = src.fieldIndex("Tag No"), pasture = src.fieldIndex("Pasture"),
+              birth = src.fieldIndex("Birth Weight");
+    auto sortBy = [](DataGrid& grid, const char* field, SortOrder order) {
+        grid.sortBy(grid.columnByField(field), order);
+    };
+    struct Step {
+        const char* tag;
+        std::function<void(HerdGrid&)> change;
+    };
+    const Step steps[] = {
+        {"sorted by tag", [&](HerdGrid& g) { sortBy(*g.grid, "Tag No", SortOrder::Ascending); }},
+        {"filter typed", [](HerdGrid& g) { g.grid->setFilterRowText(g.col("Pasture"), "o"); }},
+        {"a tag edited, then a filter typed",
+         [&](HerdGrid& g) {
+             src.setValue(2, tag, "A00");
+             g.grid->setFilterRowText(g.col("Pasture"), "or");
+         }},
+        {"read again, the same tags", [&](HerdGrid&) { src.refresh(); }},
+        {"a tag edited in the store, read again",
+         [&](HerdGrid&) {
+             src.suspendUpdates();
+             src.setValue(5, tag, "T99");
+             src.resumeUpdates();
+         }},
+        {"a pasture edited, then a filter typed",
+         [&](HerdGrid& g) {
+             src.setValue(0, pasture, "East");
+             g.grid->setFilterRowText(g.col("Pasture"), "o");
+         }},
+        {"filter cleared", [](HerdGrid& g) { g.grid->clearFilter(); }},
+        {"tag descending", [&](HerdGrid& g) { sortBy(*g.grid, "Tag No", SortOrder::Descending); }},
+        {"case counts", [](HerdGrid& g) { g.grid->setCaseInsensitive(false); }},
+        {"by birth weight, none first", [&](HerdGrid& g) { sortBy(*g.grid, "Birth Weight", SortOrder::Ascending); }},
+        {"a weight edited to a tie",
+         [&](HerdGrid& g) {
+             src.setValue(7, birth, 80.5);
+             g.grid->setFilterRowText(g.col("Pasture"), "t");
+         }},
+        {"a row more",
+         [&](HerdGrid&) {
+             auto rows = GridTest::herdRows();
+             rows.push_back({"000100000000009", "T00", "F", 80.5, 500.0, QVariant(), "North", "-1", {}});
+             src.setRows(rows);
+         }},
+    };
+    for (const Step& step : steps) {
+        step.change(h);
+        // A grid made now over the same rows, sorted and filtered alike, sorts them from scratch.
+        DataGrid fresh;
+        fresh.setSource(&src);
+        for (int c = 0; c < h.grid->columnCount(); ++c)
+            fresh.addColumn(h.grid->column(c)->fieldName());
+        fresh.setCaseInsensitive(h.grid->model()->caseInsensitive());
+        for (GridColumn* c : h.grid->model()->sortColumns())
+            fresh.columnByField(c->fieldName())->setSortOrder(c->sortOrder());
+        fresh.setFilter(h.grid->model()->filter());
+        QVERIFY2(h.grid->model()->viewOrder() == fresh.model()->viewOrder(), step.tag);
+    }
 }
 
 // Decided for every editable grid: Enter goes to the next cell (the next shown column,

@@ -47,6 +47,10 @@ std::vector<int> BulkColumn::textsByRow(std::vector<QString>& texts) const
         texts.push_back(text(sourceRow));
         return int(texts.size()) - 1;
     };
+    // The store reads a text that repeats the row before it into the same block, so a
+    // column's runs of one value (a sex, a pasture) are known by that alone.
+    const QString* lastText = nullptr;
+    Key lastKey{-1, 0};
     for (size_t r = 0; r < values.size(); ++r) {
         const QVariant& v = values[r];
         const int type = v.typeId();
@@ -67,20 +71,34 @@ std::vector<int> BulkColumn::textsByRow(std::vector<QString>& texts) const
             break;
         case QMetaType::QString: {
             const QString* s = static_cast<const QString*>(v.constData());
-            auto it = byText.constFind(*s);
-            if (it == byText.constEnd())
-                it = byText.insert(*s, add(int(r)));
-            byRow[r] = *it;
+            if (lastText && lastText->constData() == s->constData() && lastText->size() == s->size()) {
+                byRow[r] = byRow[r - 1];
+            } else {
+                auto it = byText.constFind(*s);
+                if (it == byText.constEnd())
+                    it = byText.insert(*s, add(int(r)));
+                byRow[r] = *it;
+            }
+            lastText = s;
+            lastKey.type = -1;
             continue;
         }
         default:
             byRow[r] = add(int(r));
+            lastText = nullptr;
+            lastKey.type = -1;
+            continue;
+        }
+        lastText = nullptr;
+        if (key == lastKey) {
+            byRow[r] = byRow[r - 1];
             continue;
         }
         auto [it, added] = byValue.try_emplace(key, 0);
         if (added)
             it->second = add(int(r));
         byRow[r] = it->second;
+        lastKey = key;
     }
     return byRow;
 }

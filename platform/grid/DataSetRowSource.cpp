@@ -244,7 +244,7 @@ void DataSetRowSource::fetchValues(const std::vector<int>& fields, std::vector<s
 {
     try {
         const int n = rowCount();
-        out.assign(fields.size(), std::vector<QVariant>(size_t(n)));
+        out.assign(fields.size(), {});
         if (n == 0)
             return;
         std::vector<int> stored; // the data fields, read at once
@@ -270,12 +270,15 @@ void DataSetRowSource::fetchValues(const std::vector<int>& fields, std::vector<s
                 if (sameRows) {
                     column = std::move(values[k]);
                 } else {
+                    column.resize(size_t(n));
                     for (int s = 0; s < count; ++s)
                         column[size_t(gridRow(s))] = std::move(values[k][size_t(s)]);
                 }
                 filled[targets[k]] = 1;
             }
         }
+        for (std::vector<QVariant>& column : out)
+            column.resize(size_t(n));
         // The record being edited or inserted shows its edit buffer, not the store.
         const int current = m_dataSet->isEditing() ? currentRow() : -1;
         for (size_t i = 0; i < fields.size(); ++i) {

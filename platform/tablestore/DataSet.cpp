@@ -1536,10 +1536,26 @@ std::vector<std::vector<QVariant>> DataSet::columnValues(const std::vector<int>&
     std::vector<std::vector<QVariant>> out(fieldIndexes.size());
     if (state_ == State::Inactive)
         return out;
+    // The values come in the store's order, which is mostly the dataset's own: each is
+    // appended while they keep to it (one pass over the memory of a column of the whole
+    // herd), and put in its row once one does not.
+    const size_t rows = rows_.size();
     for (size_t i = 0; i < fieldIndexes.size(); ++i)
         if (fieldIndexes[i] >= 0 && fieldIndexes[i] < int(fields_.size()))
-            out[i].resize(rows_.size());
-    readColumns(fieldIndexes, [&out](int row, size_t i, const QVariant& value) { out[i][size_t(row)] = value; });
+            out[i].reserve(rows);
+    readColumns(fieldIndexes, [&out, rows](int row, size_t i, const QVariant& value) {
+        std::vector<QVariant>& column = out[i];
+        if (size_t(row) == column.size()) {
+            column.push_back(value);
+            return;
+        }
+        if (column.size() < rows)
+            column.resize(rows);
+        column[size_t(row)] = value;
+    });
+    for (size_t i = 0; i < fieldIndexes.size(); ++i)
+        if (fieldIndexes[i] >= 0 && fieldIndexes[i] < int(fields_.size()))
+            out[i].resize(rows);
     return out;
 }
 

@@ -1094,23 +1094,58 @@ void GridModel::sortAllRows(int n, std::unordered_map<int, FieldSnapshot>& keptK
     }
     m_sorted.resize(size_t(n));
     std::iota(m_sorted.begin(), m_sorted.end(), 0);
-    std::stable_sort(m_sorted.begin(), m_sorted.end(), [&keys](int a, int b) {
-        for (const Key& k : keys) {
-            const bool na = k.snapshot->isNull(a), nb = k.snapshot->isNull(b);
-            int c = 0;
-            if (na || nb) {
-                c = na == nb ? 0 : (na ? -1 : 1);
-            } else if (k.folded) {
-                c = (*k.folded)[size_t(a)].compare((*k.folded)[size_t(b)]);
-            } else {
-                const double x = k.snapshot->numbers[size_t(a)], y = k.snapshot->numbers[size_t(b)];
-                c = x < y ? -1 : (x > y ? 1 : 0);
-            }
-            if (c != 0)
-                return k.descending ? c > 0 : c < 0;
+    // The sign of rows a and b on one key, in the key's direction.
+    const auto compareOn = [](const Key& k, int a, int b) {
+        const bool na = k.snapshot->isNull(a), nb = k.snapshot->isNull(b);
+        int c = 0;
+        if (na || nb) {
+            c = na == nb ? 0 : (na ? -1 : 1);
+        } else if (k.folded) {
+            c = (*k.folded)[size_t(a)].compare((*k.folded)[size_t(b)]);
+        } else {
+            const double x = k.snapshot->numbers[size_t(a)], y = k.snapshot->numbers[size_t(b)];
+            c = x < y ? -1 : (x > y ? 1 : 0);
         }
-        return false;
-    });
+        return k.descending ? -c : c;
+    };
+    // Rows that come in the order of the leading keys already (a dataset ordered by the
+    // grouped columns) keep their runs of equal leading keys where they are, and only each
+    // run is sorted by the keys after them: the same order as a stable sort of all the rows
+    // by every key, for far fewer and cheaper comparisons.
+    size_t inOrder = keys.size();
+    for (size_t i = 1; i < m_sorted.size() && inOrder > 0; ++i)
+        for (size_t k = 0; k < inOrder; ++k) {
+            const int c = compareOn(keys[k], m_sorted[i - 1], m_sorted[i]);
+            if (c > 0)
+                inOrder = k;
+            if (c != 0)
+                break;
+        }
+    const auto sortRange = [&](std::vector<int>::iterator from, std::vector<int>::iterator to, size_t firstKey) {
+        std::stable_sort(from, to, [&](int a, int b) {
+            for (size_t k = firstKey; k < keys.size(); ++k)
+                if (const int c = compareOn(keys[k], a, b))
+                    return c < 0;
+            return false;
+        });
+    };
+    if (inOrder == 0) {
+        sortRange(m_sorted.begin(), m_sorted.end(), 0);
+    } else if (inOrder < keys.size()) {
+        const auto sameLeading = [&](int a, int b) {
+            for (size_t k = 0; k < inOrder; ++k)
+                if (compareOn(keys[k], a, b) != 0)
+                    return false;
+            return true;
+        };
+        for (auto run = m_sorted.begin(); run != m_sorted.end();) {
+            auto end = run + 1;
+            while (end != m_sorted.end() && sameLeading(*run, *end))
+                ++end;
+            sortRange(run, end, inOrder);
+            run = end;
+        }
+    }
 }
 
 void GridModel::buildGroups(Node* node, int level)

@@ -81,6 +81,7 @@ private slots:
     void shiftClickAddsSortLevels();
     void sortingFromCodeRebuildsOnce();
     void groupingWithGroupAndFooterTotals();
+    void groupedRowsSortWhateverOrderTheyCameIn();
     void summaryOverAnotherField();
     void layoutRoundTripThroughIniFile();
     void layoutFileCountsAreBoundedByTheGrid();
@@ -188,6 +189,53 @@ void DataGridTest::groupingWithGroupAndFooterTotals()
     QCOMPARE(m->data(northF).toString(), QString("Sex : F"));
     h.grid->clearGrouping();
     QCOMPARE(m->rowCount(), 8);
+}
+
+// Grouped rows sorted by a column come out the same whether the source gives them in the
+// groups' order (as a dataset ordered by the grouped column does), fully sorted already, or
+// in no order: equal weights keep the source's order, empty weights come first ascending.
+void DataGridTest::groupedRowsSortWhateverOrderTheyCameIn()
+{
+    const auto row = [](const char* tag, const char* pasture, const QVariant& weight) {
+        return std::vector<QVariant>{QString("0001") + tag, tag, "F", weight, {}, {}, pasture, "-1", {}};
+    };
+    const struct {
+        const char* tag;
+        std::vector<std::vector<QVariant>> rows;
+        SortOrder order;
+        QStringList expected;
+    } cases[] = {
+        {"in the groups' order",
+         {row("A", "East", 90.0), row("B", "East", 80.0), row("C", "North", 70.0), row("D", "North", {}),
+          row("E", "North", 70.0), row("F", "South", 60.0)},
+         SortOrder::Ascending,
+         {"B", "A", "D", "C", "E", "F"}},
+        {"sorted already",
+         {row("B", "East", 80.0), row("A", "East", 90.0), row("D", "North", {}), row("C", "North", 70.0),
+          row("E", "North", 70.0), row("F", "South", 60.0)},
+         SortOrder::Ascending,
+         {"B", "A", "D", "C", "E", "F"}},
+        {"in no order",
+         {row("F", "South", 60.0), row("C", "North", 70.0), row("A", "East", 90.0), row("D", "North", {}),
+          row("B", "East", 80.0), row("E", "North", 70.0)},
+         SortOrder::Ascending,
+         {"B", "A", "D", "C", "E", "F"}},
+        {"in the groups' order, descending",
+         {row("A", "East", 90.0), row("B", "East", 80.0), row("C", "North", 70.0), row("D", "North", {}),
+          row("E", "North", 70.0), row("F", "South", 60.0)},
+         SortOrder::Descending,
+         {"A", "B", "C", "E", "D", "F"}},
+    };
+    for (const auto& c : cases) {
+        HerdGrid h;
+        h.source->setRows(c.rows);
+        h.grid->beginUpdate();
+        h.grid->groupBy(h.col("Pasture"));
+        h.col("Birth Weight")->setSortOrder(c.order);
+        h.grid->endUpdate();
+        QVERIFY2(h.tagsInViewOrder() == c.expected,
+                 qPrintable(QString("%1: %2").arg(c.tag, h.tagsInViewOrder().join(' '))));
+    }
 }
 
 void DataGridTest::summaryOverAnotherField()

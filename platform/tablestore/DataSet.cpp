@@ -1612,14 +1612,18 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
                                              condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + condition));
     st.bindAll(params);
     std::vector<char> seen(rows_.size(), 0);
-    // A column repeats its text row after row (a pasture, a season, a date): a repeat shares
-    // the value read before instead of converting the same bytes again.
-    struct Last {
-        std::string bytes;
-        QVariant value;
-        bool valid = false;
+    // A column repeats its texts (a pasture, a season, a date): a text met before shares the
+    // value read then instead of converting the same bytes again. The texts of a column are
+    // kept only up to a number: past it (tag numbers, keys) only a repeat of the row before
+    // is shared.
+    constexpr size_t KeptTexts = 4096;
+    struct Seen {
+        std::unordered_map<std::string, QVariant> values;
+        QVariant pastKept; // a text past the kept ones
+        std::string lastBytes;
+        const QVariant* last = nullptr;
     };
-    std::vector<Last> last(stored.size());
+    std::vector<Seen> texts(stored.size());
     {
         const StatementReset resetAtEnd(st);
         while (st.step()) {
@@ -1636,13 +1640,20 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
                     continue;
                 }
                 const std::string_view text = st.bytes(col);
-                Last& l = last[k];
-                if (!l.valid || std::string_view(l.bytes) != text) {
-                    l.bytes.assign(text);
-                    l.value = toTyped(type, QVariant(QString::fromUtf8(text.data(), qsizetype(text.size()))));
-                    l.valid = true;
+                Seen& t = texts[k];
+                if (!t.last || std::string_view(t.lastBytes) != text) {
+                    const auto convert = [&] {
+                        return toTyped(type, QVariant(QString::fromUtf8(text.data(), qsizetype(text.size()))));
+                    };
+                    t.lastBytes.assign(text);
+                    if (const auto found = t.values.find(t.lastBytes); found != t.values.end())
+                        t.last = &found->second;
+                    else if (t.values.size() < KeptTexts)
+                        t.last = &t.values.emplace(t.lastBytes, convert()).first->second;
+                    else
+                        t.last = &(t.pastKept = convert());
                 }
-                take(int(at), i, l.value);
+                take(int(at), i, *t.last);
             }
         }
     }

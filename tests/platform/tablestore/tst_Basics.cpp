@@ -62,3 +62,39 @@ TEST_F(StoreFixture, TypedBindsStoreWhatVariantBindsStore)
     EXPECT_THROW(two.bindText(3, u"x"), StoreError);
     EXPECT_THROW(two.bindInteger(0, 1), StoreError);
 }
+
+// A whole column read at once gives each row the value read alone, also where texts come
+// back again rows apart, where a text is empty, and past the number of texts a column keeps
+// (every tag is different there).
+TEST_F(StoreFixture, ColumnsReadAtOnceGiveEveryRowItsOwnValue)
+{
+    db->execute(QStringLiteral(
+        "CREATE TABLE \"Stays\" (\"Pasture\" ALPHA_TEXT(40), \"Moved\" DATE_TEXT, \"Tag\" ALPHA_TEXT(30))"));
+    {
+        Transaction tr(*db);
+        Statement insert(*db, QStringLiteral("INSERT INTO \"Stays\" VALUES (?, ?, ?)"));
+        const QStringList pastures = {QStringLiteral("North"), QStringLiteral("South"), QString()};
+        for (int i = 0; i < 6000; ++i) {
+            insert.reset();
+            insert.bindText(1, pastures[i % 3])
+                .bindText(2, QDate(2004, 1, 1).addDays(i % 7).toString(Qt::ISODate))
+                .bindText(3, QStringLiteral("T%1").arg(i));
+            insert.execute();
+        }
+        tr.commit();
+    }
+    db->execute(QStringLiteral("UPDATE \"Stays\" SET \"Pasture\" = '' WHERE rowid % 5 = 0"));
+    Query q(db->name(), QStringLiteral("SELECT \"Pasture\", \"Moved\", \"Tag\" FROM \"Stays\""));
+    q.setSession(&session);
+    q.open();
+    ASSERT_EQ(q.recordCount(), 6000);
+    const std::vector<int> fields = {0, 1, 2};
+    const auto atOnce = q.columnValues(fields);
+    for (int r = 0; r < q.recordCount(); ++r)
+        for (size_t i = 0; i < fields.size(); ++i)
+            ASSERT_EQ(atOnce[i][size_t(r)], q.valueAt(r, fields[i])) << "row " << r << ", column " << i;
+    EXPECT_EQ(atOnce[0][7].toString(), QStringLiteral("South"));
+    EXPECT_EQ(atOnce[0][4].toString(), QString());
+    EXPECT_EQ(atOnce[1][9].toDate(), QDate(2004, 1, 3));
+    EXPECT_EQ(atOnce[2][5999].toString(), QStringLiteral("T5999"));
+}

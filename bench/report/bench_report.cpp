@@ -41,9 +41,10 @@
 // raw-SQLite read of the stays joined as "View Animals In Pastures" shows them.
 // PASTORIN_BENCH_ONLY=move times only the move of animals into a new herd database against
 // its raw-SQLite copy and delete (PASTORIN_BENCH_RUNS runs), and the backup before it.
-// PASTORIN_BENCH_ONLY=save times only opening, the Livestock screen's first paint and next
-// animal, saving one animal and new animals from Vital Stats: the rows whose cost must not
-// grow with the herd.
+// PASTORIN_BENCH_ONLY=save times only opening, the Livestock screen's first paint, next
+// animal and first switch to Pedigree, saving one animal, and the Vital Stats page's parent
+// lists and new animals: the rows whose cost must not grow with the herd, or grows with it
+// alone.
 // PASTORIN_BENCH_ONLY=print times only the printouts of the animals grid to PDF, sorted by tag
 // and grouped by pasture (PASTORIN_BENCH_RUNS runs each, median), with each file's size;
 // PASTORIN_BENCH_KEEP_PRINTS=<folder> keeps the first PDF of each there for comparing prints.
@@ -336,6 +337,23 @@ void saveRows(const SaveTimes& saved, int saves)
         QStringLiteral("<= %1 ms").arg(goals.saveSlowest), QString(), measured && saved.slowestMs <= goals.saveSlowest);
 }
 
+void pedigreeRow(const ScreenTimes& screen)
+{
+    row(QStringLiteral("first switch to Pedigree, tree painted"), ms(screen.firstPedigreeMs),
+        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(),
+        screen.pedigreePainted && screen.firstPedigreeMs <= goals.screenFirstPaint);
+}
+
+void parentListRows(const VitalStatsTimes& vital)
+{
+    row(QStringLiteral("dam list entered, dropped down (%1 rows)").arg(vital.damRows), ms(vital.damDropDownMs),
+        QStringLiteral("<= %1 ms").arg(goals.listDropDown), QString(),
+        vital.shown && vital.damDropDownMs <= goals.listDropDown);
+    row(QStringLiteral("sire list entered, dropped down (%1 rows)").arg(vital.sireRows), ms(vital.sireDropDownMs),
+        QStringLiteral("<= %1 ms").arg(goals.listDropDown), QString(),
+        vital.shown && vital.sireDropDownMs <= goals.listDropDown);
+}
+
 void newAnimalRows(const VitalStatsTimes& vital)
 {
     row(QStringLiteral("new animal saved from Vital Stats, median of %1").arg(vital.saves), ms(vital.saveNewMedianMs),
@@ -411,8 +429,9 @@ int searchRowsOnly(const QString& master)
     return 0;
 }
 
-// The rows of PASTORIN_BENCH_ONLY=save: opening, the Livestock screen's first paint and its
-// moves to the next animal, saving one animal and new animals saved from Vital Stats.
+// The rows of PASTORIN_BENCH_ONLY=save: opening, the Livestock screen's first paint, its moves
+// to the next animal and its first switch to Pedigree, saving one animal, the parent lists and
+// new animals saved from Vital Stats.
 int saveRowsOnly(double openMs, int animals, int saves, const QString& prefix,
                  const Platform::MessageRecorder& messages)
 {
@@ -422,7 +441,9 @@ int saveRowsOnly(double openMs, int animals, int saves, const QString& prefix,
     header();
     openRow(openMs);
     livestockScreenRows(screen);
+    pedigreeRow(screen);
     saveRows(saved, saves);
+    parentListRows(vital);
     newAnimalRows(vital);
     std::printf("\nNext animal slowest %.2f ms; new animal from Vital Stats slowest %.2f ms; saves: going to the "
                 "animal %.2f ms median. Messages: %s\n",
@@ -813,9 +834,7 @@ int main(int argc, char** argv)
         ms(medical.nextAnimalMedianMs), QStringLiteral("<= %1 ms").arg(goals.nextAnimalMedian), QString(),
         medical.moves > 0 && medical.nextAnimalMedianMs <= goals.nextAnimalMedian);
     filterRowRow(screen);
-    row(QStringLiteral("first switch to Pedigree, tree painted"), ms(screen.firstPedigreeMs),
-        QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(),
-        screen.pedigreePainted && screen.firstPedigreeMs <= goals.screenFirstPaint);
+    pedigreeRow(screen);
     row(QStringLiteral("Compare ADG page, %1 animals with bars, first paint").arg(compareADG.rows),
         ms(compareADG.firstPaintMs), QStringLiteral("<= %1 ms").arg(goals.screenFirstPaint), QString(),
         compareADG.shown && compareADG.rows > 0 && compareADG.firstPaintMs <= goals.screenFirstPaint);
@@ -847,12 +866,7 @@ int main(int argc, char** argv)
     }
     pastureScreenRows(pasture);
     saveRows(saved, saves);
-    row(QStringLiteral("dam list entered, dropped down (%1 rows)").arg(vital.damRows), ms(vital.damDropDownMs),
-        QStringLiteral("<= %1 ms").arg(goals.listDropDown), QString(),
-        vital.shown && vital.damDropDownMs <= goals.listDropDown);
-    row(QStringLiteral("sire list entered, dropped down (%1 rows)").arg(vital.sireRows), ms(vital.sireDropDownMs),
-        QStringLiteral("<= %1 ms").arg(goals.listDropDown), QString(),
-        vital.shown && vital.sireDropDownMs <= goals.listDropDown);
+    parentListRows(vital);
     newAnimalRows(vital);
     if (!backup.error.isEmpty()) {
         row(QStringLiteral("backup and restore"), QStringLiteral("failed"), QString(), QString(), false);

@@ -455,13 +455,44 @@ void TreeList::setSource(GridRowSource* source)
 {
     if (GridRowSource* old = this->source())
         disconnect(old, nullptr, this, nullptr);
+    if (source && !m_shownOnce && !m_heldUntilShown && !isVisible()) {
+        m_heldUntilShown = true;
+        model()->beginUpdate();
+    }
     model()->setSource(source);
     if (source) {
         connect(source, &GridRowSource::currentRowChanged, this, &TreeList::onSourceCurrentChanged);
         connect(source, &GridRowSource::updatesSuspendedChanged, this,
-                [this](bool suspended) { m_view->viewport()->setUpdatesEnabled(!suspended); });
+                [this](bool suspended) { m_view->viewport()->setUpdatesEnabled(!suspended && !m_paintHeld); });
         onSourceCurrentChanged(source->currentRow());
     }
+}
+
+void TreeList::buildIfHeld() const
+{
+    if (!m_heldUntilShown)
+        return;
+    m_heldUntilShown = false;
+    model()->endUpdate();
+    if (m_paintHeld) {
+        m_paintHeld = false;
+        m_view->viewport()->setUpdatesEnabled(!(source() && source()->updatesSuspended()));
+    }
+}
+
+void TreeList::showEvent(QShowEvent* event)
+{
+    m_shownOnce = true;
+    if (m_heldUntilShown && !m_paintHeld) {
+        // Built when the events of the showing are done, before the tree paints: a screen
+        // that changes the rows' order as the page shows (the pedigree's parent index) has
+        // the tree built once, in that order.
+        m_paintHeld = true;
+        m_view->viewport()->setUpdatesEnabled(false);
+        QMetaObject::invokeMethod(
+            this, [this] { buildIfHeld(); }, Qt::QueuedConnection);
+    }
+    GridView::showEvent(event);
 }
 
 GridColumn* TreeList::addColumn(const QString& fieldName, const QString& caption, const QString& name)
@@ -512,6 +543,7 @@ void TreeList::syncHeader()
 
 void TreeList::expandAll()
 {
+    buildIfHeld();
     m_expandedAll = true;
     m_view->expandAll();
 }
@@ -535,6 +567,7 @@ void TreeList::collapseAll()
 
 int TreeList::currentSourceRow() const
 {
+    buildIfHeld();
     return m_tree->sourceRow(m_view->currentIndex());
 }
 
@@ -545,6 +578,7 @@ bool TreeList::setCurrentSourceRow(int sourceRow)
 
 void TreeList::gotoFirst()
 {
+    buildIfHeld();
     const QModelIndex first = m_tree->index(0, 0);
     if (first.isValid())
         setCurrentSourceRow(m_tree->sourceRow(first));
@@ -552,6 +586,7 @@ void TreeList::gotoFirst()
 
 void TreeList::gotoLast()
 {
+    buildIfHeld();
     QModelIndex last = m_tree->index(m_tree->rowCount() - 1, 0);
     while (last.isValid() && m_view->isExpanded(last) && m_tree->rowCount(last) > 0)
         last = m_tree->index(m_tree->rowCount(last) - 1, 0, last);
@@ -561,6 +596,7 @@ void TreeList::gotoLast()
 
 void TreeList::gotoPrior()
 {
+    buildIfHeld();
     const QModelIndex above = m_view->indexAbove(m_view->currentIndex());
     if (above.isValid())
         setCurrentSourceRow(m_tree->sourceRow(above));
@@ -568,6 +604,7 @@ void TreeList::gotoPrior()
 
 void TreeList::gotoNext()
 {
+    buildIfHeld();
     const QModelIndex current = m_view->currentIndex();
     const QModelIndex below = current.isValid() ? m_view->indexBelow(current) : m_tree->index(0, 0);
     if (below.isValid())
@@ -576,17 +613,20 @@ void TreeList::gotoNext()
 
 int TreeList::currentParentRow() const
 {
+    buildIfHeld();
     return m_tree->sourceRow(m_view->currentIndex().parent());
 }
 
 int TreeList::currentParentChildCount() const
 {
+    buildIfHeld();
     const QModelIndex parent = m_view->currentIndex().parent();
     return parent.isValid() ? m_tree->rowCount(parent.siblingAtColumn(0)) : -1;
 }
 
 bool TreeList::revealParentOfCurrent(int maxChildren)
 {
+    buildIfHeld();
     const QModelIndex parent = m_view->currentIndex().parent();
     if (!parent.isValid() || m_tree->rowCount(parent.siblingAtColumn(0)) > maxChildren)
         return false;
@@ -689,7 +729,8 @@ void TreeList::restoreDefaults()
 
 void TreeList::refresh(bool expand)
 {
-    const int row = currentSourceRow();
+    // A tree not built yet reads the fresh rows when it is built.
+    const int row = m_tree->sourceRow(m_view->currentIndex());
     model()->beginUpdate();
     if (GridRowSource* src = source())
         src->refresh();
@@ -712,6 +753,7 @@ void TreeList::onSourceCurrentChanged(int row)
 
 void TreeList::autoSearchKey(const QString& text)
 {
+    buildIfHeld();
     const QString wanted = searchTextAfter(text);
     const QModelIndex current = m_view->currentIndex();
     GridColumn* col = column(current.isValid() ? current.column() : m_view->header()->logicalIndex(0));

@@ -85,8 +85,15 @@ public:
     explicit TreeList(QWidget* parent = nullptr);
     ~TreeList() override;
 
+    // A tree bound while hidden builds its nodes when it is first shown or first asked for
+    // them (treeModel(), the current node, printing): a hidden tree over a big herd costs
+    // nothing until then. Once built it follows every change, shown or not.
     void setSource(GridRowSource* source) override;
-    TreeListModel* treeModel() const { return m_tree; }
+    TreeListModel* treeModel() const
+    {
+        buildIfHeld();
+        return m_tree;
+    }
     GridModel* model() const override { return m_tree->columns(); }
     QTreeView* view() const override { return m_view; }
 
@@ -130,11 +137,13 @@ public:
     PrintTable printTable(const std::vector<GridColumn*>& columns) const override;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void writeLayout(IniFile& ini, const QString& section) const override;
     void readLayout(const IniFile& ini, const QString& section) override;
     bool hasDefaults() const override;
 
 private:
+    void buildIfHeld() const;
     void syncHeader();
     void onSourceCurrentChanged(int row);
     void autoSearchKey(const QString& text);
@@ -142,6 +151,11 @@ private:
     TreeListModel* m_tree;
     QTreeView* m_view;
     bool m_syncingHeader = false;
+    // From a binding while the tree has never been shown to its first showing (or the first
+    // question on its nodes), the columns' model holds its rows.
+    mutable bool m_heldUntilShown = false;
+    mutable bool m_paintHeld = false; // shown, its build queued
+    bool m_shownOnce = false;
     std::unique_ptr<GridColumnDefaults> m_defaults;
     // The nodes opened one by one (by the user, or to show the current node), so that
     // collapseAll can close just those; after expandAll every node may be open.

@@ -87,6 +87,7 @@ private slots:
     void sortArrowPointsAsTheGridsDoes();
     void oneColumnChooserForGridAndTree();
     void heldChangesEndInOneRebuildOnTheCurrentRow();
+    void aHiddenTreeIsBuiltWhenFirstShownOrAskedFor();
 };
 
 void TreeListTest::buildsTheTreeUnderTheParentField()
@@ -266,6 +267,7 @@ void TreeListTest::heldChangesEndInOneRebuildOnTheCurrentRow()
     source->setCurrentRow(3); // T07 under t05 under T10
     TreeList tree;
     DataGrid grid;
+    tree.show(); // a hidden tree waits for its showing (below)
     for (GridView* v : std::initializer_list<GridView*>{&tree, &grid})
         for (const char* f : {"Tag No", "Sex", "Pasture"})
             v->addColumn(f);
@@ -301,6 +303,50 @@ void TreeListTest::heldChangesEndInOneRebuildOnTheCurrentRow()
     QCOMPARE(rootsOf(tree, *source), rootsOf(plain.tree, *plain.source));
     QCOMPARE(grid.currentSourceRow(), 3);
     QCOMPARE(tree.currentSourceRow(), 3);
+}
+
+// A tree bound while hidden builds nothing until it is first shown or asked for its nodes;
+// then it builds once, with the rows changed meanwhile and on the current row, and from then
+// on it follows every change, shown or not.
+void TreeListTest::aHiddenTreeIsBuiltWhenFirstShownOrAskedFor()
+{
+    struct Case {
+        const char* tag;
+        std::function<void(TreeList&)> reveal;
+    };
+    const Case cases[] = {
+        {"shown",
+         [](TreeList& t) {
+             t.show();
+             QCoreApplication::processEvents();
+         }},
+        {"asked for its nodes", [](TreeList& t) { t.treeModel(); }},
+        {"asked for its current node", [](TreeList& t) { t.currentSourceRow(); }},
+        {"printed", [](TreeList& t) { printTableOf(t); }},
+    };
+    for (const Case& c : cases) {
+        HerdTree h; // bound while hidden
+        QAbstractItemModel* shown = h.tree.view()->model();
+        QSignalSpy builds(shown, &QAbstractItemModel::modelReset);
+        h.source->appendRow({"000100000000009", "T08", "F", 70.0, {}, QDate(2004, 3, 1), "East", "000100000000004"});
+        h.source->setCurrentRow(8);
+        h.tree.refresh();
+        h.tree.collapseAll();
+        QVERIFY2(builds.isEmpty(), c.tag);
+        QVERIFY2(shown->rowCount() == 0, c.tag);
+
+        c.reveal(h.tree);
+        QVERIFY2(builds.count() == 1, c.tag);
+        QVERIFY2(h.tree.treeModel()->nodeCount() == 9, c.tag);
+        QVERIFY2(h.tree.currentSourceRow() == 8, c.tag); // the new calf, under T07
+        QVERIFY2(h.source->value(h.tree.currentParentRow(), 1).toString() == "T07", c.tag);
+
+        h.tree.hide();
+        h.source->setValue(8, 1, "T09");
+        h.source->appendRow({"000100000000010", "T11", "M", 72.0, {}, QDate(2004, 4, 1), "East", "000100000000001"});
+        QVERIFY2(h.tree.treeModel()->nodeCount() == 10, c.tag);
+        QVERIFY2(h.tree.currentSourceRow() == 9, c.tag);
+    }
 }
 
 QTEST_MAIN(TreeListTest)

@@ -570,3 +570,34 @@ TEST_F(VitalStatsTest, ANewAnimalTakesItsPlaceInTheGridAndUnderItsDamInTheTree)
     EXPECT_EQ(currentAnimal(), calf);
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
 }
+
+// While the Grid View shows, the pedigree tree is not built; an animal saved from the page
+// meanwhile is in it under its dam, as the current animal, when the user turns to Pedigree.
+TEST_F(VitalStatsTest, AnAnimalSavedWhileTheGridShowsIsInTheTreeWhenPedigreeIsShown)
+{
+    const QString cow = addAnimal("Cow1", {{"Sex", "F"}});
+    addAnimal("B2", {{"Sex", "F"}});
+    TfrmLivestockData& form = open();
+    form.pgctlNavigation()->setCurrentWidget(find("tbshtGridView"));
+    Platform::TreeList* tree = form.dxDBPedigreeTreeList();
+    EXPECT_EQ(tree->view()->model()->rowCount(), 0);
+
+    find<QToolButton>("sbNewLivestockRecord")->click();
+    QTest::keyClicks(find<Platform::DBEdit>("dbeTagNo"), "C3");
+    animals().fieldByName("Dam ID").setValue(cow);
+    animals().fieldByName("Dam Tag No").setValue("Cow1");
+    find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+    ASSERT_EQ(animals().state(), ts::DataSet::State::Browse) << m_messages.lastText().toStdString();
+    const QString calf = currentAnimal();
+    EXPECT_EQ(tree->view()->model()->rowCount(), 0);
+
+    form.pgctlNavigation()->setCurrentWidget(find("tbshtPedigree"));
+    QApplication::processEvents();
+    EXPECT_EQ(tree->view()->model()->rowCount(), 2); // Cow1 and B2
+    EXPECT_EQ(currentAnimal(), calf);
+    const int idField = tree->source()->fieldIndex("Animal ID");
+    EXPECT_EQ(tree->source()->value(tree->currentSourceRow(), idField).toString(), calf);
+    ASSERT_GE(tree->currentParentRow(), 0);
+    EXPECT_EQ(tree->source()->value(tree->currentParentRow(), idField).toString(), cow);
+    EXPECT_TRUE(tree->view()->isExpanded(tree->treeModel()->indexOfSourceRow(tree->currentParentRow())));
+}

@@ -10,6 +10,8 @@
 #include "database/pRecordKeys.h"
 #include "database/pVRKCommon.h"
 
+#include "platform/core/Exception.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/dates/RxDates.h"
 #include "platform/tablestore/DataSet.h"
@@ -82,7 +84,8 @@ double GetDamAdjustmentFactor(const QString& Sex, const QDate& DamDateOfBirth, c
         const std::optional<double> factor =
             DamAdjustmentFactor(ReadDamAdjustmentFactors(databaseName), Sex, DamAgeInDays(DamDateOfBirth, DateOfBirth));
         return factor ? *factor : -1.0;
-    } catch (const std::exception&) {
+    } catch (...) {
+        Platform::loggedQuietly("GetDamAdjustmentFactor", "the factor is taken as missing");
         return -1.0;
     }
 }
@@ -140,7 +143,8 @@ QString GetCalculatedWeightDescription(bool Yearling, const QString& databaseNam
             QStringLiteral("Usage_Type"), QStringLiteral("Rate of Gain Desc"),
             SqlCondition(QStringLiteral("UPPER(tbl.\"Usage_Type\") = ?"), {usage.toUpper()}));
         return v.isValid() ? v.toString() : QString();
-    } catch (const std::exception&) {
+    } catch (...) {
+        Platform::loggedQuietly("GetCalculatedWeightDescription", "the calculated weight has no description");
         return QString();
     }
 }
@@ -212,7 +216,8 @@ const QList<TDamFactorRow>& TCalcWeightsRun::Factors()
     if (!d->factors) {
         try {
             d->factors = ReadDamAdjustmentFactors(d->db.name());
-        } catch (const std::exception&) {
+        } catch (...) {
+            Platform::loggedQuietly("TCalcWeightsRun::Factors", "no dam factors: each calf that needs one is refused");
             d->factors = QList<TDamFactorRow>();
         }
     }
@@ -344,7 +349,8 @@ quint8 LoadCalcWeights(const TCalcWeightsAnimal& Animal, recCalcWeights& rec, bo
         if (Yearling)
             rec.YearlingWeight = StoredNumber(Animal.YearlingWeight).value_or(0.0);
         return cwDone;
-    } catch (const std::exception&) {
+    } catch (...) {
+        Platform::loggedQuietly("LoadCalcWeights", "the caller reports the load as failed");
         return cwFailed;
     }
 }
@@ -359,7 +365,8 @@ quint8 LoadCalcWeightsData(DataSet& Animals, recCalcWeights& rec, bool Yearling,
         }
         TCalcWeightsRun run(DatabaseOf(Animals), {});
         return LoadCalcWeights(ReadCalcWeightsAnimal(Animals), rec, Yearling, Missing, run);
-    } catch (const std::exception&) {
+    } catch (...) {
+        Platform::loggedQuietly("LoadCalcWeightsData", "the caller reports the load as failed");
         return cwFailed;
     }
 }
@@ -374,7 +381,8 @@ QString NewHerdRecordKey()
         if (prefix.isEmpty() || counter.isEmpty() || counter == QLatin1String("0"))
             return QString();
         return prefix + counter;
-    } catch (const std::exception&) {
+    } catch (...) {
+        Platform::loggedQuietly("NewHerdRecordKey", "no key: the caller refuses the row that needed it");
         return QString();
     }
 }
@@ -404,7 +412,8 @@ quint8 CalculateAdjustedWeaningWeight(recCalcWeights& rec, TCalcWeightsRun& run)
         if (code != cwDone)
             return code;
         return run.Store(rec, rec.DateOfBirth.addDays(205), rec.AdjustedWeight, 205, false);
-    } catch (const std::exception&) {
+    } catch (...) {
+        Platform::loggedQuietly("CalculateAdjustedWeaningWeight", "the caller reports the step as failed");
         return cwFailed;
     }
 }
@@ -418,9 +427,12 @@ quint8 CalculateAdjustedYearlingWeight(recCalcWeights& rec, TCalcWeightsRun& run
         if (code != cwDone)
             return code;
         return run.Store(rec, rec.DateOfBirth.addDays(365), weight, 365, true);
-    } catch (const std::exception& e) {
+    } catch (...) {
+        Platform::loggedQuietly("CalculateAdjustedYearlingWeight", "the caller reports it with the weight's name");
+        QString why;
+        Platform::currentExceptionMessage(why);
         rec.Message = QStringLiteral("Error: cannot calculate the \"") + rec.WeightDescription
-                      + QStringLiteral("\"\r\n\r\n") + QString::fromUtf8(e.what());
+                      + QStringLiteral("\"\r\n\r\n") + why;
         return cwFailed;
     }
 }
@@ -533,10 +545,11 @@ quint8 CalculateAnimalAdjustedWeights(const TCalcWeightsAnimal& Animal, TCalcWei
         if (ShowMessages)
             Platform::messages().showInformation(QStringLiteral("Successfully calculated the adjusted weights."));
         return cwDone;
-    } catch (const std::exception&) {
+    } catch (...) {
         Message = QStringLiteral("Error: cannot calculate the adjusted weights.");
-        ShowError(Message + QStringLiteral("\r\nPlease contact Tolvane Development for support."), Source,
-                  ShowMessages);
+        Platform::reportFailure("CalculateAnimalAdjustedWeights",
+                                Message + QStringLiteral("\r\nPlease contact Tolvane Development for support."),
+                                ShowMessages);
         return cwFailed;
     }
 }
@@ -559,10 +572,11 @@ quint8 CalculateAdjustedWeights(DataSet& Animals, bool CalcYearling, bool UseDam
         return CalculateAnimalAdjustedWeights(
             ReadCalcWeightsAnimal(Animals), run, CalcYearling, UseDamFactors, ShowMessages, Message, Missing,
             [&Animals](bool show, QString& message) { return updateFigures(Animals, show, message); });
-    } catch (const std::exception&) {
+    } catch (...) {
         Message = QStringLiteral("Error: cannot calculate the adjusted weights.");
-        ShowError(Message + QStringLiteral("\r\nPlease contact Tolvane Development for support."), Source,
-                  ShowMessages);
+        Platform::reportFailure("CalculateAdjustedWeights",
+                                Message + QStringLiteral("\r\nPlease contact Tolvane Development for support."),
+                                ShowMessages);
         return cwFailed;
     }
 }

@@ -112,7 +112,8 @@ private:
                 return;
             m_idRow = row.toLongLong();
             m_counter = counter.toLongLong();
-        } catch (const std::exception&) {
+        } catch (...) {
+            Platform::loggedQuietly("RunKeys::start", "no keys: each row of the run that needs one is refused");
             m_counter = 0;
         }
     }
@@ -173,12 +174,14 @@ public:
                     Platform::messages().showInformation(Message);
             }
             return true;
-        } catch (const std::exception&) {
+        } catch (...) {
             m_weighings.reset();
-            ShowError(QStringLiteral("Error: cannot calculate the Average Daily Gain for the animal: ") + a.tagNo,
-                      Source, ShowMessages);
+            Platform::reportFailure("RunFigures::update",
+                                    QStringLiteral("Error: cannot calculate the Average Daily Gain for the animal: ")
+                                        + a.tagNo,
+                                    ShowMessages);
             Message = RecentWeightError;
-            ShowError(Message, Source, ShowMessages);
+            Platform::reportFailure("RunFigures::update", Message, ShowMessages);
             return false;
         }
     }
@@ -216,7 +219,8 @@ void refreshModuleTables(bool animalsToo)
 }
 
 // One animal's copy of its vital-stats weights; false when a row could not be written.
-bool copyAnimal(RunAnimal& a, Statement& exists, Statement& insert, RunKeys& keys, RunFigures& figures)
+bool copyAnimal(RunAnimal& a, Statement& exists, Statement& insert, RunKeys& keys, RunFigures& figures,
+                Platform::FailureTally& failures)
 {
     const QList<TVitalStatsWeighing> rows =
         VitalStatsWeighings(a.dateOfBirth, a.birthWeight, a.weaningWeight, a.weaningDate, a.yearlingWeight);
@@ -239,7 +243,8 @@ bool copyAnimal(RunAnimal& a, Statement& exists, Statement& insert, RunKeys& key
             insert.bindAll({key, a.animalID, row.dateWeighed, row.description, row.weight, a.units, row.daysFromBirth});
             insert.execute();
         }
-    } catch (const std::exception&) {
+    } catch (...) {
+        failures.note();
         exists.reset();
         insert.reset();
         return false;
@@ -330,15 +335,20 @@ bool CopyWeightsForAllAnimals()
         Statement insert(db, QStringLiteral("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", "
                                             "\"Date_Weighed\", \"Weight_Description\", \"Weight\", \"Weight_Units\", "
                                             "\"Days_From_Birth\") VALUES (?,?,?,?,?,?,?)"));
-        RunKeepingWrites(db, [&] {
-            for (RunAnimal& a : animals) {
-                if (!copyAnimal(a, exists, insert, keys, figures)) {
-                    allCopied = false;
-                    ShowError(CopyRunError, Source, false);
+        {
+            // Each failed animal is reported below; why its rows were not written is logged
+            // once, and the tally ends before the user is offered the log.
+            Platform::FailureTally failures("CopyWeightsForAllAnimals", "the animal's weighings are not all written");
+            RunKeepingWrites(db, [&] {
+                for (RunAnimal& a : animals) {
+                    if (!copyAnimal(a, exists, insert, keys, figures, failures)) {
+                        allCopied = false;
+                        ShowError(CopyRunError, Source, false);
+                    }
+                    StepProgressBar();
                 }
-                StepProgressBar();
-            }
-        });
+            });
+        }
         CloseProgressBar();
         Platform::messages().showInformation(QStringLiteral("Done copying Weights from Vital Stats for all animals."));
         refreshModuleTables(true);

@@ -375,6 +375,9 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
             Statement updateRecentWeight(
                 db, QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
 
+            // The run goes on past an animal whose most recent weight fails: logged once.
+            Platform::FailureTally recentWeightFailures("CalculateAverageDailyGainForAllAnimals",
+                                                        "named in the run's log");
             for (const RunAnimal& a : animals) {
                 QList<WeighingRow> rows;
                 bool rowsRead = true;
@@ -447,7 +450,7 @@ bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
                         updateRecentWeight.execute();
                     }
                 } catch (...) {
-                    Platform::loggedQuietly("CalculateAverageDailyGainForAllAnimals", "named in the run's log");
+                    recentWeightFailures.note();
                     // Offered with the log: a stale most recent weight must not pass unseen.
                     allOK = false;
                     log.Add(QStringLiteral("Error: cannot update the most recent weight for this animal."));

@@ -1218,8 +1218,10 @@ void RemoveBackupLeftovers()
                     listed << st.text(0);
         }
         common.close();
-    } catch (const StoreError&) {
+    } catch (...) {
         // Without the list nothing but the staging folders of listed databases is removed.
+        Platform::loggedQuietly("RemoveBackupLeftovers",
+                                "the database list is unread: every database folder of the program is kept");
         listed.clear();
         for (const QString& name :
              QDir(GetApplicationFolder()).entryList({QStringLiteral("DB_*")}, QDir::Dirs | QDir::NoDotAndDotDot))

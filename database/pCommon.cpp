@@ -37,9 +37,7 @@ QString GetErrorLogFileName()
 
 void ShowError(const QString& message, const QString& source, bool showBox)
 {
-    // The source names the reporter for the reader of the code; the log does not keep it.
-    Q_UNUSED(source);
-    Platform::reportError(message, showBox);
+    Platform::reportError(message, showBox, source);
 }
 
 // ---- log file ---------------------------------------------------------------------

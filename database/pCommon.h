@@ -18,8 +18,8 @@
 // message of the exception being handled, when called inside a catch block), beeps,
 // and when showBox is true resets the cursor, closes the progress window and shows
 // the error box. The line is written before the box is shown, so a program killed
-// while the box is open keeps it. The source names the reporter; it is not logged.
-// Never throws.
+// while the box is open keeps it. The source names the reporter and ends the line in
+// brackets, so support can tell where a report came from. Never throws.
 void ShowError(const QString& message, const QString& source, bool showBox = true);
 
 // The time stamp of an error log line: "Jul. 4, 2003, at 02:05 PM".

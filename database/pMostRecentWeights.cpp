@@ -200,11 +200,12 @@ bool UpdateAllMostRecentWeights(DataSet& Animals)
         {
             RunKeepingWrites(db, [&] {
                 MostRecentWeightWriter writer(db);
+                Platform::FailureTally failures("UpdateAllMostRecentWeights", "named in the results log");
                 for (const MostRecentWeightRow& a : animals) {
                     try {
                         writer.write(a);
                     } catch (...) {
-                        Platform::loggedQuietly("UpdateAllMostRecentWeights", "named in the results log");
+                        failures.note();
                         allOK = false;
                         lines.append(QStringLiteral("Cannot update the most recent weight for: ") + a.tagNo);
                     }

@@ -41,11 +41,11 @@ bool writeLog(const QString& message, const QString& source, const QString* exce
 
 } // namespace
 
-bool appendErrorLog(const QString& message, const QString& source)
+bool appendErrorLog(const QString& message, const QString& source, bool withException)
 {
     try {
         QString exceptionText;
-        const bool handling = currentExceptionMessage(exceptionText);
+        const bool handling = withException && currentExceptionMessage(exceptionText);
         return writeLog(message, source, handling ? &exceptionText : nullptr);
     } catch (...) {
         return false;

@@ -15,9 +15,10 @@ QString errorLogFileName();
 // Appends the report to the log: the time stamp, two blanks and the message, then, when
 // called inside a catch block whose exception carries a message, the line
 // "     Exception Message: " and that message. A source, when given, follows the
-// message in brackets so support can tell where a failure came from. False when the
-// log cannot be written. Never throws.
-bool appendErrorLog(const QString& message, const QString& source = {});
+// message in brackets so support can tell where a failure came from. Without
+// withException the exception line is left out. False when the log cannot be written.
+// Never throws.
+bool appendErrorLog(const QString& message, const QString& source = {}, bool withException = true);
 
 // Beeps, writes the log, and when showBox is true resets the cursor, closes the
 // progress window and shows the message (with the exception's message below it inside

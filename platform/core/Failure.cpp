@@ -23,22 +23,27 @@ bool isSilentAbort()
 
 } // namespace
 
-void reportFailure(const char* source, const QString& message)
+void reportFailure(const char* source, const QString& message, bool show)
 {
     try {
         if (isSilentAbort())
             return;
         if (!message.isEmpty()) {
-            reportError(message, true, QString::fromUtf8(source));
+            reportError(message, show, QString::fromUtf8(source));
             return;
         }
         QString own;
         if (!currentExceptionMessage(own) || own.isEmpty())
             own = QStringLiteral("An unexpected error occurred.");
-        reportError(own, true, QString::fromUtf8(source), false);
+        reportError(own, show, QString::fromUtf8(source), false);
     } catch (...) {
-        reportError(QStringLiteral("An unexpected error occurred."), true, QString::fromUtf8(source), false);
+        reportError(QStringLiteral("An unexpected error occurred."), show, QString::fromUtf8(source), false);
     }
+}
+
+void reportFailure(const char* source, const QString& message)
+{
+    reportFailure(source, message, true);
 }
 
 void loggedQuietly(const char* source, const char* why)
@@ -49,6 +54,27 @@ void loggedQuietly(const char* source, const char* why)
         appendErrorLog(QStringLiteral("Not shown: ") + QString::fromUtf8(why), QString::fromUtf8(source));
     } catch (...) { // NOLINT: the log is the last place to tell; nothing is left
     }
+}
+
+FailureTally::~FailureTally()
+{
+    if (m_count < 2)
+        return;
+    try {
+        appendErrorLog(QStringLiteral("Not shown: %1 (%2 more times after the first)")
+                           .arg(QString::fromUtf8(m_why))
+                           .arg(m_count - 1),
+                       QString::fromUtf8(m_source), false);
+    } catch (...) { // NOLINT: the log is the last place to tell; nothing is left
+    }
+}
+
+void FailureTally::note() noexcept
+{
+    if (isSilentAbort())
+        return;
+    if (m_count++ == 0)
+        loggedQuietly(m_source, m_why);
 }
 
 } // namespace Platform

@@ -24,9 +24,39 @@ public:
 // Never throws.
 void reportFailure(const char* source, const QString& message = {});
 
+// The same for a caller that shows its failures only when asked (a run over the herd tells
+// them in its results log instead): with show false the message and the failure's text are
+// logged and beeped, and nothing is shown.
+void reportFailure(const char* source, const QString& message, bool show);
+
 // Inside a catch block. Writes the failure being handled to the log with its source and
 // why it is not shown; shows nothing. A silent abort is not logged. Never throws.
 void loggedQuietly(const char* source, const char* why);
+
+// Failures of one kind that may come again and again (a cell read at every repaint, one
+// animal after another in a run over the whole herd): the first is logged as loggedQuietly
+// logs it, the later ones are only counted, and their number is logged once when the tally
+// ends. A silent abort is not counted.
+//
+//     mutable Platform::FailureTally m_cellReads{"DataSetRowSource::value", "the cell shows empty"};
+//     ... } catch (...) { m_cellReads.note(); return {}; }
+class FailureTally {
+public:
+    FailureTally(const char* source, const char* why) noexcept : m_source(source), m_why(why) {}
+    ~FailureTally();
+    FailureTally(const FailureTally&) = delete;
+    FailureTally& operator=(const FailureTally&) = delete;
+
+    // Inside a catch block. Never throws.
+    void note() noexcept;
+    // The failures noted so far.
+    int count() const noexcept { return m_count; }
+
+private:
+    const char* m_source;
+    const char* m_why;
+    int m_count = 0;
+};
 
 // Runs op. A failure is logged and shown as reportFailure says; false then.
 template <class Op>

@@ -174,7 +174,7 @@ QVariant DBLookupCombo::rowValue(int row) const
     try {
         return list->valueAt(row, f->index());
     } catch (...) {
-        Platform::loggedQuietly("DBLookupCombo::rowValue", "the row's value is taken as empty");
+        m_valueReads.note();
         return {};
     }
 }
@@ -204,7 +204,7 @@ QString DBLookupCombo::rowText(int row) const
     try {
         return list->displayTextAt(row, f->index());
     } catch (...) {
-        Platform::loggedQuietly("DBLookupCombo::rowText", "the row's text is taken as empty");
+        m_textReads.note();
         return {};
     }
 }

@@ -91,6 +91,9 @@ private:
     bool store(int row, const QString& text);
 
     LookupListModel m_model;
+    // The rows are read again as the user types and the list repaints: each kind logged once.
+    mutable FailureTally m_valueReads{"DBLookupCombo::rowValue", "the row's value is taken as empty"};
+    mutable FailureTally m_textReads{"DBLookupCombo::rowText", "the row's text is taken as empty"};
     QString m_lookupField;
     QString m_displayField;
     Style m_style = Style::DropDown;

@@ -66,7 +66,7 @@ QVariant LookupListModel::data(const QModelIndex& index, int role) const
     try {
         return m_dataSet->displayTextAt(index.row(), fi);
     } catch (...) {
-        Platform::loggedQuietly("LookupListModel::data", "the cell shows empty");
+        m_readFailures.note();
         return {};
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Failure.h"
 #include "platform/tablestore/DataSet.h"
 
 #include <QAbstractTableModel>
@@ -39,6 +40,8 @@ private:
     int fieldIndex(int column) const;
 
     QPointer<TableStore::DataSet> m_dataSet;
+    // A read that fails fails again at every repaint: logged once.
+    mutable FailureTally m_readFailures{"LookupListModel::data", "the cell shows empty"};
     QMetaObject::Connection m_conn;
     QList<LookupColumn> m_columns;
 };

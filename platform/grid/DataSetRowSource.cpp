@@ -124,7 +124,8 @@ QVariant DataSetRowSource::value(int row, int field) const
         if (stored < 0)
             return m_dataSet->field(field).value();
         return m_dataSet->valueAt(stored, field);
-    } catch (const std::exception&) {
+    } catch (...) {
+        m_cellReads.note();
         return {};
     }
 }
@@ -138,7 +139,8 @@ QString DataSetRowSource::displayText(int row, int field) const
         if (stored < 0)
             return m_dataSet->field(field).displayText();
         return m_dataSet->displayTextAt(stored, field);
-    } catch (const std::exception&) {
+    } catch (...) {
+        m_cellReads.note();
         return {};
     }
 }
@@ -165,8 +167,9 @@ bool DataSetRowSource::setValue(int row, int field, const QVariant& value)
         }
         f.setValue(value);
         return true;
-    } catch (const std::exception&) {
+    } catch (...) {
         // The dataset's own rules report what they refuse; the cell keeps its value.
+        Platform::loggedQuietly("DataSetRowSource::setValue", "the cell keeps its value");
         return false;
     }
 }
@@ -196,8 +199,9 @@ void DataSetRowSource::setCurrentRow(int row)
         return;
     try {
         m_dataSet->setRecNo(stored);
-    } catch (const std::exception&) {
+    } catch (...) {
         // A refused post keeps the record; the grid follows the dataset back.
+        Platform::loggedQuietly("DataSetRowSource::setCurrentRow", "the grid stays on the dataset's record");
         emit currentRowChanged(currentRow());
     }
 }
@@ -215,7 +219,8 @@ void DataSetRowSource::refresh()
     }
     try {
         m_dataSet->refresh(); // sends a Reset itself
-    } catch (const std::exception&) {
+    } catch (...) {
+        Platform::loggedQuietly("DataSetRowSource::refresh", "the grid reads the rows as they are");
         emit rowsReset();
     }
 }
@@ -291,7 +296,8 @@ void DataSetRowSource::fetchValues(const std::vector<int>& fields, std::vector<s
                 out[i][size_t(current)] = value(current, fields[i]);
             }
         }
-    } catch (const std::exception&) {
+    } catch (...) {
+        m_columnReads.note();
         GridRowSource::fetchValues(fields, out);
     }
 }
@@ -399,7 +405,8 @@ void DataSetRowSource::fetchColumns(const std::vector<int>& fields, std::vector<
             for (const int r : {current, inserted})
                 if (r >= 0 && size_t(r) < n)
                     putInSnapshot(out[targets[k]], textual[k], size_t(r), value(r, together[k]));
-    } catch (const std::exception&) {
+    } catch (...) {
+        m_columnReads.note();
         for (size_t i : targets)
             GridRowSource::fetchColumn(fields[i], out[i]);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/core/Failure.h"
 #include "platform/grid/GridRowSource.h"
 
 #include <QPointer>
@@ -59,6 +60,9 @@ private:
     int gridRow(int storedRow) const;
 
     QPointer<TableStore::DataSet> m_dataSet;
+    // Reads fail again at every repaint while their cause lasts: each kind is logged once.
+    mutable FailureTally m_cellReads{"DataSetRowSource::value", "the cell shows empty"};
+    mutable FailureTally m_columnReads{"DataSetRowSource::fetchValues", "the column is read cell by cell"};
     bool m_wasInserting = false;
     int m_insertRow = -1; // where the unposted record shows while inserting
 };

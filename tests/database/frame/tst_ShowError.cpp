@@ -50,8 +50,8 @@ TEST_F(ErrorLog, OneLineOutsideAHandlerWrittenBeforeTheBox)
     ShowError(QStringLiteral("Error: cannot open the database."), QStringLiteral("pCommon."), true);
 
     const QByteArray log = read(GetErrorLogFileName());
-    EXPECT_TRUE(QRegularExpression(
-                    QStringLiteral("^%1  Error: cannot open the database\\.\r\n$").arg(QLatin1String(stampPattern)))
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^%1  Error: cannot open the database\\.  \\[pCommon\\.\\]\r\n$")
+                                       .arg(QLatin1String(stampPattern)))
                     .match(QString::fromUtf8(log))
                     .hasMatch())
         << log.constData();
@@ -71,12 +71,12 @@ TEST_F(ErrorLog, InsideAHandlerTheExceptionMessageFollows)
                   QStringLiteral("dLivestock"), true);
     }
     const QString log = QString::fromUtf8(read(GetErrorLogFileName()));
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^%1  Error: cannot post\\.\r\nPlease contact Tolvane Development for "
-                                          "support\\.\r\n     Exception Message: Table is busy\\.\r\n$")
-                               .arg(QLatin1String(stampPattern)))
-            .match(log)
-            .hasMatch())
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^%1  Error: cannot post\\.\r\nPlease contact Tolvane Development for "
+                                   "support\\.  \\[dLivestock\\]\r\n     Exception Message: Table is busy\\.\r\n$")
+                        .arg(QLatin1String(stampPattern)))
+                    .match(log)
+                    .hasMatch())
         << qPrintable(log);
     EXPECT_EQ(messages.errors(), QStringList{QStringLiteral(
                                      "Error: cannot post.\r\nPlease contact Tolvane Development for support.\r\n\r\n"
@@ -84,7 +84,7 @@ TEST_F(ErrorLog, InsideAHandlerTheExceptionMessageFollows)
 
     // A later report outside any handler is one line again, appended.
     ShowError(QStringLiteral("second"), QStringLiteral("x"), false);
-    EXPECT_TRUE(read(GetErrorLogFileName()).endsWith("  second\r\n"));
+    EXPECT_TRUE(read(GetErrorLogFileName()).endsWith("  second  [x]\r\n"));
     EXPECT_EQ(read(GetErrorLogFileName()).count("\r\n"), 4);
 }
 
@@ -97,7 +97,7 @@ TEST_F(ErrorLog, WithoutABoxOnlyBeepsAndLogs)
     EXPECT_EQ(messages.beeps(), 1);
     EXPECT_TRUE(Platform::progressState().open);
     EXPECT_TRUE(Platform::isWaitCursorShown());
-    EXPECT_TRUE(read(GetErrorLogFileName()).endsWith("  quiet\r\n"));
+    EXPECT_TRUE(read(GetErrorLogFileName()).endsWith("  quiet  [pCommon.]\r\n"));
 }
 
 TEST_F(ErrorLog, AnUnwritableLogIsReportedAfterTheReportsOwnBox)

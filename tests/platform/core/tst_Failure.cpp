@@ -157,3 +157,62 @@ TEST_F(Boundary, TidyUpsRunHoweverTheScopeEndsAndTheFirstFailurePassesOn)
     EXPECT_THROW({ const Tidy tidy("fScreen", [] { failWith(QStringLiteral("Cannot enable.")); }); }, Error);
     EXPECT_EQ(messages.count(), 0);
 }
+
+TEST_F(Boundary, AFailureNotShownOnRequestIsLoggedWithItsMessageAndBeeped)
+{
+    // What ShowError with the box switched off does, with the source in the line.
+    try {
+        failWith(QStringLiteral("Disk full."));
+    } catch (...) {
+        reportFailure("pAllAnimalRuns", QStringLiteral("Error: cannot copy the weights."), false);
+    }
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(messages.beeps(), 1);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join('|'));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("  Error: cannot copy the weights.  [pAllAnimalRuns]")))
+        << qPrintable(lines[0]);
+    EXPECT_EQ(lines[1], QStringLiteral("     Exception Message: Disk full."));
+}
+
+TEST_F(Boundary, RepeatedFailuresOfOneKindLeaveTheFirstAndTheirNumber)
+{
+    const auto failTimes = [](FailureTally& tally, int times) {
+        for (int i = 0; i < times; ++i) {
+            try {
+                failWith(QStringLiteral("Row %1 is gone.").arg(i));
+            } catch (...) {
+                tally.note();
+            }
+        }
+    };
+    {
+        FailureTally cells("DataSetRowSource::value", "the cell shows empty");
+        failTimes(cells, 5);
+        try {
+            throw SilentAbort();
+        } catch (...) {
+            cells.note();
+        }
+        EXPECT_EQ(cells.count(), 5) << "a silent abort is no failure";
+        EXPECT_EQ(logLines().size(), 2) << "while the tally lasts only the first is in the log";
+    }
+    {
+        FailureTally once("RunKeys::start", "no keys for the run");
+        failTimes(once, 1);
+    }
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 5) << qPrintable(lines.join('|'));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("  Not shown: the cell shows empty  [DataSetRowSource::value]")))
+        << qPrintable(lines[0]);
+    EXPECT_EQ(lines[1], QStringLiteral("     Exception Message: Row 0 is gone."));
+    EXPECT_TRUE(lines[2].endsWith(
+        QStringLiteral("  Not shown: the cell shows empty (4 more times after the first)  [DataSetRowSource::value]")))
+        << qPrintable(lines[2]);
+    // A single failure has no count line.
+    EXPECT_TRUE(lines[3].endsWith(QStringLiteral("  Not shown: no keys for the run  [RunKeys::start]")))
+        << qPrintable(lines[3]);
+    EXPECT_EQ(lines[4], QStringLiteral("     Exception Message: Row 0 is gone."));
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(messages.beeps(), 0);
+}

@@ -1,3 +1,4 @@
+#include "platform/core/AppFolder.h"
 #include "platform/core/Messages.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DataSetRowSource.h"
@@ -26,6 +27,7 @@ private slots:
     void postedRecordKeepsWhatTheViewHolds();
     void newRecordStartsInItsFirstEditableColumn();
     void typedTextIsTakenWholeOrRefused();
+    void failedReadsAreLoggedOncePerKind();
 
 private:
     void addAnimal(const QString& id, const QString& tag, const QString& sex, const QVariant& adg);
@@ -500,6 +502,42 @@ void DataSetRowSourceTest::typedTextIsTakenWholeOrRefused()
     QTest::keyClick(edit, Qt::Key_Tab);
     QVERIFY(!m_grid->view()->indexWidget(cell));
     QCOMPARE(cell.data(Qt::EditRole).toDouble(), 7.5);
+}
+
+void DataSetRowSourceTest::failedReadsAreLoggedOncePerKind()
+{
+    // A grid reads its cells again at every repaint: a read that keeps failing leaves its
+    // first failure in the log, and how often it came again when the grid's source goes.
+    Platform::setApplicationFolderForTesting(m_dir->path());
+    const auto logText = [this] {
+        QFile f(m_dir->filePath("ErrorLog.txt"));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    {
+        TS::Table gone("VRK_Test", "LivestockData.DB");
+        gone.setSession(m_session.get());
+        gone.open();
+        DataSetRowSource source(&gone);
+        m_session->database("VRK_Test").execute("ALTER TABLE \"LivestockData\" RENAME TO \"Gone\"");
+        const int tag = source.fieldIndex("Tag No");
+        for (int repaint = 0; repaint < 3; ++repaint)
+            for (int r = 0; r < source.rowCount(); ++r) {
+                QVERIFY(source.value(r, tag).isNull());
+                QVERIFY(source.displayText(r, tag).isEmpty());
+            }
+        std::vector<std::vector<QVariant>> column;
+        for (int repaint = 0; repaint < 2; ++repaint)
+            source.fetchValues({tag}, column);
+        const QString log = logText();
+        QCOMPARE(log.count("Not shown: the cell shows empty  [DataSetRowSource::value]"), 1);
+        QCOMPARE(log.count("Not shown: the column is read cell by cell  [DataSetRowSource::fetchValues]"), 1);
+        QCOMPARE(log.count("Exception Message: "), 2);
+    }
+    const QString log = logText();
+    QCOMPARE(log.count("Not shown: the cell shows empty ("), 1);
+    QCOMPARE(log.count("Not shown: the column is read cell by cell (1 more times after the first)"), 1);
+    Platform::setApplicationFolderForTesting(QString());
+    m_session->database("VRK_Test").execute("ALTER TABLE \"Gone\" RENAME TO \"LivestockData\"");
 }
 
 QTEST_MAIN(DataSetRowSourceTest)

@@ -75,7 +75,7 @@ void GridButtonPanel::finishButtons()
     UpdateButtonsEnabled();
 }
 
-void GridButtonPanel::setGrid(Platform::DataGrid* grid)
+void GridButtonPanel::setGrid(Platform::GridView* grid)
 {
     if (m_gridGone)
         disconnect(m_gridGone);

@@ -1,6 +1,6 @@
 #pragma once
 // The panel mechanics shared by the grid navigator and the grid toolbar: a row of
-// buttons acting on one DataGrid, their hints, their layout across the panel's width,
+// buttons acting on one grid or tree list (any GridView), their hints, their layout across the panel's width,
 // the arrow keys and space moving and pressing the focused button, and the enabled
 // state (the buttons work while the panel is enabled and bound to a grid).
 //
@@ -11,7 +11,7 @@
 #include "platform/widgets/GridGlyphs.h"
 
 #include "platform/dataaware/RepeatButton.h"
-#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridView.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -54,8 +54,8 @@ public:
     static constexpr int MinButtonSize = 25;
 
     // The grid the buttons act on (not owned; forgotten when it is destroyed).
-    Platform::DataGrid* grid() const { return m_grid; }
-    void setGrid(Platform::DataGrid* grid);
+    Platform::GridView* grid() const { return m_grid; }
+    void setGrid(Platform::GridView* grid);
 
     // User hints, one line per button in button order; an empty line keeps the
     // button's default hint. Hints equal to the defaults are kept as none.
@@ -159,7 +159,7 @@ private:
     std::vector<GridPanelButton*> m_buttons;
     std::vector<bool> m_visible;
     QStringList m_defaultHints;
-    QPointer<Platform::DataGrid> m_grid;
+    QPointer<Platform::GridView> m_grid;
     QMetaObject::Connection m_gridGone;
     QStringList m_hints;
     bool m_flat = false;

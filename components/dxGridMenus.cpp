@@ -1,6 +1,7 @@
 #include "components/dxGridMenus.h"
 
 #include "platform/core/Exception.h"
+#include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridRowSource.h"
 
@@ -19,6 +20,7 @@
 using Platform::DataGrid;
 using Platform::FieldKind;
 using Platform::GridColumn;
+using Platform::GridView;
 using Platform::SortOrder;
 using Platform::SummaryType;
 
@@ -32,7 +34,7 @@ std::vector<TdxDBGridPopupMenuManager*>& liveManagers()
     return managers;
 }
 
-FieldKind kindOf(const DataGrid* grid, const GridColumn* column)
+FieldKind kindOf(const GridView* grid, const GridColumn* column)
 {
     if (!grid || !column || !grid->source() || column->field() < 0)
         return FieldKind::Other;
@@ -50,6 +52,11 @@ TdxCustomDBGridPopupMenu::~TdxCustomDBGridPopupMenu()
     delete m_menu; // already gone when the application cleaned its windows up first
 }
 
+DataGrid* TdxCustomDBGridPopupMenu::dataGrid() const
+{
+    return qobject_cast<DataGrid*>(m_grid.data());
+}
+
 GridColumn* TdxCustomDBGridPopupMenu::column() const
 {
     return m_grid ? m_grid->columnByName(m_columnName) : nullptr;
@@ -63,7 +70,7 @@ QAction* TdxCustomDBGridPopupMenu::addItem(QMenu* menu, const char* name, const 
     return a;
 }
 
-void TdxCustomDBGridPopupMenu::Popup(DataGrid* grid, GridColumn* column, const QPoint& globalPos)
+void TdxCustomDBGridPopupMenu::Popup(GridView* grid, GridColumn* column, const QPoint& globalPos)
 {
     m_grid = grid;
     m_columnName = column ? column->name() : QString();
@@ -100,7 +107,7 @@ void TdxDBGridHeaderPopupMenu::CreateItems()
     m_columnSelector = addItem(m, "pmnuiColumnSelector", QStringLiteral("Column &Selector..."));
     m_columnSelector->setCheckable(true);
     QObject::connect(m_columnSelector, &QAction::triggered, m, [this] {
-        DataGrid* g = grid();
+        GridView* g = grid();
         if (!g)
             return;
         if (g->isColumnChooserOpen()) {
@@ -139,12 +146,13 @@ void TdxDBGridHeaderPopupMenu::CreateItems()
     QAction* bestFit = addItem(m, "pmnuiBestFit", QStringLiteral("Best &Fit"));
     QObject::connect(bestFit, &QAction::triggered, m, [this] {
         if (GridColumn* c = column())
-            grid()->bestFit(c);
+            if (DataGrid* g = dataGrid())
+                g->bestFit(c);
     });
     m->addSeparator();
     QAction* bestFitAll = addItem(m, "pmnuiBestFitAllColumns", QStringLiteral("Best Fit (All Columns)"));
     QObject::connect(bestFitAll, &QAction::triggered, m, [this] {
-        if (DataGrid* g = grid())
+        if (GridView* g = grid())
             g->bestFitAll();
     });
     // The filter row: shown or hidden, and emptied in one go.
@@ -152,12 +160,12 @@ void TdxDBGridHeaderPopupMenu::CreateItems()
     m_filterRow = addItem(m, "pmnuiFilterRow", QStringLiteral("Filter &Row"));
     m_filterRow->setCheckable(true);
     QObject::connect(m_filterRow, &QAction::triggered, m, [this](bool on) {
-        if (DataGrid* g = grid())
+        if (DataGrid* g = dataGrid())
             g->setShowFilterRow(on);
     });
     m_clearFilterRow = addItem(m, "pmnuiClearFilterRow", QStringLiteral("&Clear Filter Row"));
     QObject::connect(m_clearFilterRow, &QAction::triggered, m, [this] {
-        if (DataGrid* g = grid())
+        if (DataGrid* g = dataGrid())
             g->clearFilterRow();
     });
 }
@@ -165,7 +173,7 @@ void TdxDBGridHeaderPopupMenu::CreateItems()
 void TdxDBGridHeaderPopupMenu::UpdateItems()
 {
     GridColumn* c = column();
-    DataGrid* g = grid();
+    DataGrid* g = dataGrid();
     m_sortAscending->setChecked(c && c->sortOrder() == SortOrder::Ascending);
     m_sortDescending->setChecked(c && c->sortOrder() == SortOrder::Descending);
     // A grid allows grouping by a column that is not grouped yet, allows grouping and
@@ -182,7 +190,7 @@ void TdxDBGridHeaderPopupMenu::UpdateItems()
 
 void TdxDBGridHeaderPopupMenu::sort(SortOrder order)
 {
-    DataGrid* g = grid();
+    DataGrid* g = dataGrid();
     GridColumn* c = column();
     if (!g || !c)
         return;
@@ -239,7 +247,7 @@ void TdxDBGridFooterPopupMenu::setTarget(bool groupFooter, const QModelIndex& no
 void TdxDBGridFooterPopupMenu::UpdateItems()
 {
     GridColumn* c = column();
-    DataGrid* g = grid();
+    DataGrid* g = dataGrid();
     SummaryType current = SummaryType::None;
     if (c && g) {
         if (m_groupFooter) {
@@ -263,7 +271,7 @@ void TdxDBGridFooterPopupMenu::UpdateItems()
 
 void TdxDBGridFooterPopupMenu::choose(SummaryType type)
 {
-    DataGrid* g = grid();
+    DataGrid* g = dataGrid();
     GridColumn* c = column();
     if (!g || !c)
         return;
@@ -335,8 +343,13 @@ void ReleaseGridPopupMenuManager()
         delete m;
 }
 
-bool ShowGridPopupMenuAt(TdxDBGridPopupMenuManager* manager, DataGrid* grid, const QPoint& posInGrid)
+namespace {
+
+// The menu for a point of the view. The menus answer a data grid's headers and footers, so
+// this is where a view is asked whether it is one: a tree list has no menu here.
+bool showMenuAt(TdxDBGridPopupMenuManager* manager, GridView* view, const QPoint& posInGrid, bool onHeader)
 {
+    auto* grid = qobject_cast<DataGrid*>(view);
     if (!manager || !grid)
         return false;
     const Platform::GridHitInfo hit = grid->hitTest(posInGrid);
@@ -345,6 +358,8 @@ bool ShowGridPopupMenuAt(TdxDBGridPopupMenuManager* manager, DataGrid* grid, con
     const QPoint global = grid->mapToGlobal(posInGrid);
     switch (hit.area) {
     case Platform::GridHitInfo::Area::Header:
+        if (!onHeader)
+            return false;
         manager->headerMenu().Popup(grid, hit.column, global);
         return true;
     case Platform::GridHitInfo::Area::Footer:
@@ -360,7 +375,14 @@ bool ShowGridPopupMenuAt(TdxDBGridPopupMenuManager* manager, DataGrid* grid, con
     }
 }
 
-bool ShowGridPopupMenu(TdxDBGridPopupMenuManager* manager, DataGrid* grid)
+} // namespace
+
+bool ShowGridPopupMenuAt(TdxDBGridPopupMenuManager* manager, GridView* grid, const QPoint& posInGrid)
+{
+    return showMenuAt(manager, grid, posInGrid, true);
+}
+
+bool ShowGridPopupMenu(TdxDBGridPopupMenuManager* manager, GridView* grid)
 {
     if (!grid)
         return false;
@@ -378,7 +400,7 @@ bool isMenuClick(Qt::MouseButton button, Qt::KeyboardModifiers modifiers)
 // the header is watched here directly.
 class HeaderReleaseWatch : public QObject {
 public:
-    HeaderReleaseWatch(DataGrid* grid, QObject* parent) : QObject(parent), m_grid(grid) {}
+    HeaderReleaseWatch(GridView* grid, QObject* parent) : QObject(parent), m_grid(grid) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (event->type() == QEvent::MouseButtonRelease && m_grid) {
@@ -391,20 +413,20 @@ public:
     }
 
 private:
-    QPointer<DataGrid> m_grid;
+    QPointer<GridView> m_grid;
 };
 
 } // namespace
 
-void AttachGridPopupMenus(DataGrid* grid)
+void AttachGridPopupMenus(GridView* grid)
 {
     if (!grid)
         return;
-    QObject::connect(grid, &DataGrid::mouseReleased, grid,
+    // The header's releases come through the watch below.
+    QObject::connect(grid, &GridView::mouseReleased, grid,
                      [grid](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos) {
-                         if (isMenuClick(button, modifiers)
-                             && grid->hitTest(pos).area != Platform::GridHitInfo::Area::Header)
-                             ShowGridPopupMenuAt(GetGridPopupMenuManager(), grid, pos);
+                         if (isMenuClick(button, modifiers))
+                             showMenuAt(GetGridPopupMenuManager(), grid, pos, false);
                      });
     QWidget* headerViewport = grid->view()->header()->viewport();
     headerViewport->installEventFilter(new HeaderReleaseWatch(grid, grid));

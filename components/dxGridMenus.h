@@ -1,8 +1,9 @@
 #pragma once
-// The right-click menus of every DataGrid: one on the column headers (sort, group,
+// The right-click menus of every data grid: one on the column headers (sort, group,
 // remove, column selector, alignment, best fit) and one on the footers (the summary
 // kind of the column's footer cell or group-footer cell). One manager, made on first
-// use and shared by all grids, owns both menus.
+// use and shared by all grids, owns both menus. The functions take any grid view; the
+// headers and footers they answer are a data grid's, so a tree list shows no menu.
 //
 // A screen wires a grid in one line:
 //   AttachGridPopupMenus(ui->dxDBGridSearch);
@@ -15,7 +16,7 @@
 // pmnuiClearFilterRow; pmnuiSummary, pmnuiMinimum,
 // pmnuiMaximum, pmnuiCount, pmnuiAverage, pmnuiNone.
 
-#include "platform/grid/DataGrid.h"
+#include "platform/grid/GridView.h"
 
 #include <QMenu>
 #include <QPersistentModelIndex>
@@ -26,6 +27,10 @@
 
 class QAction;
 
+namespace Platform {
+class DataGrid;
+}
+
 class TdxCustomDBGridPopupMenu {
 public:
     TdxCustomDBGridPopupMenu();
@@ -35,14 +40,17 @@ public:
 
     QMenu* menu() const { return m_menu; }
     // The grid and column of the last popup; nullptr once either is gone.
-    Platform::DataGrid* grid() const { return m_grid; }
+    Platform::GridView* grid() const { return m_grid; }
     Platform::GridColumn* column() const;
 
     // Remembers the column, brings the items up to date and pops the menu up at the
     // screen point (without waiting for the choice).
-    void Popup(Platform::DataGrid* grid, Platform::GridColumn* column, const QPoint& globalPos);
+    void Popup(Platform::GridView* grid, Platform::GridColumn* column, const QPoint& globalPos);
 
 protected:
+    // The grid of the last popup as a data grid, for what only a data grid has (grouping,
+    // the filter row, footers); nullptr for a tree list.
+    Platform::DataGrid* dataGrid() const;
     virtual void CreateItems() = 0;
     virtual void UpdateItems() {}
     QAction* addItem(QMenu* menu, const char* name, const QString& caption, int tag = -1);
@@ -51,7 +59,7 @@ protected:
 
 private:
     // Columns are looked up again by name at each use: the grid may have rebuilt them.
-    QPointer<Platform::DataGrid> m_grid;
+    QPointer<Platform::GridView> m_grid;
     QString m_columnName;
 };
 
@@ -120,9 +128,9 @@ TdxDBGridPopupMenuManager* GetGridPopupMenuManager();
 void ReleaseGridPopupMenuManager();
 
 // The menu that fits the spot under the mouse cursor; true when one was shown.
-bool ShowGridPopupMenu(TdxDBGridPopupMenuManager* manager, Platform::DataGrid* grid);
+bool ShowGridPopupMenu(TdxDBGridPopupMenuManager* manager, Platform::GridView* grid);
 // The same for a point in grid coordinates (the mouse-up position).
-bool ShowGridPopupMenuAt(TdxDBGridPopupMenuManager* manager, Platform::DataGrid* grid, const QPoint& posInGrid);
+bool ShowGridPopupMenuAt(TdxDBGridPopupMenuManager* manager, Platform::GridView* grid, const QPoint& posInGrid);
 
 // Right button released without shift keys on the grid: the fitting menu.
-void AttachGridPopupMenus(Platform::DataGrid* grid);
+void AttachGridPopupMenus(Platform::GridView* grid);

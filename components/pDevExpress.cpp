@@ -260,7 +260,7 @@ QString ExportFailureText(GridExportKind kind)
     return exportKind(kind).failure;
 }
 
-bool RunGridExport(Platform::DataGrid* grid, QString fileName, GridExportKind which, ExportFileNaming naming)
+bool RunGridExport(Platform::GridView* grid, QString fileName, GridExportKind which, ExportFileNaming naming)
 {
     if (fileName.isEmpty())
         return false;
@@ -288,27 +288,27 @@ bool RunGridExport(Platform::DataGrid* grid, QString fileName, GridExportKind wh
     }
 }
 
-void ExportGridAskingForFile(GridExportKind kind, Platform::DataGrid* grid, const QString& folder)
+void ExportGridAskingForFile(GridExportKind kind, Platform::GridView* grid, const QString& folder)
 {
     RunGridExport(grid, Platform::fileDialogs().getSaveFileName(ExportFileDialogRequest(kind, folder)), kind);
 }
 
-void ExportGridToExcel(Platform::DataGrid* grid, const QString& fileName)
+void ExportGridToExcel(Platform::GridView* grid, const QString& fileName)
 {
     RunGridExport(grid, fileName, GridExportKind::Excel);
 }
 
-void ExportGridToCSV(Platform::DataGrid* grid, const QString& fileName)
+void ExportGridToCSV(Platform::GridView* grid, const QString& fileName)
 {
     RunGridExport(grid, fileName, GridExportKind::CSV);
 }
 
-void ExportGridToText(Platform::DataGrid* grid, const QString& fileName)
+void ExportGridToText(Platform::GridView* grid, const QString& fileName)
 {
     RunGridExport(grid, fileName, GridExportKind::Text);
 }
 
-void ExportGridToHTML(Platform::DataGrid* grid, const QString& fileName)
+void ExportGridToHTML(Platform::GridView* grid, const QString& fileName)
 {
     RunGridExport(grid, fileName, GridExportKind::HTML);
 }

@@ -66,7 +66,7 @@ enum class ExportFileNaming { Plain, Quoted };
 // user is told the file was saved and what the file could not hold as the grid shows it
 // (texts cut, rows spread over sheets); a failure goes to ShowError with the export's
 // text and its reason. True when the file was written.
-bool RunGridExport(Platform::DataGrid* grid, QString fileName, GridExportKind kind,
+bool RunGridExport(Platform::GridView* grid, QString fileName, GridExportKind kind,
                    ExportFileNaming naming = ExportFileNaming::Plain);
 // "Error: cannot export the data to Excel." and the others.
 QString ExportFailureText(GridExportKind kind);
@@ -74,13 +74,13 @@ QString ExportFailureText(GridExportKind kind);
 // Each writes every row of the grid to the chosen file and tells the user; an empty
 // name (the dialog cancelled) does nothing, a name without an extension gets the
 // export's one; failures go to ShowError.
-void ExportGridToExcel(Platform::DataGrid* grid, const QString& fileName);
-void ExportGridToCSV(Platform::DataGrid* grid, const QString& fileName);
-void ExportGridToText(Platform::DataGrid* grid, const QString& fileName);
-void ExportGridToHTML(Platform::DataGrid* grid, const QString& fileName);
+void ExportGridToExcel(Platform::GridView* grid, const QString& fileName);
+void ExportGridToCSV(Platform::GridView* grid, const QString& fileName);
+void ExportGridToText(Platform::GridView* grid, const QString& fileName);
+void ExportGridToHTML(Platform::GridView* grid, const QString& fileName);
 // Asks for the file through the export's save dialog, opening in the folder, then writes
 // the grid as above.
-void ExportGridAskingForFile(GridExportKind kind, Platform::DataGrid* grid, const QString& folder);
+void ExportGridAskingForFile(GridExportKind kind, Platform::GridView* grid, const QString& folder);
 
 // Makes the link current, titles it and opens the modal print preview.
 void PrintGrid(Platform::ComponentPrinter* printer, Platform::GridPrintLink* link, const QString& title);

@@ -34,7 +34,7 @@ void TGridNavigator::InitButtons()
 
 void TGridNavigator::ButtonClick(TNavigateBtn button)
 {
-    if (Platform::DataGrid* g = grid()) {
+    if (Platform::GridView* g = grid()) {
         emit beforeAction(button);
         switch (button) {
         case nbFirst:

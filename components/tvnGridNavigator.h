@@ -1,6 +1,6 @@
 #pragma once
 // TGridNavigator: the program's own panel of four buttons, First, Prior, Next and Last,
-// that moves the focused row of a DataGrid. Prior and Next repeat while held (the first
+// that moves the focused row of a grid or tree list. Prior and Next repeat while held (the first
 // repeat 400 ms after the press, then one every 100 ms).
 //
 //   auto* nav = new TGridNavigator(this);      // or promoted in a .ui

@@ -77,7 +77,7 @@ int TGridToolbar::minimumWidth(int count) const
 
 void TGridToolbar::ButtonClick(TGridToolbarBtn which)
 {
-    if (Platform::DataGrid* g = grid()) {
+    if (Platform::GridView* g = grid()) {
         emit beforeAction(which);
         switch (which) {
         case nbFullExpand:
@@ -110,7 +110,7 @@ QString TGridToolbar::settingsKey() const
 
 void TGridToolbar::runExport(const ExportKind& kind)
 {
-    Platform::DataGrid* g = grid();
+    Platform::GridView* g = grid();
     if (!g)
         return;
     try {

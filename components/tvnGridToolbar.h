@@ -1,5 +1,5 @@
 #pragma once
-// TGridToolbar: the program's own panel of six buttons for a DataGrid: Full Expand,
+// TGridToolbar: the program's own panel of six buttons for a grid or tree list: Full Expand,
 // Full Collapse, Customize Columns, best fit, Preview/Print and Export. The Export
 // button drops a menu that saves the grid as a workbook, HTML, comma- or tab-separated
 // text through the file-dialog seam. The preview is the form's work: connect to

@@ -21,18 +21,20 @@ namespace Platform {
 
 namespace {
 
-std::vector<GridColumn*> exportColumns(const DataGrid& grid)
+std::vector<GridColumn*> exportColumns(const GridView& grid)
 {
-    std::vector<GridColumn*> cols = grid.groupColumns();
+    std::vector<GridColumn*> cols = grid.model()->groupColumns();
     for (GridColumn* c : grid.model()->shownColumns())
         cols.push_back(c);
     return cols;
 }
 
 // The footer texts under the export columns; empty when the grid shows no totals.
-QStringList footerTexts(const DataGrid& grid, const std::vector<GridColumn*>& cols)
+QStringList footerTexts(const GridView& grid, const std::vector<GridColumn*>& cols)
 {
-    if (!grid.showFooter())
+    // Totals are a data grid's; a tree list has none.
+    const auto* dataGrid = qobject_cast<const DataGrid*>(&grid);
+    if (!dataGrid || !dataGrid->showFooter())
         return {};
     QStringList texts;
     bool any = false;
@@ -43,7 +45,7 @@ QStringList footerTexts(const DataGrid& grid, const std::vector<GridColumn*>& co
     return any ? texts : QStringList();
 }
 
-QString exportTitle(const DataGrid& grid, const GridExportOptions& options)
+QString exportTitle(const GridView& grid, const GridExportOptions& options)
 {
     return options.title.isEmpty() ? grid.reportTitle() : options.title;
 }
@@ -62,7 +64,7 @@ GridExportResult failed(const QString& reason)
     return r;
 }
 
-GridExportResult writeDelimited(const DataGrid& grid, const QString& fileName, QChar separator)
+GridExportResult writeDelimited(const GridView& grid, const QString& fileName, QChar separator)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -116,7 +118,7 @@ GridExportResult writeDelimited(const DataGrid& grid, const QString& fileName, Q
     return ok;
 }
 
-GridExportResult writeHtml(const DataGrid& grid, const QString& fileName, const GridExportOptions& options)
+GridExportResult writeHtml(const GridView& grid, const QString& fileName, const GridExportOptions& options)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
@@ -463,7 +465,7 @@ private:
     QString m_error;
 };
 
-GridExportResult writeXlsx(const DataGrid& grid, const QString& fileName, const GridExportOptions& options)
+GridExportResult writeXlsx(const GridView& grid, const QString& fileName, const GridExportOptions& options)
 {
     const auto cols = exportColumns(grid);
     const GridModel& model = *grid.model();
@@ -544,7 +546,7 @@ QString escapeSheetText(const QString& text)
     return out;
 }
 
-GridExportResult exportGrid(const DataGrid& grid, const QString& fileName, GridExportFormat format,
+GridExportResult exportGrid(const GridView& grid, const QString& fileName, GridExportFormat format,
                             const GridExportOptions& options)
 {
     WaitCursor wait;

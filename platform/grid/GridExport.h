@@ -5,10 +5,10 @@
 
 namespace Platform {
 
-class DataGrid;
+class GridView;
 
 // Exports write every row of the grid (collapsed groups too) in view order with
-// the texts the grid shows, and the footer totals the grid shows as a last row. The
+// the texts the grid shows, and the footer totals a data grid shows as a last row. The
 // columns are the grouping columns (so no value is lost with its group row), then
 // the shown columns in their order. Rows are read in bulk, so a sorted or grouped
 // grid exports as fast as an unsorted one; a long export shows the progress window.
@@ -41,7 +41,7 @@ struct GridExportResult {
     explicit operator bool() const { return ok; }
 };
 
-GridExportResult exportGrid(const DataGrid& grid, const QString& fileName, GridExportFormat format,
+GridExportResult exportGrid(const GridView& grid, const QString& fileName, GridExportFormat format,
                             const GridExportOptions& options = {});
 
 // What ends a text cut to fit a sheet cell.

@@ -11,6 +11,7 @@
 #include "platform/core/FileDialogs.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
+#include "platform/grid/TreeList.h"
 
 #include <QDir>
 #include <QFile>
@@ -373,6 +374,47 @@ TEST_F(GridToolbarTest, ExportsTheGridAndFollowsTheChosenFolder)
     QFile csv(dir.filePath(QStringLiteral("out1/herd.csv")));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_TRUE(csv.readAll().contains("T07"));
+}
+
+// The panels work on any grid view: bound to a tree list, the toolbar opens and closes
+// its nodes and exports its rows (a tree has no totals line), and the navigator moves its
+// focused node.
+TEST_F(GridToolbarTest, ToolbarAndNavigatorActOnATreeListToo)
+{
+    Platform::TreeList tree;
+    tree.setObjectName(QStringLiteral("dxDBPedigreeTreeList"));
+    tree.setSource(source.get());
+    for (const char* f : {"Tag No", "Sex"})
+        tree.addColumn(QString::fromLatin1(f));
+    tree.setKeyFieldName(QStringLiteral("Animal ID"));
+    tree.setParentFieldName(QStringLiteral("Dam ID"));
+    tree.resize(400, 300);
+    tree.show();
+    bar->setGrid(&tree);
+    auto* nav = new TGridNavigator(&window);
+    nav->setGrid(&tree);
+    ASSERT_TRUE(bar->button(TGridToolbar::nbFullExpand)->isEnabled());
+
+    const QModelIndex cow = tree.treeModel()->index(0, 0);
+    ASSERT_GT(tree.treeModel()->rowCount(cow), 0);
+    bar->button(TGridToolbar::nbFullExpand)->click();
+    EXPECT_TRUE(tree.view()->isExpanded(cow));
+    bar->button(TGridToolbar::nbFullCollapse)->click();
+    EXPECT_FALSE(tree.view()->isExpanded(cow));
+
+    nav->button(TGridNavigator::nbFirst)->click();
+    const int first = tree.currentSourceRow();
+    nav->button(TGridNavigator::nbNext)->click();
+    EXPECT_NE(tree.currentSourceRow(), first);
+
+    const QString file = dir.filePath(QStringLiteral("tree.csv"));
+    dialogs.queueAnswer(file);
+    item("mnuiExportToTextcsv")->trigger();
+    EXPECT_EQ(messages.lastText(), QStringLiteral("Successfully saved the file: \"") + file + QStringLiteral("\"."));
+    QFile csv(file);
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = csv.readAll().split('\n');
+    EXPECT_EQ(lines.size(), 1 + 8 + 1) << "the title line, every animal, the end of the last line";
 }
 
 TEST_F(GridToolbarTest, TheSavedMessageTellsWhatTheWorkbookCouldNotHold)

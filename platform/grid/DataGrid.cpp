@@ -864,6 +864,9 @@ bool DataGrid::refreshAfter(const std::function<bool()>& reread, bool expand)
 {
     const QVariant key = currentKey();
     const int row = currentSourceRow();
+    // The row is found again by its key after the rows are read anew: the keys come with them.
+    if (key.isValid() && !key.isNull())
+        m_model->readWithNextRows(m_keyField);
     m_model->beginUpdate();
     bool done = false;
     {

@@ -1014,6 +1014,22 @@ void GridModel::relayout()
         if (c->field() >= 0 && c->sortOrder() != SortOrder::None)
             m_keys.push_back({c->field(), c->sortOrder() == SortOrder::Descending});
 
+    if (!m_readWithRows.isEmpty() && m_source) {
+        // Read with the sort keys below (or on its own when there are none).
+        const int field = m_source->fieldIndex(m_readWithRows);
+        m_readWithRows.clear();
+        if (field >= 0 && !m_snapshots.count(field)) {
+            std::vector<int> fields{field};
+            for (const SortKey& k : m_keys)
+                if (k.field >= 0 && k.field < m_source->fieldCount() && !m_snapshots.count(k.field)
+                    && std::find(fields.begin(), fields.end(), k.field) == fields.end())
+                    fields.push_back(k.field);
+            std::vector<FieldSnapshot> read;
+            m_source->fetchColumns(fields, read);
+            for (size_t i = 0; i < fields.size(); ++i)
+                m_snapshots.emplace(fields[i], std::move(read[i]));
+        }
+    }
     if (!m_keys.empty())
         sortAllRows(n, keptKeys, keptFolded);
     else

@@ -145,6 +145,9 @@ public:
 
     // Key lookup: the source row whose field holds the value; -1 when none.
     int findSourceRow(const QString& fieldName, const QVariant& value) const;
+    // The next layout that reads the rows anew reads this field with the sort keys, in the same
+    // reading of the source: a look-up of a key that follows (findSourceRow) reads nothing more.
+    void readWithNextRows(const QString& fieldName) { m_readWithRows = fieldName; }
     // Snapshot of one field; built on first use after each reset.
     const FieldSnapshot* snapshot(int field) const;
 
@@ -258,6 +261,7 @@ private:
     int m_previewFieldIndex = -1;
 
     std::function<bool()> m_movesInPlace;
+    QString m_readWithRows; // see readWithNextRows
 
     int m_updateLock = 0;
     bool m_rebuildPending = false;

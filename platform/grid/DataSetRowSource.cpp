@@ -302,6 +302,29 @@ void DataSetRowSource::fetchValues(const std::vector<int>& fields, std::vector<s
     }
 }
 
+void DataSetRowSource::noteBinaryRead(int field) const
+{
+    if (field >= int(m_binaryRead.size()))
+        m_binaryRead.resize(size_t(field) + 1, 0);
+    m_binaryRead[size_t(field)] = 1;
+}
+
+bool DataSetRowSource::displaysSnapshotText(int field) const
+{
+    // Snapshots of such a field come from one reading, which notes binary values; the field
+    // formats every other value as its plain text, as the snapshot holds it.
+    if (!readsAtOnce(field) || (field < int(m_binaryRead.size()) && m_binaryRead[size_t(field)]))
+        return false;
+    switch (m_dataSet->field(field).type()) {
+    case FieldType::Alpha:
+    case FieldType::Memo:
+    case FieldType::FormattedMemo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool DataSetRowSource::readsAtOnce(int field) const
 {
     if (!m_dataSet || !m_dataSet->isActive() || field < 0 || field >= m_dataSet->fieldCount()
@@ -393,10 +416,15 @@ void DataSetRowSource::fetchColumns(const std::vector<int>& fields, std::vector<
             s.texts.assign(textual[k] ? n : 0, QString());
             s.numbers.assign(textual[k] ? 0 : n, 0.0);
         }
+        auto put = [&](size_t k, size_t r, const QVariant& v) {
+            if (textual[k] && v.typeId() == QMetaType::QByteArray)
+                noteBinaryRead(together[k]);
+            putInSnapshot(out[targets[k]], textual[k], r, v);
+        };
         m_dataSet->readColumns(together, [&](int stored, size_t k, const QVariant& v) {
             const int r = gridRow(stored);
             if (r >= 0 && size_t(r) < n)
-                putInSnapshot(out[targets[k]], textual[k], size_t(r), v);
+                put(k, size_t(r), v);
         });
         // The record being edited or inserted shows its edit buffer, not the store.
         const int current = m_dataSet->isEditing() ? currentRow() : -1;
@@ -404,7 +432,7 @@ void DataSetRowSource::fetchColumns(const std::vector<int>& fields, std::vector<
         for (size_t k = 0; k < together.size(); ++k)
             for (const int r : {current, inserted})
                 if (r >= 0 && size_t(r) < n)
-                    putInSnapshot(out[targets[k]], textual[k], size_t(r), value(r, together[k]));
+                    put(k, size_t(r), value(r, together[k]));
     } catch (...) {
         m_columnReads.note();
         for (size_t i : targets)

@@ -49,12 +49,15 @@ public:
     // The fields the dataset reads at once come from one reading of its rows.
     void fetchColumns(const std::vector<int>& fields, std::vector<FieldSnapshot>& out) const override;
     void fetchDisplayTexts(int field, std::vector<QString>& out) const override;
+    // Text and memo fields show their values as they are, unless a value read was binary.
+    bool displaysSnapshotText(int field) const override;
     void fetchValues(const std::vector<int>& fields, std::vector<std::vector<QVariant>>& out) const override;
 
 private:
     void onChanged(int what, int row);
     // Whether the field's values over all rows come from the dataset in one reading.
     bool readsAtOnce(int field) const;
+    void noteBinaryRead(int field) const;
     int insertRow() const;
     int storedRow(int row) const; // grid row -> dataset row, -1 for the unposted record
     int gridRow(int storedRow) const;
@@ -65,6 +68,8 @@ private:
     mutable FailureTally m_columnReads{"DataSetRowSource::fetchValues", "the column is read cell by cell"};
     bool m_wasInserting = false;
     int m_insertRow = -1; // where the unposted record shows while inserting
+    // Fields a binary value was read from into a snapshot: they show "(binary)" for it.
+    mutable std::vector<char> m_binaryRead;
 };
 
 } // namespace Platform

@@ -810,7 +810,13 @@ const std::vector<QString>& GridModel::filterTexts(int field) const
             formatted = c.get();
             break;
         }
-    if (formatted) {
+    const FieldSnapshot* shown = !formatted && m_source->displaysSnapshotText(field) ? snapshot(field) : nullptr;
+    if (shown && !shown->texts.empty() && shown->size() == m_source->rowCount()) {
+        // The texts shown are the snapshot's (a sort key's, read already): no reading again.
+        if (m_caseInsensitive)
+            return m_filterTexts.emplace(field, foldedTexts(field)).first->second;
+        texts = shown->texts;
+    } else if (formatted) {
         std::vector<std::vector<QVariant>> values;
         m_source->fetchValues({field}, values);
         const FieldKind kind = m_source->fieldKind(field);

@@ -54,6 +54,11 @@ void GridRowSource::refresh()
     emit rowsReset();
 }
 
+bool GridRowSource::displaysSnapshotText(int) const
+{
+    return false;
+}
+
 void GridRowSource::fetchColumns(const std::vector<int>& fields, std::vector<FieldSnapshot>& out) const
 {
     out.assign(fields.size(), FieldSnapshot());

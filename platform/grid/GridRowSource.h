@@ -61,6 +61,10 @@ public:
     virtual void fetchColumns(const std::vector<int>& fields, std::vector<FieldSnapshot>& out) const;
     // The display texts of one field for every row (exports); default walks displayText().
     virtual void fetchDisplayTexts(int field, std::vector<QString>& out) const;
+    // Whether the field's display text is, for every row, the plain text its snapshot holds
+    // (empty for null): a grid then filters by the snapshot it has instead of reading the
+    // display texts. False unless a source knows.
+    virtual bool displaysSnapshotText(int field) const;
     // The typed values (QDate, QTime, double ...) of several fields for every row at
     // once: out[i] holds fields[i] by row. Exports and printing read through it so that
     // a sorted grid costs no more than an unsorted one. Default walks value().

@@ -25,6 +25,7 @@ private slots:
     void bulkReadsAgreeWithRowReads();
     void newRecordsTakeTheirPlaceWithoutARebuild();
     void postedRecordKeepsWhatTheViewHolds();
+    void filterMatchesTheTextsShown();
     void newRecordStartsInItsFirstEditableColumn();
     void typedTextIsTakenWholeOrRefused();
     void failedReadsAreLoggedOncePerKind();
@@ -379,6 +380,38 @@ void DataSetRowSourceTest::postedRecordKeepsWhatTheViewHolds()
         // What is painted where: the view's rows are the model's.
         const QRect b5 = m_grid->view()->visualRect(current);
         QCOMPARE(m_grid->view()->indexAt(b5.center()).data().toString(), QString("B5"));
+    }
+}
+
+// A filter typed into a text column matches the texts the grid shows, whether they come from
+// the sort's reading of the column or from their own, also after a record changed.
+void DataSetRowSourceTest::filterMatchesTheTextsShown()
+{
+    for (const bool sorted : {true, false}) {
+        cleanup();
+        init();
+        GridModel* m = m_grid->model();
+        if (sorted)
+            m_grid->sortBy(m_grid->columnByField("Tag No"), SortOrder::Ascending);
+        auto shownTags = [&] {
+            QStringList tags;
+            for (int r = 0; r < m->rowCount(); ++r)
+                tags << m->index(r, 0).data().toString();
+            tags.sort(Qt::CaseInsensitive);
+            return tags;
+        };
+        m_grid->setShowFilterRow(true);
+        m_grid->setFilterRowText(m_grid->columnByField("Tag No"), "A");
+        QCOMPARE(shownTags(), QStringList({"a0", "A1"}));
+        m_table->first();
+        QVERIFY(m_table->locate("Animal ID", QString("000100000000003")));
+        m_table->edit();
+        m_table->setValue("Tag No", "Ca3");
+        m_table->post();
+        m_grid->setFilterRowText(m_grid->columnByField("Tag No"), "a");
+        QCOMPARE(shownTags(), QStringList({"a0", "A1", "Ca3"}));
+        m_grid->setFilterRowText(m_grid->columnByField("Sex"), "f");
+        QCOMPARE(shownTags(), QStringList({"Ca3"}));
     }
 }
 

@@ -26,12 +26,12 @@ bool SuspendPageRefresh = true;
 TDM_Livestock* DM_Livestock = nullptr;
 
 namespace {
-const QString kSource = QStringLiteral("DM_Livestock");
+const QString& kSource = DM_LivestockName;
 const QString kMainDatabase = QStringLiteral("Main Database");
 } // namespace
 
 TDM_Livestock::TDM_Livestock(QObject* parent)
-    : TDeclaredDataModule(QStringLiteral("DM_Livestock"), livestockDataSetDecls(), livestockDataSourceDecls(), parent)
+    : TDeclaredDataModule(DM_LivestockName, livestockDataSetDecls(), livestockDataSourceDecls(), parent)
 {
     Session& session = Session::instance();
     dbLivestock = &session.database(QStringLiteral("VRK_Livestock"));

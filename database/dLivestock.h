@@ -143,3 +143,7 @@ private:
 };
 
 extern TDM_Livestock* DM_Livestock;
+
+// The module's component name: the name its failures are reported under, its own and
+// those of the record rules it runs.
+inline const QString DM_LivestockName = QStringLiteral("DM_Livestock");

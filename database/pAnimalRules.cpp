@@ -30,7 +30,7 @@ using Platform::TableStore::Transaction;
 
 namespace {
 
-const QString kSource = QStringLiteral("DM_Livestock");
+const QString& kSource = DM_LivestockName;
 const QString kRestart = QStringLiteral("\r\nPlease restart the application and try again.");
 const QString kNone = QStringLiteral("-1");
 

@@ -25,7 +25,7 @@ using Platform::TableStore::Table;
 
 namespace {
 
-const QString kSource = QStringLiteral("DM_Livestock");
+const QString& kSource = DM_LivestockName;
 constexpr const char* kUnit = "pDetailRules";
 
 bool isBlank(const DataSet& ds, const QString& name)

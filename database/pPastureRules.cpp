@@ -25,7 +25,7 @@ using Platform::TableStore::Transaction;
 
 namespace {
 
-const QString kSource = QStringLiteral("DM_Livestock");
+const QString& kSource = DM_LivestockName;
 constexpr const char* kUnit = "pPastureRules";
 const QString kDays = QStringLiteral("Number of Days Pastured");
 const QString kDateTextFormat = QStringLiteral("M/d/yyyy");

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 namespace {
 
 QString& lastError()
@@ -94,19 +96,21 @@ bool ZipFolder(const QString& Folder, const QString& ZipFile, bool WithSubfolder
     }
 }
 
-bool UnzipAll(const QString& DestFolder, const QString& ZipFile)
+namespace {
+
+// Extracts into a folder made first: a folder that cannot be made is reported with the
+// caller's failure text; what the archive's entries replace is closed before.
+bool extractInto(const QString& DestFolder, const QString& failure,
+                 const std::function<Platform::Zip::Outcome()>& extract)
 {
-    const QString archive = ZipArchiveName(ZipFile);
     if (!ensureFolder(DestFolder)) {
         lastError() = QStringLiteral("Cannot create the folder ") + DestFolder;
-        ShowError(QStringLiteral("Error: cannot extract all files in zip file: ") + archive + QStringLiteral(" to: ")
-                      + DestFolder + QStringLiteral("\r\n") + kContactSupport,
-                  QStringLiteral("pCommon"), true);
+        ShowError(failure + QStringLiteral("\r\n") + kContactSupport, QStringLiteral("pCommon"), true);
         return false;
     }
     try {
         closeStores(DestFolder, false);
-        const Platform::Zip::Outcome outcome = Platform::Zip::extractAll(archive, DestFolder);
+        const Platform::Zip::Outcome outcome = extract();
         if (outcome.ok)
             removeStaleStoreCompanions(DestFolder, outcome.names);
         return finish(outcome);
@@ -116,23 +120,21 @@ bool UnzipAll(const QString& DestFolder, const QString& ZipFile)
     }
 }
 
+} // namespace
+
+bool UnzipAll(const QString& DestFolder, const QString& ZipFile)
+{
+    const QString archive = ZipArchiveName(ZipFile);
+    return extractInto(DestFolder,
+                       QStringLiteral("Error: cannot extract all files in zip file: ") + archive
+                           + QStringLiteral(" to: ") + DestFolder,
+                       [&] { return Platform::Zip::extractAll(archive, DestFolder); });
+}
+
 bool UnzipFile(const QString& DestFolder, const QString& ZipFile, const QString& EntryName)
 {
-    if (!ensureFolder(DestFolder)) {
-        lastError() = QStringLiteral("Cannot create the folder ") + DestFolder;
-        ShowError(QStringLiteral("Error: cannot extract file: ") + EntryName + QStringLiteral(" in zip file: ")
-                      + ZipFile + QStringLiteral(" to: ") + DestFolder + QStringLiteral("\r\n") + kContactSupport,
-                  QStringLiteral("pCommon"), true);
-        return false;
-    }
-    try {
-        closeStores(DestFolder, false);
-        const Platform::Zip::Outcome outcome = Platform::Zip::extractEntry(ZipFile, EntryName, DestFolder);
-        if (outcome.ok)
-            removeStaleStoreCompanions(DestFolder, outcome.names);
-        return finish(outcome);
-    } catch (const std::exception& e) {
-        lastError() = QString::fromLocal8Bit(e.what());
-        return false;
-    }
+    return extractInto(DestFolder,
+                       QStringLiteral("Error: cannot extract file: ") + EntryName + QStringLiteral(" in zip file: ")
+                           + ZipFile + QStringLiteral(" to: ") + DestFolder,
+                       [&] { return Platform::Zip::extractEntry(ZipFile, EntryName, DestFolder); });
 }

@@ -14,6 +14,7 @@
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
+#include "platform/core/FilePaths.h"
 #include "platform/core/Messages.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
@@ -685,7 +686,7 @@ ArchiveCheck readBackup(const QString& archive, const QString& scratch)
 bool moveOrCopy(const QString& from, const QString& to)
 {
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+    std::filesystem::rename(Platform::FileSystemPath(from), Platform::FileSystemPath(to), ec);
     if (!ec)
         return true;
     QFile::remove(to);
@@ -695,7 +696,7 @@ bool moveOrCopy(const QString& from, const QString& to)
 bool renameReplacing(const QString& from, const QString& to)
 {
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+    std::filesystem::rename(Platform::FileSystemPath(from), Platform::FileSystemPath(to), ec);
     return !ec;
 }
 

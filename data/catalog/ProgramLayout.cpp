@@ -1,5 +1,6 @@
 #include "data/catalog/ProgramLayout.h"
 
+#include "platform/core/FilePaths.h"
 #include "platform/tablestore/TableStore.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -26,15 +27,6 @@ QString tableKey(const QString& table)
 QString yesNo(bool yes)
 {
     return yes ? QStringLiteral("Yes") : QStringLiteral("No");
-}
-
-std::filesystem::path fsPath(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
 }
 
 QString storeFile(const QString& folder)
@@ -227,7 +219,7 @@ private:
         const QString target = storeFile(targetFolder);
         removeStoreCompanions(target);
         std::error_code code;
-        std::filesystem::rename(fsPath(storeFile(folder)), fsPath(target), code);
+        std::filesystem::rename(Platform::FileSystemPath(storeFile(folder)), Platform::FileSystemPath(target), code);
         if (code)
             result_.errors.append(
                 QStringLiteral("Cannot replace %1: %2").arg(target, QString::fromStdString(code.message())));
@@ -246,7 +238,8 @@ private:
             buildStore(catalog_.inDatabase(QStringLiteral("common")), built);
             removeStoreCompanions(storeFile(folder));
             std::error_code code;
-            std::filesystem::rename(fsPath(storeFile(built)), fsPath(storeFile(folder)), code);
+            std::filesystem::rename(Platform::FileSystemPath(storeFile(built)),
+                                    Platform::FileSystemPath(storeFile(folder)), code);
             if (code)
                 result_.errors.append(QStringLiteral("Cannot write %1: %2")
                                           .arg(storeFile(folder), QString::fromStdString(code.message())));

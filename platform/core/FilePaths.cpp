@@ -1,6 +1,7 @@
 #include "platform/core/FilePaths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace Platform {
@@ -32,6 +33,15 @@ bool FileLiesInFolder(const QString& file, const QString& folder)
     if (file.trimmed().isEmpty() || folder.trimmed().isEmpty())
         return false;
     return SameFileSystemPath(QFileInfo(file).absolutePath(), folder);
+}
+
+std::filesystem::path FileSystemPath(const QString& path)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
 }
 
 } // namespace Platform

@@ -2,6 +2,8 @@
 
 #include "platform/zip/Sha256.h"
 
+#include "platform/core/FilePaths.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
@@ -27,15 +29,6 @@
 namespace Platform::Zip {
 
 namespace {
-
-std::filesystem::path fsPath(const QString& path)
-{
-#ifdef Q_OS_WIN
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
 
 QString libzipError(int code)
 {
@@ -218,7 +211,7 @@ bool putInPlace(const PendingFile& file, QString& error)
         QFile::setPermissions(file.target,
                               QFile::permissions(file.target) | QFileDevice::WriteOwner | QFileDevice::WriteUser);
     std::error_code code;
-    std::filesystem::rename(fsPath(file.temporary), fsPath(file.target), code);
+    std::filesystem::rename(Platform::FileSystemPath(file.temporary), Platform::FileSystemPath(file.target), code);
     if (code) {
         error = QStringLiteral("Cannot replace the file %1: %2")
                     .arg(QDir::toNativeSeparators(file.target), QString::fromStdString(code.message()));

@@ -391,39 +391,9 @@ std::vector<QLineF> mergedRules(const std::vector<QLineF>& rules)
             other.push_back(l);
     }
     std::vector<QLineF> out = std::move(other);
-    const auto before = [](const Stretch& a, const Stretch& b) { return a.at != b.at ? a.at < b.at : a.from < b.from; };
-    // A page's rules come row by row, down the page: the rules across are in order already,
-    // and the rules down are in order along each edge. They are put in order edge by edge
-    // (a page has a few dozen edges) instead of being sorted as a whole.
-    const auto putInOrder = [&before](std::vector<Stretch>& stretches) {
-        if (std::is_sorted(stretches.begin(), stretches.end(), before))
-            return;
-        std::vector<qreal> edges;
-        std::vector<std::vector<Stretch>> alongEdge;
-        size_t edge = 0;
-        for (const Stretch& s : stretches) {
-            if (edge >= edges.size() || edges[edge] != s.at) {
-                edge = size_t(std::find(edges.begin(), edges.end(), s.at) - edges.begin());
-                if (edge == edges.size()) {
-                    edges.push_back(s.at);
-                    alongEdge.emplace_back();
-                }
-            }
-            alongEdge[edge].push_back(s);
-        }
-        std::vector<size_t> byPlace(edges.size());
-        std::iota(byPlace.begin(), byPlace.end(), size_t(0));
-        std::sort(byPlace.begin(), byPlace.end(), [&edges](size_t a, size_t b) { return edges[a] < edges[b]; });
-        stretches.clear();
-        for (size_t e : byPlace) {
-            std::vector<Stretch>& along = alongEdge[e];
-            if (!std::is_sorted(along.begin(), along.end(), before))
-                std::sort(along.begin(), along.end(), before);
-            stretches.insert(stretches.end(), along.begin(), along.end());
-        }
-    };
-    auto merge = [&out, &putInOrder](std::vector<Stretch>& stretches, bool horizontal) {
-        putInOrder(stretches);
+    auto merge = [&out](std::vector<Stretch>& stretches, bool horizontal) {
+        std::sort(stretches.begin(), stretches.end(),
+                  [](const Stretch& a, const Stretch& b) { return a.at != b.at ? a.at < b.at : a.from < b.from; });
         constexpr qreal touch = 0.01;
         for (size_t i = 0; i < stretches.size();) {
             Stretch s = stretches[i++];

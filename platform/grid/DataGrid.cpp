@@ -34,6 +34,14 @@ DataGrid::DataGrid(QWidget* parent) : GridView(parent)
 
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::rememberExpanded);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::restoreExpanded);
+    // A column added: the current row is made current again over every column, as after a reset.
+    connect(m_model, &QAbstractItemModel::columnsAboutToBeInserted, this,
+            [this] { m_restoreRow = currentSourceRow(); });
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, [this] {
+        GridRowSource* src = source();
+        restoreCurrentRow(src && !src->updatesSuspended() ? src->currentRow() : m_restoreRow);
+        m_footer->update();
+    });
     connect(m_model, &GridModel::columnsChanged, this, [this] {
         syncHeader();
         m_view->viewport()->update();
@@ -372,24 +380,28 @@ void DataGrid::restoreExpanded()
                 Qt::QueuedConnection);
         }
     }
-    if (row >= 0) {
-        GridColumn* enter = row == m_newRow ? firstEditableColumn() : nullptr;
-        const QModelIndex idx = m_model->indexOfSourceRow(row, enter ? enter->index() : 0);
-        if (idx.isValid()) {
-            if (enter)
-                m_newRow = -1;
-            m_syncing = true;
-            // Keep the row current without opening its group: a collapsed view stays collapsed.
-            bool parentsOpen = true;
-            for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
-                parentsOpen = parentsOpen && m_view->isExpanded(p);
-            if (parentsOpen)
-                m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect
-                                                                   | QItemSelectionModel::Rows);
-            m_syncing = false;
-        }
-    }
+    restoreCurrentRow(row);
     m_footer->update();
+}
+
+void DataGrid::restoreCurrentRow(int row)
+{
+    if (row < 0)
+        return;
+    GridColumn* enter = row == m_newRow ? firstEditableColumn() : nullptr;
+    const QModelIndex idx = m_model->indexOfSourceRow(row, enter ? enter->index() : 0);
+    if (!idx.isValid())
+        return;
+    if (enter)
+        m_newRow = -1;
+    m_syncing = true;
+    // Keep the row current without opening its group: a collapsed view stays collapsed.
+    bool parentsOpen = true;
+    for (QModelIndex p = idx.parent(); p.isValid(); p = p.parent())
+        parentsOpen = parentsOpen && m_view->isExpanded(p);
+    if (parentsOpen)
+        m_view->selectionModel()->setCurrentIndex(idx, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_syncing = false;
 }
 
 // ---------------------------------------------------------------- look

@@ -237,6 +237,8 @@ private:
     void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
     void rememberExpanded();
     void restoreExpanded();
+    // The source row made current (and selected alone) as after a reset; its parents stay as they are.
+    void restoreCurrentRow(int row);
     void autoSearchKey(const QString& text);
     int measureColumn(GridColumn* column) const;
 

@@ -80,11 +80,13 @@ GridColumn* GridModel::addColumn(const QString& fieldName, const QString& captio
     if (isNumericKind(kind))
         column->m_state.alignment = Qt::AlignRight;
     GridColumn* raw = column.get();
-    beginResetModel();
+    // A column more, the rows as they are: a reset would have the views lay every row out again
+    // for each column a screen adds to a grid that shows rows.
+    beginInsertColumns({}, index, index);
     m_columns.push_back(std::move(column));
     m_visualOrder.push_back(index);
     m_rowCache.clear();
-    endResetModel();
+    endInsertColumns();
     emit columnsChanged();
     return raw;
 }

@@ -95,6 +95,7 @@ private slots:
     void filterRowTypedPerColumn();
     void filterRowKeepsSnapshotsAndLayout();
     void keptOrderIsTheOrderOfAFreshSort();
+    void columnAddedToAGridShowingRows();
     void enterMovesToTheNextCellOfAnEditableGrid();
     void checkColumnTogglesYAndN();
     void twoTitleLinesMakeTheHeaderTaller();
@@ -625,6 +626,28 @@ void DataGridTest::keptOrderIsTheOrderOfAFreshSort()
         fresh.setFilter(h.grid->model()->filter());
         QVERIFY2(h.grid->model()->viewOrder() == fresh.model()->viewOrder(), step.tag);
     }
+}
+
+// A column added to a grid that shows rows: the rows stay in their order and the current
+// row stays current and selected over every column, the new one included.
+void DataGridTest::columnAddedToAGridShowingRows()
+{
+    HerdGrid h;
+    h.col("Tag No")->setSortOrder(SortOrder::Ascending);
+    h.grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.grid.get()));
+    h.source->setCurrentRow(2); // t05
+    const QStringList order = h.tagsInViewOrder();
+    GridColumn* comments = h.grid->addColumn("Comments");
+    QCOMPARE(h.tagsInViewOrder(), order);
+    QTreeView* view = h.grid->view();
+    QCOMPARE(h.grid->currentSourceRow(), 2);
+    const QModelIndex current = view->currentIndex();
+    QVERIFY(view->selectionModel()->isRowSelected(current.row(), current.parent()));
+    QCOMPARE(view->header()->count(), h.grid->columnCount());
+    QCOMPARE(h.grid->model()->index(current.row(), comments->index()).data().toString(), QString());
+    QCOMPARE(h.grid->model()->index(h.grid->model()->viewPositionOf(0), comments->index()).data().toString(),
+             QString("first cow"));
 }
 
 // Decided for every editable grid: Enter goes to the next cell (the next shown column,

@@ -1,5 +1,6 @@
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Statement.h"
+#include "platform/tablestore/WalCheckpointer.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -9,6 +10,8 @@
 #include <QRegularExpression>
 #include <QTime>
 #include <sqlite3.h>
+
+#include <cstring>
 
 namespace Platform::TableStore {
 
@@ -68,8 +71,9 @@ Connection::Connection(const QString& folder) : folder_(folder)
         throw StoreError(StoreError::Kind::MissingFolder, QString(), op,
                          QStringLiteral("the folder does not exist: %1").arg(folder));
     const QString file = QDir(folder).filePath(QString::fromLatin1(StoreFileNameForConnection()));
-    int rc = sqlite3_open_v2(file.toUtf8().constData(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    file_ = file.toUtf8();
+    int rc = sqlite3_open_v2(file_.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) {
         QString msg = db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString();
         sqlite3_close_v2(db_);
@@ -92,6 +96,7 @@ Connection::Connection(const QString& folder) : folder_(folder)
                             "PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY; "
                             "PRAGMA trusted_schema=OFF"),
              QString(), op);
+        sqlite3_wal_hook(db_, &Connection::walCommitted, this);
     } catch (StoreError& e) {
         sqlite3_close_v2(db_);
         db_ = nullptr;
@@ -309,8 +314,28 @@ sqlite3_stmt* Connection::prepareReadOnly(const QString& sql, const QString& tab
     return st;
 }
 
+int Connection::walCommitted(void* self, sqlite3* db, const char* schema, int pages)
+{
+    if (pages < kWalPages)
+        return SQLITE_OK;
+    auto* connection = static_cast<Connection*>(self);
+    // The log starts again only after a copy that ends between two commits: commits in quick
+    // succession (a run, not a user's saves) outpace the thread, and past four copies' worth
+    // the commit copies the log itself, as the engine would, so that the log stays bounded.
+    if (std::strcmp(schema, "main") == 0 && pages < 4 * kWalPages) {
+        if (!connection->checkpointer_)
+            connection->checkpointer_ = std::make_unique<WalCheckpointer>(connection->file_);
+        if (connection->checkpointer_->request())
+            return SQLITE_OK;
+    }
+    // An attached store's log, a log past its bound, or no thread: copied here.
+    sqlite3_wal_checkpoint(db, schema);
+    return SQLITE_OK;
+}
+
 void Connection::checkpoint()
 {
+    checkpointer_.reset();
     if (db_)
         sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
 }

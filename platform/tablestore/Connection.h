@@ -7,7 +7,9 @@
 
 #include <QVariant>
 
+#include <QByteArray>
 #include <QString>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -17,6 +19,7 @@ struct sqlite3_stmt;
 namespace Platform::TableStore {
 
 class Statement;
+class WalCheckpointer;
 
 class Connection {
 public:
@@ -39,6 +42,8 @@ public:
     // SQL that a user wrote.
     sqlite3_stmt* prepareReadOnly(const QString& sql, const QString& table, const QString& op);
 
+    // Copies the write-ahead log into the store file and empties it (a copy under way on the
+    // checkpoint thread is waited for).
     void checkpoint();
     void close(); // finalizes every statement of the connection
 
@@ -59,8 +64,15 @@ public:
     [[noreturn]] void fail(int rc, const QString& table, const QString& op, const QString& context = {}) const;
 
 private:
+    // After each commit: a log of this many pages or more is copied into the store file, on
+    // the checkpoint thread for the store itself (the engine's own size for its copy).
+    static constexpr int kWalPages = 1000;
+    static int walCommitted(void* self, sqlite3* db, const char* schema, int pages);
+
     sqlite3* db_ = nullptr;
     QString folder_;
+    QByteArray file_;
+    std::unique_ptr<WalCheckpointer> checkpointer_;
     int depth_ = 0;
     int tempCounter_ = 0;
     bool checksReady_ = false;

@@ -204,6 +204,36 @@ TEST_F(StoreFixture, CheckpointAndCloseLeavesOneFileAndReconnects)
     EXPECT_EQ(t->recordCount(), 1);
 }
 
+// Commits that fill the write-ahead log have it copied into the store file (on a thread of
+// its own, or by the commit when commits outpace it) and the log then starts again from its
+// beginning: a long run of commits leaves a bounded log, not one of every page written, and
+// nothing is lost.
+TEST_F(StoreFixture, AFullWriteAheadLogIsCopiedIntoTheStoreAndStartsAgain)
+{
+    db->createTable(weighingsDef());
+    const QString text(40, QLatin1Char('w'));
+    constexpr int kRows = 6000;
+    {
+        Statement insert(*db, QStringLiteral("INSERT INTO \"RateOfGain\" VALUES (?, ?, ?, ?)"));
+        for (int i = 0; i < kRows; ++i) {
+            insert.reset();
+            insert.bindAll({QString::number(i), QString::number(i % 900), text + QString::number(i), text});
+            insert.execute(); // one commit each
+        }
+    }
+    const QFileInfo log(QDir(dir.path()).filePath(QStringLiteral("Tables.sqlite-wal")));
+    ASSERT_TRUE(log.exists());
+    // Each commit writes the table's and its index's last pages: every commit's pages kept
+    // would make a log of over 12,000 pages.
+    EXPECT_LT(log.size(), 5000 * 4096) << "the log was not copied into the store";
+
+    db->checkpointAndClose();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Tables.sqlite")});
+    auto t = table(QStringLiteral("RateOfGain.db"));
+    t->open();
+    EXPECT_EQ(t->recordCount(), kRows);
+}
+
 TEST_F(StoreFixture, ImportTableReplacesTheTableOfTheSameName)
 {
     db->createTable(animalsDef());

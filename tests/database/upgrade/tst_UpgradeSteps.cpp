@@ -130,6 +130,49 @@ TEST_F(UpgradeFixture, MostRecentWeights)
               QStringLiteral("500"));
 }
 
+// Each animal's most recent weight from its own latest weighing, with keys kept as text and
+// as older programs' integers: the key is matched exactly (not without case), the latest
+// date wins and of one day the weighing entered last; a latest weighing without a weight
+// falls back to the animal's own weights, one of 0 clears the weight.
+class LatestWeighings : public UpgradeFixture {
+protected:
+    void expectEachAnimalsLatestWeighing()
+    {
+        Database& db = herd();
+        db.execute(QStringLiteral(
+            "INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Birth Weight\", \"Weaning Weight\", "
+            "\"Yearling Weight\", \"Most Recent Weight\") VALUES "
+            "('A1', 'T1', NULL, NULL, NULL, 999), ('a1', 'T1b', 40, NULL, NULL, 999), "
+            "('12', 'T2', NULL, NULL, NULL, 999), ('A3', 'T3', NULL, 250, NULL, 999), "
+            "('A4', 'T4', 30, 260, 370, 999), ('A5', 'T5', 30, NULL, NULL, 999), "
+            "('A6', 'T6', NULL, NULL, NULL, NULL), ('A7', 'T7', NULL, NULL, NULL, 999)"));
+        db.execute(QStringLiteral(
+            "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", \"Weight\") VALUES "
+            "(1, 'A1', '2021-01-01', 100), (2, 'A1', '2021-06-01', 150), (3, 'A1', '2021-03-01', 200), "
+            "(4, '12', '2021-05-05', 210), (5, '12', '2021-05-05', 220), (6, '12', '2021-04-05', 230), "
+            "(7, 'A3', '2020-01-01', 300), (8, 'A3', '2020-02-01', NULL), "
+            "(9, 'A5', '2020-02-01', 0), (10, 'A6', '2020-02-01', 123.456), (11, 'Z9', '2030-01-01', 5)"));
+        QStringList notes;
+        ASSERT_TRUE(FillMostRecentWeights(AddBackslash(m_herd), notes));
+        EXPECT_TRUE(notes.isEmpty()) << notes;
+        EXPECT_EQ(
+            value(QStringLiteral("SELECT group_concat(\"Tag No\" || '=' || coalesce(\"Most Recent Weight\", '-'), ' ') "
+                                 "FROM (SELECT * FROM \"LivestockData\" ORDER BY \"Tag No\")")),
+            QStringLiteral("T1=150.0 T1b=40.0 T2=220.0 T3=250.0 T4=370.0 T5=- T6=123.46 T7=-"));
+    }
+};
+
+TEST_F(LatestWeighings, TextKeys)
+{
+    expectEachAnimalsLatestWeighing();
+}
+
+TEST_F(LatestWeighings, IntegerKeys)
+{
+    integerKeys();
+    expectEachAnimalsLatestWeighing();
+}
+
 TEST_F(UpgradeFixture, NewListTablesFillOnlyEmptyLists)
 {
     Database& db = herd();

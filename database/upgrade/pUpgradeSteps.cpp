@@ -168,18 +168,22 @@ bool FillMostRecentWeights(const QString& folder, QStringList& notes)
                 animals.append({read.integer(0), read.text(1), read.text(2), number(read, 3), number(read, 4),
                                 number(read, 5), number(read, 6)});
         }
-        MostRecentWeightWriter writer(db);
-        for (const MostRecentWeightRow& a : animals) {
-            try {
-                writer.write(a);
-            } catch (...) {
-                Platform::loggedQuietly("FillMostRecentWeights", "named in the upgrade notes");
-                // One animal whose weight cannot be worked out does not hold up every
-                // later opening of the database: it is named in the log.
-                notes << QStringLiteral("Error 180: cannot update the most recent weight for Tag No: ") + a.tagNo;
+        // One transaction for the whole herd rather than one for each animal's row; an animal
+        // that fails leaves the others written.
+        RunKeepingWrites(db, [&] {
+            MostRecentWeightWriter writer(db);
+            for (const MostRecentWeightRow& a : animals) {
+                try {
+                    writer.write(a);
+                } catch (...) {
+                    Platform::loggedQuietly("FillMostRecentWeights", "named in the upgrade notes");
+                    // One animal whose weight cannot be worked out does not hold up every
+                    // later opening of the database: it is named in the log.
+                    notes << QStringLiteral("Error 180: cannot update the most recent weight for Tag No: ") + a.tagNo;
+                }
+                StepProgressBar();
             }
-            StepProgressBar();
-        }
+        });
         return true;
     } catch (...) {
         Platform::reportFailure(

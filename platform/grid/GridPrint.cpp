@@ -2,23 +2,30 @@
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridBulk.h"
+#include "platform/grid/PdfJoin.h"
 #include "platform/grid/TextWidths.h"
 
+#include <QBuffer>
 #include <QGlyphRun>
 #include <QHash>
 #include <QPageSetupDialog>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRawFont>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTextLayout>
+#include <QThread>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <numeric>
 
 #if defined(__GLIBC__)
@@ -452,6 +459,18 @@ struct PaperStyle {
     const GridPrintLink::CellDrawing* drawing = nullptr;
 };
 
+// What one painter paints text with: the fonts measured and shaped for its device. Each
+// painting thread has its own (Qt's font engines are kept per thread).
+struct PaperInk {
+    PaperInk(const PaperStyle& style, const QPaintDevice* device)
+        : mainFm(style.mainFont, device), headFm(style.headerFont, device), footFm(style.footerFont, device),
+          groupFm(style.groupRowFont, device), main(style.mainFont, device), foot(style.footerFont, device),
+          head(style.headerFont, device), group(style.groupRowFont, device)
+    {}
+    const QFontMetricsF mainFm, headFm, footFm, groupFm;
+    const PaperFont main, foot, head, group;
+};
+
 // A print table laid out on the printer's pages, in steps: the cells as on paper, the
 // columns measured, the columns that fit across a page banded, the cells too wide wrapped,
 // the lines paginated down, then every page painted.
@@ -496,17 +515,17 @@ public:
     void bandColumns();
     void wrapLines(BulkProgress& progress);
     void paginate();
-    void paintPages(QPainter& p, BulkProgress& progress);
+    // Paints the pages [from, to) on the device the painter paints on, one after the other;
+    // pageDone after each. The layout is only read: threads may paint runs of pages at once.
+    void paintPages(QPainter& p, QPagedPaintDevice& device, int from, int to,
+                    const std::function<void()>& pageDone) const;
 
 private:
     qreal lineHeightOf(int line) const;
     // The page's left edges of the band's columns, and its right edge.
     std::vector<qreal> columnLefts(const std::vector<int>& band, qreal& right) const;
     qreal paintTitles(QPainter& p) const;
-    struct PaperFonts {
-        PaperFont main, foot, head, group;
-    };
-    void paintPage(QPainter& p, PaperText& text, const PaperFonts& fonts, const std::vector<Slice>& slices,
+    void paintPage(QPainter& p, PaperText& text, const PaperInk& ink, const std::vector<Slice>& slices,
                    const std::vector<int>& band, int pageNo) const;
 
     PrintTable& m_table;
@@ -720,22 +739,17 @@ void PaperLayout::paginate()
         m_pagesDown.pop_back();
 }
 
-void PaperLayout::paintPages(QPainter& p, BulkProgress& progress)
+void PaperLayout::paintPages(QPainter& p, QPagedPaintDevice& device, int from, int to,
+                             const std::function<void()>& pageDone) const
 {
-    const PaperFonts fonts{PaperFont(m_style.mainFont, &m_printer), PaperFont(m_style.footerFont, &m_printer),
-                           PaperFont(m_style.headerFont, &m_printer), PaperFont(m_style.groupRowFont, &m_printer)};
+    const PaperInk ink(m_style, &device);
     PaperText text(p);
-    int pageNo = 0;
-    qint64 drawn = 0;
-    const qint64 lines = lineCount();
-    for (const std::vector<Slice>& slices : m_pagesDown) {
-        for (const std::vector<int>& band : m_bands) {
-            if (pageNo++ > 0)
-                m_printer.newPage();
-            paintPage(p, text, fonts, slices, band, pageNo);
-        }
-        drawn += qint64(slices.size());
-        progress.advance(lines + drawn);
+    const int bands = int(m_bands.size());
+    for (int page = from; page < to; ++page) {
+        if (page > from)
+            device.newPage();
+        paintPage(p, text, ink, m_pagesDown[size_t(page / bands)], m_bands[size_t(page % bands)], page + 1);
+        pageDone();
     }
 }
 
@@ -770,7 +784,7 @@ qreal PaperLayout::paintTitles(QPainter& p) const
     return top;
 }
 
-void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& fonts, const std::vector<Slice>& slices,
+void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperInk& ink, const std::vector<Slice>& slices,
                             const std::vector<int>& band, int pageNo) const
 {
     const PrintTable& table = m_table;
@@ -796,7 +810,7 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
                          int sourceRow) {
         if (boxes)
             addBoxes(rowTop, rowH);
-        const QColor ink = orBlack(color);
+        const QColor pen = orBlack(color);
         const qreal ascent = fm.ascent();
         for (size_t k = 0; k < band.size(); ++k) {
             const int c = band[k];
@@ -826,7 +840,7 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
                     left += (align & Qt::AlignRight) ? room : room / 2;
                 }
                 const int id = !broken && ids && size_t(c) < ids->size() ? (*ids)[size_t(c)] : -1;
-                text.draw(paper, ink, QPointF(left, rowTop + vpad + (t - from) * lh + ascent), cell, id);
+                text.draw(paper, pen, QPointF(left, rowTop + vpad + (t - from) * lh + ascent), cell, id);
             }
         }
     };
@@ -834,11 +848,11 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
     if (m_style.showHeaders) {
         p.fillRect(QRectF(m_groupIndent, top, bandRight - m_groupIndent, m_headH), QColor(0xE0, 0xE0, 0xE0));
         addBoxes(top, m_headH);
-        const QColor ink = orBlack(m_style.headerColor);
+        const QColor color = orBlack(m_style.headerColor);
         for (size_t k = 0; k < band.size(); ++k) {
             const QStringList& parts = m_captions[size_t(band[k])];
             for (int t = 0; t < parts.size(); ++t)
-                text.draw(fonts.head, ink, QPointF(xs[k] + pad, top + vpad + t * m_headLineH + m_headFm.ascent()),
+                text.draw(ink.head, color, QPointF(xs[k] + pad, top + vpad + t * m_headLineH + ink.headFm.ascent()),
                           parts[t]);
         }
     }
@@ -850,7 +864,7 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
         if (s.line >= int(table.lines.size())) {
             text.flush();
             p.fillRect(QRectF(m_groupIndent, top, bandRight - m_groupIndent, h), QColor(0xEE, 0xEE, 0xEE));
-            drawCells(top, h, table.footer, nullptr, nullptr, nullptr, fonts.foot, m_footFm, lh, m_style.footerColor,
+            drawCells(top, h, table.footer, nullptr, nullptr, nullptr, ink.foot, ink.footFm, lh, m_style.footerColor,
                       true, s.first, s.last, -1);
         } else {
             const PrintTable::Line& l = table.lines[size_t(s.line)];
@@ -861,15 +875,15 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
                 p.fillRect(QRectF(gx, top, std::max(bandRight, m_pageW) - gx, h), QColor(0xF0, 0xF0, 0xF0));
                 const QStringList parts = wraps.empty() ? QStringList{l.text} : wraps[0];
                 for (int t = s.first; t < s.last && t < parts.size(); ++t)
-                    text.draw(fonts.group, orBlack(m_style.groupRowColor),
-                              QPointF(gx + pad, top + vpad + (t - s.first) * lh + m_groupFm.ascent()), parts[t]);
+                    text.draw(ink.group, orBlack(m_style.groupRowColor),
+                              QPointF(gx + pad, top + vpad + (t - s.first) * lh + ink.groupFm.ascent()), parts[t]);
             } else if (l.kind == PrintTable::Line::Kind::GroupFooter) {
-                drawCells(top, h, l.cells, nullptr, &wraps, m_advance.data() + size_t(s.line) * size_t(cols),
-                          fonts.foot, m_footFm, lh, m_style.footerColor, false, s.first, s.last, -1);
+                drawCells(top, h, l.cells, nullptr, &wraps, m_advance.data() + size_t(s.line) * size_t(cols), ink.foot,
+                          ink.footFm, lh, m_style.footerColor, false, s.first, s.last, -1);
                 rules.emplace_back(m_indent * l.level, top, bandRight, top);
             } else {
                 drawCells(top, h, l.cells, &l.textIds, &wraps, m_advance.data() + size_t(s.line) * size_t(cols),
-                          fonts.main, m_mainFm, lh, m_style.mainColor, true, s.first, s.last, l.sourceRow);
+                          ink.main, ink.mainFm, lh, m_style.mainColor, true, s.first, s.last, l.sourceRow);
             }
         }
         top += h;
@@ -882,6 +896,52 @@ void PaperLayout::paintPage(QPainter& p, PaperText& text, const PaperFonts& font
     p.setPen(Qt::black);
     p.drawText(QRectF(0, m_pageH - m_pageNoH, m_pageW, m_pageNoH), Qt::AlignRight | Qt::AlignVCenter,
                GridPrintLink::tr("Page %1 of %2").arg(pageNo).arg(pageCount()));
+}
+
+// The pages painted by threads, each a run of them into a PDF of its own with the printer's
+// settings, then joined into the printer's file. False when a part could not be painted or
+// the file not written (nothing is left of it then).
+bool paintPdfInParts(const PaperLayout& layout, const QPrinter& printer, int threads, BulkProgress& progress,
+                     qint64 lineCount)
+{
+    const int pages = layout.pageCount();
+    std::vector<QByteArray> parts(static_cast<size_t>(threads));
+    const QPagedPaintDevice::PdfVersion version = printer.pdfVersion();
+    const int resolution = printer.resolution();
+    const QPageLayout pageLayout = printer.pageLayout();
+    const QString creator = printer.creator(), docName = printer.docName();
+    std::atomic<int> painted{0};
+    std::atomic<bool> failed{false};
+    std::vector<std::unique_ptr<QThread>> painters;
+    for (int t = 0; t < threads; ++t) {
+        const int from = int(qint64(pages) * t / threads), to = int(qint64(pages) * (t + 1) / threads);
+        painters.emplace_back(QThread::create([&, t, from, to] {
+            QBuffer buffer(&parts[size_t(t)]);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter writer(&buffer);
+            writer.setPdfVersion(version);
+            writer.setResolution(resolution);
+            writer.setPageLayout(pageLayout);
+            writer.setCreator(creator);
+            writer.setTitle(docName);
+            QPainter painter;
+            if (!painter.begin(&writer)) {
+                failed = true;
+                return;
+            }
+            layout.paintPages(painter, writer, from, to, [&] { ++painted; });
+            if (!painter.end())
+                failed = true;
+        }));
+        painters.back()->start();
+    }
+    for (const auto& painter : painters)
+        while (!painter->wait(QDeadlineTimer(50)))
+            progress.advance(lineCount + lineCount * painted / pages);
+    if (failed)
+        return false;
+    QSaveFile file(printer.outputFileName());
+    return file.open(QIODevice::WriteOnly) && joinPdfParts(parts, file) == pages && file.commit();
 }
 
 } // namespace
@@ -910,8 +970,11 @@ int GridPrintLink::render(QPrinter& printer) const
     const qint64 lineCount = qint64(table.lines.size()) + (table.footer.isEmpty() ? 0 : 1);
     BulkProgress progress(tr("Preparing the pages..."), 2 * lineCount);
 
+    // A PDF file is written by threads, each painting a run of the pages, then joined; a
+    // printer's pages come in order from one painter. Either way the pages are laid out first.
+    const int most = pdfThreadsFor(printer);
     QPainter p;
-    if (!p.begin(&printer))
+    if (most <= 1 && !p.begin(&printer))
         return 0;
     PaperLayout layout(table, style, printer);
     layout.paperCells();
@@ -919,9 +982,34 @@ int GridPrintLink::render(QPrinter& printer) const
     layout.bandColumns();
     layout.wrapLines(progress);
     layout.paginate();
-    layout.paintPages(p, progress);
+    const int pages = layout.pageCount();
+    const int threads = std::min(most, m_pdfThreads > 0 ? pages : pages / kPagesPerThread);
+    if (threads > 1 && paintPdfInParts(layout, printer, threads, progress, lineCount))
+        return pages;
+    // Parts that could not be painted or joined are painted again the usual way.
+    if (!p.isActive() && !p.begin(&printer))
+        return 0;
+    qint64 painted = 0;
+    layout.paintPages(p, printer, 0, pages, [&] { progress.advance(lineCount + lineCount * ++painted / pages); });
     p.end();
-    return layout.pageCount();
+    return pages;
+}
+
+int GridPrintLink::pdfThreadsFor(const QPrinter& printer) const
+{
+    // What a PDF printer would do with copies, page ranges, grey or the page order is left
+    // to it: those print as before.
+    if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()
+        || printer.printRange() != QPrinter::AllPages || printer.copyCount() != 1
+        || printer.colorMode() != QPrinter::Color || printer.pageOrder() != QPrinter::FirstPageFirst
+        || printer.fullPage() || printer.paintingActive())
+        return 1;
+    // Data cells drawn by the screen's own code are drawn on one thread.
+    if (m_drawing.draw && m_drawing.drawsColumn && m_view)
+        for (const GridColumn* c : printedColumns())
+            if (m_drawing.drawsColumn(*c))
+                return 1;
+    return m_pdfThreads > 0 ? m_pdfThreads : std::clamp(QThread::idealThreadCount(), 1, kMostPdfThreads);
 }
 
 bool GridPrintLink::exportToPdf(const QString& fileName) const

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QStringList>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -126,12 +127,23 @@ public:
 
     // Applies orientation, paper and margins to a printer.
     void preparePrinter(QPrinter& printer) const;
-    // Paints every page on the printer; the number of pages painted.
+    // Paints every page on the printer; the number of pages painted. A printer printing every
+    // page once into a PDF file has its pages painted by pdfThreads threads and joined.
     int render(QPrinter& printer) const;
     // Renders to a PDF file (what the preview shows).
     bool exportToPdf(const QString& fileName) const;
 
+    // The threads a printout to a PDF file paints its pages on, each a run of pages, joined
+    // into one file after; 0: as many as the processors allow (at most kMostPdfThreads, and
+    // kPagesPerThread pages or more each), 1: one painter, as a printer prints.
+    int pdfThreads() const { return m_pdfThreads; }
+    void setPdfThreads(int threads) { m_pdfThreads = std::max(0, threads); }
+    static constexpr int kMostPdfThreads = 8;
+    static constexpr int kPagesPerThread = 8;
+
 private:
+    int pdfThreadsFor(const QPrinter& printer) const;
+
     QPointer<GridView> m_view;
     QString m_title;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
@@ -143,6 +155,7 @@ private:
     bool m_showHeaders = true;
     bool m_showFooters = true;
     bool m_showGroupFooters = true;
+    int m_pdfThreads = 0;
 };
 
 // The printing component of a screen: its links, the current link, the print title

@@ -8,9 +8,13 @@
 #include "platform/grid/GridBulk.h"
 #include "platform/grid/GridExport.h"
 #include "platform/grid/GridPrint.h"
+#include "platform/grid/PdfJoin.h"
 #include "platform/grid/TextWidths.h"
 
+#include <QBuffer>
 #include <QDate>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +113,9 @@ private slots:
     void longWorkShowsProgress();
     void eachDistinctValueIsFormattedOnce();
     void summedWidthsAreTheLaidOutOnes();
+    void printoutPaintedInPartsIsThePrintoutPaintedWhole();
+    void joinedPartsKeepEveryPageInOrder();
+    void partsThatAreNotWholeAreNotJoined();
 };
 
 void GridExportTest::formulaGuardCases()
@@ -508,4 +515,180 @@ void GridExportTest::summedWidthsAreTheLaidOutOnes()
         }
         QVERIFY(widths.widestLine(QStringLiteral("AV\nWAVE WAVE\nTo")) == fm.horizontalAdvance("WAVE WAVE"));
     }
+}
+
+namespace {
+
+// What poppler says of a PDF besides its pages: nothing when it reads it cleanly.
+QString popplerComplaints(const QString& pdf, const QString& tool = QStringLiteral("pdftotext"))
+{
+    QProcess p;
+    p.start(tool, tool == u"pdftotext" ? QStringList{pdf, QStringLiteral("/dev/null")} : QStringList{pdf});
+    if (!p.waitForFinished(120000))
+        return QStringLiteral("%1 did not finish").arg(tool);
+    const QString err = QString::fromUtf8(p.readAllStandardError()).trimmed();
+    return p.exitCode() == 0 ? err : QStringLiteral("%1 failed: %2").arg(tool, err);
+}
+
+// Each word of each page with where it sits, to the hundredth of a point.
+QStringList placedWords(const QString& pdf)
+{
+    QStringList out;
+    for (const PdfWord& w : pdfWords(pdf))
+        out << QStringLiteral("%1 %2 %3 %4").arg(w.page).arg(w.left, 0, 'f', 2).arg(w.right, 0, 'f', 2).arg(w.text);
+    return out;
+}
+
+} // namespace
+
+// A grouped printout with totals, group footers and a memo running over several pages, painted
+// on several threads and joined, is the printout one painter paints: every page's words in the
+// same places, the page numbers going on from part to part.
+void GridExportTest::printoutPaintedInPartsIsThePrintoutPaintedWhole()
+{
+    std::vector<std::vector<QVariant>> rows = hostileRows();
+    const QStringList pastures{"North Field", "Creek", "Hill Pasture 12", "Home"};
+    for (int r = 0; r < 700; ++r)
+        rows.push_back({QStringLiteral("G%1").arg(r), QStringLiteral("%1").arg(3000 + r * 7), pastures[r % 4], r * 1.25,
+                        300.0 + r % 97, QDate(2015, 1, 1).addDays(r), QTime(6, r % 60, 0),
+                        r % 50 == 0 ? QVariant(QStringLiteral("calved early, pulled")) : QVariant()});
+    MemoryRowSource source{hostileFields()};
+    source.setRows(rows);
+    DataGrid grid;
+    grid.setKeyFieldName("Animal ID");
+    grid.setSource(&source);
+    for (const auto& f : hostileFields())
+        grid.addColumn(f.name);
+    grid.beginUpdate();
+    grid.groupBy(grid.columnByField("Name"));
+    grid.columnByField("Tag No")->setSortOrder(SortOrder::Ascending);
+    grid.columnByField("Tag No")->setFooterSummaryType(SummaryType::Count);
+    grid.columnByField("Tag No")->setFooterFormat("Count is 0");
+    grid.columnByField("Weight")->setFooterSummaryType(SummaryType::Sum);
+    grid.columnByField("Weight")->setFooterFormat("Sum is 0.00");
+    GridSummaryGroup group{"Default", true, {}};
+    group.items.push_back({"Tag No", SummaryType::Count, "Count is 0", grid.columnByField("Tag No")->name()});
+    group.items.push_back({"Weight", SummaryType::Sum, "Sum is 0.00", grid.columnByField("Weight")->name()});
+    grid.setSummaryGroups({group});
+    grid.endUpdate();
+    grid.expandAll();
+    ComponentPrinter printer;
+    printer.setPrintTitle("Pastorin Records");
+    GridPrintLink* link = printer.addLink(&grid, "Livestock Records");
+
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("whole.pdf");
+    link->setPdfThreads(1);
+    QVERIFY(link->exportToPdf(whole));
+    const QStringList pages = pdfPages(whole);
+    const QStringList words = placedWords(whole);
+    QVERIFY(pages.size() > 20);
+    QVERIFY(pages.join(u' ').contains("Sum is"));
+    auto fonts = [](const QString& pdf) {
+        QFile f(pdf);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().count("/FontFile2") : -1;
+    };
+    for (int threads : {2, 3, 7, 0}) {
+        const QString parts = dir.filePath(QStringLiteral("parts%1.pdf").arg(threads));
+        link->setPdfThreads(threads);
+        QVERIFY(link->exportToPdf(parts));
+        QCOMPARE(popplerComplaints(parts), QString());
+        QCOMPARE(popplerComplaints(parts, QStringLiteral("pdfinfo")), QString());
+        QCOMPARE(pdfPages(parts), pages);
+        QCOMPARE(placedWords(parts), words);
+        // Each part embeds the fonts it uses.
+        if (threads > 1)
+            QVERIFY(fonts(parts) > fonts(whole));
+    }
+    QCOMPARE(pages.last().contains(QStringLiteral("Page %1 of %1").arg(pages.size())), true);
+}
+
+namespace {
+
+// A PDF as Qt writes it, of pages each showing their text; title heads its information.
+QByteArray pdfOf(const QStringList& pageTexts, const QString& title = {})
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setTitle(title);
+        QPainter p(&writer);
+        p.setFont(QFont(QStringLiteral("Arial"), 12));
+        for (int i = 0; i < pageTexts.size(); ++i) {
+            if (i > 0)
+                writer.newPage();
+            p.drawText(QPointF(500, 1000), pageTexts[i]);
+        }
+    }
+    return data;
+}
+
+QString pdfInfo(const QString& pdf, const QString& key)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(60000);
+    for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(key + u':'))
+            return line.mid(key.size() + 1).trimmed();
+    return {};
+}
+
+} // namespace
+
+void GridExportTest::joinedPartsKeepEveryPageInOrder()
+{
+    // Parts of one, three and two pages; the first's title holds what looks like a reference.
+    const std::vector<QByteArray> parts{pdfOf({"first page"}, "Herd 3 0 R (spring) \\ [tally]"),
+                                        pdfOf({"second page", "third page", "fourth page"}, "not kept"),
+                                        pdfOf({"fifth page", "sixth page"})};
+    QTemporaryDir dir;
+    const QString joined = dir.filePath("joined.pdf");
+    QFile file(joined);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QString error;
+    QCOMPARE(joinPdfParts(parts, file, &error), 6);
+    QVERIFY(error.isEmpty());
+    file.close();
+    QCOMPARE(popplerComplaints(joined), QString());
+    QCOMPARE(popplerComplaints(joined, QStringLiteral("pdfinfo")), QString());
+    QCOMPARE(pdfInfo(joined, "Pages"), QString("6"));
+    QCOMPARE(pdfInfo(joined, "Title"), QString("Herd 3 0 R (spring) \\ [tally]"));
+    const QStringList pages = pdfPages(joined);
+    const QStringList want{"first page", "second page", "third page", "fourth page", "fifth page", "sixth page"};
+    QCOMPARE(pages.size(), want.size());
+    for (int i = 0; i < want.size(); ++i)
+        QCOMPARE(pages[i].trimmed(), want[i]);
+
+    // One part alone comes back as itself.
+    QBuffer one;
+    one.open(QIODevice::WriteOnly);
+    QCOMPARE(joinPdfParts({parts[1]}, one), 3);
+}
+
+void GridExportTest::partsThatAreNotWholeAreNotJoined()
+{
+    const QByteArray good = pdfOf({"a page", "another"});
+    const struct {
+        const char* name;
+        QByteArray part;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"not a PDF", QByteArray("Tag No,Weight\n123,500\n")},
+        {"cut short", good.left(good.size() / 2)},
+        {"table pointing past the end", good.left(good.lastIndexOf("startxref")) + "startxref\n99999999\n%%EOF\n"},
+    };
+    for (const auto& c : cases) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QString error;
+        QVERIFY2(joinPdfParts({good, c.part}, out, &error) < 0, c.name);
+        QVERIFY2(!error.isEmpty(), c.name);
+    }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    QString error;
+    QVERIFY(joinPdfParts({}, out, &error) < 0);
 }

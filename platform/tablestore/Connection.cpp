@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <mutex>
 
 namespace Platform::TableStore {
 
@@ -328,7 +329,11 @@ int Connection::walCommitted(void* self, sqlite3* db, const char* schema, int pa
         if (connection->checkpointer_->request())
             return SQLITE_OK;
     }
-    // An attached store's log, a log past its bound, or no thread: copied here.
+    // An attached store's log, a log past its bound, or no thread: copied here, after the
+    // thread's copy under way (the engine would refuse a second copy at once).
+    std::unique_lock<std::mutex> threadHeldBack;
+    if (connection->checkpointer_ && std::strcmp(schema, "main") == 0)
+        threadHeldBack = connection->checkpointer_->holdCopies();
     sqlite3_wal_checkpoint(db, schema);
     return SQLITE_OK;
 }

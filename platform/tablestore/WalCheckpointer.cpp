@@ -33,11 +33,20 @@ bool WalCheckpointer::request()
     return true;
 }
 
+std::unique_lock<std::mutex> WalCheckpointer::holdCopies()
+{
+    return std::unique_lock(m_copying);
+}
+
 void WalCheckpointer::run()
 {
     sqlite3* db = nullptr;
     // Never creates the file: the store it copies into exists while its connection is open.
-    if (sqlite3_open_v2(m_file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    // A connection learns that the store keeps a write-ahead log when it first reads it;
+    // until then a copy does nothing and says the store keeps none, so the schema is read
+    // first.
+    if (sqlite3_open_v2(m_file.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK
+        || sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
         db = nullptr;
         m_failed = true;
@@ -51,8 +60,10 @@ void WalCheckpointer::run()
         lock.unlock();
         // Passive: it copies what no reader still needs and never holds up a writer; what it
         // leaves is copied by the next request, or when the store is closed.
-        if (db)
+        if (db) {
+            const std::lock_guard copying(m_copying);
             sqlite3_wal_checkpoint_v2(db, "main", SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        }
         lock.lock();
     }
     lock.unlock();

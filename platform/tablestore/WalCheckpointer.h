@@ -24,12 +24,17 @@ public:
     // Asks for a copy of the log as it stands and returns at once; false when the thread
     // could not open the store, so the caller copies the log itself.
     bool request();
+    // Waits for a copy under way and holds the next back while the lock is kept: the engine
+    // lets one copy run at a time and refuses another at once, so a caller that must copy
+    // the log itself takes this first.
+    std::unique_lock<std::mutex> holdCopies();
 
 private:
     void run();
 
     QByteArray m_file;
     std::mutex m_mutex;
+    std::mutex m_copying; // held for each copy of the thread
     std::condition_variable m_wake;
     bool m_wanted = false;
     bool m_stopping = false;

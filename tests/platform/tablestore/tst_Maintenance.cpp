@@ -4,7 +4,12 @@
 #include "tests/platform/tablestore/StoreFixture.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <cstring>
 
 using namespace Platform::TableStore;
 
@@ -232,6 +237,60 @@ TEST_F(StoreFixture, AFullWriteAheadLogIsCopiedIntoTheStoreAndStartsAgain)
     auto t = table(QStringLiteral("RateOfGain.db"));
     t->open();
     EXPECT_EQ(t->recordCount(), kRows);
+}
+
+namespace {
+// The write-ahead log as the store's shared index tells it (the WAL-index header of the
+// engine's file format): the frames in the log and how many of them are in the store file.
+struct LogFrames {
+    quint32 inLog = 0, copied = 0;
+};
+
+LogFrames logFrames(const QString& folder)
+{
+    LogFrames frames;
+    QFile index(QDir(folder).filePath(QStringLiteral("Tables.sqlite-shm")));
+    if (index.open(QIODevice::ReadOnly)) {
+        const QByteArray head = index.read(100);
+        if (head.size() == 100) {
+            std::memcpy(&frames.inLog, head.constData() + 16, 4);
+            std::memcpy(&frames.copied, head.constData() + 96, 4);
+        }
+    }
+    return frames;
+}
+} // namespace
+
+// Commits that are not in quick succession (a user's saves) never copy the log themselves:
+// the thread copies it between them once it has grown to its copy size, and the next commit
+// starts it again from its beginning.
+TEST_F(StoreFixture, ALogGrownToItsCopySizeIsCopiedBetweenCommits)
+{
+    db->createTable(weighingsDef());
+    const QString text(40, QLatin1Char('w'));
+    Statement insert(*db, QStringLiteral("INSERT INTO \"RateOfGain\" VALUES (?, ?, ?, ?)"));
+    int rows = 0;
+    const auto commitOne = [&] {
+        insert.reset();
+        insert.bindAll({QString::number(rows), QString::number(rows % 900), text + QString::number(rows), text});
+        insert.execute(); // one commit each
+        ++rows;
+    };
+    while (logFrames(dir.path()).inLog < 1000 && rows < 20000)
+        commitOne();
+    const LogFrames full = logFrames(dir.path());
+    ASSERT_GE(full.inLog, 1000u);
+    ASSERT_LT(full.inLog, 4000u) << "the commit copied the log itself";
+
+    QElapsedTimer waited;
+    waited.start();
+    while (logFrames(dir.path()).copied < full.inLog && waited.elapsed() < 10000)
+        QThread::msleep(5);
+    EXPECT_EQ(logFrames(dir.path()).copied, full.inLog) << "the log was not copied between the commits";
+
+    commitOne();
+    EXPECT_LT(logFrames(dir.path()).inLog, 100u) << "the log did not start again";
+    EXPECT_EQ(db->rowCount(QStringLiteral("RateOfGain")), rows);
 }
 
 TEST_F(StoreFixture, ImportTableReplacesTheTableOfTheSameName)

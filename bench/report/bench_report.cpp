@@ -45,6 +45,8 @@
 // animal and first switch to Pedigree, saving one animal, and the Vital Stats page's parent
 // lists and new animals: the rows whose cost must not grow with the herd, or grows with it
 // alone.
+// PASTORIN_BENCH_ONLY=open times only opening the herd, PASTORIN_BENCH_RUNS times (closed in
+// between), the median against the goal.
 // PASTORIN_BENCH_ONLY=print times only the printouts of the animals grid to PDF, sorted by tag
 // and grouped by pasture (PASTORIN_BENCH_RUNS runs each, median), with each file's size;
 // PASTORIN_BENCH_KEEP_PRINTS=<folder> keeps the first PDF of each there for comparing prints.
@@ -107,6 +109,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -246,12 +250,48 @@ void pair(const QString& figure, double value, double baseline, double goal)
         baseline > 0 && ratio <= goal);
 }
 
+// The herd's write-ahead log as its shared index tells it: the frames in the log and how
+// many of them are copied into the store file.
+struct LogState {
+    quint32 frames = 0, copied = 0;
+};
+
+LogState logState(const QString& indexFile)
+{
+    LogState state;
+    QFile f(indexFile);
+    if (f.open(QIODevice::ReadOnly)) {
+        const QByteArray head = f.read(100);
+        if (head.size() >= 100) {
+            std::memcpy(&state.frames, head.constData() + 16, 4);
+            std::memcpy(&state.copied, head.constData() + 96, 4);
+        }
+    }
+    return state;
+}
+
+// One save as the slowest saves are told: its wall and processor time and the herd's
+// write-ahead log before and after it.
+struct SaveSample {
+    int index = 0;
+    double wallMs = 0, cpuMs = 0;
+    LogState before, after;
+};
+
 struct SaveTimes {
     bool ok = false;
     double medianMs = 0, slowestMs = 0;
-    double locateMedianMs = 0; // going to the animal, not part of the save
-    QStringList unbound;       // rules of the animals table left unbound
+    double locateMedianMs = 0;       // going to the animal, not part of the save
+    QStringList unbound;             // rules of the animals table left unbound
+    std::vector<SaveSample> slowest; // the five slowest, slowest first
 };
+
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
 
 // Saving one animal, saves times, with the calculations bound before the herd was opened.
 SaveTimes measureSaves(int animals, int saves, const QString& prefix, const Platform::MessageRecorder& messages)
@@ -263,6 +303,8 @@ SaveTimes measureSaves(int animals, int saves, const QString& prefix, const Plat
     shape.prefix = prefix;
     QElapsedTimer timer;
     std::vector<double> saveMs, moveMs; // going to the animal refreshes its detail tables
+    std::vector<SaveSample> samples;
+    const QString log = SavedSettings.DatabasePath + QStringLiteral("/Tables.sqlite-shm");
     for (int k = 0; k < saves; ++k) {
         // Animals spread over the herd, each weaning weight changed so the rules have work.
         const int i = static_cast<int>((static_cast<long long>(k) * 7919) % animals) + 1;
@@ -274,12 +316,24 @@ SaveTimes measureSaves(int animals, int saves, const QString& prefix, const Plat
             return times;
         }
         const double weaning = animalsTable.fieldByName(QStringLiteral("Weaning Weight")).asFloat();
+        SaveSample sample;
+        sample.index = k;
+        sample.before = logState(log);
+        const double cpu = threadCpuMs();
         timer.restart();
         animalsTable.edit();
         animalsTable.fieldByName(QStringLiteral("Weaning Weight")).setValue(weaning + 1.0);
         animalsTable.post();
         saveMs.push_back(timer.nsecsElapsed() / 1e6);
+        sample.wallMs = saveMs.back();
+        sample.cpuMs = threadCpuMs() - cpu;
+        sample.after = logState(log);
+        samples.push_back(sample);
     }
+    std::sort(samples.begin(), samples.end(),
+              [](const SaveSample& a, const SaveSample& b) { return a.wallMs > b.wallMs; });
+    samples.resize(std::min<size_t>(samples.size(), 5));
+    times.slowest = samples;
     times.ok = messages.errors().isEmpty();
     times.slowestMs = saveMs.empty() ? 0.0 : *std::max_element(saveMs.begin(), saveMs.end());
     times.medianMs = Median(saveMs);
@@ -445,6 +499,11 @@ int saveRowsOnly(double openMs, int animals, int saves, const QString& prefix,
     saveRows(saved, saves);
     parentListRows(vital);
     newAnimalRows(vital);
+    std::printf("\nThe slowest saves (wall / processor; the write-ahead log's frames, copied of them, before -> "
+                "after):\n");
+    for (const SaveSample& s : saved.slowest)
+        std::printf("  save %4d: %7.2f / %7.2f ms; log %u (%u) -> %u (%u)\n", s.index, s.wallMs, s.cpuMs,
+                    s.before.frames, s.before.copied, s.after.frames, s.after.copied);
     std::printf("\nNext animal slowest %.2f ms; new animal from Vital Stats slowest %.2f ms; saves: going to the "
                 "animal %.2f ms median. Messages: %s\n",
                 screen.nextAnimalSlowestMs, vital.saveNewSlowestMs, saved.locateMedianMs,
@@ -696,6 +755,29 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("open")) {
+        // The herd closed and opened again, each opening timed, as a program start would.
+        std::vector<double> opens{openMs};
+        for (int run = 1; run < runs; ++run) {
+            modules.stop();
+            ts::Session::instance().closeAll();
+            timer.restart();
+            if (!startUp(modules)) {
+                std::fprintf(stderr, "start-up failed: %s\n", qPrintable(messages.errors().join("; ")));
+                return 1;
+            }
+            opens.push_back(timer.nsecsElapsed() / 1e6);
+        }
+        modules.stop();
+        ts::Session::instance().closeAll();
+        const double first = openMs;
+        const double median = Median(opens);
+        header();
+        openRow(median);
+        std::printf("\nOpenings: %d, the first %.2f ms, fastest %.2f ms, median %.2f ms.\n", runs, first, opens.front(),
+                    median);
+        return messages.errors().isEmpty() ? 0 : 1;
+    }
     if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("search")) {
         const int rc = searchRowsOnly(master);
         modules.stop();

@@ -7,6 +7,7 @@
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
 #include "database/pLivestockScreenHooks.h"
+#include "database/pParentListIndexes.h"
 #include "database/pRecordRules.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
@@ -231,6 +232,9 @@ bool TDM_Livestock::OpenDatabaseTables()
         for (Database* db : {dbLivestock, dbCommon, dbLocal})
             if (!db->isOpen())
                 db->open();
+        // Without them the parent lists are only slower: the herd opens all the same.
+        Platform::quietly("TDM_Livestock::OpenDatabaseTables", "the parent lists are read without their indexes",
+                          [&] { EnsureParentListIndexes(*dbLivestock); });
         if (!OpenCloseTables(this, 0, true))
             return false;
         if (DM_VRKLists && !OpenCloseTables(DM_VRKLists, 0, true))

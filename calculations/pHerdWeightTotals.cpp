@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
 using Platform::TableStore::Database;
 using Platform::TableStore::Statement;
 
@@ -18,11 +22,17 @@ namespace {
 const QString kTotals = QStringLiteral("\"_HerdWeightTotals\"");
 const char* const kTriggers[] = {"_HerdWeightTotalsInsert", "_HerdWeightTotalsDelete", "_HerdWeightTotalsUpdate"};
 
-// The weight of one row in millionths; row is "" for a scan, "NEW." or "OLD." in a trigger.
+// A weight in millionths: value is the weight's SQL.
+QString millionthsOf(const QString& value)
+{
+    return QStringLiteral("CAST(round(%1 * 1000000) AS INTEGER)").arg(value);
+}
+
+// The weight of one row in millionths; row is "NEW." or "OLD." in a trigger.
 QString millionths(const QString& row, int kind)
 {
-    return QStringLiteral("CAST(round(%1%2 * 1000000) AS INTEGER)")
-        .arg(row, kind == 0 ? QStringLiteral("\"Weaning Weight\"") : QStringLiteral("\"Yearling Weight\""));
+    return millionthsOf(row
+                        + (kind == 0 ? QStringLiteral("\"Weaning Weight\"") : QStringLiteral("\"Yearling Weight\"")));
 }
 
 // One animal row's part of sum i (kind * 2 + female): its weight in millionths, or 1 for the
@@ -43,24 +53,68 @@ QString column(int i, bool count)
     return QStringLiteral("%1%2").arg(count ? QLatin1Char('n') : QLatin1Char('t')).arg(i);
 }
 
-// The sums over the herd, one row per sex letter of a class, found through the sex index
-// ("SI_SexWeights" holds the weights too) and grouped in its order; the NOCASE terms only let
-// that index seek and group, the exact one keeps the letters as stored.
+// The class of a sex as stored: 1 female, 0 male (bulls belong with the males they are
+// compared against), -1 none.
+int sexClass(const Statement& row)
+{
+    if (row.columnType(0) != Statement::ColumnType::Text)
+        return -1;
+    const std::string_view sex = row.bytes(0);
+    if (sex == "F")
+        return 1;
+    return sex == "M" || sex == "S" || sex == "B" ? 0 : -1;
+}
+
+// The sums over the herd, from one read of the animals of a class through the sex index
+// ("SI_SexWeights" holds the weights too; the NOCASE term only lets it seek, the letters are
+// compared as stored). Each distinct weight as stored is turned into millionths once, by the
+// engine with the triggers' expression, and counts as often as it comes: a herd has a few
+// hundred distinct weights, and the expression on every row was most of opening the herd.
 HerdWeightTotals countOverTheHerd(Database& db)
 {
-    Statement st(
-        db, QStringLiteral("SELECT \"Sex\", TOTAL(%1), COUNT(%1), TOTAL(%2), COUNT(%2) FROM \"LivestockData\" "
-                           "WHERE \"Sex\" COLLATE NOCASE IN ('M', 'S', 'B', 'F') AND \"Sex\" IN ('M', 'S', 'B', 'F') "
-                           "GROUP BY \"Sex\" COLLATE NOCASE")
-                .arg(millionths(QString(), 0), millionths(QString(), 1)));
+    Statement st(db, QStringLiteral("SELECT \"Sex\", \"Weaning Weight\", \"Yearling Weight\" FROM \"LivestockData\" "
+                                    "WHERE \"Sex\" COLLATE NOCASE IN ('M', 'S', 'B', 'F')"));
+    Statement convert(db, QStringLiteral("SELECT ") + millionthsOf(QStringLiteral("?1")));
+    // A weight's key: its storage class, then its value's bytes.
+    std::unordered_map<std::string, qint64> known;
+    std::string key;
+    const auto millionthsAt = [&](int column) {
+        const Statement::ColumnType type = st.columnType(column);
+        key.assign(1, char(type));
+        if (type == Statement::ColumnType::Integer) {
+            const qint64 integer = st.integer(column);
+            key.append(reinterpret_cast<const char*>(&integer), sizeof integer);
+        } else if (type == Statement::ColumnType::Real) {
+            const double real = st.real(column);
+            key.append(reinterpret_cast<const char*>(&real), sizeof real);
+        } else {
+            const std::string_view bytes = st.bytes(column);
+            key.append(bytes.data(), bytes.size());
+        }
+        const auto found = known.find(key);
+        if (found != known.end())
+            return found->second;
+        convert.reset();
+        convert.bindColumn(1, st, column);
+        const qint64 value = convert.step() ? convert.integer(0) : 0;
+        known.emplace(key, value);
+        return value;
+    };
+    long double sums[4] = {0, 0, 0, 0};
     HerdWeightTotals totals;
     while (st.step()) {
-        const int female = st.text(0) == QLatin1String("F") ? 1 : 0;
+        const int female = sexClass(st);
+        if (female < 0)
+            continue;
         for (int kind = 0; kind < 2; ++kind) {
-            totals.millionths[kind * 2 + female] += st.real(1 + kind * 2);
-            totals.count[kind * 2 + female] += st.integer(2 + kind * 2);
+            if (st.columnType(1 + kind) == Statement::ColumnType::Null)
+                continue;
+            sums[kind * 2 + female] += millionthsAt(1 + kind);
+            ++totals.count[kind * 2 + female];
         }
     }
+    for (int i = 0; i < 4; ++i)
+        totals.millionths[i] = double(sums[i]);
     return totals;
 }
 

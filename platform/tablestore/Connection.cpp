@@ -64,8 +64,21 @@ void throwEngineError(sqlite3* db, int rc, const QString& table, const QString& 
     throw StoreError(kindOf(rc), table, op, msg, ext);
 }
 
+void configureEngine()
+{
+    // The engine keeps no count of the memory it uses (nothing here asks for it): counting
+    // takes a lock shared by every connection for each block it allocates or frees, which a
+    // list of 100,000 rows copied once does hundreds of thousands of times.
+    static const bool configured = [] {
+        sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+        return true;
+    }();
+    (void)configured;
+}
+
 Connection::Connection(const QString& folder) : folder_(folder)
 {
+    configureEngine();
     const QString op = QStringLiteral("open the database");
     QFileInfo fi(folder);
     if (folder.isEmpty() || !fi.exists() || !fi.isDir())

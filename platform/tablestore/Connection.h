@@ -84,6 +84,10 @@ private:
     friend class Statement;
 };
 
+// Sets the engine up for this program; called before its first use (the first call starts
+// the engine, after which it refuses settings).
+void configureEngine();
+
 [[noreturn]] void throwEngineError(sqlite3* db, int rc, const QString& table, const QString& op,
                                    const QString& context = {});
 

@@ -34,6 +34,7 @@ bool Session::setPrivateFolder(const QString& folder)
     static QByteArray tempDir;
     tempDir = QDir::toNativeSeparators(privateFolder_).toUtf8();
     // The engine keeps the pointer; free the one of an earlier call.
+    configureEngine();
     char* previous = sqlite3_temp_directory;
     sqlite3_temp_directory = sqlite3_mprintf("%s", tempDir.constData());
     sqlite3_free(previous);

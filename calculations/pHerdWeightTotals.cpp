@@ -65,21 +65,19 @@ int sexClass(const Statement& row)
     return sex == "M" || sex == "S" || sex == "B" ? 0 : -1;
 }
 
-// The sums over the herd, from one read of the animals of a class through the sex index
-// ("SI_SexWeights" holds the weights too; the NOCASE term only lets it seek, the letters are
-// compared as stored). Each distinct weight as stored is turned into millionths once, by the
-// engine with the triggers' expression, and counts as often as it comes: a herd has a few
-// hundred distinct weights, and the expression on every row was most of opening the herd.
+// The sums over the herd, from one read of every animal's sex and weights (the engine reads
+// them from "SI_SexWeights", which holds all three), the letters compared as stored. Each
+// distinct weight as stored is turned into millionths once, by the engine with the triggers'
+// expression, and counts as often as it comes: a herd has a few hundred distinct weights, and
+// the expression on every row was most of opening the herd.
 HerdWeightTotals countOverTheHerd(Database& db)
 {
-    Statement st(db, QStringLiteral("SELECT \"Sex\", \"Weaning Weight\", \"Yearling Weight\" FROM \"LivestockData\" "
-                                    "WHERE \"Sex\" COLLATE NOCASE IN ('M', 'S', 'B', 'F')"));
+    Statement st(db, QStringLiteral("SELECT \"Sex\", \"Weaning Weight\", \"Yearling Weight\" FROM \"LivestockData\""));
     Statement convert(db, QStringLiteral("SELECT ") + millionthsOf(QStringLiteral("?1")));
     // A weight's key: its storage class, then its value's bytes.
     std::unordered_map<std::string, qint64> known;
     std::string key;
-    const auto millionthsAt = [&](int column) {
-        const Statement::ColumnType type = st.columnType(column);
+    const auto millionthsAt = [&](int column, Statement::ColumnType type) {
         key.assign(1, char(type));
         if (type == Statement::ColumnType::Integer) {
             const qint64 integer = st.integer(column);
@@ -107,9 +105,10 @@ HerdWeightTotals countOverTheHerd(Database& db)
         if (female < 0)
             continue;
         for (int kind = 0; kind < 2; ++kind) {
-            if (st.columnType(1 + kind) == Statement::ColumnType::Null)
+            const Statement::ColumnType type = st.columnType(1 + kind);
+            if (type == Statement::ColumnType::Null)
                 continue;
-            sums[kind * 2 + female] += millionthsAt(1 + kind);
+            sums[kind * 2 + female] += millionthsAt(1 + kind, type);
             ++totals.count[kind * 2 + female];
         }
     }

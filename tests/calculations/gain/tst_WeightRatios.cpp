@@ -272,6 +272,43 @@ TEST_F(WeightRatios, KeptHerdTotalsEqualACountAfterEveryWrite)
     expectCounted("every animal deleted");
 }
 
+// The herd's count turns each weight as stored into millionths the way the triggers do,
+// whatever is stored: repeated weights, whole numbers, texts (a number, a number with letters
+// after it, none at all, an empty one), a blob; sexes in another case, with a space, missing
+// or a blob belong to no class.
+TEST_F(WeightRatios, TheCountIsEveryWeightInMillionthsAsTheEngineTurnsIt)
+{
+    addHerd();
+    db->execute(QStringLiteral(
+        "INSERT INTO \"LivestockData\" (\"Animal ID\", \"Sex\", \"Weaning Weight\", \"Yearling Weight\") VALUES "
+        "('T1', 'F', 512.35, '1004.1'), ('T2', 'F', 512.35, 900), ('T3', 'M', '12.5kg', 'abc'), ('T4', 'S', '', "
+        "x'3132'), ('T5', 'B', 0.0000004, 0.0000005), ('T6', 'f', 700, 700), ('T7', 'F ', 700, 700), "
+        "('T8', NULL, 700, 700), ('T9', x'46', 700, 700), ('T10', 'M', -3.25, NULL), ('T11', 'F', NULL, 1e15)"));
+    double expected[4];
+    qint64 expectedCount[4];
+    for (int i = 0; i < 4; ++i) {
+        const QString weight =
+            i / 2 == 0 ? QStringLiteral("\"Weaning Weight\"") : QStringLiteral("\"Yearling Weight\"");
+        const QString sexClass =
+            i % 2 == 1 ? QStringLiteral("\"Sex\" = 'F'") : QStringLiteral("\"Sex\" IN ('M', 'S', 'B')");
+        expected[i] = db->scalar(QStringLiteral("SELECT TOTAL(CAST(round(%1 * 1000000) AS INTEGER)) FROM "
+                                                "\"LivestockData\" WHERE %2")
+                                     .arg(weight, sexClass))
+                          .toDouble();
+        expectedCount[i] =
+            db->scalar(QStringLiteral("SELECT COUNT(%1) FROM \"LivestockData\" WHERE %2").arg(weight, sexClass))
+                .toLongLong();
+    }
+    const HerdWeightTotals counted = CountHerdWeights(*db);
+    const HerdWeightTotals kept = KeptHerdWeights(*db);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(counted.millionths[i], expected[i]) << "sum " << i;
+        EXPECT_EQ(counted.count[i], expectedCount[i]) << "sum " << i;
+        EXPECT_EQ(kept.millionths[i], expected[i]) << "sum " << i;
+        EXPECT_EQ(kept.count[i], expectedCount[i]) << "sum " << i;
+    }
+}
+
 TEST_F(WeightRatios, TheHerdRunWritesEveryRatioAndTheLog)
 {
     addHerd();

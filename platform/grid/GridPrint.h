@@ -139,7 +139,10 @@ public:
     int pdfThreads() const { return m_pdfThreads; }
     void setPdfThreads(int threads) { m_pdfThreads = std::max(0, threads); }
     static constexpr int kMostPdfThreads = 8;
-    static constexpr int kPagesPerThread = 8;
+    // Each part embeds its own fonts, and Qt maps every character of a font back from its
+    // glyphs to embed one (about as much work as painting ten pages): a part has enough
+    // pages for that to be small beside them.
+    static constexpr int kPagesPerThread = 64;
 
 private:
     int pdfThreadsFor(const QPrinter& printer) const;

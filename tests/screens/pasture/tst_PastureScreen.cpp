@@ -23,6 +23,7 @@
 #include "platform/dataaware/DataSource.h"
 #include "platform/dataaware/LocateDialog.h"
 #include "platform/grid/DataGrid.h"
+#include "platform/grid/GridExport.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/tablestore/Query.h"
@@ -31,6 +32,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -45,6 +47,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -778,6 +781,143 @@ TEST_F(PastureScreen, RefreshReadsThePasturesAndTheAnimalsInPasturesAgain)
     item("mnuiViewRefresh").trigger();
     EXPECT_EQ(footer("dxDBPasturesGrid", "Pasture"), "Count is 2");
     EXPECT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), "Count is 2");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}
+
+// The view page over stays written straight into the store: pastures differing only in
+// case, a record without a season and one without a pasture, an animal twice in one record,
+// equal dates, two animals of one tag number in different case, and stays whose animal or
+// record is not in the herd (left out). Every row of the page in the order shown with its
+// group captions and footers, the current row, and the page exported as comma-separated text.
+TEST_F(PastureScreen, TheViewPageShowsEveryStayInItsGroupInOrder)
+{
+    animal("k1", "M", QDate(2003, 2, 1));
+    const struct {
+        const char *id, *pasture, *season;
+    } recs[] = {{"000100000000801", "North", "Summer"}, {"000100000000802", "North", nullptr},
+                {"000100000000803", "north", "Summer"}, {"000100000000804", "South", "Summer"},
+                {"000100000000805", nullptr, "Fall"},   {"000100000000806", "West", "Summer"}};
+    for (const auto& r : recs)
+        db->execute("INSERT INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\", \"Pasture Season\") "
+                    "VALUES (?, ?, ?)",
+                    {QString::fromLatin1(r.id), r.pasture ? QVariant(QString::fromLatin1(r.pasture)) : QVariant(),
+                     r.season ? QVariant(QString::fromLatin1(r.season)) : QVariant()});
+    const struct {
+        const char *record, *tag, *in, *out;
+    } stays[] = {
+        {"801", "C1", "2004-05-01", nullptr},      {"801", "S1", "2004-04-01", nullptr},
+        {"801", "K1", "2004-05-01", nullptr},      {"801", "B1", "2004-05-01", "2004-05-20"},
+        {"801", "C1", "2004-03-01", "2004-04-01"}, {"801", "k1", "2004-05-01", nullptr},
+        {"802", "B1", "2004-05-02", nullptr},      {"803", "K1", "2004-05-03", nullptr},
+        {"804", "S1", "2004-01-01", nullptr},      {"804", nullptr, "2004-01-02", nullptr},
+        {"809", "C1", "2004-01-03", nullptr},      {"805", "C1", "2004-02-02", nullptr},
+        {"804", "", "2004-01-04", nullptr},
+    };
+    int key = 900;
+    for (const auto& s : stays) {
+        const QString tag = s.tag ? QString::fromLatin1(s.tag) : QString();
+        // No tag: an animal not in the herd; an empty one: no animal at all.
+        const QVariant animalID = !s.tag          ? QVariant(QStringLiteral("000100000099999"))
+                                  : tag.isEmpty() ? QVariant()
+                                                  : QVariant(ids.at(tag));
+        db->execute("INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", \"Pasture Records ID\", \"Animal ID\", "
+                    "\"Date Moved In\", \"Date Moved Out\", \"Number of Days Pastured\") VALUES (?, ?, ?, ?, ?, ?)",
+                    {QStringLiteral("0001000000%1").arg(++key, 5, 10, QLatin1Char('0')),
+                     QStringLiteral("000100000000") + QString::fromLatin1(s.record), animalID,
+                     QString::fromLatin1(s.in), s.out ? QVariant(QString::fromLatin1(s.out)) : QVariant(),
+                     s.out ? QVariant(19) : QVariant()});
+    }
+    showPastures();
+    w<QTabWidget>("pgctlPastureRecords").setCurrentWidget(&w<QWidget>("tbshtViewAnimalsInPastures"));
+    auto& view = w<Platform::DataGrid>("dxDBGridAnimalsInPastures");
+    Platform::GridModel* model = view.model();
+    const QStringList shownFields{"Tag No", "Sex", "Date Moved In", "Date Moved Out", "Number of Days Pastured"};
+    QStringList rows;
+    std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
+        for (int r = 0; r < model->rowCount(parent); ++r) {
+            const QModelIndex at = model->index(r, 0, parent);
+            const QString indent(depth * 2, QLatin1Char(' '));
+            switch (model->rowKind(at)) {
+            case Platform::GridModel::RowKind::Group:
+                rows << indent + model->groupRowText(at);
+                walk(at, depth + 1);
+                break;
+            case Platform::GridModel::RowKind::GroupFooter:
+                rows << indent + model->groupFooterText(at, view.columnByField("Tag No"));
+                break;
+            default: {
+                QStringList cells;
+                for (const QString& f : shownFields)
+                    cells << model->displayText(model->sourceRow(at), view.columnByField(f));
+                rows << indent + cells.join(QLatin1Char('|'));
+            }
+            }
+        }
+    };
+    walk({}, 0);
+    const QStringList expected{
+        "Pasture : ",
+        "  Pasture Season : Fall",
+        "    C1|F|2/2/2004||",
+        "    Count is 1",
+        "  Count is 1",
+        "Pasture : North",
+        "  Pasture Season : ",
+        "    B1|B|5/2/2004||",
+        "    Count is 1",
+        "  Pasture Season : Summer",
+        "    C1|F|3/1/2004|4/1/2004|19",
+        "    S1|S|4/1/2004||",
+        "    B1|B|5/1/2004|5/20/2004|19",
+        "    C1|F|5/1/2004||",
+        "    K1|F|5/1/2004||",
+        "    k1|M|5/1/2004||",
+        "    K1|F|5/3/2004||",
+        "    Count is 7",
+        "  Count is 8",
+        "Pasture : South",
+        "  Pasture Season : Summer",
+        "    S1|S|1/1/2004||",
+        "    Count is 1",
+        "  Count is 1",
+    };
+    EXPECT_EQ(rows, expected) << rows.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), "Count is 10");
+    EXPECT_EQ(view.currentSourceRow(), 0);
+    EXPECT_EQ(DM_Livestock->qryAnimalsInPastures->fieldByName("Tag No").asString(), "C1");
+    EXPECT_EQ(DM_Livestock->qryAnimalsInPastures->fieldByName("Pasture Season").asString(), "Fall");
+
+    const QString csv = m_tmp.filePath("view.csv");
+    ASSERT_TRUE(Platform::exportGrid(view, csv, Platform::GridExportFormat::Csv));
+    QFile file(csv);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString exported = QString::fromUtf8(file.readAll());
+    const QString expectedCsv =
+        "Pasture,Pasture Season,Tag No,Sex,Date Moved In,Date Moved Out,Number of Days Pastured,Average Daily Gain,"
+        "Avg Daily Gain Wt Units,Most Recent Weight,Date of Birth\r\n"
+        ",Fall,C1,F,2/2/2004,,,,,,4/1/1998\r\n"
+        "North,,B1,B,5/2/2004,,,,,,1/1/1999\r\n"
+        "North,Summer,C1,F,3/1/2004,4/1/2004,19,,,,4/1/1998\r\n"
+        "North,Summer,S1,S,4/1/2004,,,,,,3/1/2002\r\n"
+        "North,Summer,B1,B,5/1/2004,5/20/2004,19,,,,1/1/1999\r\n"
+        "North,Summer,C1,F,5/1/2004,,,,,,4/1/1998\r\n"
+        "North,Summer,K1,F,5/1/2004,,,,,,3/1/2004\r\n"
+        "North,Summer,k1,M,5/1/2004,,,,,,2/1/2003\r\n"
+        "north,Summer,K1,F,5/3/2004,,,,,,3/1/2004\r\n"
+        "South,Summer,S1,S,1/1/2004,,,,,,3/1/2002\r\n"
+        ",,Count is 10,,,,,,,,\r\n";
+    EXPECT_EQ(exported, expectedCsv) << exported.toStdString();
+
+    // The query's own filter, look-up and locate over the same rows.
+    ts::DataSet& q = *DM_Livestock->qryAnimalsInPastures;
+    EXPECT_EQ(q.lookup("Tag No", {QStringLiteral("k1")}, "Sex").toString(), "M");
+    EXPECT_TRUE(q.locate("Tag No", QStringLiteral("s1"), ts::LocateOption::CaseInsensitive));
+    EXPECT_EQ(q.fieldByName("Date Moved In").asDate(), QDate(2004, 4, 1));
+    q.setFilter(QStringLiteral("[Sex] = 'F'"));
+    q.setFiltered(true);
+    EXPECT_EQ(q.recordCount(), 5);
+    q.setFiltered(false);
+    EXPECT_EQ(q.recordCount(), 10);
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
 }
 

@@ -649,9 +649,20 @@ QList<DataSetDecl> buildLivestockDataSets()
 
     l << table("tblTempLivestockDataTable", kLivestock, "LivestockData.DB", 99);
     l << caseInsensitive(indexFields(table("tblLivestockDataCompareADG", kLivestock, "LivestockData.DB", 0), "Tag No"));
-    l << caseInsensitive(withFields(
-        indexFields(query("qryAnimalsInPastures", kLivestock, 99, kAnimalsInPasturesSql), kAnimalsInPasturesOrder),
-        animalsInPasturesFields()));
+    {
+        // Every stay with its pasture record and animal: joined by the program, the grouped
+        // page's columns (pasture, season, the date sorted, its key) kept with the rows.
+        DataSetDecl d = caseInsensitive(withFields(
+            indexFields(query("qryAnimalsInPastures", kLivestock, 99, kAnimalsInPasturesSql), kAnimalsInPasturesOrder),
+            animalsInPasturesFields()));
+        d.joinedTables = {{QStringLiteral("AnimalsPastured"), {}, {}},
+                          {QStringLiteral("PastureRecords"), QStringLiteral("Pasture Records ID"),
+                           QStringLiteral("AnimalsPastured.Pasture Records ID")},
+                          {QStringLiteral("LivestockData"), QStringLiteral("Animal ID"),
+                           QStringLiteral("AnimalsPastured.Animal ID")}};
+        d.keptFields = QStringLiteral("Date Moved In;Animals Pastured ID");
+        l << d;
+    }
 
     l << caseInsensitive(withFields(withEvents(detail(table("tblBreedingData", kLivestock, "BreedingData.DB", 0)),
                                                {{E::BeforeInsert, "tblBreedingDataBeforeInsert"},

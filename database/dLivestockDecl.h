@@ -5,6 +5,8 @@
 // The modules build their datasets from these lists, in this order, and tests
 // compare them with the shipped table definitions.
 
+#include "platform/tablestore/JoinedRows.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -97,7 +99,11 @@ struct DataSetDecl {
     bool filterCaseInsensitive = false;
     QString sql;                           // design-time SQL (SQLite), parameters as :Name
     QList<QPair<QString, QString>> params; // design-time parameter values
-    QList<FieldDecl> fields;               // persistent fields; empty: every field of the table
+    // A query joining tables on equal keys: joined by the program (Query::setJoinedRows),
+    // with these fields kept in memory besides its row order.
+    QList<Platform::TableStore::JoinedTable> joinedTables;
+    QString keptFields;
+    QList<FieldDecl> fields; // persistent fields; empty: every field of the table
     QList<EventDecl> events;
 
     QString handlerFor(DataSetEvent event) const;

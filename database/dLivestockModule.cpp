@@ -88,6 +88,8 @@ void TDeclaredDataModule::buildDataSet(const DataSetDecl& decl)
         for (const auto& p : decl.params)
             q->setParam(p.first, p.second);
         q->setRowOrder(decl.indexFieldNames);
+        if (!decl.joinedTables.isEmpty())
+            q->setJoinedRows(decl.joinedTables, decl.keptFields);
         ds = q;
     }
     if (!decl.databaseName.isEmpty())

@@ -5,6 +5,7 @@
 #include "platform/tablestore/Filter.h"
 #include "platform/tablestore/Picture.h"
 #include "platform/tablestore/Session.h"
+#include "platform/tablestore/SortValues.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Values.h"
 
@@ -356,104 +357,6 @@ QString DataSet::whereSql(QVariantList& params) const
     }
     return parts.join(QStringLiteral(" AND "));
 }
-
-namespace {
-// One value of an ordering column as the engine's BINARY collation compares it: nulls
-// first, then numbers by value (integers and reals together), then texts and then blobs
-// byte by byte, the shorter first when one begins the other.
-struct SortValue {
-    enum Class : unsigned char { Null, Integer, Real, Text, Blob };
-    union {
-        qint64 integer;
-        double real;
-        const char* bytes;
-    };
-    int size = 0;
-    Class cls = Null;
-};
-
-int rank(SortValue::Class c)
-{
-    switch (c) {
-    case SortValue::Null:
-        return 0;
-    case SortValue::Integer:
-    case SortValue::Real:
-        return 1;
-    case SortValue::Text:
-        return 2;
-    default:
-        return 3;
-    }
-}
-
-// An integer beside a real, exactly (a double does not hold every 64-bit integer).
-int compareIntegerToReal(qint64 i, double r)
-{
-    if (r < -9223372036854775808.0)
-        return 1;
-    if (r >= 9223372036854775808.0)
-        return -1;
-    const qint64 whole = qint64(r);
-    if (i != whole)
-        return i < whole ? -1 : 1;
-    const double back = double(i);
-    return back < r ? -1 : (back > r ? 1 : 0);
-}
-
-int compareSortValues(const SortValue& a, const SortValue& b)
-{
-    const int ra = rank(a.cls), rb = rank(b.cls);
-    if (ra != rb)
-        return ra < rb ? -1 : 1;
-    switch (ra) {
-    case 0:
-        return 0;
-    case 1: {
-        if (a.cls == SortValue::Integer && b.cls == SortValue::Integer)
-            return a.integer < b.integer ? -1 : (a.integer > b.integer ? 1 : 0);
-        if (a.cls == SortValue::Real && b.cls == SortValue::Real)
-            return a.real < b.real ? -1 : (a.real > b.real ? 1 : 0);
-        return a.cls == SortValue::Integer ? compareIntegerToReal(a.integer, b.real)
-                                           : -compareIntegerToReal(b.integer, a.real);
-    }
-    default: {
-        const int c = std::memcmp(a.bytes, b.bytes, size_t(std::min(a.size, b.size)));
-        if (c != 0)
-            return c < 0 ? -1 : 1;
-        return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
-    }
-    }
-}
-
-// Texts and blobs read for ordering, kept in large blocks (one allocation per block).
-class ByteArena {
-public:
-    const char* keep(const void* data, int size)
-    {
-        if (size <= 0)
-            return "";
-        if (size_t(size) > Block / 4) {
-            large_.emplace_back(new char[size_t(size)]);
-            std::memcpy(large_.back().get(), data, size_t(size));
-            return large_.back().get();
-        }
-        if (blocks_.empty() || used_ + size_t(size) > Block) {
-            blocks_.emplace_back(new char[Block]);
-            used_ = 0;
-        }
-        char* at = blocks_.back().get() + used_;
-        std::memcpy(at, data, size_t(size));
-        used_ += size_t(size);
-        return at;
-    }
-
-private:
-    static constexpr size_t Block = 256 * 1024;
-    std::vector<std::unique_ptr<char[]>> blocks_, large_;
-    size_t used_ = 0;
-};
-} // namespace
 
 void DataSet::orderRowsHere(const QString& where, const QVariantList& params)
 {

@@ -128,8 +128,28 @@ void Query::prepareOpen()
         defs << c.sql;
         marks << QStringLiteral("?");
     }
+    // The row order's columns.
+    std::vector<int> orderColumns;
+    for (const QString& name : IndexDef::splitFields(rowOrder_)) {
+        const auto c = std::find_if(columns_.begin(), columns_.end(), [&](const Column& col) {
+            return col.name.compare(name, Qt::CaseInsensitive) == 0;
+        });
+        if (c == columns_.end())
+            throw StoreError(StoreError::Kind::Usage, tableLabel_, op,
+                             QStringLiteral("the rows cannot be ordered by \"%1\": no such column").arg(name));
+        orderColumns.push_back(int(c - columns_.begin()));
+    }
     tempTable_ = QStringLiteral("_q%1").arg(conn_->nextTempId());
     source_ = QStringLiteral("temp.\"%1\"").arg(tempTable_);
+    order_.clear();
+    orderColumns_.clear();
+    joinedHere_ = joinResultHere(sel, typed, orderColumns);
+    if (joinedHere_) {
+        // The rows are in their order already: row id order.
+        baseWhere_.clear();
+        baseParams_.clear();
+        return;
+    }
     conn_->exec(QStringLiteral("CREATE TEMP TABLE \"%1\" (%2)").arg(tempTable_, defs.join(QStringLiteral(", "))),
                 tableLabel_, op);
     if (!copyResultInOneStatement(typed))
@@ -139,18 +159,10 @@ void Query::prepareOpen()
             columns_[i].type = FieldType::Alpha;
     for (Column& c : columns_)
         c.def.type = c.type;
-    order_.clear();
-    orderColumns_.clear();
     QStringList order;
-    for (const QString& name : IndexDef::splitFields(rowOrder_)) {
-        const auto c = std::find_if(columns_.begin(), columns_.end(), [&](const Column& col) {
-            return col.name.compare(name, Qt::CaseInsensitive) == 0;
-        });
-        if (c == columns_.end())
-            throw StoreError(StoreError::Kind::Usage, tableLabel_, op,
-                             QStringLiteral("the rows cannot be ordered by \"%1\": no such column").arg(name));
-        order << c->sql;
-        orderColumns_.push_back(int(c - columns_.begin()));
+    for (int c : orderColumns) {
+        order << columns_[size_t(c)].sql;
+        orderColumns_.push_back(c);
     }
     order_ = order.join(QStringLiteral(", "));
     baseWhere_.clear();
@@ -244,6 +256,37 @@ void Query::copyResultRowByRow(Statement& sel, std::vector<bool>& typed, const Q
         }
         ins.execute();
     }
+}
+
+bool Query::joinResultHere(Statement& sel, const std::vector<bool>& typed, const std::vector<int>& order)
+{
+    if (joinedTables_.isEmpty() || !positional_.isEmpty() || !named_.isEmpty())
+        return false;
+    // Every result column a typed column of one of the joined tables.
+    std::vector<JoinedColumn> columns(columns_.size());
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const Statement::Origin o = sel.origin(int(i));
+        if (!typed[i] || o.table.isEmpty() || o.column.isEmpty())
+            return false;
+        for (int t = 0; t < joinedTables_.size(); ++t)
+            if (joinedTables_[t].table.compare(o.table, Qt::CaseInsensitive) == 0)
+                columns[i].table = t;
+        if (columns[i].table < 0)
+            return false;
+        columns[i].database = o.database;
+        columns[i].column = o.column;
+    }
+    for (int c : order)
+        columns[size_t(c)].kept = true;
+    for (const QString& name : IndexDef::splitFields(keptFields_))
+        for (size_t i = 0; i < columns_.size(); ++i)
+            if (columns_[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                columns[i].kept = true;
+    std::shared_ptr<JoinedRows> rows = JoinedRows::read(conn_, joinedTables_, columns, order);
+    if (!rows)
+        return false;
+    JoinedRows::createTable(*conn_, tempTable_, std::move(rows));
+    return true;
 }
 
 void Query::afterCloseCleanup()

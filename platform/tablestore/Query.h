@@ -4,6 +4,7 @@
 // in the connection's temporary store, so position, filter and locate stay cheap.
 
 #include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/JoinedRows.h"
 
 #include <QMap>
 
@@ -33,6 +34,20 @@ public:
     void setRowOrder(const QString& fieldNames) { rowOrder_ = fieldNames; }
     const QString& rowOrder() const { return rowOrder_; }
 
+    // The statement is a join of these tables on equal keys (its WHERE, and nothing more): the
+    // rows are joined and ordered here (see JoinedRows) instead of copied whole into a
+    // temporary table, the row order's columns and `keptFields` (names separated by ";")
+    // kept in memory, every other column read for the rows asked for. A statement whose
+    // columns are not all plain columns of these tables, or with parameters, or keys that
+    // are not texts, is copied as any other. Takes effect at the next open.
+    void setJoinedRows(const QList<JoinedTable>& tables, const QString& keptFields)
+    {
+        joinedTables_ = tables;
+        keptFields_ = keptFields;
+    }
+    // Whether the open rows are joined here (false for a copy).
+    bool rowsJoinedHere() const { return joinedHere_; }
+
     // Runs a statement without a result set (UPDATE, DELETE, INSERT, CREATE ...).
     // Returns the rows changed. Throws StoreError.
     int execSql();
@@ -53,12 +68,18 @@ private:
     // columns have their type, and is completed from the first values.
     bool copyResultInOneStatement(std::vector<bool>& typed);
     void copyResultRowByRow(Statement& sel, std::vector<bool>& typed, const QStringList& marks);
+    // The rows joined here into the temporary (virtual) table; false when the statement is
+    // to be copied instead.
+    bool joinResultHere(Statement& sel, const std::vector<bool>& typed, const std::vector<int>& order);
 
     QString sql_;
     QMap<QString, QVariant> named_;
     QMap<int, QVariant> positional_;
     QString tempTable_;
     QString rowOrder_;
+    QList<JoinedTable> joinedTables_;
+    QString keptFields_;
+    bool joinedHere_ = false;
     int rowsAffected_ = 0;
 };
 

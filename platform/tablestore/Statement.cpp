@@ -283,6 +283,18 @@ QString Statement::declaredType(int column) const
     return decl ? QString::fromUtf8(decl) : QString();
 }
 
+Statement::Origin Statement::origin(int column) const
+{
+    Origin o;
+    if (!stmt_)
+        return o;
+    const auto text = [](const char* t) { return t ? QString::fromUtf8(t) : QString(); };
+    o.database = text(sqlite3_column_database_name(stmt_, column));
+    o.table = text(sqlite3_column_table_name(stmt_, column));
+    o.column = text(sqlite3_column_origin_name(stmt_, column));
+    return o;
+}
+
 qint64 Statement::lastInsertRowId() const
 {
     return conn_->isOpen() ? sqlite3_last_insert_rowid(conn_->handle()) : 0;

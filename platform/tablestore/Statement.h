@@ -70,6 +70,11 @@ public:
     std::string_view bytes(int column) const;
     // The type the column was declared with in its table; empty for an expression.
     QString declaredType(int column) const;
+    // The table column a result column is read from; empty names for an expression.
+    struct Origin {
+        QString database, table, column;
+    };
+    Origin origin(int column) const;
     // False once the connection closed under the statement.
     bool isPrepared() const { return stmt_ != nullptr; }
 

@@ -1,0 +1,75 @@
+#pragma once
+// A query's rows joined and ordered here instead of by the engine: each table is read once
+// in one pass, the rows are matched on their key texts in memory, and the result is kept as
+// the joined rows' row ids. The query's temporary table is then a virtual table over them:
+// the columns the query keeps (its order and the fields named) come from memory, every
+// other column is read from the tables for the row asked for. A large join (every stay of
+// a herd with its animal and pasture record) opens without copying every column of every
+// row into a temporary table.
+
+#include "platform/tablestore/SortValues.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+namespace Platform::TableStore {
+
+class Connection;
+
+// One table of the join. The first is read whole; each later one gives a row of the tables
+// before it its rows whose key equals that row's `matches` column (an inner join: a row
+// without a match is left out).
+struct JoinedTable {
+    QString table;   // "AnimalsPastured"
+    QString key;     // its column compared ("Animal ID"); empty for the first table
+    QString matches; // "Table.Column" of a table before it ("AnimalsPastured.Animal ID")
+};
+
+// Where a result column of the query is read from.
+struct JoinedColumn {
+    QString database; // "main"
+    int table = -1;   // index of its table in the join
+    QString column;
+    bool kept = false; // read with the rows and kept in memory
+};
+
+class JoinedRows {
+public:
+    // Reads and joins the tables, ordered by the result columns `order` (ascending, as the
+    // engine's BINARY collation orders them, ties in the join's order). Null when a key holds
+    // a value that is not a text (the engine would compare it otherwise): the caller runs
+    // the statement instead. Throws StoreError when a table cannot be read.
+    static std::shared_ptr<JoinedRows> read(const std::shared_ptr<Connection>& conn, const QList<JoinedTable>& tables,
+                                            const std::vector<JoinedColumn>& columns, const std::vector<int>& order);
+
+    // The virtual table temp.<name> over the rows: row id = position + 1, columns "c0", "c1" ...
+    // as the result columns. Dropping the table lets the rows go.
+    static void createTable(Connection& conn, const QString& name, std::shared_ptr<JoinedRows> rows);
+
+    qint64 rowCount() const { return qint64(m_rows.size() / std::max<size_t>(m_tables.size(), 1)); }
+
+private:
+    struct TableRows {
+        QString database, name;
+        std::vector<qint64> rowIds;                 // in the table's order
+        std::vector<int> columns;                   // the table's columns read: result columns, or -1 (a key)
+        std::vector<QString> names;                 // their names
+        std::vector<std::vector<SortValue>> values; // by column read, by row
+    };
+    friend struct JoinedRowsTable;
+
+    int readIndex(int table, const QString& column) const;
+
+    std::vector<TableRows> m_tables;
+    std::vector<JoinedColumn> m_columns;
+    std::vector<int> m_keptAt; // by result column: its index among its table's columns read, -1
+    std::vector<int> m_rows;   // row r, table t: the table's row m_rows[r * tables + t]
+    QByteArray m_fetchSql;     // one row's every result column from the tables by their row ids
+    ByteArena m_bytes;
+};
+
+} // namespace Platform::TableStore

@@ -1503,6 +1503,22 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
         const auto it = where.find(id);
         return it == where.end() ? -1 : qint64(it->second);
     };
+    // Columns the dataset keeps in memory come from there.
+    const std::vector<size_t> dataColumns = stored;
+    stored.clear();
+    for (size_t i : dataColumns)
+        if (!readKeptColumn(fieldIndexes[i], [&](qint64 rowId, const QVariant& value) {
+                const qint64 at = positionOfRow(rowId);
+                if (at >= 0)
+                    take(int(at), i, value);
+            }))
+            stored.push_back(i);
+    if (stored.empty()) {
+        if (state_ == State::Edit && pos_ >= 0)
+            for (size_t i : dataColumns)
+                take(pos_, i, fieldValue(fieldIndexes[i]));
+        return;
+    }
     // The dataset's own condition: a detail's few rows come through its index instead of a
     // pass over every row of the table.
     QVariantList params;
@@ -1566,7 +1582,7 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
             for (size_t i : stored)
                 take(int(r), i, valueAt(int(r), fieldIndexes[i]));
     if (state_ == State::Edit && pos_ >= 0)
-        for (size_t i : stored)
+        for (size_t i : dataColumns)
             take(pos_, i, fieldValue(fieldIndexes[i]));
 }
 

@@ -233,6 +233,15 @@ protected:
     virtual void rebuildRows();
     // A master dataset moved, posted or re-read (details re-read their rows).
     virtual void masterChanged() {}
+    // Every row's value of a data column the dataset keeps in memory, handed over by row id
+    // (readColumns reads such a column from there, not through a statement); false when the
+    // column is not kept.
+    virtual bool readKeptColumn(int column, const std::function<void(qint64 rowId, const QVariant&)>& take) const
+    {
+        Q_UNUSED(column);
+        Q_UNUSED(take);
+        return false;
+    }
     virtual void masterGone() {}
     void emitChange(Change what, int row);
     QString conditionFor(const QString& fields, const QVariantList& values, LocateOption o, QVariantList& params,

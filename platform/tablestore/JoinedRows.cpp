@@ -244,6 +244,15 @@ struct JoinedRowsTable : sqlite3_vtab {
     }
 };
 
+const SortValue& JoinedRows::keptValue(qint64 row, int column, int* tableRow) const
+{
+    const int t = m_columns[size_t(column)].table;
+    const int at = m_rows[size_t(row) * m_tables.size() + size_t(t)];
+    if (tableRow)
+        *tableRow = at;
+    return m_tables[size_t(t)].values[size_t(m_keptAt[size_t(column)])][size_t(at)];
+}
+
 int JoinedRows::readIndex(int table, const QString& column) const
 {
     const TableRows& t = m_tables[size_t(table)];
@@ -310,52 +319,56 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
         if (columns[c].kept)
             j.m_keptAt[c] = readColumn(columns[c].table, columns[c].column);
 
-    // Each table in one pass, in its own order.
-    for (TableRows& t : j.m_tables) {
+    // A value of the row a statement stands on; texts and blobs kept in the arena when asked.
+    const auto valueOf = [&j](const Statement& st, int col, bool keep) {
+        SortValue v;
+        switch (st.columnType(col)) {
+        case Statement::ColumnType::Null:
+            v.integer = 0;
+            break;
+        case Statement::ColumnType::Integer:
+            v.cls = SortValue::Integer;
+            v.integer = st.integer(col);
+            break;
+        case Statement::ColumnType::Real:
+            v.cls = SortValue::Real;
+            v.real = st.real(col);
+            break;
+        case Statement::ColumnType::Text:
+        case Statement::ColumnType::Blob: {
+            v.cls = st.columnType(col) == Statement::ColumnType::Text ? SortValue::Text : SortValue::Blob;
+            const std::string_view bytes = st.bytes(col);
+            v.bytes = keep ? j.m_bytes.keep(bytes.data(), int(bytes.size())) : bytes.data();
+            v.size = int(bytes.size());
+            break;
+        }
+        }
+        return v;
+    };
+    const auto selectAll = [&conn](const TableRows& t) {
         QStringList cols{QStringLiteral("rowid")};
         for (const QString& n : t.names)
             cols << quoted(n);
-        Statement st(conn,
-                     QStringLiteral("SELECT %1 FROM %2.%3")
-                         .arg(cols.join(QStringLiteral(", ")), quoted(t.database), quoted(t.name)),
-                     t.name);
-        t.values.assign(t.names.size(), {});
-        while (st.step()) {
-            t.rowIds.push_back(st.integer(0));
-            for (size_t k = 0; k < t.names.size(); ++k) {
-                const int col = int(k) + 1;
-                SortValue v;
-                switch (st.columnType(col)) {
-                case Statement::ColumnType::Null:
-                    v.integer = 0;
-                    break;
-                case Statement::ColumnType::Integer:
-                    v.cls = SortValue::Integer;
-                    v.integer = st.integer(col);
-                    break;
-                case Statement::ColumnType::Real:
-                    v.cls = SortValue::Real;
-                    v.real = st.real(col);
-                    break;
-                case Statement::ColumnType::Text:
-                case Statement::ColumnType::Blob: {
-                    v.cls = st.columnType(col) == Statement::ColumnType::Text ? SortValue::Text : SortValue::Blob;
-                    const std::string_view bytes = st.bytes(col);
-                    v.bytes = j.m_bytes.keep(bytes.data(), int(bytes.size()));
-                    v.size = int(bytes.size());
-                    break;
-                }
-                }
-                t.values[k].push_back(v);
-            }
-        }
-    }
+        return Statement(conn,
+                         QStringLiteral("SELECT %1 FROM %2.%3")
+                             .arg(cols.join(QStringLiteral(", ")), quoted(t.database), quoted(t.name)),
+                         t.name);
+    };
 
-    // Each later table's rows by their key text, rows of one key chained in the table's order.
+    // The later tables whole, each in one pass in its own order, and their rows by their key
+    // text, the rows of one key chained in the table's order.
     std::vector<std::unordered_map<std::string_view, int>> firstOfKey(count);
     std::vector<std::vector<int>> nextOfKey(count);
     for (size_t t = 1; t < count; ++t) {
-        const std::vector<SortValue>& keys = j.m_tables[t].values[size_t(links[t].key)];
+        TableRows& rowsOf = j.m_tables[t];
+        Statement st = selectAll(rowsOf);
+        rowsOf.values.assign(rowsOf.names.size(), {});
+        while (st.step()) {
+            rowsOf.rowIds.push_back(st.integer(0));
+            for (size_t k = 0; k < rowsOf.names.size(); ++k)
+                rowsOf.values[k].push_back(valueOf(st, int(k) + 1, true));
+        }
+        const std::vector<SortValue>& keys = rowsOf.values[size_t(links[t].key)];
         firstOfKey[t].reserve(keys.size());
         nextOfKey[t].assign(keys.size(), -1);
         for (int r = int(keys.size()) - 1; r >= 0; --r) {
@@ -371,17 +384,38 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             }
         }
     }
-    // The rows of the first table in its order, each with its matches in the later tables.
+
+    // The first table in one pass: each row with its matches in the later tables. Its kept
+    // values are stored by joined row (only those: its keys are compared as read).
+    TableRows& first = j.m_tables[0];
+    first.values.assign(first.names.size(), {});
+    std::vector<char> keptFirst(first.names.size(), 0);
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (columns[c].table == 0 && j.m_keptAt[c] >= 0)
+            keptFirst[size_t(j.m_keptAt[c])] = 1;
+    std::vector<SortValue> current(first.names.size());
+    qint64 currentRowId = 0;
     std::vector<int> tuple(count, 0);
     bool notText = false;
     std::vector<int> rows;
     std::function<void(size_t)> extend = [&](size_t t) {
         if (t == count) {
+            tuple[0] = int(first.rowIds.size());
+            first.rowIds.push_back(currentRowId);
+            for (size_t k = 0; k < current.size(); ++k)
+                if (keptFirst[k]) {
+                    SortValue v = current[k];
+                    if (v.cls == SortValue::Text || v.cls == SortValue::Blob)
+                        v.bytes = j.m_bytes.keep(v.bytes, v.size);
+                    first.values[k].push_back(v);
+                }
             rows.insert(rows.end(), tuple.begin(), tuple.end());
             return;
         }
         const Link& l = links[t];
-        const SortValue& v = j.m_tables[size_t(l.table)].values[size_t(l.column)][size_t(tuple[size_t(l.table)])];
+        const SortValue& v = l.table == 0
+                                 ? current[size_t(l.column)]
+                                 : j.m_tables[size_t(l.table)].values[size_t(l.column)][size_t(tuple[size_t(l.table)])];
         if (v.cls == SortValue::Null)
             return;
         if (v.cls != SortValue::Text) {
@@ -396,10 +430,14 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             extend(t + 1);
         }
     };
-    const size_t firstRows = j.m_tables.empty() ? 0 : j.m_tables[0].rowIds.size();
-    for (size_t r = 0; r < firstRows && !notText; ++r) {
-        tuple[0] = int(r);
-        extend(1);
+    {
+        Statement st = selectAll(first);
+        while (!notText && st.step()) {
+            currentRowId = st.integer(0);
+            for (size_t k = 0; k < current.size(); ++k)
+                current[k] = valueOf(st, int(k) + 1, false);
+            extend(1);
+        }
     }
     if (notText)
         return nullptr;
@@ -461,10 +499,26 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             });
         }
     }
+    // The rows in their order; the first table's row ids and kept values too, so that a
+    // column of them is read straight through.
     j.m_rows.resize(rows.size());
-    for (size_t r = 0; r < n; ++r)
-        std::copy_n(rows.begin() + qsizetype(size_t(sorted[r]) * count), count,
-                    j.m_rows.begin() + qsizetype(r * count));
+    std::vector<qint64> firstIds(n);
+    std::vector<std::vector<SortValue>> firstValues(first.values.size());
+    for (size_t k = 0; k < firstValues.size(); ++k)
+        if (keptFirst[k])
+            firstValues[k].resize(n);
+    for (size_t r = 0; r < n; ++r) {
+        const size_t from = size_t(sorted[r]);
+        std::copy_n(rows.begin() + qsizetype(from * count), count, j.m_rows.begin() + qsizetype(r * count));
+        const size_t firstRow = size_t(rows[from * count]);
+        firstIds[r] = first.rowIds[firstRow];
+        for (size_t k = 0; k < firstValues.size(); ++k)
+            if (keptFirst[k])
+                firstValues[k][r] = first.values[k][firstRow];
+        j.m_rows[r * count] = int(r);
+    }
+    first.rowIds = std::move(firstIds);
+    first.values = std::move(firstValues);
 
     QStringList selected, from, where;
     for (const JoinedColumn& c : columns)

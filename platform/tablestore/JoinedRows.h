@@ -50,6 +50,17 @@ public:
     // as the result columns. Dropping the table lets the rows go.
     static void createTable(Connection& conn, const QString& name, std::shared_ptr<JoinedRows> rows);
 
+    // Whether a result column is kept in memory, its value at a row (0 the first in the
+    // order), and the row of its table the value is of (a later table's row recurs in the
+    // rows it joins; the first table's rows are the joined rows').
+    bool isKept(int column) const
+    {
+        return column >= 0 && size_t(column) < m_keptAt.size() && m_keptAt[size_t(column)] >= 0;
+    }
+    const SortValue& keptValue(qint64 row, int column, int* tableRow = nullptr) const;
+    bool isOfFirstTable(int column) const { return m_columns[size_t(column)].table == 0; }
+    size_t tableRowCount(int column) const { return m_tables[size_t(m_columns[size_t(column)].table)].rowIds.size(); }
+
     qint64 rowCount() const { return qint64(m_rows.size() / std::max<size_t>(m_tables.size(), 1)); }
 
 private:

@@ -61,6 +61,7 @@ protected:
     void prepareOpen() override;
     void afterCloseCleanup() override;
     bool canModify() const override { return false; }
+    bool readKeptColumn(int column, const std::function<void(qint64 rowId, const QVariant&)>& take) const override;
 
 private:
     void bindParams(Statement& st) const;
@@ -80,6 +81,7 @@ private:
     QList<JoinedTable> joinedTables_;
     QString keptFields_;
     bool joinedHere_ = false;
+    std::shared_ptr<JoinedRows> joined_; // the rows joined here while open
     int rowsAffected_ = 0;
 };
 

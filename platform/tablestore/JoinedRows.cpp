@@ -28,6 +28,81 @@ std::mutex registryMutex;
 std::unordered_map<qint64, std::shared_ptr<JoinedRows>> registry;
 qint64 registryCounter = 0;
 
+// A later table's rows by their key text: an open-addressed table of each key's first row
+// (the rows of one key chained in the table's order through `next`). Far fewer cache misses
+// than a node-based hash for the look-up of every row of the first table.
+class KeyTable {
+public:
+    // Null keys are left out; false when a key is not a text.
+    bool build(const std::vector<SortValue>& keys, std::vector<int>& next)
+    {
+        m_keys = &keys;
+        size_t size = 16;
+        while (size < keys.size() * 2)
+            size *= 2;
+        m_slots.assign(size, Slot());
+        m_mask = size - 1;
+        next.assign(keys.size(), -1);
+        for (int r = int(keys.size()) - 1; r >= 0; --r) {
+            const SortValue& v = keys[size_t(r)];
+            if (v.cls == SortValue::Null)
+                continue;
+            if (v.cls != SortValue::Text)
+                return false;
+            const std::string_view key(v.bytes, size_t(v.size));
+            const quint64 h = hashOf(key);
+            for (size_t at = size_t(h) & m_mask;; at = (at + 1) & m_mask) {
+                Slot& s = m_slots[at];
+                if (s.row < 0) {
+                    s = {h, r};
+                    break;
+                }
+                if (s.hash == h && textOf(s.row) == key) {
+                    next[size_t(r)] = s.row;
+                    s.row = r;
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+    // The key's first row; -1 when no row holds it.
+    int find(std::string_view key) const
+    {
+        const quint64 h = hashOf(key);
+        for (size_t at = size_t(h) & m_mask;; at = (at + 1) & m_mask) {
+            const Slot& s = m_slots[at];
+            if (s.row < 0)
+                return -1;
+            if (s.hash == h && textOf(s.row) == key)
+                return s.row;
+        }
+    }
+
+private:
+    struct Slot {
+        quint64 hash = 0;
+        int row = -1;
+    };
+    static quint64 hashOf(std::string_view key)
+    {
+        quint64 h = 14695981039346656037ull;
+        for (const char c : key) {
+            h ^= quint8(c);
+            h *= 1099511628211ull;
+        }
+        return h ^ (h >> 29);
+    }
+    std::string_view textOf(int row) const
+    {
+        const SortValue& v = (*m_keys)[size_t(row)];
+        return {v.bytes, size_t(v.size)};
+    }
+    const std::vector<SortValue>* m_keys = nullptr;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+};
+
 } // namespace
 
 // The virtual table over joined rows and its cursor (SQLite's module callbacks).
@@ -322,7 +397,8 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
     // A value of the row a statement stands on; texts and blobs kept in the arena when asked.
     const auto valueOf = [&j](const Statement& st, int col, bool keep) {
         SortValue v;
-        switch (st.columnType(col)) {
+        const Statement::ColumnType type = st.columnType(col);
+        switch (type) {
         case Statement::ColumnType::Null:
             v.integer = 0;
             break;
@@ -336,7 +412,7 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             break;
         case Statement::ColumnType::Text:
         case Statement::ColumnType::Blob: {
-            v.cls = st.columnType(col) == Statement::ColumnType::Text ? SortValue::Text : SortValue::Blob;
+            v.cls = type == Statement::ColumnType::Text ? SortValue::Text : SortValue::Blob;
             const std::string_view bytes = st.bytes(col);
             v.bytes = keep ? j.m_bytes.keep(bytes.data(), int(bytes.size())) : bytes.data();
             v.size = int(bytes.size());
@@ -357,7 +433,7 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
 
     // The later tables whole, each in one pass in its own order, and their rows by their key
     // text, the rows of one key chained in the table's order.
-    std::vector<std::unordered_map<std::string_view, int>> firstOfKey(count);
+    std::vector<KeyTable> firstOfKey(count);
     std::vector<std::vector<int>> nextOfKey(count);
     for (size_t t = 1; t < count; ++t) {
         TableRows& rowsOf = j.m_tables[t];
@@ -368,21 +444,8 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             for (size_t k = 0; k < rowsOf.names.size(); ++k)
                 rowsOf.values[k].push_back(valueOf(st, int(k) + 1, true));
         }
-        const std::vector<SortValue>& keys = rowsOf.values[size_t(links[t].key)];
-        firstOfKey[t].reserve(keys.size());
-        nextOfKey[t].assign(keys.size(), -1);
-        for (int r = int(keys.size()) - 1; r >= 0; --r) {
-            const SortValue& v = keys[size_t(r)];
-            if (v.cls == SortValue::Null)
-                continue;
-            if (v.cls != SortValue::Text)
-                return nullptr;
-            auto [it, added] = firstOfKey[t].try_emplace(std::string_view(v.bytes, size_t(v.size)), r);
-            if (!added) {
-                nextOfKey[t][size_t(r)] = it->second;
-                it->second = r;
-            }
-        }
+        if (!firstOfKey[t].build(rowsOf.values[size_t(links[t].key)], nextOfKey[t]))
+            return nullptr;
     }
 
     // The first table in one pass: each row with its matches in the later tables. Its kept
@@ -422,10 +485,8 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             notText = true;
             return;
         }
-        const auto found = firstOfKey[t].find(std::string_view(v.bytes, size_t(v.size)));
-        if (found == firstOfKey[t].end())
-            return;
-        for (int r = found->second; r >= 0; r = nextOfKey[t][size_t(r)]) {
+        for (int r = firstOfKey[t].find(std::string_view(v.bytes, size_t(v.size))); r >= 0;
+             r = nextOfKey[t][size_t(r)]) {
             tuple[t] = r;
             extend(t + 1);
         }

@@ -349,11 +349,8 @@ bool FilterDialog::applyFilter()
     const bool noCase = built.text.isEmpty() ? m_baseCaseInsensitive : !caseSensitive();
     WaitCursor wait;
     const bool ok = runGuarded("FilterDialog::applyFilter", [&] {
-        ds->checkBrowseMode();
-        ds->setFiltered(false);
-        ds->setFilterCaseInsensitive(noCase);
-        ds->setFilter(text);
-        ds->setFiltered(!text.isEmpty());
+        // One reading of the rows and one reset: a grid over the dataset lays its rows out once.
+        ds->setFilterState(text, noCase, !text.isEmpty());
         ds->first();
     });
     if (ok)

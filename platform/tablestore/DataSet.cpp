@@ -1873,6 +1873,31 @@ void DataSet::applyFilterChange()
     emitChange(Change::Reset, pos_);
 }
 
+void DataSet::setFilterState(const QString& text, bool caseInsensitive, bool on)
+{
+    if (!isActive()) {
+        filterText_ = text; // checked when the dataset opens
+        filterNoCase_ = caseInsensitive;
+        filtered_ = on;
+        return;
+    }
+    checkBrowseMode();
+    const bool noCaseBefore = filterNoCase_;
+    filterNoCase_ = caseInsensitive; // the text compiles with its case
+    FilterSql f;
+    try {
+        f = compileFilter(text);
+    } catch (...) {
+        filterNoCase_ = noCaseBefore;
+        throw;
+    }
+    filterText_ = text;
+    filterSql_ = f.condition;
+    filterParams_ = f.params;
+    filtered_ = on;
+    applyFilterChange();
+}
+
 void DataSet::setFiltered(bool on)
 {
     if (!isActive()) {

@@ -186,6 +186,10 @@ public:
     bool isFiltered() const { return filtered_; }
     void setFilterCaseInsensitive(bool on);
     bool filterCaseInsensitive() const { return filterNoCase_; }
+    // The text, its case and whether it applies, set together: the rows are read again once
+    // and the controls hear one reset (each setter above reads them on its own). A malformed
+    // text throws and leaves the filter as it was.
+    void setFilterState(const QString& text, bool caseInsensitive, bool on);
 
     // --- bookmarks ---------------------------------------------------------------------
     Bookmark bookmark() const;

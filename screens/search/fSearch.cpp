@@ -266,8 +266,10 @@ void TfrmSearch::reloadGroupList()
 void TfrmSearch::filterSearch()
 {
     ExecuteFilterDialog(m_fltdlgSearch, m_datSearch, SearchParams.DisplayField);
+    // The filter read the rows again and the grid laid them out, on the dataset's first
+    // record: reading and laying them out once more would show the same; the groups open.
     if (m_fltdlgSearch->execute())
-        RefreshGrid(ui->dxDBGridSearch, true);
+        ui->dxDBGridSearch->expandAll();
 }
 
 void TfrmSearch::exportGrid(GridExportKind kind)

@@ -10,6 +10,7 @@
 #include "database/pHerdDatabase.h"
 
 #include "platform/core/FileDialogs.h"
+#include "platform/dataaware/FilterDialog.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 
@@ -17,10 +18,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>
@@ -170,6 +174,42 @@ TEST_F(SearchScreenTest, OnlyADoubleClickOnAnAnimalChoosesIt)
         QTest::mouseDClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(animal).center());
     });
     EXPECT_TRUE(accepted);
+}
+
+// A value typed into the filter dialog: the rows are read and laid out once, still in the
+// display column's order, on the filtered dataset's first record.
+TEST_F(SearchScreenTest, AFilterTypedIsLaidOutOnceOnTheFirstMatchingAnimal)
+{
+    addAnimal(QStringLiteral("A3"));
+    QStringList shown;
+    int resets = -1;
+    QString current, footer;
+    EXPECT_FALSE(run([&] {
+        Platform::DataGrid* g = grid();
+        QSignalSpy laidOut(g->model(), &QAbstractItemModel::modelReset);
+        QTimer::singleShot(0, [] {
+            auto* dialog = frmSearch->findChild<Platform::FilterDialog*>(QStringLiteral("fltdlgSearch"));
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(dialog->isVisible());
+            dialog->valueEdit()->setText(QStringLiteral("3"));
+            emit dialog->valueEdit()->textEdited(QStringLiteral("3"));
+            dialog->okButton()->click();
+        });
+        frmSearch->findChild<QToolButton*>(QStringLiteral("sbFilterSearch"))->click();
+        resets = int(laidOut.count());
+        Platform::GridColumn* tag = g->columnByField("Tag No");
+        for (int pos = 0; pos < g->model()->filteredRowCount(); ++pos)
+            shown << g->model()->displayText(g->model()->sourceRowAt(pos), tag);
+        current = g->model()->displayText(g->currentSourceRow(), tag);
+        footer = g->footerText(tag);
+        click("bitbtnClose");
+    }));
+    EXPECT_EQ(resets, 1);
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("A3"), QStringLiteral("C3")}));
+    EXPECT_EQ(current, QStringLiteral("A3"));
+    EXPECT_EQ(params.DataSet->fieldByName("Tag No").asString(), current);
+    EXPECT_EQ(footer, QStringLiteral("Count is 2"));
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
 }
 
 TEST_F(SearchScreenTest, ADisplayFieldWithoutAColumnStillShowsTheScreen)

@@ -4,13 +4,18 @@
 #include "database/dLivestock.h"
 #include "screens/search/fSearch.h"
 
+#include "platform/dataaware/FilterDialog.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"
 #include "platform/tablestore/Table.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
 #include <memory>
@@ -49,13 +54,20 @@ SearchScreenTimes MeasureSearchScreen()
     times.painted = watch.painted;
     times.rows = grid->model()->filteredRowCount();
 
-    // What the filter dialog does with a value typed for the display field: a match of
-    // any part of "Tag No", then the grid reloaded with its groups open.
-    watch.painted = false;
-    t.restart();
-    params.DataSet->setFilter(QStringLiteral("[Tag No] = '%12%'"));
-    params.DataSet->setFiltered(true);
-    grid->refresh(true);
+    // The screen's Filter button, "12" typed into its filter dialog for the display field (a
+    // match of any part of "Tag No", the dialog's default there) and Ok: from Ok until the grid
+    // has painted the rows the filter left.
+    QTimer::singleShot(0, form.get(), [&] {
+        auto* dialog = form->findChild<Platform::FilterDialog*>(QStringLiteral("fltdlgSearch"));
+        if (!dialog || !dialog->isVisible())
+            return;
+        dialog->valueEdit()->setText(QStringLiteral("12"));
+        emit dialog->valueEdit()->textEdited(QStringLiteral("12"));
+        watch.painted = false;
+        t.restart();
+        dialog->okButton()->click();
+    });
+    form->findChild<QAbstractButton*>(QStringLiteral("sbFilterSearch"))->click();
     times.filterMs = untilPainted(watch, t);
     times.filteredRows = grid->model()->filteredRowCount();
     params.DataSet->setFiltered(false);

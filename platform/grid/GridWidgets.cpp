@@ -99,6 +99,19 @@ GridTreeView::GridTreeView(DataGrid* grid) : QTreeView(grid), m_grid(grid)
     setSortingEnabled(false);
 }
 
+void GridTreeView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    // A row of data never has children, and its height is the one every row has (the view
+    // measures it at each layout): what the tree adds to a repaint is only its cost, which a
+    // new record's fields, each set in turn, pay over and over.
+    if (uniformRowHeights() && topLeft.isValid() && bottomRight.isValid() && topLeft.parent() == bottomRight.parent()
+        && kindOf(topLeft) == GridModel::RowKind::Data && kindOf(bottomRight) == GridModel::RowKind::Data) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+}
+
 int GridTreeView::previewHeight() const
 {
     return m_grid->m_showPreview && !m_grid->previewFieldName().isEmpty() ? fontMetrics().height() + 2 : 0;

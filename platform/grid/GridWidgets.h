@@ -47,6 +47,10 @@ class GridTreeView : public QTreeView {
 public:
     explicit GridTreeView(DataGrid* grid);
     void keyboardSearch(const QString&) override {}
+    // Rows are one height: a changed range of data rows is repainted without the tree measuring
+    // the first row's cells again or looking the rows up among every row laid out.
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
     int previewHeight() const;
     // Lays the header and the rows out again (after the header's height changed).
     void relayout() { updateGeometries(); }

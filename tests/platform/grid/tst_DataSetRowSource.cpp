@@ -25,6 +25,7 @@ private slots:
     void bulkReadsAgreeWithRowReads();
     void newRecordsTakeTheirPlaceWithoutARebuild();
     void postedRecordKeepsWhatTheViewHolds();
+    void newRecordsFieldsArePaintedAsTheyAreSet();
     void filterMatchesTheTextsShown();
     void newRecordStartsInItsFirstEditableColumn();
     void typedTextIsTakenWholeOrRefused();
@@ -380,6 +381,39 @@ void DataSetRowSourceTest::postedRecordKeepsWhatTheViewHolds()
         // What is painted where: the view's rows are the model's.
         const QRect b5 = m_grid->view()->visualRect(current);
         QCOMPARE(m_grid->view()->indexAt(b5.center()).data().toString(), QString("B5"));
+    }
+}
+
+// The new record's row (first: no tag yet) is repainted with each field set in it, stays the
+// current row, and is as high as every other row.
+void DataSetRowSourceTest::newRecordsFieldsArePaintedAsTheyAreSet()
+{
+    struct PaintCount : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } watch;
+    GridModel* m = m_grid->model();
+    m_grid->sortBy(m_grid->columnByField("Tag No"), SortOrder::Ascending);
+    m_grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_grid.get()));
+    QTreeView* view = m_grid->view();
+    view->viewport()->installEventFilter(&watch);
+    m_table->append();
+    QCoreApplication::processEvents();
+    const int sex = m_grid->columnByField("Sex")->index();
+    for (const char* value : {"F", "M"}) {
+        watch.paints = 0;
+        m_table->setValue("Sex", QString(value));
+        QTRY_VERIFY2(watch.paints > 0, value);
+        QCOMPARE(m->index(0, sex).data().toString(), QString(value));
+        const QModelIndex current = view->currentIndex();
+        QCOMPARE(current.row(), 0);
+        QCOMPARE(m->sourceRow(current), m_source->currentRow());
+        QCOMPARE(view->visualRect(m->index(0, sex)).height(), view->visualRect(m->index(1, sex)).height());
     }
 }
 

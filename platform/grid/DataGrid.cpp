@@ -80,26 +80,7 @@ DataGrid::DataGrid(QWidget* parent) : GridView(parent)
         m_footer->update();
         m_view->viewport()->update();
     });
-    connect(m_header, &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (!m_syncingHeader)
-            if (GridColumn* c = column(logical); c && size > 0) {
-                m_syncingHeader = true;
-                c->setWidth(size);
-                m_syncingHeader = false;
-            }
-        m_footer->update();
-    });
-    connect(m_header, &QHeaderView::sectionMoved, this, [this] {
-        if (m_syncingHeader)
-            return;
-        std::vector<int> order;
-        for (int v = 0; v < m_header->count(); ++v)
-            order.push_back(m_header->logicalIndex(v));
-        m_syncingHeader = true;
-        m_model->setVisualOrder(order);
-        m_syncingHeader = false;
-        m_footer->update();
-    });
+    followHeaderSections(m_header, [this] { m_footer->update(); });
     connect(m_header, &QHeaderView::sectionClicked, this, [this](int logical) {
         if (m_autoSort)
             headerClicked(column(logical), QApplication::keyboardModifiers() & Qt::ShiftModifier);
@@ -262,25 +243,8 @@ void DataGrid::endUpdate()
 
 void DataGrid::syncHeader()
 {
-    if (m_syncingHeader)
+    if (!showColumnsInHeader(m_header, true))
         return;
-    m_syncingHeader = true;
-    const int n = m_model->columnCountTotal();
-    if (m_header->count() == n) {
-        const auto& order = m_model->visualOrder();
-        for (int v = 0; v < int(order.size()); ++v) {
-            const int cur = m_header->visualIndex(order[size_t(v)]);
-            if (cur != v && cur >= 0)
-                m_header->moveSection(cur, v);
-        }
-        for (int i = 0; i < n; ++i) {
-            GridColumn* c = m_model->column(i);
-            m_header->setSectionHidden(i, !c->isVisible() || c->groupIndex() >= 0);
-            if (m_header->sectionSize(i) != c->width() && !m_header->isSectionHidden(i))
-                m_header->resizeSection(i, c->width());
-        }
-    }
-    m_syncingHeader = false;
     m_header->viewport()->update();
     m_footer->update();
 }

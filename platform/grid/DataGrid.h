@@ -263,7 +263,6 @@ private:
     QColor m_gridColor;
     QColor m_gridLineColor;
     QColor m_cellColor;
-    bool m_syncingHeader = false;
     QStringList m_expandedPaths;
     int m_restoreRow = -1;
     int m_newRow = -1; // a new row of the source, to be entered at its first editable column

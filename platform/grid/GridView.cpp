@@ -8,7 +8,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTreeView>
 
 namespace Platform {
@@ -124,6 +126,56 @@ QString GridView::searchTextAfter(const QString& typed)
     m_searchTime = now;
     m_searchText += typed;
     return m_searchText;
+}
+
+void GridView::followHeaderSections(QHeaderView* header, std::function<void()> changed)
+{
+    connect(header, &QHeaderView::sectionResized, this, [this, changed](int logical, int, int size) {
+        if (!m_syncingHeader)
+            if (GridColumn* c = column(logical); c && size > 0) {
+                const QScopedValueRollback syncing(m_syncingHeader, true);
+                c->setWidth(size);
+            }
+        if (changed)
+            changed();
+    });
+    connect(header, &QHeaderView::sectionMoved, this, [this, header, changed] {
+        if (m_syncingHeader)
+            return;
+        std::vector<int> order;
+        for (int v = 0; v < header->count(); ++v)
+            order.push_back(header->logicalIndex(v));
+        {
+            const QScopedValueRollback syncing(m_syncingHeader, true);
+            model()->setVisualOrder(order);
+        }
+        if (changed)
+            changed();
+    });
+}
+
+bool GridView::showColumnsInHeader(QHeaderView* header, bool hideGrouped)
+{
+    if (m_syncingHeader)
+        return false;
+    const QScopedValueRollback syncing(m_syncingHeader, true);
+    GridModel* cols = model();
+    const int n = cols->columnCountTotal();
+    if (header->count() != n)
+        return true;
+    const auto& order = cols->visualOrder();
+    for (int v = 0; v < int(order.size()); ++v) {
+        const int cur = header->visualIndex(order[size_t(v)]);
+        if (cur != v && cur >= 0)
+            header->moveSection(cur, v);
+    }
+    for (int i = 0; i < n; ++i) {
+        GridColumn* c = cols->column(i);
+        header->setSectionHidden(i, !c->isVisible() || (hideGrouped && c->groupIndex() >= 0));
+        if (!header->isSectionHidden(i) && header->sectionSize(i) != c->width())
+            header->resizeSection(i, c->width());
+    }
+    return true;
 }
 
 bool GridView::eventFilter(QObject* watched, QEvent* event)

@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
+class QHeaderView;
 class QTreeView;
 
 namespace Platform {
@@ -132,6 +134,14 @@ protected:
     // What auto-search looks for after this key: the keys typed in quick succession.
     QString searchTextAfter(const QString& typed);
 
+    // A section the user resizes or drags in the header gives its column that width or the
+    // columns that order; `changed` runs after each resize or drag.
+    void followHeaderSections(QHeaderView* header, std::function<void()> changed = {});
+    // The header shows the columns' order, visibility and widths (grouped columns left out
+    // when `hideGrouped`). False when called while the header is already being brought in
+    // line with the columns (nothing is done then).
+    bool showColumnsInHeader(QHeaderView* header, bool hideGrouped);
+
     bool m_autoSearch = true;
     // Set while the view and its source follow each other's current row.
     bool m_syncing = false;
@@ -144,6 +154,8 @@ private:
     bool m_storeToIniFile = false;
     QString m_searchText;
     qint64 m_searchTime = 0;
+    // Set while the header and the columns follow each other.
+    bool m_syncingHeader = false;
 };
 
 } // namespace Platform

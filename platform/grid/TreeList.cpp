@@ -420,24 +420,7 @@ TreeList::TreeList(QWidget* parent) : GridView(parent)
         else
             sortBy(c, next);
     });
-    connect(m_view->header(), &QHeaderView::sectionResized, this, [this](int logical, int, int size) {
-        if (!m_syncingHeader)
-            if (GridColumn* c = column(logical); c && size > 0) {
-                m_syncingHeader = true;
-                c->setWidth(size);
-                m_syncingHeader = false;
-            }
-    });
-    connect(m_view->header(), &QHeaderView::sectionMoved, this, [this] {
-        if (m_syncingHeader)
-            return;
-        std::vector<int> order;
-        for (int v = 0; v < m_view->header()->count(); ++v)
-            order.push_back(m_view->header()->logicalIndex(v));
-        m_syncingHeader = true;
-        model()->setVisualOrder(order);
-        m_syncingHeader = false;
-    });
+    followHeaderSections(m_view->header());
     connect(m_tree, &QAbstractItemModel::modelReset, this, [this] {
         syncHeader();
         if (GridRowSource* src = source())
@@ -525,35 +508,18 @@ GridColumn* TreeList::addColumn(const QString& fieldName, const QString& caption
 
 void TreeList::syncHeader()
 {
-    if (m_syncingHeader)
-        return;
-    m_syncingHeader = true;
     QHeaderView* head = m_view->header();
-    GridModel* cols = model();
-    if (head->count() == cols->columnCountTotal()) {
-        const auto& order = cols->visualOrder();
-        for (int v = 0; v < int(order.size()); ++v) {
-            const int cur = head->visualIndex(order[size_t(v)]);
-            if (cur != v && cur >= 0)
-                head->moveSection(cur, v);
-        }
-        for (int i = 0; i < cols->columnCountTotal(); ++i) {
-            GridColumn* c = cols->column(i);
-            head->setSectionHidden(i, !c->isVisible());
-            if (c->isVisible() && head->sectionSize(i) != c->width())
-                head->resizeSection(i, c->width());
-        }
-        const auto sorts = cols->sortColumns();
-        // QHeaderView draws Qt::AscendingOrder with the style's down arrow; the grids draw an
-        // ascending column with the up arrow, and the tree's arrow must point as theirs do.
-        if (!sorts.empty())
-            head->setSortIndicator(sorts.front()->index(), sorts.front()->sortOrder() == SortOrder::Descending
-                                                               ? Qt::AscendingOrder
-                                                               : Qt::DescendingOrder);
-        else
-            head->setSortIndicator(-1, Qt::AscendingOrder);
-    }
-    m_syncingHeader = false;
+    if (!showColumnsInHeader(head, false) || head->count() != model()->columnCountTotal())
+        return;
+    const auto sorts = model()->sortColumns();
+    // QHeaderView draws Qt::AscendingOrder with the style's down arrow; the grids draw an
+    // ascending column with the up arrow, and the tree's arrow must point as theirs do.
+    if (!sorts.empty())
+        head->setSortIndicator(sorts.front()->index(), sorts.front()->sortOrder() == SortOrder::Descending
+                                                           ? Qt::AscendingOrder
+                                                           : Qt::DescendingOrder);
+    else
+        head->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void TreeList::expandAll()

@@ -150,7 +150,6 @@ private:
 
     TreeListModel* m_tree;
     QTreeView* m_view;
-    bool m_syncingHeader = false;
     // From a binding while the tree has never been shown to its first showing (or the first
     // question on its nodes), the columns' model holds its rows.
     mutable bool m_heldUntilShown = false;

@@ -86,6 +86,7 @@ private slots:
     void layoutRoundTripAndPrint();
     void sortArrowPointsAsTheGridsDoes();
     void oneColumnChooserForGridAndTree();
+    void headerAndColumnsFollowEachOther();
     void heldChangesEndInOneRebuildOnTheCurrentRow();
     void aHiddenTreeIsBuiltWhenFirstShownOrAskedFor();
 };
@@ -256,6 +257,38 @@ void TreeListTest::oneColumnChooserForGridAndTree()
         QCOMPARE(list->count(), 0);
         view->closeColumnChooser();
         QVERIFY2(!view->isColumnChooserOpen(), which);
+    }
+}
+
+// On the grid and the tree alike, a section the user resizes or drags sets its column's width
+// or the columns' order, and a column's width, order or visibility set in code shows in the header.
+void TreeListTest::headerAndColumnsFollowEachOther()
+{
+    HerdTree h;
+    DataGrid grid;
+    grid.setObjectName("dxDBVRKGrid");
+    grid.setSource(h.source.get());
+    for (const char* f : {"Tag No", "Sex", "Date of Birth", "Pasture"})
+        grid.addColumn(f);
+    for (GridView* view : std::initializer_list<GridView*>{&grid, &h.tree}) {
+        const QByteArray which = view->objectName().toLatin1();
+        view->resize(600, 300);
+        QHeaderView* header = view->view()->header();
+        GridColumn* sex = view->columnByField("Sex");
+        GridColumn* pasture = view->columnByField("Pasture");
+
+        header->resizeSection(sex->index(), 77);
+        QCOMPARE(sex->width(), 77);
+        header->moveSection(header->visualIndex(pasture->index()), 0);
+        QCOMPARE(view->model()->visualOrder().front(), pasture->index());
+
+        sex->setWidth(91);
+        QCOMPARE(header->sectionSize(sex->index()), 91);
+        view->model()->setVisualOrder({0, 1, 2, 3});
+        QVERIFY2(header->visualIndex(pasture->index()) == 3, which);
+        pasture->setVisible(false);
+        QVERIFY2(header->isSectionHidden(pasture->index()), which);
+        QCOMPARE(pasture->isVisible(), false);
     }
 }
 

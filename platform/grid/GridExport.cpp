@@ -16,6 +16,7 @@
 #include <xlsxwriter.h>
 
 #include <cmath>
+#include <functional>
 
 namespace Platform {
 
@@ -64,13 +65,25 @@ GridExportResult failed(const QString& reason)
     return r;
 }
 
-GridExportResult writeDelimited(const GridView& grid, const QString& fileName, QChar separator)
+// A text file is written whole or not at all, in UTF-8; `write` puts its lines on the stream.
+GridExportResult writeTextFile(const QString& fileName, const std::function<void(QTextStream&)>& write)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         return failed(file.errorString());
     QTextStream out(&file);
     out.setEncoding(QStringConverter::Utf8);
+    write(out);
+    out.flush();
+    if (out.status() != QTextStream::Ok || !file.commit())
+        return failed(file.errorString());
+    GridExportResult ok;
+    ok.ok = true;
+    return ok;
+}
+
+void putDelimited(const GridView& grid, QChar separator, QTextStream& out)
+{
     const auto cols = exportColumns(grid);
     const GridModel& model = *grid.model();
     QString line;
@@ -110,21 +123,10 @@ GridExportResult writeDelimited(const GridView& grid, const QString& fileName, Q
         }
         out << line << "\r\n";
     }
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit())
-        return failed(file.errorString());
-    GridExportResult ok;
-    ok.ok = true;
-    return ok;
 }
 
-GridExportResult writeHtml(const GridView& grid, const QString& fileName, const GridExportOptions& options)
+void putHtml(const GridView& grid, const GridExportOptions& options, QTextStream& out)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(file.errorString());
-    QTextStream out(&file);
-    out.setEncoding(QStringConverter::Utf8);
     const auto cols = exportColumns(grid);
     const GridModel& model = *grid.model();
     auto cell = [](const QString& text) {
@@ -172,12 +174,6 @@ GridExportResult writeHtml(const GridView& grid, const QString& fileName, const 
         out << "</tr></tfoot>\r\n";
     }
     out << "</table>\r\n</body>\r\n</html>\r\n";
-    out.flush();
-    if (out.status() != QTextStream::Ok || !file.commit())
-        return failed(file.errorString());
-    GridExportResult ok;
-    ok.ok = true;
-    return ok;
 }
 
 // An Excel number format for a display mask the grid understands; literal text of
@@ -554,11 +550,11 @@ GridExportResult exportGrid(const GridView& grid, const QString& fileName, GridE
     case GridExportFormat::Xlsx:
         return writeXlsx(grid, fileName, options);
     case GridExportFormat::Csv:
-        return writeDelimited(grid, fileName, u',');
+        return writeTextFile(fileName, [&](QTextStream& out) { putDelimited(grid, u',', out); });
     case GridExportFormat::Tab:
-        return writeDelimited(grid, fileName, u'\t');
+        return writeTextFile(fileName, [&](QTextStream& out) { putDelimited(grid, u'\t', out); });
     case GridExportFormat::Html:
-        return writeHtml(grid, fileName, options);
+        return writeTextFile(fileName, [&](QTextStream& out) { putHtml(grid, options, out); });
     }
     return failed(QStringLiteral("unknown format"));
 }

@@ -608,29 +608,26 @@ void DataSet::moveTo(int row, bool fireScroll)
 void DataSet::first()
 {
     requireActive("move to the first record");
-    checkBrowseMode();
-    if (rows_.empty()) {
-        pos_ = -1;
-        bof_ = eof_ = true;
-        return;
-    }
-    moveTo(0);
-    bof_ = true;
-    eof_ = false;
+    moveToEnd(false);
 }
 
 void DataSet::last()
 {
     requireActive("move to the last record");
+    moveToEnd(true);
+}
+
+void DataSet::moveToEnd(bool last)
+{
     checkBrowseMode();
     if (rows_.empty()) {
         pos_ = -1;
         bof_ = eof_ = true;
         return;
     }
-    moveTo(int(rows_.size()) - 1);
-    eof_ = true;
-    bof_ = false;
+    moveTo(last ? int(rows_.size()) - 1 : 0);
+    bof_ = !last;
+    eof_ = last;
 }
 
 void DataSet::next()

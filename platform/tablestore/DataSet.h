@@ -283,6 +283,8 @@ private:
     void setFieldValue(int index, const QVariant& v);
     QVariant computeLookup(const Field& f, int row) const;
     void moveTo(int row, bool fireScroll = true);
+    // To the first or last record; an empty dataset stands at both ends.
+    void moveToEnd(bool last);
     void doPost();
     void checkRecord();
     void beginInsert(const char* op, bool atEnd);

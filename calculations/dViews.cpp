@@ -25,8 +25,6 @@ namespace {
 
 ViewsScreenHooks* g_viewsScreen = nullptr;
 
-const QString kLivestock = QStringLiteral("VRK_Livestock");
-
 const QString kBirthAveragesSql = QStringLiteral(
     "SELECT Birthaverages.\"Animal_ID\", Birthaverages.\"DamTagNo\", Birthaverages.\"OffspringTagNos\", "
     "Birthaverages.\"MaleCount\", Birthaverages.\"FemaleCount\", "
@@ -207,7 +205,7 @@ const QList<DataSetDecl>& viewsDataSetDecls()
             DataSetDecl d;
             d.name = QString::fromLatin1(name);
             d.kind = DataSetKind::Table;
-            d.databaseName = kLivestock;
+            d.databaseName = HerdDatabaseName;
             d.tableName = QString::fromLatin1(file);
             return d;
         };
@@ -215,7 +213,7 @@ const QList<DataSetDecl>& viewsDataSetDecls()
             DataSetDecl d;
             d.name = QString::fromLatin1(name);
             d.kind = DataSetKind::Query;
-            d.databaseName = kLivestock;
+            d.databaseName = HerdDatabaseName;
             d.sql = sql;
             return d;
         };

@@ -4,6 +4,8 @@
 // bound statements: the database behind a name or dataset, and the stored forms of
 // dates and numbers.
 
+#include "database/DatabaseNames.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -14,9 +16,6 @@ namespace Platform::TableStore {
 class Database;
 class DataSet;
 } // namespace Platform::TableStore
-
-// The herd database's name.
-inline const QString HerdDatabaseName = QStringLiteral("VRK_Livestock");
 
 // The database registered under a name (or a folder path); throws StoreError when unknown.
 Platform::TableStore::Database& DatabaseNamed(const QString& nameOrFolder);

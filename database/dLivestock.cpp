@@ -1,5 +1,6 @@
 #include "database/dLivestock.h"
 
+#include "database/DatabaseNames.h"
 #include "database/ScreenHooks.h"
 #include "database/dVRKLists.h"
 #include "database/pBackupRestore.h"
@@ -35,9 +36,9 @@ TDM_Livestock::TDM_Livestock(QObject* parent)
     : TDeclaredDataModule(DM_LivestockName, livestockDataSetDecls(), livestockDataSourceDecls(), parent)
 {
     Session& session = Session::instance();
-    dbLivestock = &session.database(QStringLiteral("VRK_Livestock"));
-    dbCommon = &session.database(QStringLiteral("VRK_Common"));
-    dbLocal = &session.database(QStringLiteral("VRK_Local"));
+    dbLivestock = &session.database(HerdDatabaseName);
+    dbCommon = &session.database(CommonDatabaseName);
+    dbLocal = &session.database(LocalDatabaseName);
 
     tblOptions = table(QStringLiteral("tblOptions"));
     tblLivestockData = table(QStringLiteral("tblLivestockData"));

@@ -1,14 +1,12 @@
 // The datasets of TDM_Livestock in the module's order (the tag groups walk it).
 
+#include "database/DatabaseNames.h"
 #include "database/dLivestockDecl.h"
 
 namespace {
 
 using E = DataSetEvent;
 
-const QString kLivestock = QStringLiteral("VRK_Livestock");
-const QString kCommon = QStringLiteral("VRK_Common");
-const QString kLocal = QStringLiteral("VRK_Local");
 const QString kPostError = QStringLiteral("tblLivestockDataPostError");
 
 QList<FieldDecl> medicalRecordsFields()
@@ -431,10 +429,10 @@ QList<DataSetDecl> buildLivestockDataSets()
     const QString medBeforeInsert = QStringLiteral("tblMedicalRecordsBeforeInsert");
     QList<DataSetDecl> l;
 
-    l << withEvents(table("tblOptions", kCommon, "Options.db", 0), {{E::OnPostError, kPostError}});
+    l << withEvents(table("tblOptions", CommonDatabaseName, "Options.db", 0), {{E::OnPostError, kPostError}});
 
     l << caseInsensitive(
-        withFields(withEvents(indexFields(table("tblLivestockData", kLivestock, "LivestockData.DB", 0), "Dam ID"),
+        withFields(withEvents(indexFields(table("tblLivestockData", HerdDatabaseName, "LivestockData.DB", 0), "Dam ID"),
                               {{E::BeforeInsert, "tblLivestockDataBeforeInsert"},
                                {E::AfterInsert, "tblLivestockDataAfterInsert"},
                                {E::BeforePost, "tblLivestockDataBeforePost"},
@@ -445,7 +443,7 @@ QList<DataSetDecl> buildLivestockDataSets()
                                {E::OnPostError, kPostError}}),
                    livestockDataFields()));
 
-    l << withFields(withEvents(detail(table("tblMedicalRecords", kLivestock, "MedicalRecords.DB", 0)),
+    l << withFields(withEvents(detail(table("tblMedicalRecords", HerdDatabaseName, "MedicalRecords.DB", 0)),
                                {{E::BeforeInsert, medBeforeInsert},
                                 {E::AfterInsert, "tblMedicalRecordsAfterInsert"},
                                 {E::BeforePost, "tblMedicalRecordsBeforePost"},
@@ -454,7 +452,7 @@ QList<DataSetDecl> buildLivestockDataSets()
 
     {
         DataSetDecl d =
-            withFields(withEvents(indexFields(table("tblPastureRecords", kLivestock, "PastureRecords.DB", 0),
+            withFields(withEvents(indexFields(table("tblPastureRecords", HerdDatabaseName, "PastureRecords.DB", 0),
                                               "Pasture;Pasture Season"),
                                   {{E::AfterInsert, "tblPastureRecordsAfterInsert"},
                                    {E::BeforePost, "tblPastureRecordsBeforePost"},
@@ -467,14 +465,14 @@ QList<DataSetDecl> buildLivestockDataSets()
         l << caseInsensitive(d);
     }
 
-    l << withFields(withEvents(detail(table("tblFeedRecords", kLivestock, "FeedRecords.DB", 0)),
+    l << withFields(withEvents(detail(table("tblFeedRecords", HerdDatabaseName, "FeedRecords.DB", 0)),
                                {{E::BeforeInsert, medBeforeInsert},
                                 {E::AfterInsert, "tblFeedRecordsAfterInsert"},
                                 {E::BeforePost, "tblFeedRecordsBeforePost"},
                                 {E::OnPostError, kPostError}}),
                     feedRecordsFields());
 
-    l << caseInsensitive(withFields(withEvents(detail(table("tblRateOfGain", kLivestock, "RateOfGain.db", 0)),
+    l << caseInsensitive(withFields(withEvents(detail(table("tblRateOfGain", HerdDatabaseName, "RateOfGain.db", 0)),
                                                {{E::BeforeInsert, "tblRateOfGainBeforeInsert"},
                                                 {E::AfterInsert, "tblRateOfGainAfterInsert"},
                                                 {E::BeforePost, "tblRateOfGainBeforePost"},
@@ -484,35 +482,35 @@ QList<DataSetDecl> buildLivestockDataSets()
                                     rateOfGainFields()));
 
     l << withFields(
-        withEvents(detail(table("tblEPDs", kLivestock, "EPDs.db", 0)), {{E::BeforeInsert, "tblEPDsBeforeInsert"},
-                                                                        {E::AfterInsert, "tblEPDsAfterInsert"},
-                                                                        {E::BeforePost, "tblEPDsBeforePost"},
-                                                                        {E::AfterPost, "tblEPDsAfterPost"},
-                                                                        {E::OnPostError, kPostError}}),
+        withEvents(detail(table("tblEPDs", HerdDatabaseName, "EPDs.db", 0)), {{E::BeforeInsert, "tblEPDsBeforeInsert"},
+                                                                              {E::AfterInsert, "tblEPDsAfterInsert"},
+                                                                              {E::BeforePost, "tblEPDsBeforePost"},
+                                                                              {E::AfterPost, "tblEPDsAfterPost"},
+                                                                              {E::OnPostError, kPostError}}),
         epdsFields());
 
-    l << withFields(table("tblIDTable", kLivestock, "IDTable.db", 0), {Fld("ID")});
+    l << withFields(table("tblIDTable", HerdDatabaseName, "IDTable.db", 0), {Fld("ID")});
 
     {
-        DataSetDecl d = withFields(query("qryDamLookup", kLivestock, 0, kDamLookupSql), lookupQueryFields(false));
+        DataSetDecl d = withFields(query("qryDamLookup", HerdDatabaseName, 0, kDamLookupSql), lookupQueryFields(false));
         d.params = {{"TagNo", "1"}};
         l << d;
-        d = withFields(query("qrySireLookup", kLivestock, 0, sireLookupSql(false)), lookupQueryFields(false));
+        d = withFields(query("qrySireLookup", HerdDatabaseName, 0, sireLookupSql(false)), lookupQueryFields(false));
         d.params = {{"TagNo", "1"}};
         l << d;
-        d = caseInsensitive(query("qryAvailableAnimals", kLivestock, 10, kAvailableAnimalsSql));
+        d = caseInsensitive(query("qryAvailableAnimals", HerdDatabaseName, 10, kAvailableAnimalsSql));
         d.params = {{"PastureRecordsID", "1"}};
         l << d;
     }
 
-    l << withEvents(table("tblPasturesLookup", kLivestock, "PastureList.db", 0), {{E::OnPostError, kPostError}});
+    l << withEvents(table("tblPasturesLookup", HerdDatabaseName, "PastureList.db", 0), {{E::OnPostError, kPostError}});
 
-    l << withFields(
-        withEvents(table("tblDatabases", kCommon, "Databases.db", 0), {{E::BeforePost, "tblDatabasesBeforePost"}}),
-        {Fld("Description"), Fld("Database Path"), Fld("DatabasePrefix", "A4")});
+    l << withFields(withEvents(table("tblDatabases", CommonDatabaseName, "Databases.db", 0),
+                               {{E::BeforePost, "tblDatabasesBeforePost"}}),
+                    {Fld("Description"), Fld("Database Path"), Fld("DatabasePrefix", "A4")});
 
     {
-        DataSetDecl d = table("tblAnimalsPastured", kLivestock, "AnimalsPastured.DB", 0);
+        DataSetDecl d = table("tblAnimalsPastured", HerdDatabaseName, "AnimalsPastured.DB", 0);
         d.indexName = QStringLiteral("SI_PastureRecordsID");
         d.masterSource = QStringLiteral("datPastureRecords");
         d.masterFields = QStringLiteral("Pasture Records ID");
@@ -527,7 +525,7 @@ QList<DataSetDecl> buildLivestockDataSets()
     }
 
     {
-        DataSetDecl d = detail(table("tblPictures", kLivestock, "Pictures.db", 0), QString());
+        DataSetDecl d = detail(table("tblPictures", HerdDatabaseName, "Pictures.db", 0), QString());
         d.indexFieldNames = QStringLiteral("Animal ID");
         l << withFields(withEvents(d, {{E::BeforeInsert, medBeforeInsert},
                                        {E::AfterInsert, "tblPicturesAfterInsert"},
@@ -538,123 +536,125 @@ QList<DataSetDecl> buildLivestockDataSets()
 
     {
         DataSetDecl d =
-            withFields(table("tblLivestockDataSearch", kLivestock, "LivestockData.DB", 3), livestockDataFields());
+            withFields(table("tblLivestockDataSearch", HerdDatabaseName, "LivestockData.DB", 3), livestockDataFields());
         d.indexName = QStringLiteral("SI_TagNo");
         l << d;
     }
 
     l << caseInsensitive(
-        withFields(table("tblSelectedAnimals", kLocal, "SelectedAnimals.DB", 2), livestockDataFields()));
-    l << withEvents(table("tblTempPurchasingSellingData", kLocal, "TempPurchasingSellingData.DB", 2),
+        withFields(table("tblSelectedAnimals", LocalDatabaseName, "SelectedAnimals.DB", 2), livestockDataFields()));
+    l << withEvents(table("tblTempPurchasingSellingData", LocalDatabaseName, "TempPurchasingSellingData.DB", 2),
                     {{E::BeforePost, "tblTempPurchasingSellingDataBeforePost"}, {E::OnPostError, kPostError}});
-    l << withFields(withEvents(table("tblTempMedicalRecords", kLocal, "TempMedicalRecords.DB", 2),
+    l << withFields(withEvents(table("tblTempMedicalRecords", LocalDatabaseName, "TempMedicalRecords.DB", 2),
                                {{E::AfterInsert, "tblTempMedicalRecordsAfterInsert"},
                                 {E::BeforePost, "tblMedicalRecordsBeforePost"},
                                 {E::OnPostError, kPostError}}),
                     tempMedicalRecordsFields());
-    l << withFields(withEvents(table("tblTempFeedRecords", kLocal, "TempFeedRecords.db", 2),
+    l << withFields(withEvents(table("tblTempFeedRecords", LocalDatabaseName, "TempFeedRecords.db", 2),
                                {{E::AfterInsert, "tblTempFeedRecordsAfterInsert"},
                                 {E::BeforePost, "tblTempFeedRecordsBeforePost"},
                                 {E::OnPostError, kPostError}}),
                     feedRecordsFields(QStringLiteral("###0.00")));
 
     {
-        DataSetDecl d = withFields(withEvents(table("tblLivestockDataDest", kLivestock, "LivestockData.DB", 2),
+        DataSetDecl d = withFields(withEvents(table("tblLivestockDataDest", HerdDatabaseName, "LivestockData.DB", 2),
                                               {{E::OnPostError, kPostError}}),
                                    livestockDataFields());
         d.indexName = QStringLiteral("SI_TagNo");
         l << d;
     }
+    l << withFields(withEvents(indexFields(table("tblMedicalRecordsDest", HerdDatabaseName, "MedicalRecords.DB", 2),
+                                           "Date Administered"),
+                               {{E::AfterInsert, "tblMedicalRecordsDestAfterInsert"}, {E::OnPostError, kPostError}}),
+                    medicalRecordsFields());
     l << withFields(
-        withEvents(indexFields(table("tblMedicalRecordsDest", kLivestock, "MedicalRecords.DB", 2), "Date Administered"),
-                   {{E::AfterInsert, "tblMedicalRecordsDestAfterInsert"}, {E::OnPostError, kPostError}}),
-        medicalRecordsFields());
-    l << withFields(
-        withEvents(indexFields(table("tblFeedRecordsDest", kLivestock, "FeedRecords.db", 2), "Type of Feed"),
+        withEvents(indexFields(table("tblFeedRecordsDest", HerdDatabaseName, "FeedRecords.db", 2), "Type of Feed"),
                    {{E::AfterInsert, "tblFeedRecordsDestAfterInsert"}, {E::OnPostError, kPostError}}),
         feedRecordsFields());
 
-    l << table("tblSelectedAnimalsSearch", kLocal, "SelectedAnimals.DB", 3);
-    l << table("tblLivestockLookup", kLivestock, "LivestockData.DB", 0);
+    l << table("tblSelectedAnimalsSearch", LocalDatabaseName, "SelectedAnimals.DB", 3);
+    l << table("tblLivestockLookup", HerdDatabaseName, "LivestockData.DB", 0);
 
-    l << caseInsensitive(withFields(withEvents(detail(table("tblTestRecords", kLivestock, "TestRecords.DB", 0)),
+    l << caseInsensitive(withFields(withEvents(detail(table("tblTestRecords", HerdDatabaseName, "TestRecords.DB", 0)),
                                                {{E::BeforeInsert, medBeforeInsert},
                                                 {E::AfterInsert, "tblTestRecordsAfterInsert"},
                                                 {E::OnPostError, kPostError}}),
                                     testRecordsFields()));
-    l << caseInsensitive(withFields(withEvents(detail(table("tblExpenses", kLivestock, "Expenses.db", 0)),
+    l << caseInsensitive(withFields(withEvents(detail(table("tblExpenses", HerdDatabaseName, "Expenses.db", 0)),
                                                {{E::BeforeInsert, medBeforeInsert},
                                                 {E::AfterInsert, "tblExpensesAfterInsert"},
                                                 {E::OnPostError, kPostError}}),
                                     expensesFields()));
 
-    l << withFields(withEvents(table("tblTempTestRecords", kLocal, "TempTestRecords.DB", 2),
+    l << withFields(withEvents(table("tblTempTestRecords", LocalDatabaseName, "TempTestRecords.DB", 2),
                                {{E::AfterInsert, "tblTempTestRecordsAfterInsert"}, {E::OnPostError, kPostError}}),
                     tempTestRecordsFields());
-    l << withFields(withEvents(table("tblTempExpenses", kLocal, "TempExpenses.DB", 2),
+    l << withFields(withEvents(table("tblTempExpenses", LocalDatabaseName, "TempExpenses.DB", 2),
                                {{E::AfterInsert, "tblTempExpensesAfterInsert"}, {E::OnPostError, kPostError}}),
                     expensesFields(false));
 
-    l << withFields(withEvents(indexFields(table("tblTestRecordsDest", kLivestock, "TestRecords.DB", 2),
+    l << withFields(withEvents(indexFields(table("tblTestRecordsDest", HerdDatabaseName, "TestRecords.DB", 2),
                                            "Date Tested;Test Record ID"),
                                {{E::AfterInsert, "tblTestRecordsDestAfterInsert"}}),
                     testRecordsFields());
-    l << withFields(withEvents(indexFields(table("tblExpensesDest", kLivestock, "Expenses.db", 2), "Date"),
+    l << withFields(withEvents(indexFields(table("tblExpensesDest", HerdDatabaseName, "Expenses.db", 2), "Date"),
                                {{E::AfterInsert, "tblExpensesDestAfterInsert"}}),
                     expensesFields());
 
-    l << table("tblTempVRKTable", kLivestock, QString(), 99);
+    l << table("tblTempVRKTable", HerdDatabaseName, QString(), 99);
     l << query("qryGlobalTemp", QString(), 99, QString());
 
-    l << withFields(
-        withEvents(detail(table("tblRateOfGainChart", kLivestock, "RateOfGain.db", 0)), {{E::OnPostError, kPostError}}),
-        rateOfGainFields());
+    l << withFields(withEvents(detail(table("tblRateOfGainChart", HerdDatabaseName, "RateOfGain.db", 0)),
+                               {{E::OnPostError, kPostError}}),
+                    rateOfGainFields());
 
-    l << query("qryEPDComparisons", kLivestock, 99, kEPDComparisonsSql);
-    l << withFields(withEvents(table("tblEPDComparisons", kLivestock, "EPDComparisons.DB", 0),
+    l << query("qryEPDComparisons", HerdDatabaseName, 99, kEPDComparisonsSql);
+    l << withFields(withEvents(table("tblEPDComparisons", HerdDatabaseName, "EPDComparisons.DB", 0),
                                {{E::AfterInsert, "tblEPDComparisonsAfterInsert"}, {E::OnPostError, kPostError}}),
                     {Fld("Comp_EPD_ID"), Fld("Animal_ID1"), Fld("Animal_ID2")});
-    l << withFields(query("qryLivestockDataEPDLookup1", kLivestock, 0, epdLookupSql("Animal_ID1")),
+    l << withFields(query("qryLivestockDataEPDLookup1", HerdDatabaseName, 0, epdLookupSql("Animal_ID1")),
                     epdLookupFields("Animal_ID1"));
-    l << withFields(query("qryLivestockDataEPDLookup2", kLivestock, 0, epdLookupSql("Animal_ID2")),
+    l << withFields(query("qryLivestockDataEPDLookup2", HerdDatabaseName, 0, epdLookupSql("Animal_ID2")),
                     epdLookupFields("Animal_ID2"));
 
-    l << withFields(withEvents(detail(table("tblCarcassRecords", kLivestock, "CarcassRecords.DB", 0)),
+    l << withFields(withEvents(detail(table("tblCarcassRecords", HerdDatabaseName, "CarcassRecords.DB", 0)),
                                {{E::BeforeInsert, medBeforeInsert},
                                 {E::AfterInsert, "tblCarcassRecordsAfterInsert"},
                                 {E::BeforePost, "tblCarcassRecordsBeforePost"},
                                 {E::AfterPost, "tblCarcassRecordsAfterPost"},
                                 {E::OnPostError, kPostError}}),
                     carcassFields());
-    l << withFields(
-        withEvents(detail(table("tblCustom", kLivestock, "Custom.db", 0)), {{E::BeforeInsert, medBeforeInsert},
-                                                                            {E::AfterInsert, "tblCustomAfterInsert"},
-                                                                            {E::OnPostError, kPostError}}),
-        customFields());
-    l << indexFields(table("tblCustomSearch", kLivestock, "Custom.db", 3), "Tag No");
-    l << indexFields(table("tblCustomShadowSearch", kLivestock, "Custom.db", 3), "Tag No");
+    l << withFields(withEvents(detail(table("tblCustom", HerdDatabaseName, "Custom.db", 0)),
+                               {{E::BeforeInsert, medBeforeInsert},
+                                {E::AfterInsert, "tblCustomAfterInsert"},
+                                {E::OnPostError, kPostError}}),
+                    customFields());
+    l << indexFields(table("tblCustomSearch", HerdDatabaseName, "Custom.db", 3), "Tag No");
+    l << indexFields(table("tblCustomShadowSearch", HerdDatabaseName, "Custom.db", 3), "Tag No");
 
-    l << caseInsensitive(withFields(withEvents(detail(table("tblMeasurements", kLivestock, "Measurements.DB", 0)),
+    l << caseInsensitive(withFields(withEvents(detail(table("tblMeasurements", HerdDatabaseName, "Measurements.DB", 0)),
                                                {{E::BeforeInsert, "tblMeasurementsBeforeInsert"},
                                                 {E::AfterInsert, "tblMeasurementsAfterInsert"},
                                                 {E::OnPostError, kPostError}}),
                                     measurementsFields()));
 
     {
-        DataSetDecl d = caseInsensitive(
-            withFields(query("qryBredToSireLookup", kLivestock, 0, sireLookupSql(true)), lookupQueryFields(true)));
+        DataSetDecl d = caseInsensitive(withFields(
+            query("qryBredToSireLookup", HerdDatabaseName, 0, sireLookupSql(true)), lookupQueryFields(true)));
         d.params = {{"TagNo", "1"}};
         l << d;
     }
 
-    l << table("tblTempLivestockDataTable", kLivestock, "LivestockData.DB", 99);
-    l << caseInsensitive(indexFields(table("tblLivestockDataCompareADG", kLivestock, "LivestockData.DB", 0), "Tag No"));
+    l << table("tblTempLivestockDataTable", HerdDatabaseName, "LivestockData.DB", 99);
+    l << caseInsensitive(
+        indexFields(table("tblLivestockDataCompareADG", HerdDatabaseName, "LivestockData.DB", 0), "Tag No"));
     {
         // Every stay with its pasture record and animal: joined by the program, the grouped
         // page's columns (pasture, season, the date sorted, its key) kept with the rows.
-        DataSetDecl d = caseInsensitive(withFields(
-            indexFields(query("qryAnimalsInPastures", kLivestock, 99, kAnimalsInPasturesSql), kAnimalsInPasturesOrder),
-            animalsInPasturesFields()));
+        DataSetDecl d = caseInsensitive(
+            withFields(indexFields(query("qryAnimalsInPastures", HerdDatabaseName, 99, kAnimalsInPasturesSql),
+                                   kAnimalsInPasturesOrder),
+                       animalsInPasturesFields()));
         d.joinedTables = {{QStringLiteral("AnimalsPastured"), {}, {}},
                           {QStringLiteral("PastureRecords"), QStringLiteral("Pasture Records ID"),
                            QStringLiteral("AnimalsPastured.Pasture Records ID")},
@@ -664,7 +664,7 @@ QList<DataSetDecl> buildLivestockDataSets()
         l << d;
     }
 
-    l << caseInsensitive(withFields(withEvents(detail(table("tblBreedingData", kLivestock, "BreedingData.DB", 0)),
+    l << caseInsensitive(withFields(withEvents(detail(table("tblBreedingData", HerdDatabaseName, "BreedingData.DB", 0)),
                                                {{E::BeforeInsert, "tblBreedingDataBeforeInsert"},
                                                 {E::AfterInsert, "tblBreedingDataAfterInsert"},
                                                 {E::BeforePost, "tblBreedingDataBeforePost"},
@@ -686,15 +686,15 @@ QList<DataSetDecl> buildLivestockDataSets()
         {"qryExpensesSearch", "Expenses", "Expenses", expensesFields()},
     };
     for (const auto& s : searches)
-        l << withFields(query(s.name, kLivestock, 3, searchSql(s.alias, s.table)), searchQueryFields(s.fields));
+        l << withFields(query(s.name, HerdDatabaseName, 3, searchSql(s.alias, s.table)), searchQueryFields(s.fields));
 
     {
         DataSetDecl d = caseInsensitive(
-            withFields(table("tblLivestockDataTemp", kLivestock, "LivestockData.DB", 99), livestockDataFields()));
+            withFields(table("tblLivestockDataTemp", HerdDatabaseName, "LivestockData.DB", 99), livestockDataFields()));
         d.filtered = true;
         l << d;
     }
-    l << query("qryCurrentPastureSet", kLivestock, 0, kCurrentPastureSetSql);
+    l << query("qryCurrentPastureSet", HerdDatabaseName, 0, kCurrentPastureSetSql);
     return l;
 }
 

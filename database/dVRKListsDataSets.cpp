@@ -1,5 +1,6 @@
 // The datasets of TDM_VRKLists in the module's order.
 
+#include "database/DatabaseNames.h"
 #include "database/dLivestockDecl.h"
 
 namespace {
@@ -153,7 +154,7 @@ QList<DataSetDecl> buildListDataSets()
             DataSetDecl d;
             d.name = component;
             d.kind = DataSetKind::Table;
-            d.databaseName = QStringLiteral("VRK_Livestock");
+            d.databaseName = HerdDatabaseName;
             d.tableName = row.table;
             d.tag = 0;
             // The pasture lookup copy keeps the table's own order.
@@ -172,7 +173,7 @@ QList<DataSetDecl> buildListDataSets()
 
     DataSetDecl reports;
     reports.name = QStringLiteral("tblReportsList");
-    reports.databaseName = QStringLiteral("VRK_Common");
+    reports.databaseName = CommonDatabaseName;
     reports.tableName = QStringLiteral("ReportsList.db");
     reports.fields = {Fld("Report Name"), Fld("Report Path")};
     reports.events = {{E::OnPostError, QStringLiteral("tblReportsListPostError")}};
@@ -180,7 +181,7 @@ QList<DataSetDecl> buildListDataSets()
 
     DataSetDecl listDesc;
     listDesc.name = QStringLiteral("tblListDescTemp");
-    listDesc.databaseName = QStringLiteral("VRK_Common");
+    listDesc.databaseName = CommonDatabaseName;
     listDesc.tableName = QStringLiteral("ListDescriptions.DB");
     listDesc.events = {{E::AfterInsert, kInsert}};
     l << listDesc;
@@ -188,7 +189,7 @@ QList<DataSetDecl> buildListDataSets()
     DataSetDecl available;
     available.name = QStringLiteral("qryPastureLivestockAvailableList");
     available.kind = DataSetKind::Query;
-    available.databaseName = QStringLiteral("VRK_Livestock");
+    available.databaseName = HerdDatabaseName;
     available.sql = QStringLiteral(
         "SELECT DISTINCT Lsdata.\"Tag No\", Lsdata.\"Date of Birth\", Lsdata.\"Sex\", Lsdata.\"Colour\", "
         "Lsdata.\"Animal ID\", Lsdata.\"Date of Death\" "

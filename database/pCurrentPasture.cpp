@@ -1,5 +1,6 @@
 #include "database/pCurrentPasture.h"
 
+#include "database/DatabaseNames.h"
 #include "database/dLivestock.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
@@ -25,7 +26,7 @@ QString herdDatabaseName(const QString& databaseName)
         return databaseName;
     if (DM_Livestock && DM_Livestock->dbLivestock)
         return DM_Livestock->dbLivestock->name();
-    return QStringLiteral("VRK_Livestock");
+    return HerdDatabaseName;
 }
 
 Database& herd(const QString& databaseName)

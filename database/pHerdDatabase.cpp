@@ -1,5 +1,6 @@
 #include "database/pHerdDatabase.h"
 
+#include "database/DatabaseNames.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
@@ -76,7 +77,7 @@ Table* databasesTable()
 // "Main Database" so), so a second row may not differ only in case.
 bool isListed(const QString& description)
 {
-    Table list(QStringLiteral("VRK_Common"), QStringLiteral("Databases.db"));
+    Table list(CommonDatabaseName, QStringLiteral("Databases.db"));
     list.open();
     const bool found = list.locate(QStringLiteral("Description"), description, LocateOption::CaseInsensitive);
     list.close();
@@ -110,7 +111,7 @@ bool CloseHerdDatabase()
 bool CheckDatabaseListed(QString& description, const QString& path)
 {
     try {
-        Table list(QStringLiteral("VRK_Common"), QStringLiteral("Databases.db"));
+        Table list(CommonDatabaseName, QStringLiteral("Databases.db"));
         list.open();
         if (!description.isEmpty()
             && list.locate(QStringLiteral("Description"), description, LocateOption::CaseInsensitive)) {
@@ -313,7 +314,7 @@ void FillDatabaseList(QStringList& items)
 {
     items.clear();
     Platform::quietly("pHerdDatabase", "the combo stays empty; the program can still run without a list", [&] {
-        Table list(QStringLiteral("VRK_Common"), QStringLiteral("Databases.db"));
+        Table list(CommonDatabaseName, QStringLiteral("Databases.db"));
         list.open();
         for (list.first(); !list.eof(); list.next()) {
             const QString d = list.fieldByName(QStringLiteral("Description")).asString();
@@ -327,7 +328,7 @@ void FillDatabaseList(QStringList& items)
 void GetDatabasePath(const QString& description, QString& path)
 {
     path.clear();
-    const QVariant v = LookupFieldValue(QStringLiteral("VRK_Common"), QStringLiteral("Databases.db"),
+    const QVariant v = LookupFieldValue(CommonDatabaseName, QStringLiteral("Databases.db"),
                                         QStringLiteral("Description"), QStringLiteral("Database Path"),
                                         SqlCondition::equals(QStringLiteral("Description"), description));
     if (v.isValid() && !v.isNull())

@@ -1,5 +1,6 @@
 #include "database/pPastureRules.h"
 
+#include "database/DatabaseNames.h"
 #include "database/FieldNames.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
@@ -36,7 +37,7 @@ QString stayDatabase(const QString& databaseName)
         return databaseName;
     if (DM_Livestock && DM_Livestock->tblAnimalsPastured)
         return DM_Livestock->tblAnimalsPastured->databaseName();
-    return QStringLiteral("VRK_Livestock");
+    return HerdDatabaseName;
 }
 
 QString text(const DataSet& ds, const QString& field)

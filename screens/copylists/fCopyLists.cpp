@@ -5,6 +5,7 @@
 
 #include "components/pCommonDBDialogs.h"
 
+#include "database/DatabaseNames.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
 #include "database/pCommon.h"
@@ -107,7 +108,7 @@ TfrmCopyLists::TfrmCopyLists(QWidget* parent)
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
 
     m_listDescriptions->setName(QStringLiteral("tblListDescriptions"));
-    m_listDescriptions->setDatabaseName(QStringLiteral("VRK_Common"));
+    m_listDescriptions->setDatabaseName(CommonDatabaseName);
     m_listDescriptions->setTableName(QStringLiteral("ListDescriptions.DB"));
     // The lists show in the order of the column the user reads.
     m_listDescriptions->setIndexFieldNames(QStringLiteral("ListDescription"));
@@ -117,7 +118,7 @@ TfrmCopyLists::TfrmCopyLists(QWidget* parent)
         m_listDescriptions->declareField(QString::fromLatin1(hidden)).setVisible(false);
 
     m_selectedLists->setName(QStringLiteral("qryListDescriptions"));
-    m_selectedLists->setDatabaseName(QStringLiteral("VRK_Common"));
+    m_selectedLists->setDatabaseName(CommonDatabaseName);
     m_selectedLists->setSql(
         QStringLiteral("SELECT Lists.* FROM \"ListDescriptions\" Lists WHERE Lists.\"Selected\" = 'Y' "
                        "ORDER BY Lists.\"ListDescription\" COLLATE NOCASE"));

@@ -3,6 +3,7 @@
 
 #include "screens/databases/pDatabaseList.h"
 
+#include "database/DatabaseNames.h"
 #include "database/FieldNames.h"
 #include "database/dLivestock.h"
 #include "database/pCommon.h"
@@ -61,7 +62,7 @@ bool sameFolder(const QString& a, const QString& b)
 // databases are looked up by their description so).
 bool descriptionTaken(const QString& description, const QString& ownPath)
 {
-    Table list(QStringLiteral("VRK_Common"), QStringLiteral("Databases.db"));
+    Table list(CommonDatabaseName, QStringLiteral("Databases.db"));
     list.open();
     for (list.first(); !list.eof(); list.next())
         if (list.fieldByName(kDescription).asString().compare(description, Qt::CaseInsensitive) == 0

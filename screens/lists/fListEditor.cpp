@@ -5,6 +5,7 @@
 
 #include "components/pCommonDBDialogs.h"
 
+#include "database/DatabaseNames.h"
 #include "database/dVRKLists.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
@@ -62,7 +63,7 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
     setFixedSize(size());
 
     m_listDescriptions->setName(QStringLiteral("tblListDescriptions"));
-    m_listDescriptions->setDatabaseName(QStringLiteral("VRK_Common"));
+    m_listDescriptions->setDatabaseName(CommonDatabaseName);
     m_listDescriptions->setTableName(QStringLiteral("ListDescriptions.DB"));
     m_listDescriptions->setIndexFieldNames(QStringLiteral("ListDescription"));
     m_listDescriptions->declareField(QStringLiteral("ListDescription"))

@@ -3,6 +3,7 @@
 
 #include "screens/reports/pReportManager.h"
 
+#include "database/DatabaseNames.h"
 #include "database/ScreenHooks.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
@@ -48,7 +49,7 @@ TfrmReportManager::TfrmReportManager(QWidget* parent) : QDialog(parent), ui(std:
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
     m_srw = new Platform::Reports::TSRW(this);
-    m_srw->setSource({QStringLiteral("VRK_Livestock"),
+    m_srw->setSource({HerdDatabaseName,
                       {{QStringLiteral("common"), GetCommonFolder()}, {QStringLiteral("local"), GetLocalFolder()}}});
 
     m_dataSource = new Platform::DataSource(this);

@@ -1,8 +1,10 @@
 // The data steps of the upgrade, each on a herd store of an older shape.
 #include "tests/database/upgrade/UpgradeFixture.h"
 
+#include "database/pAnimalRules.h"
 #include "database/upgrade/pUpgradeSteps.h"
 
+#include <QDateTime>
 #include <QFile>
 
 using namespace Platform::TableStore;
@@ -222,4 +224,166 @@ TEST_F(UpgradeFixture, AListThatCannotBeFilledFailsTheStep)
     EXPECT_TRUE(m_messages.errors().last().startsWith(
         QStringLiteral("Error: cannot copy the default values of the list: \"BreedList\"")))
         << m_messages.errors();
+}
+
+// The defaults to the new fields give every animal what the record rule gives it when the
+// animal is edited and saved (SetDerivedFields), value by value, an animal marked dead
+// staying dead: texts of spaces alone, sexes in other spellings, dates in the other forms
+// the store reads and dates it cannot read, a gestation period kept as a fraction.
+TEST_F(UpgradeFixture, NewFieldDefaultsAreTheRecordRulesValues)
+{
+    const QString columns = QStringLiteral(
+        "\"Animal ID\", \"Tag No\", \"Sex\", \"Dam ID\", \"Sire ID\", \"Dead\", \"Date of Death\", \"Twin\", "
+        "\"Replacement\", \"Culled\", \"Orphan\", \"Date of Birth\", \"MonthOfBirth\", \"YearOfBirth\", "
+        "\"Image Number\", \"Date Bred\", \"Gestation Period\", \"Date Preg Checked\", \"Days From Conception\", "
+        "\"Expected Calving Date\", \"Date Purchased\", \"Purchased\", \"Date Sold\", \"Sold\"");
+    const QString nbsp = QString(QChar(0xA0));
+    const QVariant null;
+    const QList<QVariantList> animals = {
+        {"A01", "T01", "F",  null,         null, null, null, null, null,         null, null, "2019-04-02",
+         null,  null,  null, "2020-03-01", 283,  null, null, null, "2019-05-01", null, null, null},
+        {"A02", "T02", "F", "A01", "-1", "N",          null, "N",          "N",  "N", "N",          null,
+         4,     2018,  9,   null,  283,  "2020-06-01", 60,   "2020-01-01", null, "N", "2021-03-04", "N"},
+        {"A03", "T03", "F",  null,         null, null, null, null,         null, null, null, null,
+         null,  null,  null, "2020-03-01", null, null, null, "2020-12-08", null, null, null, null},
+        {"A04", "T04", " F ", null,       null, null,         null, null, null, null, null, null,
+         null,  null,  null,  "3/1/2020", 280,  "2020-06-01", 60,   null, null, null, null, null},
+        {"A05", "T05", "f", null,         null, null, null, null,         null, null, null, null,
+         null,  null,  7,   "2020-03-01", 283,  null, null, "2020-12-08", null, null, null, null},
+        {"A06", "T06", null, null, null, null, null, null, null, null, null, null,
+         null,  null,  9,    null, null, null, null, null, null, null, null, null},
+        {"A07", "T07", "  ", null, null, null, null, null, null, null, null, null,
+         null,  null,  9,    null, null, null, null, null, null, null, null, null},
+        {"A08", "T08", "B",  null, null, "y ", null, null, null, null, null, "2015-05-01",
+         null,  null,  null, null, null, null, null, null, null, null, null, null},
+        {"A09", "T09", "M",  " ",  nbsp, "N",  "5/1/21", " ",  "Y",  "",   "x",  "12/31/1999",
+         null,  null,  null, null, null, null, null,     null, null, null, null, null},
+        {"A10", "T10", "S",  "A01", null, null, "2021-02-30", null, null, null, null, "garbage",
+         5,     2000,  null, null,  null, null, null,         null, "  ", "N",  null, null},
+        {"A11",
+         "T11",
+         "S",
+         null,
+         null,
+         "N",
+         " 2021-05-01 ",
+         null,
+         null,
+         null,
+         null,
+         "2020-07-04 10:30:00",
+         null,
+         null,
+         null,
+         null,
+         null,
+         null,
+         null,
+         null,
+         "2021-02-03",
+         "N",
+         "2021-01-01T08:00:00",
+         null},
+        {"A12",
+         "T12",
+         "M",
+         null,
+         null,
+         null,
+         null,
+         null,
+         null,
+         null,
+         null,
+         "2020-07-04 junk",
+         1,
+         1,
+         null,
+         null,
+         null,
+         null,
+         null,
+         null,
+         null,
+         null,
+         "2021-01-01 junk",
+         null},
+        {"A13", "T13", "F",  null,         null,  null,         null, null, null, null, null, null,
+         null,  null,  null, "2020-03-01", 282.6, "2020-06-01", 60,   null, null, null, null, null},
+        {"A14", "T14", "F",  null, null, null,         null, null,         null, null, null, null,
+         null,  null,  null, null, 283,  "2020-06-01", null, "2021-01-01", null, null, null, null},
+        {"A15", "T15", "X", null, null, "Yes", null, null, null, null, null, "02/29/2020",
+         null,  null,  2,   null, null, null,  null, null, null, null, null, null},
+    };
+    QStringList marks;
+    for (int i = 0; i < 24; ++i)
+        marks << QStringLiteral("?");
+    for (const QVariantList& animal : animals)
+        herd().execute(QStringLiteral("INSERT INTO \"LivestockData\" (%1) VALUES (%2)")
+                           .arg(columns, marks.join(QStringLiteral(", "))),
+                       animal);
+    herd().execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Date Last Modified\" = '2001-01-01T00:00:00'"));
+
+    // The same herd in another folder, each animal edited and saved there with the rule.
+    const QString reference = path(QStringLiteral("Reference"));
+    ts::Session::instance().closeFolder(m_herd);
+    ASSERT_TRUE(QDir().mkpath(reference));
+    ASSERT_TRUE(QFile::copy(m_herd + QStringLiteral("/Tables.sqlite"), reference + QStringLiteral("/Tables.sqlite")));
+    {
+        ts::Table rows(reference, QStringLiteral("LivestockData.DB"));
+        rows.open();
+        ts::Field& dead = rows.fieldByName(QStringLiteral("Dead"));
+        for (rows.first(); !rows.eof(); rows.next()) {
+            const bool wasDead = dead.asString().trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
+            rows.edit();
+            ASSERT_TRUE(SetDerivedFields(rows)) << m_messages.errors();
+            if (wasDead)
+                dead.setValue(QStringLiteral("Y"));
+            rows.post();
+        }
+        rows.close();
+    }
+
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_TRUE(SetNewFieldDefaults(AddBackslash(m_herd))) << m_messages.errors();
+    const QDateTime ended = QDateTime::currentDateTime().addSecs(1);
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors();
+
+    auto rowsOf = [](ts::Database& db) {
+        QStringList out;
+        ts::Statement st(db, QStringLiteral("SELECT * FROM \"LivestockData\" ORDER BY rowid"));
+        const int lastModified = st.columnIndex(QStringLiteral("Date Last Modified"));
+        while (st.step()) {
+            QStringList values;
+            for (int c = 0; c < st.columnCount(); ++c)
+                if (c != lastModified)
+                    values << (st.isNull(c) ? QStringLiteral("<null>")
+                                            : st.text(c) + QLatin1Char(':') + st.value(c).typeName());
+            out << values.join(QLatin1Char('|'));
+        }
+        return out;
+    };
+    const QStringList upgraded = rowsOf(herd());
+    const QStringList expected = rowsOf(RequireDatabase(reference));
+    ASSERT_EQ(upgraded.size(), animals.size());
+    for (int i = 0; i < upgraded.size(); ++i)
+        EXPECT_EQ(upgraded[i], expected[i]) << animals[i].first().toString();
+
+    // Every animal is marked modified by the step.
+    ts::Statement modified(herd(), QStringLiteral("SELECT \"Date Last Modified\" FROM \"LivestockData\""));
+    while (modified.step()) {
+        const QDateTime at = QDateTime::fromString(modified.text(0), Qt::ISODate);
+        EXPECT_TRUE(at >= started && at <= ended) << modified.text(0);
+    }
+    // A few of the values by themselves, so that the rule's own results are seen.
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(\"Animal ID\" || '=' || coalesce(\"Expected Calving Date\", "
+                                   "'-') || '/' || coalesce(\"Image Number\", '-'), ' ') FROM \"LivestockData\" "
+                                   "WHERE \"Animal ID\" IN ('A01', 'A02', 'A03', 'A04', 'A05', 'A06', 'A13')")),
+              QStringLiteral("A01=2020-12-09/0 A02=2021-01-10/0 A03=-/0 A04=2020-12-06/0 A05=2020-12-08/7 A06=-/4 "
+                             "A13=2020-12-09/0"));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(\"Animal ID\" || '=' || \"Dead\" || \"Dam ID\" || \"Sire ID\" "
+                                   "|| \"Twin\" || \"Culled\" || \"Orphan\" || coalesce(\"Purchased\", '-') || "
+                                   "coalesce(\"Sold\", '-') || coalesce(\"MonthOfBirth\", '-'), ' ') FROM "
+                                   "\"LivestockData\" WHERE \"Animal ID\" IN ('A08', 'A09', 'A10', 'A11', 'A12')")),
+              QStringLiteral("A08=Y-1-1NNN--5 A09=Y-1-1NNx--12 A10=NA01-1NNNN-- A11=Y-1-1NNNYY7 A12=N-1-1NNN---"));
 }

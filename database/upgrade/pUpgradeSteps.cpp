@@ -1,6 +1,5 @@
 #include "database/upgrade/pUpgradeSteps.h"
 
-#include "database/pAnimalRules.h"
 #include "database/pCommonDB.h"
 #include "database/pCommonZip.h"
 #include "database/pMostRecentWeights.h"
@@ -16,6 +15,7 @@
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -291,29 +291,79 @@ bool MoveBreedingInfo(const QString& folder)
     }
 }
 
+namespace {
+
+// The characters a text's trimming drops (QChar::isSpace), for the engine's trim().
+QString spaceCharacters()
+{
+    QString spaces;
+    for (char16_t c = 0; c < 0x3001; ++c)
+        if (QChar(c).isSpace())
+            spaces += QChar(c);
+    return spaces;
+}
+
+} // namespace
+
 bool SetNewFieldDefaults(const QString& folder)
 {
     Upgrade::ProgressCloser closer;
     try {
-        Table animals(Upgrade::WithoutSeparator(folder), kAnimals);
-        animals.open();
-        if (animals.isEmpty())
+        Database& db = Upgrade::FolderStore(folder);
+        const int animals = startAnimalStep(db, QStringLiteral("Updating the defaults to the new fields..."));
+        if (animals == 0)
             return true;
-        ShowProgressBar(QStringLiteral("Updating the defaults to the new fields..."), animals.recordCount());
-        Field& dead = animals.fieldByName(QStringLiteral("Dead"));
-        for (animals.first(); !animals.eof(); animals.next()) {
-            const bool wasDead = dead.asString().trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
-            animals.edit();
-            if (!SetDerivedFields(animals)) {
-                animals.cancel();
-                return false;
-            }
-            if (wasDead)
-                dead.setValue(QStringLiteral("Y"));
-            animals.post();
-            StepProgressBar();
+        // What the record rule (SetDerivedFields) gives an animal edited and saved, for every
+        // animal in one statement: ?1 the characters trimmed, ?2 the time of the change.
+        // A text is blank when nothing but spaces; a date when it gives no day.
+        auto text = [](const char* column) { return quoteIdentifier(QString::fromLatin1(column)); };
+        auto blank = [&](const char* column) {
+            return QStringLiteral("(%1 IS NULL OR trim(%1, ?1) = '')").arg(text(column));
+        };
+        auto day = [&](const char* column) { return storedDaySql(text(column)); };
+        // A whole number as the field reads it: a fraction rounded, a text that is none 0.
+        auto whole = [&](const char* column) {
+            return QStringLiteral("CASE typeof(%1) WHEN 'null' THEN NULL WHEN 'integer' THEN %1 "
+                                  "WHEN 'real' THEN CAST(round(%1) AS INTEGER) ELSE 0 END")
+                .arg(text(column));
+        };
+        const QString sex = QStringLiteral("coalesce(trim(\"Sex\", ?1), '')");
+        QStringList sets;
+        sets << QStringLiteral("\"Date Last Modified\" = ?2");
+        // An animal marked dead stays dead; one with a date of death is dead.
+        sets << QStringLiteral("\"Dead\" = CASE WHEN upper(trim(\"Dead\", ?1)) = 'Y' OR %1 IS NOT NULL THEN 'Y' "
+                               "ELSE 'N' END")
+                    .arg(day("Date of Death"));
+        for (const char* flag : {"Twin", "Replacement", "Culled", "Orphan"})
+            sets << QStringLiteral("%1 = CASE WHEN %2 THEN 'N' ELSE %1 END").arg(text(flag), blank(flag));
+        sets << QStringLiteral("\"MonthOfBirth\" = CAST(substr(%1, 6, 2) AS INTEGER)").arg(day("Date of Birth"))
+             << QStringLiteral("\"YearOfBirth\" = CAST(substr(%1, 1, 4) AS INTEGER)").arg(day("Date of Birth"));
+        sets << QStringLiteral("\"Image Number\" = CASE %1 WHEN 'F' THEN 0 WHEN '' THEN 4 WHEN 'B' THEN 3 "
+                               "WHEN 'M' THEN 1 WHEN 'S' THEN 2 ELSE \"Image Number\" END")
+                    .arg(sex);
+        // A female's expected calving date: the breeding date plus the gestation period, else
+        // the pregnancy check's date plus the gestation period less the days from conception.
+        const QString gestation = whole("Gestation Period");
+        sets << QStringLiteral("\"Expected Calving Date\" = CASE WHEN %1 <> 'F' THEN \"Expected Calving Date\" "
+                               "WHEN %2 IS NOT NULL AND %3 IS NOT NULL THEN date(%2, (%3) || ' days') "
+                               "WHEN %4 IS NOT NULL AND %5 IS NOT NULL AND %3 IS NOT NULL "
+                               "THEN date(%4, ((%3) - (%5)) || ' days') END")
+                    .arg(sex, day("Date Bred"), gestation, day("Date Preg Checked"), whole("Days From Conception"));
+        for (const auto& [flag, date] : {std::pair{"Purchased", "Date Purchased"}, std::pair{"Sold", "Date Sold"}})
+            sets << QStringLiteral("%1 = CASE WHEN %2 IS NOT NULL THEN 'Y' ELSE %1 END").arg(text(flag), day(date));
+        const QVariantList values{spaceCharacters(), QDateTime::currentDateTime()};
+        db.execute(QStringLiteral("UPDATE \"LivestockData\" SET ") + sets.join(QStringLiteral(", ")), values);
+        // The parents apart, on the animals without one: each parent written moves its entry
+        // in the parent's index.
+        QStringList parents, due;
+        for (const char* parent : {"Dam ID", "Sire ID"}) {
+            parents << QStringLiteral("%1 = CASE WHEN %2 THEN '-1' ELSE %1 END").arg(text(parent), blank(parent));
+            due << blank(parent);
         }
-        animals.close();
+        db.execute(QStringLiteral("UPDATE \"LivestockData\" SET %1 WHERE %2")
+                       .arg(parents.join(QStringLiteral(", ")), due.join(QStringLiteral(" OR "))),
+                   values.mid(0, 1));
+        finishProgress(animals);
         return true;
     } catch (...) {
         Platform::reportFailure("SetNewFieldDefaults",

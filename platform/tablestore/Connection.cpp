@@ -1,5 +1,6 @@
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Statement.h"
+#include "platform/tablestore/Values.h"
 #include "platform/tablestore/WalCheckpointer.h"
 
 #include <QByteArray>
@@ -48,6 +49,24 @@ void foldCase(sqlite3_context* ctx, int, sqlite3_value** argv)
     const int bytes = sqlite3_value_bytes16(argv[0]);
     const QString folded = QString::fromUtf16(text, bytes / 2).toCaseFolded();
     sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
+
+// The day of a stored value as a date field reads it, "yyyy-MM-dd"; NULL when it gives none.
+void storedDay(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    const QDate day = parseDate(QString::fromUtf16(text, bytes / 2));
+    if (!day.isValid()) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QByteArray iso = day.toString(Qt::ISODate).toLatin1();
+    sqlite3_result_text(ctx, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
 }
 } // namespace
 
@@ -103,6 +122,8 @@ Connection::Connection(const QString& folder) : folder_(folder)
     sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     sqlite3_create_function_v2(db_, FoldFunction, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                foldCase, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(db_, DayFunction, 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                               storedDay, nullptr, nullptr, nullptr);
     try {
         // Reading the schema is what tells a store from any other file.
         exec(QStringLiteral("SELECT count(*) FROM sqlite_master"), QString(), op);

@@ -102,5 +102,7 @@ bool parseDeclaredType(const QString& decl, FieldType& type, int& size);
 inline constexpr const char* ChecksTable = "_StoreChecks";
 // SQL function of every connection: its text argument case-folded on whole characters.
 inline constexpr const char* FoldFunction = "pastorin_fold";
+// SQL function of every connection: the day of a stored value as a date field reads it.
+inline constexpr const char* DayFunction = "pastorin_day";
 
 } // namespace Platform::TableStore

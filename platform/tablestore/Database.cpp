@@ -77,6 +77,11 @@ void validateDef(const TableDef& def)
 }
 } // namespace
 
+QString storedDaySql(const QString& expression)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(DayFunction), expression);
+}
+
 Database::Database(Session& session, const QString& name, const QString& folder)
     : session_(session), name_(name), folder_(folder)
 {}

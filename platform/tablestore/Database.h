@@ -32,6 +32,11 @@ struct FieldRewrite {
     QVariantMap params;
 };
 
+// SQL giving the day of a stored value as a date field reads it ("yyyy-MM-dd", "m/d/yyyy",
+// with or without a time of day) as "yyyy-MM-dd", NULL when it gives none: for set-based
+// work that must read dates exactly as a dataset does.
+QString storedDaySql(const QString& expression);
+
 class Database {
 public:
     Database(Session& session, const QString& name, const QString& folder = {});

@@ -143,3 +143,52 @@ TEST_F(UpgradeFixture, AFailedConversionLeavesTheOldKeys)
                        "Please contact Tolvane Development for support.")))
         << m_messages.errors();
 }
+
+// Whole-number keys converted in the structure update's copy of each table are those that
+// ConvertIDs gives them after a structure update without the conversion, value by value:
+// none (-1), empty, 0, negative numbers, numbers of 10 characters and of 11.
+TEST_F(UpgradeFixture, KeysConvertedInTheStructureCopyAreThoseOfConvertIDs)
+{
+    integerKeys();
+    const QList<QVariant> keys{42, 7, -1, QVariant(), 0, -5, 9999999999LL, 10000000000LL, -999999999, -1000000000LL};
+    int row = 0;
+    for (const QVariant& key : keys) {
+        ++row;
+        herd().execute(
+            QStringLiteral("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Dam ID\", \"Sire ID\") "
+                           "VALUES (?, ?, ?, ?)"),
+            {1000 + row, QStringLiteral("T%1").arg(row), key, keys.value(keys.size() - row)});
+        herd().execute(QStringLiteral("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Weight\") "
+                                      "VALUES (?, ?, ?)"),
+                       {key, 1000 + row, row});
+    }
+    const QString reference = path(QStringLiteral("Reference"));
+    ts::Session::instance().closeFolder(m_herd);
+    ASSERT_TRUE(QDir().mkpath(reference));
+    ASSERT_TRUE(QFile::copy(m_herd + QStringLiteral("/Tables.sqlite"), reference + QStringLiteral("/Tables.sqlite")));
+
+    ASSERT_TRUE(UpdateDatabaseStructures(GetTblDefFolder(), m_herd, logFile(), QStringLiteral("0003")))
+        << m_messages.errors();
+    ASSERT_TRUE(UpdateDatabaseStructures(GetTblDefFolder(), reference, logFile())) << m_messages.errors();
+    ASSERT_TRUE(ConvertIDs(paramsFor(QStringLiteral("Older Herd"), reference, m_tmp.path()))) << m_messages.errors();
+
+    auto rowsOf = [](ts::Database& db) {
+        QStringList out;
+        for (const char* table : {"LivestockData", "RateOfGain"}) {
+            ts::Statement st(db, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(QLatin1String(table)));
+            while (st.step()) {
+                QStringList values;
+                for (int c = 0; c < st.columnCount(); ++c)
+                    values << (st.isNull(c) ? QStringLiteral("<null>")
+                                            : st.text(c) + QLatin1Char(':') + st.value(c).typeName());
+                out << QLatin1String(table) + QLatin1Char(' ') + values.join(QLatin1Char('|'));
+            }
+        }
+        return out;
+    };
+    EXPECT_EQ(rowsOf(herd()), rowsOf(RequireDatabase(reference)));
+    EXPECT_EQ(value(QStringLiteral("SELECT group_concat(coalesce(\"Dam ID\", '<null>'), ' ') FROM "
+                                   "(SELECT * FROM \"LivestockData\" ORDER BY rowid)")),
+              QStringLiteral("000300000000042 000300000000007 -1 <null> 000300000000000 0003000000000-5 "
+                             "000309999999999 10000000000 00030-999999999 -1000000000"));
+}

@@ -280,10 +280,14 @@ bool TdmodUpdateDatabases::UpdateTableStructure(Database& db, const TTableDefini
                 const QString oldName = wanted.fields[number - 1].name;
                 if (!m_keyPrefix.isEmpty() && field.name.contains(QLatin1String("ID"), Qt::CaseSensitive)
                     && isIntegerType(existing.fields[number - 1].type) && field.type == FieldType::Alpha)
-                    keys << FieldRewrite{field.name,
-                                         ConvertedKeySql(QStringLiteral("{value}")),
-                                         {{QStringLiteral(":prefix"), m_keyPrefix},
-                                          {QStringLiteral(":width"), KeyPaddingWidth(m_keyPrefix)}}};
+                    // A number's text is cut only past 10 characters when the field keeps as many.
+                    keys << FieldRewrite{
+                        field.name,
+                        field.size == 0 || field.size >= 10
+                            ? ConvertedWholeNumberKeySql(QStringLiteral("{column}"), QStringLiteral("{value}"))
+                            : ConvertedKeySql(QStringLiteral("{value}")),
+                        {{QStringLiteral(":prefix"), m_keyPrefix},
+                         {QStringLiteral(":width"), KeyPaddingWidth(m_keyPrefix)}}};
                 wanted.fields[number - 1] = field;
                 for (IndexDef& ix : wanted.indexes)
                     for (QString& f : ix.fields)

@@ -49,6 +49,15 @@ QString ConvertedKeySql(const QString& value)
         .arg(KeyConversionDueSql(value), v);
 }
 
+QString ConvertedWholeNumberKeySql(const QString& column, const QString& value)
+{
+    // A number's text is of 1 to 10 characters from -999999999 to 9999999999; "-1" is -1.
+    const QString n = QLatin1Char('(') + column + QLatin1Char(')');
+    return QStringLiteral("CASE WHEN %1 BETWEEN -999999999 AND 9999999999 AND %1 <> -1 THEN coalesce(:prefix, '') "
+                          "|| substr('000000000000000' || %1, -max(:width, length(%1))) ELSE (%2) END")
+        .arg(n, value);
+}
+
 QString KeyConversionDueSql(const QString& value)
 {
     // Neither null, empty, "-1" nor longer than 10 characters.

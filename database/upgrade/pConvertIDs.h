@@ -34,6 +34,11 @@ bool AssignDatabasePrefixes(const QString& commonFolder, bool reportFailure = tr
 // whether value is due for it.
 QString ConvertedKeySql(const QString& value);
 QString KeyConversionDueSql(const QString& value);
+// The same conversion for a whole-number column (stored integers and nulls only) whose
+// value as text, cut to no fewer than 10 characters, is value: the due test and the padding
+// read the number itself, and value is named once, so that a table copy converts each key
+// once.
+QString ConvertedWholeNumberKeySql(const QString& column, const QString& value);
 int KeyPaddingWidth(const QString& prefix);
 
 // The prefix with which the structure update of the herd database in databaseFolder

@@ -506,16 +506,19 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
     const TableDef old = tableDef(name);
     const TableDef newDef = restructuredDef(old, newDefIn);
 
-    // A rewrite names the converted value several times, and the engine would convert it
-    // again at each place: with rewrites, the rewritten fields are converted once per row
-    // in a select of their own (kept apart by its OFFSET), whose columns the rewrites read,
-    // and the table's row is joined to it by its rowid for the other fields.
-    QStringList select{QStringLiteral("rowid")};          // every value converted in place
-    QStringList converted{QStringLiteral("rowid AS c0")}; // the rewritten fields converted
-    QStringList joined{QStringLiteral("k.c0")};           // the values, rewritten ones read from k
-    bool anyRewrite = false;
-    QVariantMap params; // of the rewrites
-    QStringList checks; // rows whose values the engine cannot convert exactly
+    // A rewrite that names the converted value several times would have the engine convert
+    // it again at each place: then the rewritten fields are converted once per row in a
+    // select of their own (kept apart by its OFFSET), whose columns the rewrites read, and
+    // the table's row is joined to it by its rowid for the other fields. Rewrites that name
+    // it once at most are worked out in the one pass over the table.
+    bool anyRewrite = false, join = false;
+    for (const FieldRewrite& r : rewrites)
+        join = join || r.sql.count(QLatin1String("{value}")) > 1;
+    QStringList select{QStringLiteral("rowid")};          // the values, rewritten ones in place
+    QStringList converted{QStringLiteral("rowid AS c0")}; // joined: the rewritten fields converted
+    QStringList joined{QStringLiteral("k.c0")};           // joined: the values, rewritten ones read from k
+    QVariantMap params;                                   // of the rewrites
+    QStringList checks;                                   // rows whose values the engine cannot convert exactly
     for (const FieldDef& f : newDef.fields) {
         const int i = old.fieldIndex(f.name);
         if (i < 0) {
@@ -529,19 +532,24 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
             restructure(name, newDefIn);
             return false;
         }
-        select << c.expr;
         bool rewrittenHere = false;
-        QString expr = QStringLiteral("k.c%1").arg(converted.size());
+        QString inPlace = c.expr;
+        QString fromK = QStringLiteral("k.c%1").arg(converted.size());
         for (const FieldRewrite& r : rewrites)
             if (r.field.compare(f.name, Qt::CaseInsensitive) == 0) {
-                expr = QString(r.sql).replace(QLatin1String("{value}"), expr);
+                inPlace =
+                    QString(r.sql).replace(QLatin1String("{column}"), col).replace(QLatin1String("{value}"), inPlace);
+                fromK = QString(r.sql)
+                            .replace(QLatin1String("{column}"), QStringLiteral("o.") + col)
+                            .replace(QLatin1String("{value}"), fromK);
                 rewrittenHere = anyRewrite = true;
                 for (auto p = r.params.begin(); p != r.params.end(); ++p)
                     params.insert(p.key(), p.value());
             }
+        select << inPlace;
         if (rewrittenHere) {
             converted << c.expr + QStringLiteral(" AS c%1").arg(converted.size());
-            joined << expr;
+            joined << fromK;
         } else {
             joined << sqlConversion(old.fields[i], f, QStringLiteral("o.") + col).expr;
         }
@@ -552,6 +560,7 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
             checks << QStringLiteral("typeof(%1) NOT IN (%2)").arg(col, quoted.join(QStringLiteral(", ")));
         }
     }
+    join = join && anyRewrite;
     if (!checks.isEmpty()
         && scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
                       .arg(quoteIdentifier(old.name), checks.join(QStringLiteral(" OR "))))
@@ -560,10 +569,9 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
         return false;
     }
 
-    const QString source = anyRewrite
-                               ? QStringLiteral("(SELECT %1 FROM %2 LIMIT -1 OFFSET 0) k JOIN %2 o ON o.rowid = k.c0")
-                                     .arg(converted.join(QStringLiteral(", ")), quoteIdentifier(old.name))
-                               : quoteIdentifier(old.name);
+    const QString source = join ? QStringLiteral("(SELECT %1 FROM %2 LIMIT -1 OFFSET 0) k JOIN %2 o ON o.rowid = k.c0")
+                                      .arg(converted.join(QStringLiteral(", ")), quoteIdentifier(old.name))
+                                : quoteIdentifier(old.name);
     QStringList newCols{QStringLiteral("rowid")};
     for (const FieldDef& f : newDef.fields)
         newCols << quoteIdentifier(f.name);
@@ -573,7 +581,7 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
         Statement copy(conn,
                        QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
                            .arg(quoteIdentifier(scratch), newCols.join(QStringLiteral(", ")),
-                                (anyRewrite ? joined : select).join(QStringLiteral(", ")), source),
+                                (join ? joined : select).join(QStringLiteral(", ")), source),
                        name);
         for (auto p = params.begin(); p != params.end(); ++p)
             copy.bind(p.key(), p.value());

@@ -24,8 +24,9 @@ class Statement;
 inline constexpr const char* StoreFileName = "Tables.sqlite";
 
 // A field's value rewritten while restructureInEngine copies a table: sql is an SQL
-// expression in which "{value}" stands for the value as the conversion gives it, with
-// named parameters (":prefix") bound from params. It names no column of the table.
+// expression in which "{value}" stands for the value as the conversion gives it and
+// "{column}" for the field's value as the old table holds it, with named parameters
+// (":prefix") bound from params. It names no other column of the table.
 struct FieldRewrite {
     QString field;
     QString sql;

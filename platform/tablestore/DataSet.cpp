@@ -1070,10 +1070,18 @@ void DataSet::writeWithRetries(const ErrorEvent& onError, const std::function<vo
 // (derived fields, ratios, gains, most recent weights, pasture dates) go into one
 // transaction, so a process killed part-way leaves all of it or none. What was written
 // before a failure stays written, as it would without the transaction.
+// Inside a transaction of the caller the writes go with it, and the save opens no savepoint
+// of its own (one would be ended the same way whatever happens): the engine walks an open
+// savepoint's journal in memory from its start each time a savepoint ends, so a run of saves
+// inside a caller's savepoint grew slower with every save.
 template <class Work>
 void DataSet::keepingWritesTogether(Work&& work)
 {
     const std::shared_ptr<Connection> conn = conn_;
+    if (conn->transactionDepth() > 0) {
+        work();
+        return;
+    }
     conn->begin();
     const int depth = conn->transactionDepth();
     const auto commit = [&] {

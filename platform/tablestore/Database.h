@@ -153,9 +153,15 @@ private:
 
 // Runs work in one transaction that is committed also when work throws: what a run over
 // the herd wrote before a failure stays written. The exception goes on to the caller.
+// Inside a transaction of the caller the work goes with it, without a savepoint of its own
+// (see DataSet::post).
 template <class Work>
 void RunKeepingWrites(Database& db, Work&& work)
 {
+    if (db.inTransaction()) {
+        work();
+        return;
+    }
     Transaction transaction(db);
     try {
         work();

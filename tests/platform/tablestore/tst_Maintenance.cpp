@@ -3,11 +3,15 @@
 // transactions.
 #include "tests/platform/tablestore/StoreFixture.h"
 
+#include "platform/tablestore/Connection.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+
 #include <QThread>
+#include <sqlite3.h>
 
 #include <cstring>
 
@@ -313,6 +317,56 @@ TEST_F(StoreFixture, ImportTableReplacesTheTableOfTheSameName)
     EXPECT_EQ(db->tableDef(QStringLiteral("LivestockData")).fields.size(), 7);
     EXPECT_EQ(db->indexNames(QStringLiteral("LivestockData")).size(), 2);
     EXPECT_EQ(db->integrityCheck(), QStringLiteral("ok"));
+}
+
+// Saves and runs inside a caller's transaction go with it, kept or undone with it, and open
+// no savepoint of their own: each savepoint's end had the engine walk the caller's savepoint
+// journal from its start, so saves inside one grew slower with every save.
+TEST_F(StoreFixture, SavesInsideATransactionGoWithIt)
+{
+    db->createTable(animalsDef());
+    int savepoints = 0;
+    sqlite3* handle = db->connection()->handle();
+    sqlite3_trace_v2(
+        handle, SQLITE_TRACE_STMT,
+        [](unsigned, void* count, void* statement, void*) {
+            if (QByteArray(sqlite3_sql(static_cast<sqlite3_stmt*>(statement))).startsWith("SAVEPOINT"))
+                ++*static_cast<int*>(count);
+            return 0;
+        },
+        &savepoints);
+    auto count = [&] { return db->rowCount(QStringLiteral("LivestockData")); };
+    {
+        Transaction outer(*db);
+        Transaction inner(*db); // a savepoint, the caller's own
+        for (int i = 1; i <= 5; ++i)
+            addAnimal(QStringLiteral("0001000000000%1").arg(i), QStringLiteral("T%1").arg(i));
+        auto t = table(QStringLiteral("LivestockData.DB"));
+        t->open();
+        t->edit();
+        t->setValue(QStringLiteral("Tag No"), QStringLiteral("edited"));
+        t->post();
+        t->last();
+        t->deleteRecord();
+        RunKeepingWrites(*db, [&] { addAnimal(QStringLiteral("00010000000009"), QStringLiteral("run")); });
+        inner.commit();
+        outer.commit();
+    }
+    EXPECT_EQ(savepoints, 1);
+    EXPECT_EQ(count(), 5);
+    {
+        Transaction outer(*db);
+        addAnimal(QStringLiteral("00010000000010"), QStringLiteral("undone"));
+        RunKeepingWrites(*db, [&] { addAnimal(QStringLiteral("00010000000011"), QStringLiteral("undone")); });
+    } // rolled back with the caller's transaction
+    EXPECT_EQ(count(), 5);
+    EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM \"LivestockData\" WHERE \"Tag No\" = 'edited'")).toInt(),
+              1);
+    sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+    // A save on its own is a transaction of its own.
+    addAnimal(QStringLiteral("00010000000012"), QStringLiteral("alone"));
+    EXPECT_EQ(count(), 6);
+    EXPECT_FALSE(db->inTransaction());
 }
 
 TEST_F(StoreFixture, TransactionsAndSavepoints)

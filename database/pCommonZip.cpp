@@ -2,6 +2,7 @@
 
 #include "database/pCommon.h"
 
+#include "platform/core/Failure.h"
 #include "platform/tablestore/Session.h"
 #include "platform/zip/ZipArchive.h"
 
@@ -90,6 +91,7 @@ bool ZipFolder(const QString& Folder, const QString& ZipFile, bool WithSubfolder
             QFile::remove(archive);
         return finish(outcome);
     } catch (const std::exception& e) {
+        Platform::loggedQuietly("ZipFolder", "the caller tells it in its own words");
         lastError() = QString::fromLocal8Bit(e.what());
         QFile::remove(archive);
         return false;
@@ -100,7 +102,7 @@ namespace {
 
 // Extracts into a folder made first: a folder that cannot be made is reported with the
 // caller's failure text; what the archive's entries replace is closed before.
-bool extractInto(const QString& DestFolder, const QString& failure,
+bool extractInto(const char* source, const QString& DestFolder, const QString& failure,
                  const std::function<Platform::Zip::Outcome()>& extract)
 {
     if (!ensureFolder(DestFolder)) {
@@ -115,6 +117,7 @@ bool extractInto(const QString& DestFolder, const QString& failure,
             removeStaleStoreCompanions(DestFolder, outcome.names);
         return finish(outcome);
     } catch (const std::exception& e) {
+        Platform::loggedQuietly(source, "the caller tells it in its own words");
         lastError() = QString::fromLocal8Bit(e.what());
         return false;
     }
@@ -125,7 +128,7 @@ bool extractInto(const QString& DestFolder, const QString& failure,
 bool UnzipAll(const QString& DestFolder, const QString& ZipFile)
 {
     const QString archive = ZipArchiveName(ZipFile);
-    return extractInto(DestFolder,
+    return extractInto("UnzipAll", DestFolder,
                        QStringLiteral("Error: cannot extract all files in zip file: ") + archive
                            + QStringLiteral(" to: ") + DestFolder,
                        [&] { return Platform::Zip::extractAll(archive, DestFolder); });
@@ -133,7 +136,7 @@ bool UnzipAll(const QString& DestFolder, const QString& ZipFile)
 
 bool UnzipFile(const QString& DestFolder, const QString& ZipFile, const QString& EntryName)
 {
-    return extractInto(DestFolder,
+    return extractInto("UnzipFile", DestFolder,
                        QStringLiteral("Error: cannot extract file: ") + EntryName + QStringLiteral(" in zip file: ")
                            + ZipFile + QStringLiteral(" to: ") + DestFolder,
                        [&] { return Platform::Zip::extractEntry(ZipFile, EntryName, DestFolder); });

@@ -2,6 +2,7 @@
 
 #include "database/pCommon.h"
 
+#include "platform/core/Failure.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QDir>
@@ -34,6 +35,7 @@ TableEngineReport CheckTableEngine(const QString& scratchParent)
             report.failure = QStringLiteral("the integrity check failed: ") + check;
         db.checkpointAndClose();
     } catch (const std::exception& e) {
+        Platform::loggedQuietly("CheckTableEngine", "the main window tells it as why the program cannot start");
         report.failure = QString::fromUtf8(e.what());
     }
     session.closeAll();

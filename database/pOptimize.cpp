@@ -7,14 +7,12 @@
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
-#include "platform/tablestore/StoreError.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 using Platform::TableStore::Database;
 using Platform::TableStore::Session;
-using Platform::TableStore::StoreError;
 
 namespace {
 
@@ -44,13 +42,6 @@ QString checkTable(Database& db, const QString& stored)
     return db.scalar(QStringLiteral("PRAGMA quick_check(%1)").arg(quoted(stored))).toString();
 }
 
-QString errorText(const std::exception& e)
-{
-    if (const auto* store = dynamic_cast<const StoreError*>(&e))
-        return store->message();
-    return QString::fromLocal8Bit(e.what());
-}
-
 // The walk shared by both passes: hourglass, progress window with one step per table,
 // each table handled on its own, a failed table logged and counted.
 struct TableWalk {
@@ -73,6 +64,12 @@ struct TableWalk {
     {
         ++failures;
         ShowError(heading + kCrLf + tablePath(folder, table) + kCrLf + detail, kSource, false);
+    }
+    // Inside a catch block: the table is named with the failure's own text.
+    void failedHere(const char* source, const QString& heading, const QString& table)
+    {
+        ++failures;
+        Platform::reportFailure(source, heading + kCrLf + tablePath(folder, table), false);
     }
 
     QString folder;
@@ -132,8 +129,8 @@ int PackTables(const QString& folder, const QStringList& tables, const QStringLi
                         verified << stored;
                     else
                         walk.failed(heading, table, result.left(400));
-                } catch (const std::exception& e) {
-                    walk.failed(heading, table, errorText(e));
+                } catch (const std::exception&) {
+                    walk.failedHere("PackTables", heading, table);
                 }
             }
             StepProgressBar();
@@ -144,8 +141,8 @@ int PackTables(const QString& folder, const QStringList& tables, const QStringLi
             current = storeFile(folder);
             try {
                 walk.db.pack();
-            } catch (const std::exception& e) {
-                walk.failed(heading, QString::fromLatin1(Platform::TableStore::StoreFileName), errorText(e));
+            } catch (const std::exception&) {
+                walk.failedHere("PackTables", heading, QString::fromLatin1(Platform::TableStore::StoreFileName));
             }
         }
         return walk.failures > 0 ? OptimizeSomeFailed : OptimizeDone;
@@ -168,8 +165,8 @@ int ReindexTables(const QString& folder, const QStringList& tables)
             if (!stored.isEmpty()) {
                 try {
                     walk.db.reindex(stored);
-                } catch (const std::exception& e) {
-                    walk.failed(heading, table, errorText(e));
+                } catch (const std::exception&) {
+                    walk.failedHere("ReindexTables", heading, table);
                 }
             }
             StepProgressBar();

@@ -153,10 +153,12 @@ bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& 
             if (cancelled)
                 *cancelled = true;
         } else {
+            Platform::loggedQuietly("RunReportQuery", "the report window tells it with the query");
             error = e.message();
         }
         return false;
     } catch (const std::exception& e) {
+        Platform::loggedQuietly("RunReportQuery", "the report window tells it with the query");
         error = QString::fromUtf8(e.what());
         return false;
     }

@@ -330,10 +330,10 @@ bool TfrmCopyLists::CopySelectedLists(const QString&, const QString& destination
                 if (DM_VRKLists)
                     RefreshTables(DM_VRKLists, 0);
             }
-        } catch (const std::exception& e) {
+        } catch (const std::exception&) {
             copied = false;
             CloseProgressBar();
-            ShowError(CopyListsFailedMessage() + QStringLiteral("\r\n") + QString::fromUtf8(e.what()), kSource);
+            Platform::reportFailure("CopySelectedLists", CopyListsFailedMessage());
         }
         CloseProgressBar();
         Platform::quietly("fCopyLists", "the copy's outcome is shown; the list closes with the window",

@@ -32,6 +32,7 @@
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
 #include "platform/dataaware/CalculatorDialog.h"
@@ -370,8 +371,8 @@ void TfrmVRKMain::FormCreate()
         setWindowState(Qt::WindowMaximized);
         for (QToolButton* b : ui->tbMainToolBar->findChildren<QToolButton*>())
             b->setFixedHeight(25);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()), QStringLiteral("TfrmVRKMain.FormCreate"), false);
+    } catch (const std::exception&) {
+        Platform::reportFailure("TfrmVRKMain.FormCreate", {}, false);
     }
     // The splash goes once the window's set-up is done; it is freed when the loop runs.
     if (TfrmAbout* splash = frmAbout) {
@@ -411,8 +412,8 @@ bool TfrmVRKMain::InitializeData()
             m_livestock = std::make_unique<TDM_Livestock>();
             m_lists = std::make_unique<TDM_VRKLists>();
             m_views = std::make_unique<TDM_Views>();
-        } catch (const std::exception& e) {
-            ShowError(QString::fromUtf8(e.what()), QStringLiteral("InitializeData"), false);
+        } catch (const std::exception&) {
+            Platform::reportFailure("InitializeData", {}, false);
             m_views.reset();
             m_lists.reset();
             m_livestock.reset();
@@ -440,8 +441,8 @@ bool TfrmVRKMain::InitializeData()
             screen->GotoFirstAnimal();
         SuspendPageRefresh = false;
         return true;
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()), QStringLiteral("InitializeData"), false);
+    } catch (const std::exception&) {
+        Platform::reportFailure("InitializeData", {}, false);
         return false;
     }
 }
@@ -558,8 +559,8 @@ void TfrmVRKMain::dbcDatabaseNameCloseUp(bool chosen)
             RefreshDatabaseCombo();
         else
             SetComboText(previous);
-    } catch (const std::exception& e) {
-        ShowError(QString::fromUtf8(e.what()), QStringLiteral("dbcDatabaseNameCloseUp"), false);
+    } catch (const std::exception&) {
+        Platform::reportFailure("dbcDatabaseNameCloseUp", {}, false);
         SetComboText(FDropDownText);
     }
     UpdateCommandStates();

@@ -3,6 +3,7 @@
 // rows, the printed text of values, the read-only run over attached folders and the
 // printed pages (read back from a PDF).
 
+#include "platform/core/ErrorLog.h"
 #include "platform/core/Progress.h"
 #include "platform/reports/ReportData.h"
 #include "platform/reports/ReportDefinition.h"
@@ -74,6 +75,15 @@ public:
 private:
     int m_cancelAt;
 };
+
+// Lines the report query has left in the error log so far.
+int reportQueryLogLines()
+{
+    QFile log(Platform::errorLogFileName());
+    if (!log.open(QIODevice::ReadOnly))
+        return 0;
+    return int(QString::fromUtf8(log.readAll()).count(QStringLiteral("[RunReportQuery]")));
+}
 
 } // namespace
 
@@ -220,8 +230,12 @@ TEST_F(ReportQuery, RunsOverTheHerdAndAttachedFoldersAndNeverWrites)
     const char* writes[] = {"DELETE FROM \"LivestockData\"", "DELETE FROM \"common\".\"Databases\"",
                             "SELECT 1; DROP TABLE \"LivestockData\"", "UPDATE \"LivestockData\" SET \"Breed\" = 'x'"};
     for (const char* sql : writes) {
+        // Refused with the engine's text for the window, and that text in the error log.
+        const int logged = reportQueryLogLines();
         EXPECT_FALSE(RunReportQuery(source, QString::fromLatin1(sql), rows, error)) << sql;
         EXPECT_TRUE(rows.rows.empty());
+        EXPECT_FALSE(error.isEmpty()) << sql;
+        EXPECT_EQ(reportQueryLogLines(), logged + 1) << sql;
     }
     TS::Database* h = TS::Session::instance().findDatabase(QStringLiteral("VRK_ReportTest"));
     EXPECT_EQ(h->rowCount(QStringLiteral("LivestockData")), 120);
@@ -239,11 +253,13 @@ TEST_F(ReportQuery, AnEndlessQueryIsStoppedByCancelOrByTheRowLimit)
     ReportRows rows;
     QString error;
     bool cancelled = false;
+    const int logged = reportQueryLogLines();
     {
         CancellingWindow window(3);
         EXPECT_FALSE(
             RunReportQuery(source, endless + QStringLiteral("SELECT count(*) FROM c"), rows, error, &cancelled));
         EXPECT_TRUE(cancelled) << error.toStdString();
+        EXPECT_EQ(reportQueryLogLines(), logged); // a cancel is no failure
         EXPECT_TRUE(window.shownCancellable);
         EXPECT_EQ(window.polls, 3);
         EXPECT_TRUE(window.closed);

@@ -245,7 +245,7 @@ void Table::updateMasterCondition()
         return;
     }
     // A case-insensitive index answers only comparisons of its own collation: the detail
-    // rows are found through it and then held to the exact master value, as before.
+    // rows are found through it and then held to the exact master value.
     const IndexDef* index = indexFieldNames_.isEmpty() ? def_.findIndex(indexName_) : nullptr;
     const bool seekNoCase = index && index->caseInsensitive && !index->primary;
     QStringList parts;

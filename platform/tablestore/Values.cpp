@@ -193,7 +193,7 @@ QVariant toStored(FieldType type, int size, const QVariant& v, QString* error)
     case FieldType::LongInteger:
     case FieldType::AutoIncrement: {
         double d = 0;
-        // A typed "1.5" is no whole number; a computed 1.5 is rounded as before.
+        // A typed "1.5" is no whole number; a computed 1.5 is rounded to the nearest whole number.
         if (!toNumber(v, d) || (v.typeId() == QMetaType::QString && d != std::trunc(d)))
             return fail(QStringLiteral("\"%1\" is not a valid whole number").arg(v.toString()));
         if (std::fabs(d) > 9.2e18)

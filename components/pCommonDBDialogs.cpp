@@ -1,5 +1,7 @@
 #include "components/pCommonDBDialogs.h"
 
+#include "database/DatabaseNames.h"
+
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
 #include "platform/dataaware/DBNavigator.h"
@@ -8,6 +10,7 @@
 #include "platform/dataaware/LocateDialog.h"
 #include "platform/dataaware/SearchDialog.h"
 #include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/Table.h"
 
 #include <QApplication>
 
@@ -122,4 +125,13 @@ FilterDialog* AttachListDescriptionsNavigator(DBNavigator* navigator, DataSource
         {Button::First, Button::Prior, Button::Next, Button::Last, Button::Locate, Button::Filter});
     navigator->setFilterDialog(filter);
     return filter;
+}
+
+void SetUpListDescriptionsTable(Platform::TableStore::Table& table)
+{
+    table.setName(QStringLiteral("tblListDescriptions"));
+    table.setDatabaseName(CommonDatabaseName);
+    table.setTableName(QStringLiteral("ListDescriptions.DB"));
+    table.setIndexFieldNames(QStringLiteral("ListDescription"));
+    table.declareField(QStringLiteral("ListDescription")).setDisplayLabel(QStringLiteral("List Description"));
 }

@@ -15,7 +15,8 @@ class DBNavigator;
 class FilterDialog;
 namespace TableStore {
 class DataSet;
-}
+class Table;
+} // namespace TableStore
 } // namespace Platform
 
 // The main window's Find First (findFirst true) and Find Next on a data source.
@@ -55,3 +56,8 @@ bool ExecuteFilter(Platform::DataSource* gridSource, Platform::FilterDialog* dia
 // dialog belongs to owner and is given back.
 Platform::FilterDialog* AttachListDescriptionsNavigator(Platform::DBNavigator* navigator,
                                                         Platform::DataSource* listDescriptions, QWidget* owner);
+
+// The list of pick lists the List Editor and Copy Lists browse, "tblListDescriptions" on
+// "ListDescriptions.DB" of the Common database, in the order of the description the user
+// reads ("List Description"). Each hides its own other fields.
+void SetUpListDescriptionsTable(Platform::TableStore::Table& table);

@@ -107,13 +107,7 @@ TfrmCopyLists::TfrmCopyLists(QWidget* parent)
     setObjectName(QStringLiteral("frmCopyLists"));
     setWindowFlags((windowFlags() | Qt::MSWindowsFixedSizeDialogHint) & ~Qt::WindowContextHelpButtonHint);
 
-    m_listDescriptions->setName(QStringLiteral("tblListDescriptions"));
-    m_listDescriptions->setDatabaseName(CommonDatabaseName);
-    m_listDescriptions->setTableName(QStringLiteral("ListDescriptions.DB"));
-    // The lists show in the order of the column the user reads.
-    m_listDescriptions->setIndexFieldNames(QStringLiteral("ListDescription"));
-    m_listDescriptions->declareField(QStringLiteral("ListDescription"))
-        .setDisplayLabel(QStringLiteral("List Description"));
+    SetUpListDescriptionsTable(*m_listDescriptions);
     for (const char* hidden : {"ListID", "ListTableName", "IDFieldName", "DescriptionFieldName"})
         m_listDescriptions->declareField(QString::fromLatin1(hidden)).setVisible(false);
 

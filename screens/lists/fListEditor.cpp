@@ -62,12 +62,7 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
                    | Qt::WindowStaysOnTopHint);
     setFixedSize(size());
 
-    m_listDescriptions->setName(QStringLiteral("tblListDescriptions"));
-    m_listDescriptions->setDatabaseName(CommonDatabaseName);
-    m_listDescriptions->setTableName(QStringLiteral("ListDescriptions.DB"));
-    m_listDescriptions->setIndexFieldNames(QStringLiteral("ListDescription"));
-    m_listDescriptions->declareField(QStringLiteral("ListDescription"))
-        .setDisplayLabel(QStringLiteral("List Description"));
+    SetUpListDescriptionsTable(*m_listDescriptions);
     m_listDescriptions->declareField(QStringLiteral("GridSelection")).setVisible(false);
 
     m_currentList->setName(QStringLiteral("tblCurrentList"));

@@ -73,7 +73,8 @@ QString ExportFailureText(GridExportKind kind);
 
 // Each writes every row of the grid to the chosen file and tells the user; an empty
 // name (the dialog cancelled) does nothing, a name without an extension gets the
-// export's one; failures go to ShowError.
+// export's one; failures go to ShowError. The program's own export commands call
+// RunGridExport with the kind chosen; these stay as the unit's one-format entry points.
 void ExportGridToExcel(Platform::GridView* grid, const QString& fileName);
 void ExportGridToCSV(Platform::GridView* grid, const QString& fileName);
 void ExportGridToText(Platform::GridView* grid, const QString& fileName);

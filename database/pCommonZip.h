@@ -2,7 +2,10 @@
 // The program's zip archives: backups of herd database folders, their restore, and the
 // shipped template archives ("EmptyTables.zip", "Local.zip", "BreedingMethodsList.zip").
 // Each call builds or reads one archive; a folder's table store is checkpointed and
-// closed before its files are zipped or replaced.
+// closed before its files are zipped or replaced. The backup and the restore read and
+// write their archives through platform/zip themselves (with a manifest and a check of
+// the store), so only the template archives call UnzipAll in the program; ZipFolder and
+// UnzipFile stay as the unit's whole-folder and one-entry operations beside it.
 
 #include <QString>
 

@@ -997,8 +997,8 @@ int GridPrintLink::render(QPrinter& printer) const
 
 int GridPrintLink::pdfThreadsFor(const QPrinter& printer) const
 {
-    // What a PDF printer would do with copies, page ranges, grey or the page order is left
-    // to it: those print as before.
+    // Copies, page ranges, grey and the page order are the PDF printer's own work: such a
+    // printout is painted by one painter.
     if (printer.outputFormat() != QPrinter::PdfFormat || printer.outputFileName().isEmpty()
         || printer.printRange() != QPrinter::AllPages || printer.copyCount() != 1
         || printer.colorMode() != QPrinter::Color || printer.pageOrder() != QPrinter::FirstPageFirst

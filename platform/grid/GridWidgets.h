@@ -114,7 +114,6 @@ private:
     int maxLength(const GridColumn& column) const;
     // A check column's editable cell: a check box in place of "Y" and "N"; false for other cells.
     bool paintCheck(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const;
-    void storeText(const QString& text, QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const;
 
     GridTreeView* m_view;
     // The lookup combo of the cell being edited, held as a widget: its line edit's events

@@ -7,6 +7,7 @@
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
+#include "platform/tablestore/TableDef.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -29,17 +30,11 @@ QString tablePath(const QString& folder, const QString& table)
     return AddBackslash(folder) + table;
 }
 
-QString quoted(const QString& name)
-{
-    QString text = name;
-    text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 // The engine's own check of one table and its indexes; "ok" when sound.
 QString checkTable(Database& db, const QString& stored)
 {
-    return db.scalar(QStringLiteral("PRAGMA quick_check(%1)").arg(quoted(stored))).toString();
+    return db.scalar(QStringLiteral("PRAGMA quick_check(%1)").arg(Platform::TableStore::quoteIdentifier(stored)))
+        .toString();
 }
 
 // The walk shared by both passes: hourglass, progress window with one step per table,
@@ -97,7 +92,8 @@ bool packNeeded(Database& db, const QStringList& verified, const QStringList& re
         return true;
     for (const QString& stored : verified)
         if (!listed(rebuiltLater, stored)
-            && db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(quoted(stored))).isValid())
+            && db.scalar(QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(Platform::TableStore::quoteIdentifier(stored)))
+                   .isValid())
             return true;
     const qint64 pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
     const qint64 free = db.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong();

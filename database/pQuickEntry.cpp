@@ -11,6 +11,7 @@
 #include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
+#include "platform/tablestore/TableDef.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QDateTime>
@@ -53,11 +54,6 @@ const QuickEntryKindInfo kKinds[] = {
 QString text(const char* s)
 {
     return QString::fromUtf8(s);
-}
-
-QString quoted(const QString& name)
-{
-    return QStringLiteral("\"%1\"").arg(QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\"")));
 }
 
 // A failure whose message is already shown: the run only unwinds.
@@ -317,7 +313,7 @@ bool ApplyPurchasingSellingData()
         QStringList sets;
         QVariantList bound;
         for (const auto& [field, value] : values) {
-            sets << quoted(field) + QStringLiteral(" = ?");
+            sets << ts::quoteIdentifier(field) + QStringLiteral(" = ?");
             const int n = def.fieldIndex(field);
             bound << (n >= 0 ? fitted(value, def.fields[n]) : value);
         }
@@ -362,7 +358,7 @@ bool ApplyDetailRecords(QuickEntryKind kind)
         const QString keyField = text(info.keyField);
         std::vector<int> destFields;
         std::vector<int> tempFields;
-        QStringList columns{quoted(keyField), quoted(kAnimalID)};
+        QStringList columns{ts::quoteIdentifier(keyField), ts::quoteIdentifier(kAnimalID)};
         for (int i = 0; i < int(dest.fields.size()); ++i) {
             const QString name = dest.fields[i].name;
             if (name.compare(keyField, Qt::CaseInsensitive) == 0 || name.compare(kAnimalID, Qt::CaseInsensitive) == 0)
@@ -370,7 +366,7 @@ bool ApplyDetailRecords(QuickEntryKind kind)
             if (ts::Field* f = temp->findField(name); f && f->kind() == ts::Field::Kind::Data && f->isBound()) {
                 destFields.push_back(i);
                 tempFields.push_back(f->index());
-                columns << quoted(name);
+                columns << ts::quoteIdentifier(name);
             }
         }
         std::vector<QVariantList> records;
@@ -400,7 +396,7 @@ bool ApplyDetailRecords(QuickEntryKind kind)
         for (int i = 0; i < columns.size(); ++i)
             marks << QStringLiteral("?");
         ts::Statement insert(herd, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(quoted(herd.storedTableName(text(info.destTable))),
+                                       .arg(ts::quoteIdentifier(herd.storedTableName(text(info.destTable))),
                                             columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))));
         for (const QString& id : animals) {
             for (const QVariantList& record : records) {

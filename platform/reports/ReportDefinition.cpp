@@ -1,5 +1,7 @@
 #include "platform/reports/ReportDefinition.h"
 
+#include "platform/tablestore/TableDef.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,13 +13,6 @@
 namespace Platform::Reports {
 
 namespace {
-
-QString quoteName(const QString& name)
-{
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
-}
 
 QJsonArray toArray(const QStringList& list)
 {
@@ -180,12 +175,13 @@ QString BuildReportSql(const QString& table, const QStringList& fields)
     QString from;
     const int dot = table.indexOf(QLatin1Char('.'));
     if (dot > 0)
-        from = quoteName(table.left(dot)) + QLatin1Char('.') + quoteName(table.mid(dot + 1));
+        from = TableStore::quoteIdentifier(table.left(dot)) + QLatin1Char('.')
+               + TableStore::quoteIdentifier(table.mid(dot + 1));
     else
-        from = quoteName(table);
+        from = TableStore::quoteIdentifier(table);
     QStringList columns;
     for (const QString& f : fields)
-        columns << QStringLiteral("t.") + quoteName(f);
+        columns << QStringLiteral("t.") + TableStore::quoteIdentifier(f);
     if (columns.isEmpty())
         columns << QStringLiteral("t.*");
     return QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) + QStringLiteral(" FROM ") + from

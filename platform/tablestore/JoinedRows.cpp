@@ -3,6 +3,7 @@
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
+#include "platform/tablestore/TableDef.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,13 +16,6 @@
 namespace Platform::TableStore {
 
 namespace {
-
-QString quoted(const QString& name)
-{
-    QString q = name;
-    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + q + QLatin1Char('"');
-}
 
 // The rows handed to the virtual table being created (its one argument names them).
 std::mutex registryMutex;
@@ -424,11 +418,12 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
     const auto selectAll = [&conn](const TableRows& t) {
         QStringList cols{QStringLiteral("rowid")};
         for (const QString& n : t.names)
-            cols << quoted(n);
-        return Statement(conn,
-                         QStringLiteral("SELECT %1 FROM %2.%3")
-                             .arg(cols.join(QStringLiteral(", ")), quoted(t.database), quoted(t.name)),
-                         t.name);
+            cols << quoteIdentifier(n);
+        return Statement(
+            conn,
+            QStringLiteral("SELECT %1 FROM %2.%3")
+                .arg(cols.join(QStringLiteral(", ")), quoteIdentifier(t.database), quoteIdentifier(t.name)),
+            t.name);
     };
 
     // The later tables whole, each in one pass in its own order, and their rows by their key
@@ -583,9 +578,11 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
 
     QStringList selected, from, where;
     for (const JoinedColumn& c : columns)
-        selected << QStringLiteral("t%1.%2").arg(c.table).arg(quoted(c.column));
+        selected << QStringLiteral("t%1.%2").arg(c.table).arg(quoteIdentifier(c.column));
     for (size_t t = 0; t < count; ++t) {
-        from << QStringLiteral("%1.%2 AS t%3").arg(quoted(j.m_tables[t].database), quoted(j.m_tables[t].name)).arg(t);
+        from << QStringLiteral("%1.%2 AS t%3")
+                    .arg(quoteIdentifier(j.m_tables[t].database), quoteIdentifier(j.m_tables[t].name))
+                    .arg(t);
         where << QStringLiteral("t%1.rowid = ?%2").arg(t).arg(t + 1);
     }
     j.m_fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
@@ -610,9 +607,10 @@ void JoinedRows::createTable(Connection& conn, const QString& name, std::shared_
         registry.erase(id);
     };
     try {
-        conn.exec(
-            QStringLiteral("CREATE VIRTUAL TABLE temp.%1 USING pastorin_joined_rows(%2)").arg(quoted(name)).arg(id),
-            name, QStringLiteral("open the query"));
+        conn.exec(QStringLiteral("CREATE VIRTUAL TABLE temp.%1 USING pastorin_joined_rows(%2)")
+                      .arg(quoteIdentifier(name))
+                      .arg(id),
+                  name, QStringLiteral("open the query"));
     } catch (...) {
         forget();
         throw;

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace Platform::TableStore {
 
@@ -37,30 +38,35 @@ StoreError::Kind kindOf(int rc)
         return StoreError::Kind::General;
     }
 }
+// A function's argument as text; none, with the result set to NULL, when it is NULL.
+std::optional<QString> textArgument(sqlite3_context* ctx, sqlite3_value* value)
+{
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return std::nullopt;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(value));
+    return QString::fromUtf16(text, sqlite3_value_bytes16(value) / 2);
+}
+
 // Case folding of whole characters (all of Unicode, surrogate pairs included), for
 // comparisons without case that the engine's own NOCASE (ASCII only) would miss.
 void foldCase(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
+    const std::optional<QString> text = textArgument(ctx, argv[0]);
+    if (!text)
         return;
-    }
-    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
-    const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QString folded = QString::fromUtf16(text, bytes / 2).toCaseFolded();
+    const QString folded = text->toCaseFolded();
     sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
 }
 
 // The day of a stored value as a date field reads it, "yyyy-MM-dd"; NULL when it gives none.
 void storedDay(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
-    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
-        sqlite3_result_null(ctx);
+    const std::optional<QString> text = textArgument(ctx, argv[0]);
+    if (!text)
         return;
-    }
-    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
-    const int bytes = sqlite3_value_bytes16(argv[0]);
-    const QDate day = parseDate(QString::fromUtf16(text, bytes / 2));
+    const QDate day = parseDate(*text);
     if (!day.isValid()) {
         sqlite3_result_null(ctx);
         return;

@@ -41,9 +41,9 @@ QString part(const QString& row, int i, bool count)
 {
     const QString weight =
         row + (i / 2 == 0 ? QStringLiteral("\"Weaning Weight\"") : QStringLiteral("\"Yearling Weight\""));
-    // Bulls belong with the males they are compared against; the letters as stored.
+    // The letters as stored; bulls ("B") are compared against the male average but not part of it.
     const QString sexClass =
-        row + (i % 2 == 1 ? QStringLiteral("\"Sex\" = 'F'") : QStringLiteral("\"Sex\" IN ('M', 'S', 'B')"));
+        row + (i % 2 == 1 ? QStringLiteral("\"Sex\" = 'F'") : QStringLiteral("\"Sex\" IN ('M', 'S')"));
     const QString value = count ? QStringLiteral("1") : millionths(row, i / 2);
     return QStringLiteral("(CASE WHEN %1 AND %2 IS NOT NULL THEN %3 ELSE 0 END)").arg(sexClass, weight, value);
 }
@@ -53,8 +53,8 @@ QString column(int i, bool count)
     return QStringLiteral("%1%2").arg(count ? QLatin1Char('n') : QLatin1Char('t')).arg(i);
 }
 
-// The class of a sex as stored: 1 female, 0 male (bulls belong with the males they are
-// compared against), -1 none.
+// The class of a sex in the averages, as stored: 1 female, 0 male or steer, -1 none (bulls
+// included: their ratio is taken against the male average, they are not part of it).
 int sexClass(const Statement& row)
 {
     if (row.columnType(0) != Statement::ColumnType::Text)
@@ -62,7 +62,7 @@ int sexClass(const Statement& row)
     const std::string_view sex = row.bytes(0);
     if (sex == "F")
         return 1;
-    return sex == "M" || sex == "S" || sex == "B" ? 0 : -1;
+    return sex == "M" || sex == "S" ? 0 : -1;
 }
 
 // The sums over the herd, from one read of every animal's sex and weights (the engine reads

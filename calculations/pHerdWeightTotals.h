@@ -1,7 +1,8 @@
 #pragma once
 
-// The herd's weaning and yearling weights summed per sex class ("M", "S" and "B" males, "F"
-// females, the letters as stored), the sums the herd averages of the weight ratios come from.
+// The herd's weaning and yearling weights summed per sex class ("M" and "S" males, "F" females,
+// the letters as stored; bulls, "B", are in neither), the sums the herd averages of the weight
+// ratios come from.
 //
 // Each weight counts in millionths of its unit, a whole number: the sums are exact, so a sum
 // kept up to date by adding and taking away weights equals one taken over the whole herd.

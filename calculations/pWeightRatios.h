@@ -27,8 +27,9 @@ enum TWeightKind { wkWeaning = 0, wkYearling = 1 };
 double HerdWeightRatio(const std::optional<double>& weight, const QString& sex, double MaleAverage,
                        double FemaleAverage);
 
-// The herd's average weight of the kind for males ("M", "S" and "B") and for females ("F"), to
-// 4 decimals; 0 when nobody of that sex has the weight. False when they cannot be read.
+// The herd's average weight of the kind for males ("M" and "S"; a bull's ratio is taken against
+// it, but bulls are not part of it) and for females ("F"), to 4 decimals; 0 when nobody of that
+// sex has the weight. False when they cannot be read.
 bool GetHerdAverageWeights(int Kind, double& MaleAverage, double& FemaleAverage, const QString& databaseName = {});
 
 // Stores the animal's herd ratio of the kind (0 when there is none). Msg names a missing weight

@@ -266,11 +266,9 @@ void RawWeightRatioRun(RawHerd& herd)
         return RoundToDecimals(numberAt(*st, 0).value_or(0.0), 4);
     };
     const double avg[4] = {
-        average(
-            "SELECT AVG(\"Weaning Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'M' OR \"Sex\" = 'S' OR \"Sex\" = 'B'"),
+        average("SELECT AVG(\"Weaning Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'M' OR \"Sex\" = 'S'"),
         average("SELECT AVG(\"Weaning Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'F'"),
-        average(
-            "SELECT AVG(\"Yearling Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'M' OR \"Sex\" = 'S' OR \"Sex\" = 'B'"),
+        average("SELECT AVG(\"Yearling Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'M' OR \"Sex\" = 'S'"),
         average("SELECT AVG(\"Yearling Weight\") FROM \"LivestockData\" WHERE \"Sex\" = 'F'")};
     struct Animal {
         qint64 rowId;

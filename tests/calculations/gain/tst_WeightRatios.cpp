@@ -89,12 +89,13 @@ const QString NoYearling = QStringLiteral("The Yearling Weight is missing.");
 
 } // namespace
 
-TEST_F(WeightRatios, HerdAveragesCountBullsWithTheMales)
+// Bulls are compared against the male average but are not part of it.
+TEST_F(WeightRatios, HerdAveragesLeaveBullsOutOfTheMales)
 {
     addHerd();
     double male = 0, female = 0;
     ASSERT_TRUE(GetHerdAverageWeights(wkWeaning, male, female));
-    EXPECT_DOUBLE_EQ(male, 600.0); // (500 + 800 + 500) / 3
+    EXPECT_DOUBLE_EQ(male, 500.0); // M1 and S1: (500 + 500) / 2, B1's 800 left out
     EXPECT_DOUBLE_EQ(female, 250.0);
     ASSERT_TRUE(GetHerdAverageWeights(wkYearling, male, female));
     EXPECT_DOUBLE_EQ(male, 0.0);
@@ -111,7 +112,7 @@ TEST_F(WeightRatios, HerdAveragesKeepTheKindsApartAndTheSexAsStored)
     addAnimal("L2", "K", {{"Sex", "f"}, {"Weaning Weight", 9000.0}, {"Yearling Weight", 9000.0}});
     double male = 0, female = 0;
     ASSERT_TRUE(GetHerdAverageWeights(wkWeaning, male, female));
-    EXPECT_DOUBLE_EQ(male, 600.0); // (500 + 800 + 500 + 600) / 4
+    EXPECT_DOUBLE_EQ(male, 533.3333); // (500 + 500 + 600) / 3, to 4 decimals
     EXPECT_DOUBLE_EQ(female, 250.0);
     ASSERT_TRUE(GetHerdAverageWeights(wkYearling, male, female));
     EXPECT_DOUBLE_EQ(male, 1000.0);
@@ -289,8 +290,7 @@ TEST_F(WeightRatios, TheCountIsEveryWeightInMillionthsAsTheEngineTurnsIt)
     for (int i = 0; i < 4; ++i) {
         const QString weight =
             i / 2 == 0 ? QStringLiteral("\"Weaning Weight\"") : QStringLiteral("\"Yearling Weight\"");
-        const QString sexClass =
-            i % 2 == 1 ? QStringLiteral("\"Sex\" = 'F'") : QStringLiteral("\"Sex\" IN ('M', 'S', 'B')");
+        const QString sexClass = i % 2 == 1 ? QStringLiteral("\"Sex\" = 'F'") : QStringLiteral("\"Sex\" IN ('M', 'S')");
         expected[i] = db->scalar(QStringLiteral("SELECT TOTAL(CAST(round(%1 * 1000000) AS INTEGER)) FROM "
                                                 "\"LivestockData\" WHERE %2")
                                      .arg(weight, sexClass))
@@ -320,8 +320,8 @@ TEST_F(WeightRatios, TheHerdRunWritesEveryRatioAndTheLog)
 
     EXPECT_TRUE(CalculateWeightRatios(&livestock));
 
-    EXPECT_DOUBLE_EQ(ratio("B1", "WeaningWeightRatio").toDouble(), 133.3);
-    EXPECT_DOUBLE_EQ(ratio("M1", "WeaningWeightRatio").toDouble(), 83.3);
+    EXPECT_DOUBLE_EQ(ratio("B1", "WeaningWeightRatio").toDouble(), 160.0);
+    EXPECT_DOUBLE_EQ(ratio("M1", "WeaningWeightRatio").toDouble(), 100.0);
     EXPECT_DOUBLE_EQ(ratio("C1", "WeaningWeightRatio").toDouble(), 100.0);
     EXPECT_DOUBLE_EQ(ratio("C1", "CcWeaningWeightRatio").toDouble(), 50.0);
     EXPECT_DOUBLE_EQ(ratio("D1", "WeaningWeightRatio").toDouble(), 0.0);
@@ -333,7 +333,7 @@ TEST_F(WeightRatios, TheHerdRunWritesEveryRatioAndTheLog)
     EXPECT_EQ(log[0], QStringLiteral("Calculations performed:  Weight Ratios"));
     EXPECT_EQ(log[1], QStringLiteral("Database:                    Test Herd"));
     EXPECT_EQ(log[4], QStringLiteral("Below are the results of the \"Calculate All Weight Ratios\" function: "));
-    QStringList expected = formulas("600.0", "250.0", "0.0", "0.0");
+    QStringList expected = formulas("500.0", "250.0", "0.0", "0.0");
     expected << animalLines("B", {{1, NoYearling}, {2, NoDam}, {3, NoDam}})
              << animalLines("C", {{1, NoYearling}, {3, NoYearling}})
              << animalLines("D", {{0, NoWeaning}, {1, NoYearling}, {2, NoDam}, {3, NoDam}})
@@ -350,7 +350,7 @@ TEST_F(WeightRatios, TheHerdRunWritesEveryRatioAndTheLog)
     EXPECT_FALSE(Platform::progressState().open);
     // The animals table was refreshed and still stands on its animal.
     EXPECT_EQ(livestock.fieldByName("Animal ID").asString(), QStringLiteral("M1"));
-    EXPECT_DOUBLE_EQ(livestock.fieldByName("WeaningWeightRatio").asFloat(), 83.3);
+    EXPECT_DOUBLE_EQ(livestock.fieldByName("WeaningWeightRatio").asFloat(), 100.0);
 }
 
 TEST_F(WeightRatios, AFailingAnimalTurnsTheQuestionIntoAWarningAndTheRunGoesOn)
@@ -362,7 +362,7 @@ TEST_F(WeightRatios, AFailingAnimalTurnsTheQuestionIntoAWarningAndTheRunGoesOn)
     const QStringList log = logLines("WeightRatiosMessages.txt");
     EXPECT_TRUE(log.contains("     Cannot set the Cow/Calf Weaning Weight Ratio field for the given animal"));
     EXPECT_FALSE(log.contains("Successfully calculated the weight ratios for all animals in the current database."));
-    EXPECT_DOUBLE_EQ(ratio("S1", "WeaningWeightRatio").toDouble(), 83.3); // later animals still written
+    EXPECT_DOUBLE_EQ(ratio("S1", "WeaningWeightRatio").toDouble(), 100.0); // later animals still written
     EXPECT_EQ(messages.texts(Platform::MessageKind::Question),
               QStringList{"Warning: the calculations were not successfull for all animals.\r\n\r\n"
                           "Do you want to view the results log?"});

@@ -189,7 +189,12 @@ bool UpgradeDatabase(const QString& description, const QString& databaseFolder, 
             log.add(QString::fromLatin1(step.done), step.flag, QString::fromLatin1(step.flagError));
         }
 
-        SetNewFieldDefaults(folder);
+        // A failed step stops the run like the others: its message has been shown, and the
+        // herd is left as it was before the upgrade.
+        if (!SetNewFieldDefaults(folder)) {
+            log.add(QStringLiteral("Error 190A: cannot update the defaults to the new fields.  "));
+            return stop();
+        }
 
         if (!ReadUpdateDone(infoFile, TUpdateStep::ConvertIDs)) {
             recConvertIDsParams params;

@@ -8,7 +8,8 @@
 //
 // Everything done to the herd's store after the optimize is one transaction: a failure
 // leaves the tables and the flags as they were (the log says how far the run came), and
-// the backup stays in the Temp folder. After a success the backup is removed.
+// the backup stays in the Temp folder, as it does after a success: it is the way back to the
+// database as it was.
 
 #include <QString>
 

@@ -137,6 +137,8 @@ TEST_F(UpgradeFixture, AFailedStepLeavesTheDatabaseAsItWas)
         {"parents' tags", trigger("LivestockData", "UPDATE OF \"Sire Tag No\""),
          "Error 120A: cannot update the Dam and Sire Tag Numbers.  "},
         {"breeding", trigger("BreedingData", "INSERT"), "Error 135A: cannot update the breeding information.  "},
+        {"new field defaults", trigger("LivestockData", "UPDATE OF \"Image Number\""),
+         "Error 190A: cannot update the defaults to the new fields.  "},
         {"keys", trigger("RateOfGain", "UPDATE OF \"Animal ID\""), "Error: cannot convert the internal IDs.  "},
         {"lists", [this] { QFile::remove(path(QStringLiteral("Common/EmptyTables.zip"))); },
          "Error 105A: cannot update the new lists.  "},

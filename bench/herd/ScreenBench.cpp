@@ -23,6 +23,20 @@
 #include <memory>
 #include <vector>
 
+double SwitchToPedigree(TfrmLivestockData* form, bool& painted)
+{
+    PaintWatch tree;
+    QWidget* treeViewport = form->dxDBPedigreeTreeList()->view()->viewport();
+    treeViewport->installEventFilter(&tree);
+    QElapsedTimer t;
+    t.start();
+    form->pgctlNavigation()->setCurrentIndex(1);
+    painted = WaitForPaint(tree, t);
+    const double ms = t.nsecsElapsed() / 1e6;
+    treeViewport->removeEventFilter(&tree);
+    return ms;
+}
+
 ScreenTimes MeasureLivestockScreen(int moves)
 {
     ScreenTimes times;
@@ -89,14 +103,7 @@ ScreenTimes MeasureLivestockScreen(int moves)
             tagFilter->clear();
         QCoreApplication::processEvents();
 
-        PaintWatch tree;
-        QWidget* treeViewport = form->dxDBPedigreeTreeList()->view()->viewport();
-        treeViewport->installEventFilter(&tree);
-        t.restart();
-        form->pgctlNavigation()->setCurrentIndex(1);
-        times.pedigreePainted = WaitForPaint(tree, t);
-        times.firstPedigreeMs = t.nsecsElapsed() / 1e6;
-        treeViewport->removeEventFilter(&tree);
+        times.firstPedigreeMs = SwitchToPedigree(form, times.pedigreePainted);
     }
     FreeLivestockScreen();
     return times;

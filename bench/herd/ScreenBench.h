@@ -26,3 +26,8 @@ struct ScreenTimes {
 };
 
 ScreenTimes MeasureLivestockScreen(int moves);
+
+class TfrmLivestockData;
+// The switch of the shown screen's navigator to the pedigree tree until the tree has painted,
+// in ms (a function of its own, so that a profiler can count just the switch).
+[[gnu::noinline]] double SwitchToPedigree(TfrmLivestockData* form, bool& painted);

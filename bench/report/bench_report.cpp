@@ -51,8 +51,9 @@
 // and grouped by pasture (PASTORIN_BENCH_RUNS runs each, median), with each file's size;
 // PASTORIN_BENCH_KEEP_PRINTS=<folder> keeps the first PDF of each there for comparing prints.
 // PASTORIN_BENCH_ONLY=grid times only the rows of the grids' layouts: the grid layer's first
-// paint, the Livestock screen's first paint, its refresh after a run and its filter row, the
-// Search screen's filter and new animals saved from Vital Stats.
+// paint, the Livestock screen's first paint, its refresh after a run, its filter row and its
+// first switch to the pedigree tree, the Search screen's filter and new animals saved from Vital
+// Stats.
 // PASTORIN_BENCH_HERD_CACHE=<folder> keeps the generated herd there and takes it from there
 // on a later run of the same size.
 //
@@ -555,6 +556,7 @@ int gridRowsOnly(int saves, const Platform::MessageRecorder& messages)
     livestockScreenRows(screen);
     refreshAfterRunRow(screen);
     filterRowRow(screen);
+    pedigreeRow(screen);
     searchScreenRows(search);
     newAnimalRows(vital);
     std::printf("\nGrid: %d rows painted. Search screen: %d rows shown, %d left by the filter. New animal from "

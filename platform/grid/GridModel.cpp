@@ -435,52 +435,107 @@ void GridModel::updateKeyIndex(const QString& fieldName, int row, const QString&
         index.insert(key, row);
 }
 
+quint32 GridModel::KeyIndex::hashOf(const QString& key)
+{
+    return quint32(qHash(key, QHashSeed::globalSeed()));
+}
+
+qsizetype GridModel::KeyIndex::find(const QString& key, quint32 hash) const
+{
+    if (m_buckets.empty())
+        return -1;
+    const size_t mask = m_buckets.size() - 1;
+    for (size_t b = hash & mask;; b = (b + 1) & mask) {
+        const Bucket& bucket = m_buckets[b];
+        if (bucket.slot == Empty)
+            return -1;
+        if (bucket.slot >= 0 && bucket.hash == hash && m_keys[size_t(bucket.slot)] == key)
+            return qsizetype(b);
+    }
+}
+
 int GridModel::KeyIndex::value(const QString& key, int fallback) const
 {
-    const auto it = m_slots.constFind(key);
-    return it == m_slots.cend() ? fallback : m_rows[size_t(it.value())];
+    const qsizetype b = find(key, hashOf(key));
+    return b < 0 ? fallback : m_rows[size_t(m_buckets[size_t(b)].slot)];
 }
 
 void GridModel::KeyIndex::insert(const QString& key, int row)
 {
-    const auto it = m_slots.constFind(key);
-    if (it != m_slots.cend()) {
-        m_rows[size_t(it.value())] = row;
+    const quint32 hash = hashOf(key);
+    if (const qsizetype b = find(key, hash); b >= 0) {
+        m_rows[size_t(m_buckets[size_t(b)].slot)] = row;
         return;
     }
     // Slots of removed keys are dropped once they are as many as the keys in use.
-    if (m_rows.size() > 2 * size_t(m_slots.size()) + 64) {
-        std::vector<int> rows;
-        rows.reserve(size_t(m_slots.size()) + 1);
-        for (auto s = m_slots.begin(); s != m_slots.end(); ++s) {
-            rows.push_back(m_rows[size_t(s.value())]);
-            s.value() = int(rows.size()) - 1;
-        }
-        m_rows = std::move(rows);
-    }
-    m_slots.insert(key, int(m_rows.size()));
+    if (2 * (m_used + 1) > qsizetype(m_buckets.size()) || m_rows.size() > 2 * size_t(m_count) + 64)
+        rehash(m_count + 1);
+    const size_t mask = m_buckets.size() - 1;
+    size_t b = hash & mask;
+    while (m_buckets[b].slot >= 0)
+        b = (b + 1) & mask;
+    if (m_buckets[b].slot == Empty)
+        ++m_used;
+    m_buckets[b] = {hash, int(m_rows.size())};
+    m_keys.push_back(key);
     m_rows.push_back(row);
+    ++m_count;
 }
 
 void GridModel::KeyIndex::remove(const QString& key)
 {
-    const auto it = m_slots.constFind(key);
-    if (it == m_slots.cend())
+    const qsizetype b = find(key, hashOf(key));
+    if (b < 0)
         return;
-    m_rows[size_t(it.value())] = -1;
-    m_slots.remove(key);
+    Bucket& bucket = m_buckets[size_t(b)];
+    m_rows[size_t(bucket.slot)] = -1;
+    m_keys[size_t(bucket.slot)] = QString();
+    bucket.slot = Removed;
+    --m_count;
 }
 
 void GridModel::KeyIndex::clear()
 {
-    m_slots.clear();
+    m_buckets.clear();
+    m_keys.clear();
     m_rows.clear();
+    m_count = 0;
+    m_used = 0;
 }
 
 void GridModel::KeyIndex::reserve(int keys)
 {
-    m_slots.reserve(keys);
+    if (2 * qsizetype(keys) > qsizetype(m_buckets.size()))
+        rehash(keys);
+    m_keys.reserve(size_t(keys));
     m_rows.reserve(size_t(keys));
+}
+
+void GridModel::KeyIndex::rehash(qsizetype keys)
+{
+    size_t size = 16;
+    while (size < 2 * size_t(std::max(keys, m_count)) + 2)
+        size *= 2;
+    std::vector<Bucket> buckets(size);
+    std::vector<QString> liveKeys;
+    std::vector<int> liveRows;
+    liveKeys.reserve(size_t(std::max(keys, m_count)));
+    liveRows.reserve(size_t(std::max(keys, m_count)));
+    const size_t mask = size - 1;
+    for (const Bucket& old : m_buckets) {
+        if (old.slot < 0)
+            continue;
+        size_t b = old.hash & mask;
+        while (buckets[b].slot != Empty)
+            b = (b + 1) & mask;
+        buckets[b] = {old.hash, int(liveRows.size())};
+        liveKeys.push_back(std::move(m_keys[size_t(old.slot)]));
+        liveRows.push_back(m_rows[size_t(old.slot)]);
+    }
+    m_buckets = std::move(buckets);
+    m_keys = std::move(liveKeys);
+    m_rows = std::move(liveRows);
+    m_used = m_count;
 }
 
 bool GridModel::canPlaceRow(int rowsBefore) const
@@ -1022,12 +1077,17 @@ void GridModel::relayout()
         if (c->field() >= 0 && c->sortOrder() != SortOrder::None)
             m_keys.push_back({c->field(), c->sortOrder() == SortOrder::Descending});
 
-    if (!m_readWithRows.isEmpty() && m_source) {
-        // Read with the sort keys below (or on its own when there are none).
-        const int field = m_source->fieldIndex(m_readWithRows);
+    if ((!m_readWithRows.isEmpty() || !m_readAlways.isEmpty()) && m_source) {
+        // Read with the sort keys below (or on their own when there are none).
+        std::vector<int> fields;
+        for (const QString& name : m_readAlways + QStringList{m_readWithRows}) {
+            const int field = name.isEmpty() ? -1 : m_source->fieldIndex(name);
+            if (field >= 0 && !m_snapshots.count(field)
+                && std::find(fields.begin(), fields.end(), field) == fields.end())
+                fields.push_back(field);
+        }
         m_readWithRows.clear();
-        if (field >= 0 && !m_snapshots.count(field)) {
-            std::vector<int> fields{field};
+        if (!fields.empty()) {
             for (const SortKey& k : m_keys)
                 if (k.field >= 0 && k.field < m_source->fieldCount() && !m_snapshots.count(k.field)
                     && std::find(fields.begin(), fields.end(), k.field) == fields.end())
@@ -1530,6 +1590,42 @@ QString GridModel::groupFooterText(const QModelIndex& footerOrGroup, const GridC
     return formatSummary(total, summaryKind(item->type, m_source->fieldKind(f)), item->format);
 }
 
+GridModel::KeyIndex& GridModel::keyIndexOf(const QString& fieldName, const FieldSnapshot& s) const
+{
+    KeyIndex& index = m_keyIndex[fieldName.toLower()];
+    if (index.isEmpty()) {
+        index.reserve(s.size());
+        // From the last row up: each key ends on its first row.
+        for (int r = s.size() - 1; r >= 0; --r) {
+            if (s.isNull(r))
+                index.insert(QString(), r);
+            else
+                index.insert(s.texts.empty() ? QString::number(s.numbers[size_t(r)], 'g', 17) : s.texts[size_t(r)], r);
+        }
+    }
+    return index;
+}
+
+namespace {
+// The text a value has in the key index of a field with this snapshot; false when it cannot
+// be one of the field's values.
+bool keyTextOfValue(const FieldSnapshot& s, const QVariant& value, QString& key)
+{
+    if (value.isNull() || !value.isValid()) {
+        key = QString();
+    } else if (s.texts.empty()) {
+        bool ok = false;
+        const double n = numberOf(value, s.kind, &ok);
+        if (!ok)
+            return false;
+        key = QString::number(n, 'g', 17);
+    } else {
+        key = value.toString();
+    }
+    return true;
+}
+} // namespace
+
 int GridModel::findSourceRow(const QString& fieldName, const QVariant& value) const
 {
     if (!m_source)
@@ -1538,30 +1634,44 @@ int GridModel::findSourceRow(const QString& fieldName, const QVariant& value) co
     if (field < 0)
         return -1;
     const FieldSnapshot* s = snapshot(field);
-    auto textOf = [&](int r) {
-        if (s->isNull(r))
-            return QString();
-        return s->texts.empty() ? QString::number(s->numbers[size_t(r)], 'g', 17) : s->texts[size_t(r)];
-    };
-    KeyIndex& index = m_keyIndex[fieldName.toLower()];
-    if (index.isEmpty()) {
-        index.reserve(s->size());
-        for (int r = s->size() - 1; r >= 0; --r)
-            index.insert(textOf(r), r);
-    }
+    const KeyIndex& index = keyIndexOf(fieldName, *s);
     QString key;
-    if (value.isNull() || !value.isValid())
-        key = QString();
-    else if (s->texts.empty()) {
-        bool ok = false;
-        const double n = numberOf(value, s->kind, &ok);
-        if (!ok)
-            return -1;
-        key = QString::number(n, 'g', 17);
-    } else {
-        key = value.toString();
+    return keyTextOfValue(*s, value, key) ? index.value(key, -1) : -1;
+}
+
+std::vector<int> GridModel::findSourceRows(const QString& keyFieldName, const QString& valueFieldName) const
+{
+    const int n = m_source ? m_source->rowCount() : 0;
+    std::vector<int> rows(size_t(n), -1);
+    const int keyField = m_source ? m_source->fieldIndex(keyFieldName) : -1;
+    const int valueField = m_source ? m_source->fieldIndex(valueFieldName) : -1;
+    if (keyField < 0 || valueField < 0)
+        return rows;
+    const FieldSnapshot* keys = snapshot(keyField);
+    const FieldSnapshot* values = snapshot(valueField);
+    const KeyIndex& index = keyIndexOf(keyFieldName, *keys);
+    const bool textual = !values->texts.empty();
+    // Texts looked up as they are when the keys are texts too (what findSourceRow makes of them).
+    const bool direct = textual && !keys->texts.empty();
+    QString key;
+    for (int r = 0; r < std::min(n, values->size()); ++r) {
+        if (values->isNull(r))
+            continue;
+        if (r > 0 && !values->isNull(r - 1)
+            && (textual ? values->texts[size_t(r)] == values->texts[size_t(r - 1)]
+                        : values->numbers[size_t(r)] == values->numbers[size_t(r - 1)])) {
+            rows[size_t(r)] = rows[size_t(r - 1)];
+            continue;
+        }
+        if (direct) {
+            rows[size_t(r)] = index.value(values->texts[size_t(r)], -1);
+            continue;
+        }
+        const QVariant value =
+            textual ? QVariant(values->texts[size_t(r)]) : valueOfNumber(values->numbers[size_t(r)], values->kind);
+        rows[size_t(r)] = keyTextOfValue(*keys, value, key) ? index.value(key, -1) : -1;
     }
-    return index.value(key, -1);
+    return rows;
 }
 
 QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const

@@ -145,9 +145,16 @@ public:
 
     // Key lookup: the source row whose field holds the value; -1 when none.
     int findSourceRow(const QString& fieldName, const QVariant& value) const;
+    // For every source row, the row findSourceRow(keyFieldName, the row's value of valueFieldName)
+    // names; -1 where that value is null or no row holds it. Rows that follow a row with the same
+    // value take its answer without a look-up.
+    std::vector<int> findSourceRows(const QString& keyFieldName, const QString& valueFieldName) const;
     // The next layout that reads the rows anew reads this field with the sort keys, in the same
     // reading of the source: a look-up of a key that follows (findSourceRow) reads nothing more.
     void readWithNextRows(const QString& fieldName) { m_readWithRows = fieldName; }
+    // Every layout that reads the rows anew reads these fields with the sort keys, in the same
+    // reading of the source (a tree's key and parent fields, which its build reads next).
+    void setFieldsReadWithRows(QStringList fieldNames) { m_readAlways = std::move(fieldNames); }
     // Snapshot of one field; built on first use after each reset.
     const FieldSnapshot* snapshot(int field) const;
 
@@ -227,6 +234,9 @@ private:
     // after the row's key changed from oldKey.
     QString keyTextOf(const QString& fieldName, int row) const;
     void updateKeyIndex(const QString& fieldName, int row, const QString& oldKey);
+    class KeyIndex;
+    // The field's key index, built from its snapshot on first use after each reset.
+    KeyIndex& keyIndexOf(const QString& fieldName, const FieldSnapshot& s) const;
     void onSourceSuspended(bool suspended);
     void resolveFields();
     void requestRebuild();
@@ -261,7 +271,8 @@ private:
     int m_previewFieldIndex = -1;
 
     std::function<bool()> m_movesInPlace;
-    QString m_readWithRows; // see readWithNextRows
+    QString m_readWithRows;   // see readWithNextRows
+    QStringList m_readAlways; // see setFieldsReadWithRows
 
     int m_updateLock = 0;
     bool m_rebuildPending = false;
@@ -294,11 +305,14 @@ private:
     mutable QCache<int, std::vector<QString>> m_rowCache;
     // A key text's first source row. The rows sit in one vector that renumbering walks
     // straight through; the hash only names each key's place in it (walking a hash of a whole
-    // herd on every inserted row cost more than the rest of the insert).
+    // herd on every inserted row cost more than the rest of the insert). The hash is open: each
+    // bucket keeps its key's hash beside the key's slot, so a probe reads a key's text only when
+    // the hashes match (a hash that compares the text of every key it passes reads a herd's keys
+    // all over memory).
     class KeyIndex {
     public:
-        bool isEmpty() const { return m_slots.isEmpty(); }
-        bool contains(const QString& key) const { return m_slots.contains(key); }
+        bool isEmpty() const { return m_count == 0; }
+        bool contains(const QString& key) const { return find(key, hashOf(key)) >= 0; }
         int value(const QString& key, int fallback) const;
         void insert(const QString& key, int row);
         void remove(const QString& key);
@@ -313,8 +327,23 @@ private:
         }
 
     private:
-        QHash<QString, int> m_slots;
-        std::vector<int> m_rows; // by slot; -1 for a removed key's slot
+        static constexpr int Empty = -1;
+        static constexpr int Removed = -2;
+        struct Bucket {
+            quint32 hash = 0;
+            int slot = Empty;
+        };
+        static quint32 hashOf(const QString& key);
+        // The bucket holding the key, or -1.
+        qsizetype find(const QString& key, quint32 hash) const;
+        // New buckets for at least this many keys; the slots of removed keys are dropped.
+        void rehash(qsizetype keys);
+
+        std::vector<Bucket> m_buckets; // a power of two of them, at most half in use
+        std::vector<QString> m_keys;   // by slot
+        std::vector<int> m_rows;       // by slot; -1 for a removed key's slot
+        qsizetype m_count = 0;         // keys in the index
+        qsizetype m_used = 0;          // buckets that hold a key or a removed key's mark
     };
     mutable QHash<QString, KeyIndex> m_keyIndex;
     mutable std::vector<QRegularExpression> m_likePatterns;

@@ -30,12 +30,14 @@ TreeListModel::TreeListModel(QObject* parent) : QAbstractItemModel(parent), m_fl
 void TreeListModel::setKeyFieldName(const QString& name)
 {
     m_keyField = name;
+    m_flat->setFieldsReadWithRows({m_keyField, m_parentField});
     rebuild();
 }
 
 void TreeListModel::setParentFieldName(const QString& name)
 {
     m_parentField = name;
+    m_flat->setFieldsReadWithRows({m_keyField, m_parentField});
     rebuild();
 }
 
@@ -61,37 +63,20 @@ void TreeListModel::rebuild()
     const int keyField = src ? src->fieldIndex(m_keyField) : -1;
     const int parentField = src ? src->fieldIndex(m_parentField) : -1;
     if (keyField >= 0 && parentField >= 0) {
-        // The parent keys of all rows in one read: row by row in view order would fetch the
-        // source's rows in random order, once per node.
-        // Taken in the source's order, in which rows of one parent tend to follow each other
-        // (the pedigree reads the herd by its dam or sire index): a row with the parent key of
-        // the row before it has the same parent, without a look-up.
-        const FieldSnapshot* parents = m_flat->snapshot(parentField);
-        const bool textual = parents && !parents->texts.empty();
-        int lastRow = -1;
-        int lastParent = -1;
+        // Every row's parent row in one pass over the parent keys (read with the rows, as the
+        // key field is): row by row in view order would fetch the source's rows in random order.
+        const std::vector<int> parentRows = m_flat->findSourceRows(m_keyField, m_parentField);
         for (int r = 0; r < n; ++r) {
             const int node = m_nodeOfRow[size_t(r)];
-            if (node < 0)
-                continue;
-            const bool hasKey = parents && r < parents->size() && !parents->isNull(r);
-            int pr = -1;
-            if (hasKey && textual && lastRow >= 0 && !parents->isNull(lastRow)
-                && parents->texts[size_t(r)] == parents->texts[size_t(lastRow)]) {
-                pr = lastParent;
-            } else if (hasKey) {
-                const QVariant parentKey = textual ? QVariant(parents->texts[size_t(r)])
-                                                   : valueOfNumber(parents->numbers[size_t(r)], parents->kind);
-                pr = m_flat->findSourceRow(m_keyField, parentKey);
-            }
-            lastRow = r;
-            lastParent = pr;
-            m_nodes[size_t(node)].parent = pr >= 0 && pr != r ? m_nodeOfRow[size_t(pr)] : -1;
+            const int pr = parentRows[size_t(r)];
+            if (node >= 0)
+                m_nodes[size_t(node)].parent = pr >= 0 && pr != r ? m_nodeOfRow[size_t(pr)] : -1;
         }
         // Cut loops of parents: walk up from each node; a node met again on the same walk closes a loop.
         std::vector<int> mark(m_nodes.size(), 0); // 0 new, 1 on this walk, 2 done
+        std::vector<int> path;
         for (size_t i = 0; i < m_nodes.size(); ++i) {
-            std::vector<int> path;
+            path.clear();
             int cur = int(i);
             while (cur >= 0 && mark[size_t(cur)] == 0) {
                 mark[size_t(cur)] = 1;

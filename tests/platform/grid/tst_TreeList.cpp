@@ -89,6 +89,8 @@ private slots:
     void headerAndColumnsFollowEachOther();
     void heldChangesEndInOneRebuildOnTheCurrentRow();
     void aHiddenTreeIsBuiltWhenFirstShownOrAskedFor();
+    void eachRowHangsUnderTheFirstHolderOfItsParentKey();
+    void keyLookUpsFollowEditedKeys();
 };
 
 void TreeListTest::buildsTheTreeUnderTheParentField()
@@ -380,6 +382,125 @@ void TreeListTest::aHiddenTreeIsBuiltWhenFirstShownOrAskedFor()
         QVERIFY2(h.tree.treeModel()->nodeCount() == 10, c.tag);
         QVERIFY2(h.tree.currentSourceRow() == 9, c.tag);
     }
+}
+
+namespace {
+// The tree as text: each node's tag, its children in brackets.
+QString treeText(const TreeList& tree, const GridRowSource& source, const QModelIndex& parent = {})
+{
+    QStringList nodes;
+    const TreeListModel* m = tree.treeModel();
+    for (int r = 0; r < m->rowCount(parent); ++r) {
+        const QModelIndex node = m->index(r, 0, parent);
+        const QString below = treeText(tree, source, node);
+        nodes << source.value(m->sourceRow(node), 1).toString() + (below.isEmpty() ? QString() : "(" + below + ")");
+    }
+    return nodes.join(u',');
+}
+} // namespace
+
+// Each row hangs under the first row (in the source's order) that holds its parent key, by the
+// key's text or number, wherever the rows of one parent lie; a row whose parent key no row holds,
+// or whose parent is filtered out, is a root.
+void TreeListTest::eachRowHangsUnderTheFirstHolderOfItsParentKey()
+{
+    const QVariant none;
+    struct Case {
+        const char* tag;
+        FieldKind kind;
+        std::vector<std::vector<QVariant>> rows; // key, tag, parent key
+        QString hiddenTag;                       // filtered out of the grid's rows
+        QString tree;
+    };
+    const Case cases[] = {
+        {"text keys",
+         FieldKind::Text,
+         {{"A1", "T1", none},
+          {"A2", "T2", "A1"},
+          {"A3", "T3", "A1"},
+          {"A4", "T4", "A9"},
+          {"A1", "T5", "A3"}, // holds A1 too: the first holder keeps the calves
+          {"A6", "T6", "A1"},
+          {"A7", "T7", "A3"},
+          {"A8", "T8", "A3"}},
+         {},
+         "T1(T2,T3(T5,T7,T8),T6),T4"},
+        {"number keys",
+         FieldKind::Integer,
+         {{1, "T1", -1},
+          {2, "T2", 1},
+          {3, "T3", 1},
+          {4, "T4", 9},
+          {1, "T5", 3},
+          {6, "T6", 1},
+          {7, "T7", 3},
+          {8, "T8", 3}},
+         {},
+         "T1(T2,T3(T5,T7,T8),T6),T4"},
+        {"calves of one dam together and apart",
+         FieldKind::Text,
+         {{"A7", "T7", "A3"},
+          {"A8", "T8", "A3"},
+          {"A2", "T2", "A1"},
+          {"A5", "T5", "A3"},
+          {"A3", "T3", "A1"},
+          {"A1", "T1", none},
+          {"A6", "T6", "A3"}},
+         {},
+         "T1(T2,T3(T5,T6,T7,T8))"},
+        {"a dam filtered out",
+         FieldKind::Text,
+         {{"A1", "T1", none}, {"A3", "T3", "A1"}, {"A5", "T5", "A3"}, {"A6", "T6", "A3"}, {"A2", "T2", "A1"}},
+         "T3",
+         "T1(T2),T5,T6"},
+    };
+    for (const Case& c : cases) {
+        MemoryRowSource source(
+            {{"Animal ID", c.kind, true, {}}, {"Tag No", FieldKind::Text, true, {}}, {"Dam ID", c.kind, true, {}}});
+        source.setRows(c.rows);
+        TreeList tree;
+        tree.setSource(&source);
+        tree.addColumn("Tag No");
+        tree.columnByField("Tag No")->setSortOrder(SortOrder::Ascending);
+        tree.setKeyFieldName("Animal ID");
+        tree.setParentFieldName("Dam ID");
+        if (!c.hiddenTag.isEmpty())
+            tree.model()->setFilter({{"Tag No", GridFilterCondition::Op::NotEqual, c.hiddenTag}});
+        QVERIFY2(treeText(tree, source) == c.tree, qPrintable(QString(c.tag) + ": " + treeText(tree, source)));
+    }
+}
+
+// The key look-up of the rows follows keys edited one by one, many of them, the first holder of
+// each key still answering for it.
+void TreeListTest::keyLookUpsFollowEditedKeys()
+{
+    MemoryRowSource source({{"Animal ID", FieldKind::Text, true, {}}, {"Tag No", FieldKind::Text, true, {}}});
+    std::vector<std::vector<QVariant>> rows;
+    for (int r = 0; r < 300; ++r)
+        rows.push_back({QString("K%1").arg(r % 250), QString("T%1").arg(r)});
+    source.setRows(rows);
+    source.setEditable(true);
+    GridModel model;
+    model.setSource(&source);
+    model.addColumn("Tag No");
+    QCOMPARE(model.findSourceRow("Animal ID", "K10"), 10);
+    for (int r = 0; r < 300; r += 2)
+        source.setValue(r, 0, QString("N%1").arg(r % 7)); // many keys gone, a few held many times
+    source.setValue(1, 0, QVariant());
+    const auto firstHolder = [&](const QString& key) {
+        for (int r = 0; r < source.rowCount(); ++r)
+            if (source.value(r, 0).toString() == key)
+                return r;
+        return -1;
+    };
+    QStringList keys;
+    for (int k = 0; k < 250; ++k)
+        keys << QString("K%1").arg(k);
+    for (int k = 0; k < 7; ++k)
+        keys << QString("N%1").arg(k);
+    for (const QString& key : keys)
+        QVERIFY2(model.findSourceRow("Animal ID", key) == firstHolder(key), qPrintable(key));
+    QCOMPARE(model.findSourceRow("Animal ID", QVariant()), 1);
 }
 
 QTEST_MAIN(TreeListTest)

@@ -13,6 +13,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -182,20 +183,95 @@ QString NextID(DataSet* idTable, const QString& fieldName)
 
 namespace {
 
+// Whether an index orders the table by the key's bytes (its first field, ascending, compared
+// as stored), so that the key's ranges are found without reading every row.
+bool keyIndexed(const TableDef& def, const QString& keyField)
+{
+    for (const IndexDef& ix : def.indexes)
+        if (!ix.fields.isEmpty() && ix.fields.first().compare(keyField, Qt::CaseInsensitive) == 0
+            && (ix.primary || !ix.caseInsensitive) && !ix.descending)
+            return true;
+    return false;
+}
+
+// The smallest prefix of four digits after the prefix of `key`, which is not one (a key
+// within the range of 15-digit keys starts with a digit); empty when there is none.
+QString nextDigitPrefix(const QString& key)
+{
+    int i = 0;
+    while (i < DatabasePrefixLength && i < key.size() && key[i] >= QLatin1Char('0') && key[i] <= QLatin1Char('9'))
+        ++i;
+    QString prefix = key.left(i);
+    // A character below '0' (or the key's end): the same digits followed by zeros.
+    if (i < key.size() && key[i] > QLatin1Char('9')) {
+        // Above '9': the digits so far raised by one.
+        int j = i - 1;
+        while (j >= 0 && prefix[j] == QLatin1Char('9'))
+            prefix[j--] = QLatin1Char('0');
+        if (j < 0)
+            return {};
+        prefix[j] = QChar(prefix[j].unicode() + 1);
+    }
+    return prefix.leftJustified(DatabasePrefixLength, QLatin1Char('0'));
+}
+
 // The largest counter among the record keys of one table; 0 when it holds none.
 qint64 largestCounter(Database& db, const QString& table)
 {
-    const QString keyField = RecordKeyField(db.tableDef(table));
+    const TableDef def = db.tableDef(table);
+    const QString keyField = RecordKeyField(def);
     if (keyField.isEmpty())
         return 0; // keyed by numbers: no record keys here
     const QString key = QStringLiteral("tbl.") + quoteIdentifier(keyField);
+    const QString from = sqlTableName(table) + QStringLiteral(" AS tbl");
     // Only well-formed keys: "-1", blanks and stray text are no counters (a key of digits
     // only is trimmed to nothing; cheaper than a pattern on every key). Keys of every
     // prefix count alike, so rows copied in from another database raise the counter too.
-    const QVariant largest = db.scalar(QStringLiteral("SELECT MAX(CAST(SUBSTR(%1, 5) AS INTEGER)) FROM %2 AS tbl "
-                                                      "WHERE LENGTH(%1) = 15 AND trim(%1, '0123456789') = ''")
-                                           .arg(key, sqlTableName(table)));
-    return largest.isNull() ? 0 : largest.toLongLong();
+    const QString wellFormed = QStringLiteral("LENGTH(%1) = 15 AND trim(%1, '0123456789') = ''").arg(key);
+    // Keys kept as bytes sort after every text, outside the ranges read below, yet the engine
+    // reads their digits as a counter: a table that holds any is read whole.
+    if (!keyIndexed(def, keyField)
+        || db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 >= x'' LIMIT 1").arg(from, key)).isValid()) {
+        const QVariant largest = db.scalar(
+            QStringLiteral("SELECT MAX(CAST(SUBSTR(%1, 5) AS INTEGER)) FROM %2 WHERE %3").arg(key, from, wellFormed));
+        return largest.isNull() ? 0 : largest.toLongLong();
+    }
+    // Through the key's index: the keys of one prefix sort as their counters, so each prefix
+    // in use gives its largest well-formed key at the end of its range; the prefixes in use
+    // are found by seeking past each.
+    const QString lowest = QString(RecordKeyLength, QLatin1Char('0'));
+    const QString highest = QString(RecordKeyLength, QLatin1Char('9'));
+    const QString zeros = QString(RecordCounterLength, QLatin1Char('0'));
+    const QString nines = QString(RecordCounterLength, QLatin1Char('9'));
+    Statement next(db,
+                   QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= ?1 AND %1 <= ?2 ORDER BY %1 LIMIT 1").arg(key, from));
+    Statement last(db, QStringLiteral("SELECT %1 FROM %2 WHERE %1 >= ?1 AND %1 <= ?2 AND %3 ORDER BY %1 DESC LIMIT 1")
+                           .arg(key, from, wellFormed));
+    qint64 largest = 0;
+    QString start = lowest;
+    while (!start.isEmpty()) {
+        next.reset();
+        next.bind(1, start).bind(2, highest);
+        if (!next.step())
+            break;
+        const QString found = next.text(0);
+        const QString prefix = found.left(DatabasePrefixLength);
+        if (IsRecordKey(prefix + zeros)) {
+            last.reset();
+            last.bind(1, prefix + zeros).bind(2, prefix + nines);
+            if (last.step())
+                largest = std::max(largest, last.text(0).mid(DatabasePrefixLength).toLongLong());
+            start =
+                prefix == QString(DatabasePrefixLength, QLatin1Char('9'))
+                    ? QString()
+                    : QString::number(prefix.toLongLong() + 1).rightJustified(DatabasePrefixLength, QLatin1Char('0'));
+        } else {
+            start = nextDigitPrefix(found);
+        }
+        if (!start.isEmpty())
+            start += zeros;
+    }
+    return largest;
 }
 
 // Closes the progress window however the repair ends.

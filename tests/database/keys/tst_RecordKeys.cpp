@@ -194,6 +194,55 @@ TEST_F(RecordKeys, UpdateMaxIDFindsTheKeyOfPickListsAndSkipsNumberKeys)
     EXPECT_EQ(m_messages.count(), 0);
 }
 
+// The counter is the largest counter of the well-formed keys (15 digits) of any prefix,
+// whatever else the key fields hold beside them: keys longer or shorter, with other
+// characters among the digits or in the prefix, kept as bytes, or in a table whose key has
+// no index.
+TEST_F(RecordKeys, UpdateMaxIDCountsOnlyWellFormedKeys)
+{
+    struct Case {
+        const char* tag;
+        QVariantList animalKeys;
+        QVariantList colourKeys;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"the largest counter under a smaller prefix",
+         {"000100000000900", "000200000000012", "999900000000005"},
+         {},
+         "00000000900"},
+        {"keys of other lengths between well-formed ones",
+         {"000100000000007", "0001000000000999", "000100000000008 ", "0001000000009", "000200000000003"},
+         {},
+         "00000000007"},
+        {"other characters among the digits",
+         {"000100000000011", "00010000000099x", "000100000000 99", "0001-0000000099", "-1", ""},
+         {},
+         "00000000011"},
+        {"prefixes that are not all digits",
+         {"0A0100000000500", "1:0000000000777", "0/0000000000666", "0009000000000004", "000900000000004",
+          "9A9900000000888", "ABCD00000000999"},
+         {},
+         "00000000004"},
+        {"the largest key there can be", {"000100000000005", "999999999999999"}, {}, "99999999999"},
+        {"a key kept as bytes", {"000100000000005", QByteArray("000100000000061")}, {}, "00000000061"},
+        {"a key field without an index", {"000100000000005"}, {"000700000000070", "00070000000009x"}, "00000000070"},
+        {"no well-formed key at all", {"-1", "00000000000000A"}, {"x"}, "00000000001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const QString herd = makeHerd(QString::fromLatin1(c.tag));
+        setCounter(herd, "00000000001");
+        for (const QVariant& key : c.animalKeys)
+            insertRow(herd, "LivestockData.DB", {"Animal ID", "Tag No", "Dam ID"}, {key, "T", "-1"});
+        for (const QVariant& key : c.colourKeys)
+            insertRow(herd, "ColourList.DB", {"Colour", "Colour ID"}, {"Red", key});
+        ASSERT_TRUE(UpdateMaxID(herd, QString(), "IDTable.db", "ID"));
+        EXPECT_EQ(counter(herd).toString(), QString::fromLatin1(c.after));
+    }
+    EXPECT_EQ(m_messages.count(), 0);
+}
+
 struct RepairCase {
     const char* tag;
     QVariant stored; // invalid: no row

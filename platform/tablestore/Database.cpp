@@ -519,6 +519,7 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
     QStringList joined{QStringLiteral("k.c0")};           // joined: the values, rewritten ones read from k
     QVariantMap params;                                   // of the rewrites
     QStringList checks;                                   // rows whose values the engine cannot convert exactly
+    QStringList joinedChecks;                             // the same, when the table is read as o
     for (const FieldDef& f : newDef.fields) {
         const int i = old.fieldIndex(f.name);
         if (i < 0) {
@@ -558,16 +559,10 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
             for (const QString& cls : c.classes)
                 quoted << QLatin1Char('\'') + cls + QLatin1Char('\'');
             checks << QStringLiteral("typeof(%1) NOT IN (%2)").arg(col, quoted.join(QStringLiteral(", ")));
+            joinedChecks << QStringLiteral("typeof(o.%1) NOT IN (%2)").arg(col, quoted.join(QStringLiteral(", ")));
         }
     }
     join = join && anyRewrite;
-    if (!checks.isEmpty()
-        && scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                      .arg(quoteIdentifier(old.name), checks.join(QStringLiteral(" OR "))))
-               .isValid()) {
-        restructure(name, newDefIn);
-        return false;
-    }
 
     const QString source = join ? QStringLiteral("(SELECT %1 FROM %2 LIMIT -1 OFFSET 0) k JOIN %2 o ON o.rowid = k.c0")
                                       .arg(converted.join(QStringLiteral(", ")), quoteIdentifier(old.name))
@@ -575,19 +570,37 @@ bool Database::restructureInEngine(const QString& name, const TableDef& newDefIn
     QStringList newCols{QStringLiteral("rowid")};
     for (const FieldDef& f : newDef.fields)
         newCols << quoteIdentifier(f.name);
+    // Rows with a value the engine cannot convert exactly are left out of the copy, which
+    // reads each row anyway; a copy that left any out is undone and the table is copied row
+    // by row instead.
+    const QString where =
+        checks.isEmpty()
+            ? QString()
+            : QStringLiteral(" WHERE NOT (%1)").arg((join ? joinedChecks : checks).join(QStringLiteral(" OR ")));
+    struct NotExact {};
     auto conn = connection();
-    Transaction tr(*this);
-    rebuildTable(conn, name, op, old, newDef, [&](const QString& scratch) {
-        Statement copy(conn,
-                       QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4")
-                           .arg(quoteIdentifier(scratch), newCols.join(QStringLiteral(", ")),
-                                (join ? joined : select).join(QStringLiteral(", ")), source),
-                       name);
-        for (auto p = params.begin(); p != params.end(); ++p)
-            copy.bind(p.key(), p.value());
-        copy.execute();
-    });
-    tr.commit();
+    try {
+        Transaction tr(*this);
+        rebuildTable(conn, name, op, old, newDef, [&](const QString& scratch) {
+            Statement copy(conn,
+                           QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4%5")
+                               .arg(quoteIdentifier(scratch), newCols.join(QStringLiteral(", ")),
+                                    (join ? joined : select).join(QStringLiteral(", ")), source, where),
+                           name);
+            for (auto p = params.begin(); p != params.end(); ++p)
+                copy.bind(p.key(), p.value());
+            const qint64 copied = copy.execute();
+            if (!where.isEmpty()
+                && copied
+                       != scalarOf(QStringLiteral("SELECT count(*) FROM %1").arg(quoteIdentifier(old.name)))
+                              .toLongLong())
+                throw NotExact{};
+        });
+        tr.commit();
+    } catch (const NotExact&) {
+        restructure(name, newDefIn);
+        return false;
+    }
     return true;
 }
 

@@ -166,6 +166,26 @@ TEST_F(StoreFixture, RestructureInEngineConvertsAsTheRowCopyDoes)
     EXPECT_TRUE(db->tableDef(QStringLiteral("EngineCopy.db")).fields[1].sameDefinition(newer.fields[1]));
     EXPECT_EQ(db->indexNames(QStringLiteral("EngineCopy.db")), QStringList{QStringLiteral("SI_Note")});
 
+    // A stored value of another kind than its field's (a fraction kept in a whole-number
+    // field, a text in a number field): the whole table is copied row by row, as exactly.
+    TableDef kinds = older;
+    kinds.fields[1] = FieldDef(QStringLiteral("Amount"), FieldType::LongInteger);
+    for (const char* name : {"RowKinds.db", "EngineKinds.db"}) {
+        kinds.name = QString::fromLatin1(name);
+        db->createTable(kinds);
+        db->execute(QStringLiteral("INSERT INTO %1 VALUES (1, 5, 2, 'a', NULL), (2, 6, 2.5, 'b', NULL), "
+                                   "(3, 'many', 4, 'c', NULL), (4, 7, 8, 'd', '2003-07-15')")
+                        .arg(sqlTableName(kinds.name)));
+    }
+    newer.name = QStringLiteral("RowKinds.db");
+    db->restructure(newer.name, newer);
+    newer.name = QStringLiteral("EngineKinds.db");
+    EXPECT_FALSE(db->restructureInEngine(newer.name, newer));
+    const QStringList kindsCopied = dump(QStringLiteral("EngineKinds.db"));
+    EXPECT_EQ(kindsCopied, dump(QStringLiteral("RowKinds.db")));
+    EXPECT_EQ(kindsCopied.size(), 4);
+    EXPECT_EQ(db->indexNames(QStringLiteral("EngineKinds.db")), QStringList{QStringLiteral("SI_Note")});
+
     // Text to a number has no exact engine form: the row copy converts it.
     db->execute(QStringLiteral("UPDATE \"EngineCopy\" SET \"Amount\" = '$1,250.5' WHERE rowid = 1"));
     TableDef back = db->tableDef(QStringLiteral("EngineCopy.db"));

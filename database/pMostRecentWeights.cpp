@@ -18,6 +18,9 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Platform::TableStore;
 
@@ -103,15 +106,100 @@ std::optional<double> ReadLatestWeighingWeight(Database& db, const QString& anim
     return latestWeight(st, animalID);
 }
 
-MostRecentWeightWriter::MostRecentWeightWriter(Database& db)
+namespace {
+
+// Whether the engine keeps every value of the column as text, NULL or bytes (its affinity
+// is TEXT): a number written to it is stored as its text.
+bool keepsText(const Statement& st, int column)
+{
+    const QString type = st.declaredType(column).toUpper();
+    return !type.contains(QLatin1String("INT"))
+           && (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB"))
+               || type.contains(QLatin1String("TEXT")));
+}
+
+struct LatestWeighing {
+    qint64 rowId = 0;
+    int kind = 0; // of the date: 0 NULL, 1 text, 2 bytes
+    std::string date;
+    QVariant weight;
+};
+
+// The latest weighing of every key, as LatestWeighingSql finds it for the key: the key
+// matched exactly as text (a text key bound to it finds only text of the same bytes), the
+// dates in the engine's order of stored values (NULL, then text, then bytes; text and bytes
+// by their bytes), of one date the last row. False, with nothing read, when the weighings'
+// key or date could hold values that compare otherwise (numbers).
+bool readLatestWeighings(Database& db, std::unordered_map<std::string, LatestWeighing>& latest)
+{
+    Statement read(db, QStringLiteral("SELECT rowid, \"Animal ID\", \"Date_Weighed\", \"Weight\" FROM \"RateOfGain\""));
+    if (!keepsText(read, 1) || !keepsText(read, 2))
+        return false;
+    auto kindOf = [](Statement::ColumnType type) {
+        return type == Statement::ColumnType::Null ? 0 : type == Statement::ColumnType::Text ? 1 : 2;
+    };
+    std::string key;
+    while (read.step()) {
+        if (read.columnType(1) != Statement::ColumnType::Text)
+            continue;
+        const qint64 rowId = read.integer(0);
+        const int kind = kindOf(read.columnType(2));
+        const std::string_view date = kind == 0 ? std::string_view() : read.bytes(2);
+        key.assign(read.bytes(1));
+        auto [it, added] = latest.try_emplace(key);
+        LatestWeighing& l = it->second;
+        if (!added) {
+            // std::string_view compares as unsigned bytes, then by length: the engine's
+            // binary order.
+            const int order = kind != l.kind ? kind - l.kind : kind == 0 ? 0 : date.compare(l.date);
+            if (order < 0 || (order == 0 && rowId < l.rowId))
+                continue;
+        }
+        l.rowId = rowId;
+        l.kind = kind;
+        l.date.assign(date);
+        l.weight = read.value(3);
+    }
+    return true;
+}
+
+} // namespace
+
+struct MostRecentWeightWriter::LatestByKey {
+    std::unordered_map<std::string, LatestWeighing> latest;
+};
+
+MostRecentWeightWriter::MostRecentWeightWriter(Database& db, bool wholeHerd)
     : m_latest(db, LatestWeighingSql),
       m_update(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"))
-{}
+{
+    // A pass that fails leaves each animal to its own look-up, which tells its failure.
+    if (wholeHerd)
+        Platform::quietly("MostRecentWeightWriter", "each animal's weighings are looked up on their own", [&] {
+            auto byKey = std::make_unique<LatestByKey>();
+            if (readLatestWeighings(db, byKey->latest))
+                m_latestByKey = std::move(byKey);
+        });
+}
+
+MostRecentWeightWriter::~MostRecentWeightWriter() = default;
+
+std::optional<double> MostRecentWeightWriter::latestWeighing(const QString& animalID)
+{
+    if (!m_latestByKey)
+        return latestWeight(m_latest, animalID);
+    // An empty key is bound as NULL, which matches no weighing.
+    if (animalID.isEmpty())
+        return std::nullopt;
+    const QByteArray key = animalID.toUtf8();
+    const auto it = m_latestByKey->latest.find(std::string(key.constData(), size_t(key.size())));
+    return it == m_latestByKey->latest.end() ? std::nullopt : numberOf(it->second.weight);
+}
 
 void MostRecentWeightWriter::write(const MostRecentWeightRow& a)
 {
     const std::optional<double> weight =
-        ChooseMostRecentWeight(latestWeight(m_latest, a.animalID), a.birth, a.weaning, a.yearling);
+        ChooseMostRecentWeight(latestWeighing(a.animalID), a.birth, a.weaning, a.yearling);
     if (weight == a.stored)
         return;
     m_update.reset();

@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 namespace Platform::TableStore {
@@ -37,15 +38,23 @@ struct MostRecentWeightRow {
 
 // For runs over the herd, with its statements prepared once: works out an animal's most
 // recent weight and writes it by rowid where it differs from the stored one. write() throws
-// when the weighings cannot be read or the row cannot be written.
+// when the weighings cannot be read or the row cannot be written. wholeHerd: a run over
+// every animal, for which the weighings are read in one pass before the first write instead
+// of looked up animal by animal (the same latest weighing for each).
 class MostRecentWeightWriter {
 public:
-    explicit MostRecentWeightWriter(Platform::TableStore::Database& db);
+    explicit MostRecentWeightWriter(Platform::TableStore::Database& db, bool wholeHerd = false);
+    ~MostRecentWeightWriter();
     void write(const MostRecentWeightRow& animal);
 
 private:
+    std::optional<double> latestWeighing(const QString& animalID);
+
     Platform::TableStore::Statement m_latest;
     Platform::TableStore::Statement m_update;
+    // The latest weighing of each key, when the one pass was made.
+    struct LatestByKey;
+    std::unique_ptr<LatestByKey> m_latestByKey;
 };
 
 // Recomputes "Most Recent Weight" of the current row of Animals (a dataset on

@@ -171,7 +171,7 @@ bool FillMostRecentWeights(const QString& folder, QStringList& notes)
         // One transaction for the whole herd rather than one for each animal's row; an animal
         // that fails leaves the others written.
         RunKeepingWrites(db, [&] {
-            MostRecentWeightWriter writer(db);
+            MostRecentWeightWriter writer(db, true);
             for (const MostRecentWeightRow& a : animals) {
                 try {
                     writer.write(a);

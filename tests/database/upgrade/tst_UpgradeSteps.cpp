@@ -133,9 +133,11 @@ TEST_F(UpgradeFixture, MostRecentWeights)
 }
 
 // Each animal's most recent weight from its own latest weighing, with keys kept as text and
-// as older programs' integers: the key is matched exactly (not without case), the latest
-// date wins and of one day the weighing entered last; a latest weighing without a weight
-// falls back to the animal's own weights, one of 0 clears the weight.
+// as older programs' integers: the key is matched exactly (not without case, not with a
+// blank more, not kept as bytes), the latest date as the engine orders stored values wins
+// (an undated weighing first, text by its characters, bytes last) and of one day the
+// weighing entered last; a latest weighing without a weight falls back to the animal's own
+// weights, one of 0 clears the weight.
 class LatestWeighings : public UpgradeFixture {
 protected:
     void expectEachAnimalsLatestWeighing()
@@ -147,20 +149,27 @@ protected:
             "('A1', 'T1', NULL, NULL, NULL, 999), ('a1', 'T1b', 40, NULL, NULL, 999), "
             "('12', 'T2', NULL, NULL, NULL, 999), ('A3', 'T3', NULL, 250, NULL, 999), "
             "('A4', 'T4', 30, 260, 370, 999), ('A5', 'T5', 30, NULL, NULL, 999), "
-            "('A6', 'T6', NULL, NULL, NULL, NULL), ('A7', 'T7', NULL, NULL, NULL, 999)"));
+            "('A6', 'T6', NULL, NULL, NULL, NULL), ('A7', 'T7', NULL, NULL, NULL, 999), "
+            "('A8', 'U8', NULL, NULL, NULL, 999), ('A9', 'U9', NULL, NULL, NULL, 999), "
+            "('B1', 'V1', NULL, NULL, NULL, 999), ('B2', 'V2', NULL, NULL, NULL, 999)"));
         db.execute(QStringLiteral(
             "INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", \"Date_Weighed\", \"Weight\") VALUES "
             "(1, 'A1', '2021-01-01', 100), (2, 'A1', '2021-06-01', 150), (3, 'A1', '2021-03-01', 200), "
             "(4, '12', '2021-05-05', 210), (5, '12', '2021-05-05', 220), (6, '12', '2021-04-05', 230), "
             "(7, 'A3', '2020-01-01', 300), (8, 'A3', '2020-02-01', NULL), "
-            "(9, 'A5', '2020-02-01', 0), (10, 'A6', '2020-02-01', 123.456), (11, 'Z9', '2030-01-01', 5)"));
+            "(9, 'A5', '2020-02-01', 0), (10, 'A6', '2020-02-01', 123.456), (11, 'Z9', '2030-01-01', 5), "
+            "(12, 'A8', NULL, 111), (13, 'A8', '2019-01-01', 112), "
+            "(14, 'A9', '6/1/2021', 113), (15, 'A9', '2021-12-31', 114), "
+            "(16, 'B1', X'32303939', 115), (17, 'B1', '2099-01-01', 116), "
+            "(18, 'B2 ', '2021-01-01', 117), (19, X'4232', '2022-01-01', 118)"));
         QStringList notes;
         ASSERT_TRUE(FillMostRecentWeights(AddBackslash(m_herd), notes));
         EXPECT_TRUE(notes.isEmpty()) << notes;
         EXPECT_EQ(
             value(QStringLiteral("SELECT group_concat(\"Tag No\" || '=' || coalesce(\"Most Recent Weight\", '-'), ' ') "
                                  "FROM (SELECT * FROM \"LivestockData\" ORDER BY \"Tag No\")")),
-            QStringLiteral("T1=150.0 T1b=40.0 T2=220.0 T3=250.0 T4=370.0 T5=- T6=123.46 T7=-"));
+            QStringLiteral("T1=150.0 T1b=40.0 T2=220.0 T3=250.0 T4=370.0 T5=- T6=123.46 T7=- U8=112.0 U9=113.0 "
+                           "V1=115.0 V2=-"));
     }
 };
 

@@ -363,13 +363,15 @@ namespace {
 // A value into a snapshot's row; a row written again takes the later value.
 void putInSnapshot(FieldSnapshot& out, bool textual, size_t r, const QVariant& v)
 {
-    if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty())) {
+    // A text is taken as it is: QVariant::toString goes through the type system's conversion.
+    const QString* text = v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+    if (!v.isValid() || v.isNull() || (text && text->isEmpty())) {
         out.nulls[r] = 1;
         if (textual)
             out.texts[r] = QString();
     } else if (textual) {
         out.nulls[r] = 0;
-        out.texts[r] = v.toString();
+        out.texts[r] = text ? *text : v.toString();
     } else {
         bool ok = false;
         out.numbers[r] = numberOf(v, out.kind, &ok);

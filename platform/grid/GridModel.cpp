@@ -1126,6 +1126,55 @@ void GridModel::relayout()
     emit summariesUpdated();
 }
 
+bool GridModel::sortByLeadingText(const FieldSnapshot* first, const std::vector<QString>* folded, bool descending,
+                                  const std::function<int(int, int)>& compareKeys)
+{
+    // The first eight characters of each text of the first key, a byte each, in one number: two
+    // rows whose numbers differ sort by them, as their texts do (a shorter text's missing
+    // characters count as the lowest), and only rows with equal leading characters have their
+    // texts compared. A sort that compares texts alone reads a herd's texts all over memory at
+    // every step. Texts with a character past one byte in their first eight are sorted as before.
+    if (!folded || first->size() != int(m_sorted.size()))
+        return false;
+    constexpr qsizetype Lead = 8;
+    const int n = int(m_sorted.size());
+    struct Item {
+        quint64 lead;
+        int row;
+        bool null;
+    };
+    std::vector<Item> items(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r) {
+        const bool null = first->isNull(r);
+        quint64 lead = 0;
+        if (!null) {
+            const QString& text = (*folded)[size_t(r)];
+            const qsizetype size = std::min(Lead, text.size());
+            for (qsizetype i = 0; i < Lead; ++i) {
+                const char16_t c = i < size ? text.at(i).unicode() : 0;
+                if (c > 0xff)
+                    return false;
+                lead = (lead << 8) | c;
+            }
+        }
+        items[size_t(r)] = {lead, r, null};
+    }
+    // Nulls first, as compareRows has them; descending reverses the whole order but for the
+    // rows' own order among equal keys.
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.null != b.null)
+            return descending ? b.null : a.null;
+        if (a.lead != b.lead)
+            return descending ? a.lead > b.lead : a.lead < b.lead;
+        if (const int c = compareKeys(a.row, b.row))
+            return c < 0;
+        return a.row < b.row;
+    });
+    for (int i = 0; i < n; ++i)
+        m_sorted[size_t(i)] = items[size_t(i)].row;
+    return true;
+}
+
 void GridModel::sortAllRows(int n, std::unordered_map<int, FieldSnapshot>& keptKeys,
                             std::unordered_map<int, std::vector<QString>>& keptFolded)
 {
@@ -1213,7 +1262,15 @@ void GridModel::sortAllRows(int n, std::unordered_map<int, FieldSnapshot>& keptK
             return false;
         });
     };
-    if (inOrder == 0) {
+    if (inOrder == 0
+        && sortByLeadingText(keys.front().snapshot, keys.front().folded, keys.front().descending, [&](int a, int b) {
+               for (const Key& k : keys)
+                   if (const int c = compareOn(k, a, b))
+                       return c;
+               return 0;
+           })) {
+        // Sorted with the first key's leading characters in one number.
+    } else if (inOrder == 0) {
         sortRange(m_sorted.begin(), m_sorted.end(), 0);
     } else if (inOrder < keys.size()) {
         const auto sameLeading = [&](int a, int b) {

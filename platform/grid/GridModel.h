@@ -229,6 +229,11 @@ private:
     // are those given.
     void sortAllRows(int n, std::unordered_map<int, FieldSnapshot>& keptKeys,
                      std::unordered_map<int, std::vector<QString>>& keptFolded);
+    // Sorts m_sorted (every row) by the first key's leading characters and then compareKeys (every
+    // key, the sign of a against b), the rows' order among equals kept; false, with nothing done,
+    // when the first key is not a text of one-byte leading characters.
+    bool sortByLeadingText(const FieldSnapshot* first, const std::vector<QString>* folded, bool descending,
+                           const std::function<int(int, int)>& compareKeys);
     QString filterTextOf(int field, int row) const;
     // A row's text in a key index (from its snapshot), and the index brought up to date
     // after the row's key changed from oldKey.

@@ -23,6 +23,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <numeric>
 
 using namespace Platform;
 using GridTest::readDelimited;
@@ -95,6 +96,7 @@ private slots:
     void filterRowTypedPerColumn();
     void filterRowKeepsSnapshotsAndLayout();
     void keptOrderIsTheOrderOfAFreshSort();
+    void textsSortAsTheirWholeTextsDo();
     void columnAddedToAGridShowingRows();
     void enterMovesToTheNextCellOfAnEditableGrid();
     void checkColumnTogglesYAndN();
@@ -1062,6 +1064,58 @@ void DataGridTest::footerTextRunsOnOverEmptyCells()
     };
     for (const Case& c : cases)
         QVERIFY2(FooterSpans(c.cells) == c.spans, c.tag);
+}
+
+// Whatever their leading characters share, texts sort by the whole text without case, nulls
+// first, the next key and then the rows' own order deciding between equals; both ways round.
+void DataGridTest::textsSortAsTheirWholeTextsDo()
+{
+    const QVariant none;
+    struct Case {
+        const char* tag;
+        std::vector<QVariant> tags;
+    };
+    const Case cases[] = {
+        {"eight characters alike",
+         {"2019-0001A", "2019-0001", "2019-00010", "2019-0001a", "2019-0001", "2019-0000Z", "2019-000"}},
+        {"short, empty and none", {"B", "a", "", none, "AB", "b", "A", none, "ab"}},
+        {"accents within one byte",
+         {"\u00e9clair", "eclair", "\u00c9a", "Ezra", "a\u00ff", "b", "`\u00ff", "a", "\u00e9CLAIR", "f"}},
+        {"past one byte", {"\u03a9mega", "Zed", "\u00c4mma", "\u03c9MEGA", "amma", "zed"}},
+    };
+    for (const Case& c : cases)
+        for (SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+            MemoryRowSource source({{"Tag No", FieldKind::Text, true, {}}, {"Weight", FieldKind::Float, true, {}}});
+            std::vector<std::vector<QVariant>> rows;
+            for (size_t r = 0; r < c.tags.size(); ++r)
+                rows.push_back({c.tags[r], r % 3 == 0 ? none : QVariant(double(r % 2))});
+            source.setRows(rows);
+            GridModel model;
+            model.setSource(&source);
+            model.addColumn("Tag No");
+            model.addColumn("Weight");
+            model.columnByField("Tag No")->setSortOrder(order);
+            model.columnByField("Weight")->setSortOrder(SortOrder::Descending);
+
+            // The order by the keys' definitions, row by row.
+            std::vector<int> expected(rows.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            const auto text = [&](int r) { return rows[size_t(r)][0].toString(); };
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const bool na = text(a).isEmpty(), nb = text(b).isEmpty();
+                int t = na || nb ? int(nb) - int(na) : text(a).toCaseFolded().compare(text(b).toCaseFolded());
+                t = order == SortOrder::Descending ? -t : t;
+                if (t != 0)
+                    return t < 0;
+                const QVariant wa = rows[size_t(a)][1], wb = rows[size_t(b)][1];
+                if (wa.isNull() != wb.isNull())
+                    return wb.isNull(); // descending: none last
+                return !wa.isNull() && wa.toDouble() > wb.toDouble();
+            });
+            const QByteArray which =
+                QByteArray(c.tag) + (order == SortOrder::Ascending ? ", ascending" : ", descending");
+            QVERIFY2(model.viewOrder() == expected, which);
+        }
 }
 
 QTEST_MAIN(DataGridTest)

@@ -102,7 +102,7 @@ bool packNeeded(Database& db, const QStringList& verified, const QStringList& re
 
 } // namespace
 
-int PackTables(const QString& folder, const QStringList& tables, const QStringList& rebuiltLater)
+int PackTables(const QString& folder, const QStringList& tables, const QStringList& rebuiltLater, bool checkedWhole)
 {
     const QString heading = QStringLiteral("Error: cannot repair table: ");
     QString current = folder;
@@ -113,7 +113,9 @@ int PackTables(const QString& folder, const QStringList& tables, const QStringLi
         for (const QString& table : tables) {
             current = tablePath(folder, table);
             const QString stored = hasStore ? walk.db.storedTableName(table) : QString();
-            if (!stored.isEmpty()) {
+            if (!stored.isEmpty() && checkedWhole && listed(rebuiltLater, stored)) {
+                verified << stored; // found sound by the caller's check of the whole store
+            } else if (!stored.isEmpty()) {
                 try {
                     QString result = checkTable(walk.db, stored);
                     if (result != QLatin1String("ok")) {
@@ -179,7 +181,7 @@ int OptimizeDatabaseTables(const QString& folder)
     return OptimizeDatabaseTables(folder, {});
 }
 
-int OptimizeDatabaseTables(const QString& folder, const QStringList& rebuiltLater)
+int OptimizeDatabaseTables(const QString& folder, const QStringList& rebuiltLater, bool checkedWhole)
 {
     try {
         if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
@@ -191,7 +193,7 @@ int OptimizeDatabaseTables(const QString& folder, const QStringList& rebuiltLate
             tables = db.tables();
             db.close();
         }
-        bool failed = PackTables(folder, tables, rebuiltLater) < 2;
+        bool failed = PackTables(folder, tables, rebuiltLater, checkedWhole) < 2;
         // Re-indexing runs whatever packing gave; a table rebuilt later gets its indexes made
         // afresh by its rebuild.
         QStringList reindexed;

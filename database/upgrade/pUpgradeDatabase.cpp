@@ -130,7 +130,8 @@ bool UpgradeDatabase(const QString& description, const QString& databaseFolder, 
         CloseHerdDatabase();
 
         // Tables that the structure update rebuilds come out of it packed and re-indexed:
-        // the optimize leaves that work to it.
+        // the optimize leaves that work to it, and does not verify them again either: the
+        // backup has just checked the whole store (a damaged store makes no backup).
         QStringList rebuiltLater;
         try {
             rebuiltLater = TablesRebuiltByStructureUpdate(GetTblDefFolder(), folder);
@@ -138,7 +139,7 @@ bool UpgradeDatabase(const QString& description, const QString& databaseFolder, 
             Platform::loggedQuietly("UpgradeDatabase", "no table is taken as rebuilt later; each is optimized now");
             rebuiltLater.clear();
         }
-        if (OptimizeDatabaseTables(Upgrade::WithoutSeparator(folder), rebuiltLater) == OptimizeDone)
+        if (OptimizeDatabaseTables(Upgrade::WithoutSeparator(folder), rebuiltLater, true) == OptimizeDone)
             log.add(QStringLiteral("Successfully optimized the current database.  "));
         else
             ShowError(QStringLiteral("Error 104A: cannot optimize the tables.") + CRLF + ContactLine, kSource);

@@ -125,39 +125,44 @@ TEST_F(Optimize, TablesRebuiltLaterAreLeftToTheirRebuild)
     ASSERT_TRUE(CloseHerdDatabase());
     const QString pristine = path("Pristine");
     ASSERT_TRUE(QDir().rename(herd, pristine));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_TRUE(copyFolder(pristine, herd));
-        QStringList rebuiltLater;
-        qint64 freeBefore = 0;
-        {
+    // The same whether the tables rebuilt later are verified here or were found sound by
+    // the caller's check of the whole store.
+    for (const bool checkedWhole : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(checkedWhole ? "checked whole before" : "verified here");
+            ASSERT_TRUE(copyFolder(pristine, herd));
+            QStringList rebuiltLater;
+            qint64 freeBefore = 0;
+            {
+                ts::Database db(ts::Session::instance(), QString(), herd);
+                db.execute("CREATE TABLE scratch (b BLOB)");
+                db.execute(
+                    QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                                   "INSERT INTO scratch SELECT randomblob(500) FROM n")
+                        .arg(c.scratchRows));
+                db.execute("DROP TABLE scratch");
+                freeBefore = db.scalar("PRAGMA freelist_count").toLongLong();
+                for (const QString& table : db.tables())
+                    if (table != QLatin1String(c.keptAsItIs))
+                        rebuiltLater << table;
+                db.close();
+                ts::Session::instance().closeFolder(herd);
+            }
+            ASSERT_GT(freeBefore, 0);
+            const QStringList before = tableContents(herd);
+
+            EXPECT_EQ(OptimizeDatabaseTables(herd, rebuiltLater, checkedWhole), OptimizeDone);
+
+            EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+            EXPECT_EQ(tableContents(herd), before);
+            EXPECT_EQ(integrity(herd), "ok");
             ts::Database db(ts::Session::instance(), QString(), herd);
-            db.execute("CREATE TABLE scratch (b BLOB)");
-            db.execute(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
-                                      "INSERT INTO scratch SELECT randomblob(500) FROM n")
-                           .arg(c.scratchRows));
-            db.execute("DROP TABLE scratch");
-            freeBefore = db.scalar("PRAGMA freelist_count").toLongLong();
-            for (const QString& table : db.tables())
-                if (table != QLatin1String(c.keptAsItIs))
-                    rebuiltLater << table;
+            EXPECT_EQ(db.scalar("PRAGMA freelist_count").toLongLong(), c.packed ? 0 : freeBefore);
             db.close();
             ts::Session::instance().closeFolder(herd);
+            ASSERT_TRUE(QDir(herd).removeRecursively());
         }
-        ASSERT_GT(freeBefore, 0);
-        const QStringList before = tableContents(herd);
-
-        EXPECT_EQ(OptimizeDatabaseTables(herd, rebuiltLater), OptimizeDone);
-
-        EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
-        EXPECT_EQ(tableContents(herd), before);
-        EXPECT_EQ(integrity(herd), "ok");
-        ts::Database db(ts::Session::instance(), QString(), herd);
-        EXPECT_EQ(db.scalar("PRAGMA freelist_count").toLongLong(), c.packed ? 0 : freeBefore);
-        db.close();
-        ts::Session::instance().closeFolder(herd);
-        ASSERT_TRUE(QDir(herd).removeRecursively());
-    }
 }
 
 TEST_F(Optimize, ABrokenTableRebuiltLaterIsStillFound)

@@ -180,6 +180,42 @@ TEST_F(UpgradeFixture, AFailedStepLeavesTheDatabaseAsItWas)
     }
 }
 
+// A store damaged in a table the structure update rebuilds makes no backup: the upgrade
+// stops there, before the optimize or anything else works on it.
+TEST_F(UpgradeFixture, ADamagedStoreStopsTheUpgradeAtItsBackup)
+{
+    olderShape();
+    olderAnimals();
+    const qint64 root = value(QStringLiteral("SELECT rootpage FROM sqlite_master WHERE type = 'table' AND "
+                                             "name = 'RateOfGain'"))
+                            .toLongLong();
+    const qint64 pageSize = value(QStringLiteral("PRAGMA page_size")).toLongLong();
+    ASSERT_GT(root, 1);
+    Session::instance().closeAll();
+    {
+        QFile store(m_herd + QStringLiteral("/Tables.sqlite"));
+        ASSERT_TRUE(store.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(store.seek((root - 1) * pageSize));
+        store.write(QByteArray(16, '\x7f'));
+    }
+    const QByteArray damaged = [&] {
+        QFile store(m_herd + QStringLiteral("/Tables.sqlite"));
+        return store.open(QIODevice::ReadOnly) ? store.readAll() : QByteArray();
+    }();
+
+    EXPECT_FALSE(UpgradeDatabase(QStringLiteral("Older Herd"), m_herd, true));
+    ASSERT_FALSE(m_messages.errors().isEmpty());
+    EXPECT_TRUE(m_messages.errors().last().startsWith(
+        QStringLiteral("Error 100: cannot backup the current database before upgrade.")))
+        << m_messages.errors();
+    Session::instance().closeAll();
+    QFile store(m_herd + QStringLiteral("/Tables.sqlite"));
+    ASSERT_TRUE(store.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(store.readAll() == damaged) << "the store is left as it was";
+    EXPECT_TRUE(DatabaseNeedsUpdate(infoFile()));
+    EXPECT_FALSE(QFileInfo::exists(logFile()));
+}
+
 // A database the program creates needs nothing from the upgrade but the info file; the
 // one opened after a failed upgrade is not opened.
 TEST_F(UpgradeFixture, OpeningRunsTheUpgrade)

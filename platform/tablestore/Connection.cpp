@@ -63,6 +63,26 @@ void foldCase(sqlite3_context* ctx, int, sqlite3_value** argv)
 // The day of a stored value as a date field reads it, "yyyy-MM-dd"; NULL when it gives none.
 void storedDay(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
+    // A date as the store keeps it, of a real day, is its own day: given back as it is,
+    // without the conversions of the general reading (a whole herd's dates go through here).
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_bytes(argv[0]) == 10) {
+        const unsigned char* t = sqlite3_value_text(argv[0]);
+        int parts[3] = {0, 0, 0};
+        bool digits = true;
+        for (int i = 0, part = 0; i < 10 && digits; ++i) {
+            if (i == 4 || i == 7) {
+                digits = t[i] == '-';
+                ++part;
+                continue;
+            }
+            digits = t[i] >= '0' && t[i] <= '9';
+            parts[part] = parts[part] * 10 + (t[i] - '0');
+        }
+        if (digits && QDate(parts[0], parts[1], parts[2]).isValid()) {
+            sqlite3_result_value(ctx, argv[0]);
+            return;
+        }
+    }
     const std::optional<QString> text = textArgument(ctx, argv[0]);
     if (!text)
         return;

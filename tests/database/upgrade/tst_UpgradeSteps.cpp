@@ -238,7 +238,8 @@ TEST_F(UpgradeFixture, AListThatCannotBeFilledFailsTheStep)
 // The defaults to the new fields give every animal what the record rule gives it when the
 // animal is edited and saved (SetDerivedFields), value by value, an animal marked dead
 // staying dead: texts of spaces alone, sexes in other spellings, dates in the other forms
-// the store reads and dates it cannot read, a gestation period kept as a fraction.
+// the store reads and dates it cannot read (stored ones of no real day among them), a
+// gestation period kept as a fraction.
 TEST_F(UpgradeFixture, NewFieldDefaultsAreTheRecordRulesValues)
 {
     const QString columns = QStringLiteral(
@@ -323,6 +324,9 @@ TEST_F(UpgradeFixture, NewFieldDefaultsAreTheRecordRulesValues)
          null,  null,  null, null, 283,  "2020-06-01", null, "2021-01-01", null, null, null, null},
         {"A15", "T15", "X", null, null, "Yes", null, null, null, null, null, "02/29/2020",
          null,  null,  2,   null, null, null,  null, null, null, null, null, null},
+        {"A16", "T16",        "F",  null,         null,         null, "2020-02-29", null,
+         null,  null,         null, "0999-12-31", null,         null, null,         "2021-13-01",
+         283,   "2021-00-10", 60,   null,         "2019-02-29", null, "9999-12-31", null},
     };
     QStringList marks;
     for (int i = 0; i < 24; ++i)

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <numeric>
@@ -437,7 +438,26 @@ void GridModel::updateKeyIndex(const QString& fieldName, int row, const QString&
 
 quint32 GridModel::KeyIndex::hashOf(const QString& key)
 {
-    return quint32(qHash(key, QHashSeed::globalSeed()));
+    // Four characters at a time, each step mixed as a 64-bit hash finalizer mixes: keys are the
+    // program's own (tag numbers, animal keys), and Qt's hash of strings costs more than the rest
+    // of a look-up. Equal texts hash alike (a null text as an empty one).
+    const QChar* p = key.constData();
+    qsizetype left = key.size();
+    quint64 h = 0x9e3779b97f4a7c15ULL ^ quint64(left);
+    const auto mix = [&h](quint64 w) {
+        h = (h ^ w) * 0xff51afd7ed558ccdULL;
+        h ^= h >> 32;
+    };
+    for (; left >= 4; left -= 4, p += 4) {
+        quint64 w;
+        std::memcpy(&w, p, sizeof w);
+        mix(w);
+    }
+    quint64 w = 0;
+    std::memcpy(&w, p, size_t(left) * sizeof(QChar));
+    mix(w);
+    h *= 0xc4ceb9fe1a85ec53ULL;
+    return quint32(h ^ (h >> 29) ^ (h >> 47));
 }
 
 qsizetype GridModel::KeyIndex::find(const QString& key, quint32 hash) const
@@ -462,21 +482,33 @@ int GridModel::KeyIndex::value(const QString& key, int fallback) const
 
 void GridModel::KeyIndex::insert(const QString& key, int row)
 {
-    const quint32 hash = hashOf(key);
-    if (const qsizetype b = find(key, hash); b >= 0) {
-        m_rows[size_t(m_buckets[size_t(b)].slot)] = row;
-        return;
-    }
     // Slots of removed keys are dropped once they are as many as the keys in use.
     if (2 * (m_used + 1) > qsizetype(m_buckets.size()) || m_rows.size() > 2 * size_t(m_count) + 64)
         rehash(m_count + 1);
+    // One walk finds the key or, past its last bucket, where it goes (a removed key's bucket first).
+    const quint32 hash = hashOf(key);
     const size_t mask = m_buckets.size() - 1;
-    size_t b = hash & mask;
-    while (m_buckets[b].slot >= 0)
-        b = (b + 1) & mask;
-    if (m_buckets[b].slot == Empty)
-        ++m_used;
-    m_buckets[b] = {hash, int(m_rows.size())};
+    size_t free = m_buckets.size();
+    for (size_t b = hash & mask;; b = (b + 1) & mask) {
+        Bucket& bucket = m_buckets[b];
+        if (bucket.slot == Removed) {
+            if (free == m_buckets.size())
+                free = b;
+            continue;
+        }
+        if (bucket.slot == Empty) {
+            if (free == m_buckets.size()) {
+                free = b;
+                ++m_used;
+            }
+            break;
+        }
+        if (bucket.hash == hash && m_keys[size_t(bucket.slot)] == key) {
+            m_rows[size_t(bucket.slot)] = row;
+            return;
+        }
+    }
+    m_buckets[free] = {hash, int(m_rows.size())};
     m_keys.push_back(key);
     m_rows.push_back(row);
     ++m_count;

@@ -207,13 +207,18 @@ void DataSet::open()
         fetchSql_ = QStringLiteral("SELECT %1 FROM %2 WHERE rowid = ?").arg(cols.join(QStringLiteral(", ")), source_);
         current_.assign(columns_.size(), QVariant());
         state_ = State::Browse;
-        rebuildRows();
+        QVariantList params;
+        if (rowsCanWait() && whereSql(params).isEmpty()) {
+            readRowsLater(0);
+        } else {
+            rebuildRows();
+            pos_ = rows_.empty() ? -1 : 0;
+        }
     }
     db->registerDataSet(this);
     registeredWith_ = db;
-    pos_ = rows_.empty() ? -1 : 0;
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = pos_ < 0;
     loaded_ = false;
     computeCalcFields();
     emitChange(Change::Reset, pos_);
@@ -291,9 +296,21 @@ void DataSet::refresh()
 {
     requireActive("refresh the dataset");
     checkBrowseMode();
+    if (rows_.pending() && rowsCanWait() && readRowsLater(pendingCurrent_)) {
+        loaded_ = false;
+        eof_ = bof_ = pos_ < 0;
+        computeCalcFields();
+        emitChange(Change::Reset, pos_);
+        return;
+    }
+    // Rows left for later are read here, as they are now: they need no second reading.
+    const bool readNow = rows_.pending();
+    if (readNow)
+        readPendingRows();
     const qint64 keep = pos_ >= 0 && pos_ < int(rows_.size()) ? rows_[pos_] : 0;
     const int oldPos = pos_;
-    rebuildRows();
+    if (!readNow)
+        rebuildRows();
     int p = keep ? positionOf(keep) : -1;
     if (p < 0)
         p = rows_.empty() ? -1 : std::clamp(oldPos, 0, int(rows_.size()) - 1);
@@ -544,6 +561,76 @@ void DataSet::rebuildRows()
     loaded_ = false;
 }
 
+bool DataSet::readRowsLater(qint64 keep)
+{
+    QVariantList params;
+    const QString where = whereSql(params);
+    qint64 current = 0;
+    {
+        Statement& first = cachedStatement(
+            QStringLiteral("SELECT rowid FROM %1%2 ORDER BY %3 LIMIT 1")
+                .arg(source_, where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where, orderBySql()));
+        first.bindAll(params);
+        const StatementReset resetAtEnd(first);
+        if (first.step())
+            current = first.integer(0);
+    }
+    if (keep && current && keep != current) {
+        // Kept when it still passes, and then not first: its place needs the rows.
+        Statement& there =
+            cachedStatement(QStringLiteral("SELECT rowid FROM %1 WHERE rowid = ?%2")
+                                .arg(source_, where.isEmpty() ? QString() : QStringLiteral(" AND (%1)").arg(where)));
+        QVariantList all{keep};
+        all << params;
+        there.bindAll(all);
+        const StatementReset resetAtEnd(there);
+        if (there.step())
+            return false;
+    }
+    rows_.clear();
+    rowCache_.clear();
+    if (current) {
+        rows_.setPending();
+        pendingCurrent_ = current;
+        pos_ = 0;
+    } else {
+        pendingCurrent_ = 0;
+        pos_ = -1;
+    }
+    return true;
+}
+
+void DataSet::readPendingRows() const
+{
+    auto* self = const_cast<DataSet*>(this);
+    const qint64 current = pendingCurrent_;
+    const bool wasLoaded = loaded_;
+    {
+        // A failed read leaves the rows to be read at the next use.
+        const Platform::TidyOnFailure again("DataSet::readPendingRows", [&] { self->rows_.setPending(); });
+        self->rebuildRows();
+    }
+    self->pendingCurrent_ = 0;
+    const int p = positionOf(current);
+    if (p >= 0) {
+        self->pos_ = p;
+        loaded_ = wasLoaded;
+    } else {
+        // The current record went meanwhile: the first row is current, as after a refresh.
+        self->pos_ = rows_.empty() ? -1 : 0;
+        self->bof_ = true;
+        self->eof_ = rows_.empty();
+        loaded_ = false;
+    }
+}
+
+qint64 DataSet::currentRowId() const
+{
+    if (rows_.pending())
+        return pendingCurrent_;
+    return pos_ >= 0 && pos_ < int(rows_.size()) ? rows_[size_t(pos_)] : 0;
+}
+
 int DataSet::positionOf(qint64 rowId) const
 {
     auto it = std::find(rows_.begin(), rows_.end(), rowId);
@@ -698,9 +785,9 @@ void DataSet::loadCurrent() const
         return;
     current_.assign(columns_.size(), QVariant());
     loaded_ = true;
-    if (pos_ < 0 || pos_ >= int(rows_.size()))
+    const qint64 id = currentRowId();
+    if (!id)
         return;
-    const qint64 id = rows_[pos_];
     auto cached = rowCache_.find(id);
     if (cached != rowCache_.end()) {
         current_ = cached->second;
@@ -874,6 +961,9 @@ void DataSet::beginInsert(const char* op, bool atEnd)
     if (!canModify())
         usageError(what, QStringLiteral("the dataset %1 is read-only").arg(name()));
     fireEvent(beforeInsert);
+    // The new record's place is found among rows read before it is written.
+    if (rows_.pending())
+        readPendingRows();
     buffer_.assign(columns_.size(), QVariant());
     modified_.assign(columns_.size(), 0);
     insertPos_ = atEnd ? int(rows_.size()) : std::max(pos_, 0);
@@ -1614,9 +1704,9 @@ int DataSet::rowOf(const Bookmark& b) const
 
 Bookmark DataSet::bookmark() const
 {
-    if (state_ == State::Inactive || pos_ < 0 || pos_ >= int(rows_.size()))
+    if (state_ == State::Inactive)
         return {};
-    return {rows_[pos_]};
+    return {currentRowId()};
 }
 
 bool DataSet::gotoBookmark(const Bookmark& b)
@@ -1780,6 +1870,8 @@ bool DataSet::locate(const QString& fields, const QVariantList& values, LocateOp
 
 bool DataSet::locateNext(const QString& fields, const QVariantList& values, LocateOption options)
 {
+    if (rows_.pending())
+        readPendingRows(); // the current record's place among the rows of now
     return locateFrom(pos_ + 1, fields, values, options);
 }
 
@@ -1869,10 +1961,14 @@ void DataSet::setFilterCaseInsensitive(bool on)
 
 void DataSet::applyFilterChange()
 {
-    rebuildRows();
-    pos_ = rows_.empty() ? -1 : 0;
+    if (rows_.pending() && rowsCanWait()) {
+        readRowsLater(0);
+    } else {
+        rebuildRows();
+        pos_ = rows_.empty() ? -1 : 0;
+    }
     bof_ = true;
-    eof_ = rows_.empty();
+    eof_ = pos_ < 0;
     loaded_ = false;
     computeCalcFields();
     emitChange(Change::Reset, pos_);

@@ -110,7 +110,8 @@ public:
     bool eof() const;
     bool bof() const;
     int recordCount() const; // rows in the current order and filter (an unposted insert excluded)
-    bool isEmpty() const { return recordCount() == 0 && state_ != State::Insert; }
+    // Rows left to be read at first use are known to be there: this reads none of them.
+    bool isEmpty() const { return !rows_.pending() && recordCount() == 0 && state_ != State::Insert; }
     // While inserting: the position at which the unposted record shows (grids draw it
     // there and shift the stored rows below it by one); -1 otherwise.
     int insertRow() const { return state_ == State::Insert ? insertPos_ : -1; }
@@ -267,7 +268,60 @@ protected:
     // collation does: the rows are then ordered here, from one reading of those columns,
     // instead of by the engine's sorter (a query's kept rows, see Query::setRowOrder).
     std::vector<int> orderColumns_;
-    std::vector<qint64> rows_; // row ids in order and filter
+    // Row ids in order and filter. A table's open leaves them to be read when first asked
+    // for (a herd's animals tables are opened at start-up and many are not shown at once);
+    // every use reads them first, so they read as if read at that moment.
+    class RowIds {
+    public:
+        explicit RowIds(const DataSet& owner) : owner_(owner) {}
+        bool pending() const { return pending_; }
+        void setPending()
+        {
+            ids_.clear();
+            pending_ = true;
+        }
+        size_t size() const { return ids().size(); }
+        bool empty() const { return ids().empty(); }
+        qint64 operator[](size_t i) const { return ids()[i]; }
+        qint64& operator[](size_t i) { return ids()[i]; }
+        std::vector<qint64>::const_iterator begin() const { return ids().begin(); }
+        std::vector<qint64>::const_iterator end() const { return ids().end(); }
+        std::vector<qint64>::iterator begin() { return ids().begin(); }
+        std::vector<qint64>::iterator end() { return ids().end(); }
+        void clear()
+        {
+            pending_ = false;
+            ids_.clear();
+        }
+        void push_back(qint64 id) { ids().push_back(id); }
+        void resize(size_t n) { ids().resize(n); }
+        std::vector<qint64>::iterator insert(std::vector<qint64>::iterator at, qint64 id)
+        {
+            return ids().insert(at, id);
+        }
+        std::vector<qint64>::iterator erase(std::vector<qint64>::iterator at) { return ids().erase(at); }
+
+    private:
+        const std::vector<qint64>& ids() const
+        {
+            if (pending_)
+                owner_.readPendingRows();
+            return ids_;
+        }
+        std::vector<qint64>& ids()
+        {
+            if (pending_)
+                owner_.readPendingRows();
+            return ids_;
+        }
+        const DataSet& owner_;
+        std::vector<qint64> ids_;
+        bool pending_ = false;
+    };
+    RowIds rows_{*this};
+    // Whether the rows may be left to be read at first use: no condition of the dataset's own
+    // (master, range) that must be worked out when they are read.
+    virtual bool rowsCanWait() const { return false; }
     bool readOnly_ = false;
 
 private:
@@ -295,6 +349,15 @@ private:
     QString whereSql(QVariantList& params) const;
     bool locateFrom(int start, const QString& fields, const QVariantList& values, LocateOption o);
     int positionOf(qint64 rowId) const;
+    // Leaves the rows to be read at first use, finding now only whether there are any and the
+    // current record: the first row, or keep when it still passes and is first. The position
+    // is 0, or -1 without rows. False, nothing changed, when keep passes but is not first (its
+    // place needs the rows).
+    bool readRowsLater(qint64 keep);
+    // Reads the rows left for later; the current record keeps its place among them.
+    void readPendingRows() const;
+    // The current record's row id, 0 when none.
+    qint64 currentRowId() const;
     // Every row's value of a lookup field, from one reading of the list when that is cheaper.
     void readLookupColumn(const Field& f, const std::function<void(int row, const QVariant& value)>& take) const;
     // Each text key's result in this dataset's rows: the first row of the key in the order.
@@ -315,7 +378,8 @@ private:
     Session* session_ = nullptr;
     int tag_ = 0;
     State state_ = State::Inactive;
-    int pos_ = -1; // current position in rows_
+    int pos_ = -1;              // current position in rows_
+    qint64 pendingCurrent_ = 0; // the current record while the rows are left for later
     bool eof_ = true, bof_ = true;
     // current record
     mutable bool loaded_ = false;

@@ -239,7 +239,7 @@ void Table::updateMasterCondition()
         return;
     const QStringList masters = IndexDef::splitFields(masterFields_);
     const QStringList details = detailFields();
-    if (!master_->isActive() || (master_->recordCount() == 0 && master_->state() != State::Insert)) {
+    if (!master_->isActive() || master_->isEmpty()) {
         baseWhere_ = QStringLiteral("0");
         lastMasterValues_.clear();
         return;
@@ -289,7 +289,7 @@ void Table::masterChanged()
     // Re-read only when the master's link values changed.
     const QStringList masters = IndexDef::splitFields(masterFields_);
     QVariantList now;
-    bool masterHasRows = master_->isActive() && (master_->recordCount() > 0 || master_->state() == State::Insert);
+    const bool masterHasRows = master_->isActive() && !master_->isEmpty();
     if (masterHasRows)
         for (const QString& m : masters)
             now << master_->fieldByName(m).value();

@@ -52,6 +52,7 @@ protected:
     void assignMasterValues() override;
     QStringList keyFieldsForPosting() const override;
     void rebuildRows() override;
+    bool rowsCanWait() const override { return !master_ && rangeFields_.isEmpty(); }
     void masterChanged() override;
     void masterGone() override;
 

@@ -584,6 +584,7 @@ void DataSetRowSourceTest::failedReadsAreLoggedOncePerKind()
         TS::Table gone("VRK_Test", "LivestockData.DB");
         gone.setSession(m_session.get());
         gone.open();
+        QVERIFY(gone.recordCount() > 0); // its rows read while the table is there
         DataSetRowSource source(&gone);
         m_session->database("VRK_Test").execute("ALTER TABLE \"LivestockData\" RENAME TO \"Gone\"");
         const int tag = source.fieldIndex("Tag No");

@@ -832,3 +832,145 @@ TEST_F(HerdFixture, APostedRecordSitsWhereARefreshPutsIt)
     EXPECT_EQ(column(*t, "Tag No"), taken);
     EXPECT_FALSE(t->locateFresh(QStringLiteral("Animal ID"), {QStringLiteral("none")}));
 }
+
+// An open table reads its row ids when first asked for. Until then the current record is the
+// first row; when they are read they are the rows of that moment in the table's order, and the
+// current record keeps its place among them as a refresh keeps it.
+TEST_F(HerdFixture, RowsReadAtTheirFirstUseAreTheRowsOfThatMoment)
+{
+    const QString animals = QStringLiteral("\"LivestockData\"");
+    struct Case {
+        const char* what;
+        QString meanwhile; // a statement run after the open, before the rows are read
+        bool fieldFirst;   // the current record's tag read before the rows
+        QStringList tags;  // the rows then, in order
+        int recNo;
+    };
+    const Case cases[] = {
+        {"nothing written", QString(), true, {"Blue 3", "Blue 4", "Red 1", "red 2"}, 0},
+        {"a row before the current one",
+         QStringLiteral("INSERT INTO %1 (\"Animal ID\", \"Tag No\") VALUES "
+                        "('00010000000009', 'Amber 9')"),
+         true,
+         {"Amber 9", "Blue 3", "Blue 4", "Red 1", "red 2"},
+         1},
+        {"a row before, the record not read",
+         QStringLiteral("INSERT INTO %1 (\"Animal ID\", \"Tag No\") VALUES "
+                        "('00010000000009', 'Amber 9')"),
+         false,
+         {"Amber 9", "Blue 3", "Blue 4", "Red 1", "red 2"},
+         1},
+        {"the current record deleted",
+         QStringLiteral("DELETE FROM %1 WHERE \"Tag No\" = 'Blue 3'"),
+         true,
+         {"Blue 4", "Red 1", "red 2"},
+         0},
+        {"every row deleted", QStringLiteral("DELETE FROM %1"), true, {}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto rollback = [&] { db->execute(QStringLiteral("ROLLBACK")); };
+        db->execute(QStringLiteral("BEGIN"));
+        auto t = table(QStringLiteral("LivestockData.DB"));
+        t->setIndexName(QStringLiteral("SI_TagNo"));
+        t->open();
+        EXPECT_EQ(t->recNo(), 0);
+        EXPECT_FALSE(t->isEmpty());
+        EXPECT_FALSE(t->eof());
+        if (c.fieldFirst) {
+            EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("Blue 3"));
+        }
+        if (!c.meanwhile.isEmpty())
+            db->execute(c.meanwhile.arg(animals));
+        ASSERT_EQ(t->recordCount(), c.tags.size());
+        const int tag = t->fieldByName(QStringLiteral("Tag No")).index();
+        QStringList read;
+        for (int r = 0; r < t->recordCount(); ++r)
+            read << t->valueAt(r, tag).toString();
+        EXPECT_EQ(read, c.tags);
+        EXPECT_EQ(t->recNo(), c.recNo);
+        EXPECT_EQ(t->eof(), c.tags.isEmpty());
+        if (!c.tags.isEmpty()) {
+            EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), c.tags[c.recNo]);
+        }
+        EXPECT_EQ(column(*t, "Tag No"), c.tags);
+        t.reset();
+        rollback();
+    }
+}
+
+// What a table is asked for before its rows are read gives what it gave with them read at
+// the open: an order or filter changed, a detail following it, an insert and a delete.
+TEST_F(HerdFixture, ATableNotYetReadAnswersAsOneReadAtTheOpen)
+{
+    {
+        SCOPED_TRACE("order changed: the current record kept");
+        auto t = table(QStringLiteral("LivestockData.DB"));
+        t->setIndexName(QStringLiteral("SI_TagNo"));
+        t->open();
+        t->setIndexName(QStringLiteral("SI_DamID"));
+        EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("Blue 3"));
+        EXPECT_EQ(t->recNo(), 2);
+        EXPECT_EQ(column(*t, "Tag No"), (QStringList{"Red 1", "red 2", "Blue 3", "Blue 4"}));
+    }
+    {
+        SCOPED_TRACE("filter: the first row that passes");
+        auto t = table(QStringLiteral("LivestockData.DB"));
+        t->setIndexName(QStringLiteral("SI_TagNo"));
+        t->open();
+        t->setFilter(QStringLiteral("[Sex] = 'M' or [Sex] = 'S'"));
+        t->setFiltered(true);
+        EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("Blue 4"));
+        EXPECT_EQ(column(*t, "Tag No"), (QStringList{"Blue 4", "red 2"}));
+        t->setFilter(QStringLiteral("[Sex] = 'X'"));
+        EXPECT_TRUE(t->isEmpty());
+        EXPECT_TRUE(t->eof());
+        EXPECT_EQ(t->recNo(), -1);
+    }
+    {
+        SCOPED_TRACE("a detail follows the first animal");
+        auto a = table(QStringLiteral("LivestockData.DB"));
+        auto med = table(QStringLiteral("MedicalRecords.DB"));
+        a->setIndexName(QStringLiteral("SI_TagNo"));
+        med->setIndexName(QStringLiteral("SI_AnimalID"));
+        med->setMasterSource(a.get());
+        med->setMasterFields(QStringLiteral("Animal ID"));
+        a->open();
+        med->open();
+        EXPECT_EQ(column(*med, "Medicine"), QStringList{"Scour guard"});
+        a->next();
+        EXPECT_EQ(a->fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("Blue 4"));
+        EXPECT_TRUE(med->isEmpty());
+    }
+    {
+        SCOPED_TRACE("an insert right after the open, at the end and at the current record");
+        auto t = table(QStringLiteral("LivestockData.DB"));
+        t->setIndexName(QStringLiteral("SI_TagNo"));
+        t->open();
+        t->append();
+        t->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000007"));
+        t->setValue(QStringLiteral("Tag No"), QStringLiteral("Black 7"));
+        t->post();
+        EXPECT_EQ(t->recNo(), 0);
+        EXPECT_EQ(column(*t, "Tag No"), (QStringList{"Black 7", "Blue 3", "Blue 4", "Red 1", "red 2"}));
+        auto u = table(QStringLiteral("LivestockData.DB"));
+        u->setIndexName(QStringLiteral("SI_TagNo"));
+        u->open();
+        u->insert();
+        u->setValue(QStringLiteral("Animal ID"), QStringLiteral("00010000000008"));
+        u->setValue(QStringLiteral("Tag No"), QStringLiteral("Blue 8"));
+        u->post();
+        EXPECT_EQ(u->recNo(), 3);
+        EXPECT_EQ(column(*u, "Tag No"), (QStringList{"Black 7", "Blue 3", "Blue 4", "Blue 8", "Red 1", "red 2"}));
+        u->deleteRecord();
+    }
+    {
+        SCOPED_TRACE("a delete right after the open: the animal added above");
+        auto t = table(QStringLiteral("LivestockData.DB"));
+        t->setIndexName(QStringLiteral("SI_TagNo"));
+        t->open();
+        t->deleteRecord();
+        EXPECT_EQ(t->fieldByName(QStringLiteral("Tag No")).asString(), QStringLiteral("Blue 3"));
+        EXPECT_EQ(column(*t, "Tag No"), (QStringList{"Blue 3", "Blue 4", "Red 1", "red 2"}));
+    }
+}

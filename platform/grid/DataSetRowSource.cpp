@@ -130,6 +130,19 @@ QVariant DataSetRowSource::value(int row, int field) const
     }
 }
 
+void DataSetRowSource::readRow(int row) const
+{
+    if (!m_dataSet || !m_dataSet->isActive())
+        return;
+    try {
+        const int stored = storedRow(row);
+        if (stored >= 0)
+            m_dataSet->readRowAt(stored);
+    } catch (...) {
+        m_cellReads.note();
+    }
+}
+
 QString DataSetRowSource::displayText(int row, int field) const
 {
     if (!m_dataSet || !m_dataSet->isActive())

@@ -35,6 +35,7 @@ public:
     int fieldTextSize(int field) const override;
     QVariant value(int row, int field) const override;
     QString displayText(int row, int field) const override;
+    void readRow(int row) const override;
     QString displayTextOf(int field, const QVariant& value) const override;
     // Moves to the row, puts the dataset in edit and sets the field; the edit is
     // posted when the user leaves the record (or by the screen's Save).

@@ -366,6 +366,7 @@ void GridModel::onSourceRowChanged(int row)
         std::vector<std::pair<QString, QString>> oldKeys;
         for (auto it = m_keyIndex.begin(); it != m_keyIndex.end(); ++it)
             oldKeys.push_back({it.key(), keyTextOf(it.key(), row)});
+        m_source->readRow(row);
         storeRowValues(row, false);
         for (const auto& [fieldName, oldKey] : oldKeys)
             updateKeyIndex(fieldName, row, oldKey);
@@ -728,6 +729,7 @@ void GridModel::onSourceRowInserted(int row)
         return;
     }
     renumberRows(-1, row);
+    m_source->readRow(row);
     storeRowValues(row, true);
     // Key indexes keep the first row of each key; the new row may come before it.
     for (auto it = m_keyIndex.begin(); it != m_keyIndex.end(); ++it)
@@ -780,6 +782,7 @@ void GridModel::onSourceRowMoved(int from, int to)
     for (auto it = m_keyIndex.begin(); it != m_keyIndex.end(); ++it)
         oldKeys.push_back({it.key(), keyTextOf(it.key(), to)});
     const bool sortedValid = m_sortedValid;
+    m_source->readRow(to);
     storeRowValues(to, false);
     for (const auto& [fieldName, oldKey] : oldKeys)
         updateKeyIndex(fieldName, to, oldKey);

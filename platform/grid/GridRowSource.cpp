@@ -24,6 +24,8 @@ int GridRowSource::fieldTextSize(int) const
     return 0;
 }
 
+void GridRowSource::readRow(int) const {}
+
 QString GridRowSource::displayText(int row, int field) const
 {
     return displayTextOf(field, value(row, field));

@@ -33,6 +33,9 @@ public:
     virtual int fieldTextSize(int field) const;
 
     virtual QVariant value(int row, int field) const = 0;
+    // The grid is about to read every field of this one row (a row that came in, moved or
+    // changed): a source that reads rows in windows for painting reads this one alone.
+    virtual void readRow(int row) const;
     // The field's own display text; by default the plain text of its value.
     virtual QString displayText(int row, int field) const;
     // The text the field shows for a value of it (what displayText gives for a row

@@ -1374,6 +1374,13 @@ QVariant DataSet::valueAt(int row, int fieldIndex) const
     return {};
 }
 
+void DataSet::readRowAt(int row) const
+{
+    if (state_ == State::Inactive || row < 0 || row >= int(rows_.size()))
+        return;
+    rowValues(rows_[size_t(row)]);
+}
+
 void DataSet::prefetchFrom(int row) const
 {
     // A grid asks for the rows on screen one after another: read a window at once.

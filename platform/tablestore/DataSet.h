@@ -147,6 +147,9 @@ public:
     // --- rows by position, without moving the current record (grids) ------------------
     QVariant valueAt(int row, int fieldIndex) const;
     QString displayTextAt(int row, int fieldIndex) const;
+    // Reads the row alone unless it was read: valueAt otherwise reads a window of rows around
+    // it, as a grid painting its rows wants, where one row taken back after a post wants one.
+    void readRowAt(int row) const;
     // Every row's value of one field in the current order, read at once (sorting,
     // grouping and summaries over a whole table). Calculated fields give nulls.
     std::vector<QVariant> columnValues(int fieldIndex) const;

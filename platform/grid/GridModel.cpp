@@ -30,6 +30,60 @@ QString likeToRegex(const QString& pattern)
     }
     return QRegularExpression::anchoredPattern(rx);
 }
+
+// The element at `from` goes to `to`, the ones between shifting by one towards `from`. Types
+// Qt may move by their bytes (texts, numbers) shift in one memmove: a posted record moving
+// across a whole herd moves every cached column by that many rows.
+template <class T>
+void moveElement(std::vector<T>& v, int from, int to)
+{
+    if (from == to)
+        return;
+    if constexpr (QTypeInfo<T>::isRelocatable) {
+        alignas(T) unsigned char held[sizeof(T)];
+        auto* bytes = reinterpret_cast<unsigned char*>(v.data());
+        std::memcpy(held, bytes + size_t(from) * sizeof(T), sizeof(T));
+        if (from < to)
+            std::memmove(bytes + size_t(from) * sizeof(T), bytes + size_t(from + 1) * sizeof(T),
+                         size_t(to - from) * sizeof(T));
+        else
+            std::memmove(bytes + size_t(to + 1) * sizeof(T), bytes + size_t(to) * sizeof(T),
+                         size_t(from - to) * sizeof(T));
+        std::memcpy(bytes + size_t(to) * sizeof(T), held, sizeof(T));
+    } else if (from < to) {
+        std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
+    } else {
+        std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
+    }
+}
+
+// A value put in at `at`, the ones after it shifting by one: in one memmove as above.
+template <class T>
+void insertElement(std::vector<T>& v, size_t at, T value)
+{
+    v.push_back(std::move(value));
+    moveElement(v, int(v.size()) - 1, int(at));
+}
+
+// Source row numbers after the row at `from` went to `to` (from -1: a new row came in at `to`
+// and every row from there on is one further down). Without branches, so that a walk through
+// every row of a herd is a few vector instructions per eight rows.
+struct Renumbering {
+    int from, to;
+    int operator()(int r) const
+    {
+        if (from < 0)
+            return r + int(r >= to);
+        const int down = int(from < to && r > from && r <= to);
+        const int up = int(to < from && r >= to && r < from);
+        return r == from ? to : r - down + up;
+    }
+    void apply(std::vector<int>& rows) const
+    {
+        for (int& r : rows)
+            r = (*this)(r);
+    }
+};
 } // namespace
 
 GridModel::GridModel(QObject* parent) : QAbstractItemModel(parent)
@@ -602,11 +656,11 @@ void GridModel::storeRowValues(int row, bool insert)
     for (auto& [field, snap] : m_snapshots) {
         const bool textual = !(isOrderedKind(snap.kind) || snap.kind == FieldKind::Boolean);
         if (insert) {
-            snap.nulls.insert(snap.nulls.begin() + qsizetype(at), 1);
+            insertElement(snap.nulls, at, static_cast<unsigned char>(1));
             if (textual)
-                snap.texts.insert(snap.texts.begin() + qsizetype(at), QString());
+                insertElement(snap.texts, at, QString());
             else
-                snap.numbers.insert(snap.numbers.begin() + qsizetype(at), 0.0);
+                insertElement(snap.numbers, at, 0.0);
         }
         const QVariant v = m_source->value(row, field);
         const bool null = !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty());
@@ -630,7 +684,7 @@ void GridModel::storeRowValues(int row, bool insert)
         if (f != m_folded.end()) {
             const QString folded = m_caseInsensitive ? snap.texts[at].toCaseFolded() : snap.texts[at];
             if (insert)
-                f->second.insert(f->second.begin() + qsizetype(at), folded);
+                insertElement(f->second, at, folded);
             else
                 f->second[at] = folded;
         }
@@ -638,7 +692,7 @@ void GridModel::storeRowValues(int row, bool insert)
     for (auto& [field, texts] : m_filterTexts) {
         const QString text = filterTextOf(field, row);
         if (insert)
-            texts.insert(texts.begin() + qsizetype(at), text);
+            insertElement(texts, at, text);
         else
             texts[at] = text;
     }
@@ -646,24 +700,14 @@ void GridModel::storeRowValues(int row, bool insert)
 
 void GridModel::renumberRows(int from, int to)
 {
-    // from -1: every row at or after `to` moves down by one.
-    auto renumber = [from, to](int r) {
-        if (from < 0)
-            return r >= to ? r + 1 : r;
-        if (r == from)
-            return to;
-        if (from < to && r > from && r <= to)
-            return r - 1;
-        if (to < from && r >= to && r < from)
-            return r + 1;
-        return r;
-    };
-    for (int& r : m_order)
-        r = renumber(r);
-    for (int& r : m_sorted)
-        r = renumber(r);
-    for (KeyIndex& index : m_keyIndex)
-        index.renumber(renumber);
+    const Renumbering renumber{from, to};
+    // A row added after the last (a new record appended) renumbers none.
+    if (from >= 0 || to < int(m_position.size())) {
+        renumber.apply(m_order);
+        renumber.apply(m_sorted);
+        for (KeyIndex& index : m_keyIndex)
+            index.renumber(renumber);
+    }
     // The cached texts follow their rows (the rows on screen would be read again otherwise);
     // a moved row's texts are old.
     std::vector<std::pair<int, std::vector<QString>*>> cached;
@@ -741,9 +785,13 @@ void GridModel::onSourceRowInserted(int row)
     if (pos >= 0)
         m_order.insert(m_order.begin() + pos, row);
     m_root.end = int(m_order.size());
-    m_position.assign(size_t(rowsBefore + 1), -1);
-    for (size_t i = 0; i < m_order.size(); ++i)
-        m_position[size_t(m_order[i])] = int(i);
+    // The source rows from `row` on are one further down, and so are the view's from `pos` on.
+    insertElement(m_position, size_t(row), -1);
+    if (pos >= 0) {
+        for (int& p : m_position)
+            p += int(p >= pos);
+        m_position[size_t(row)] = pos;
+    }
     if (pos >= 0)
         endInsertRows();
     emit sourceRowInserted(row);
@@ -760,24 +808,20 @@ void GridModel::onSourceRowMoved(int from, int to)
     }
     const int oldPos = m_position[size_t(from)];
     // The cached columns follow the row to its new number, then take its new values.
-    auto moveElement = [from, to](auto& v) {
-        if (from < to)
-            std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
-        else if (to < from)
-            std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
-    };
     for (auto& [field, snap] : m_snapshots) {
-        moveElement(snap.nulls);
+        moveElement(snap.nulls, from, to);
         if (!snap.texts.empty())
-            moveElement(snap.texts);
+            moveElement(snap.texts, from, to);
         if (!snap.numbers.empty())
-            moveElement(snap.numbers);
+            moveElement(snap.numbers, from, to);
     }
     for (auto& [field, folded] : m_folded)
-        moveElement(folded);
+        moveElement(folded, from, to);
     for (auto& [field, texts] : m_filterTexts)
-        moveElement(texts);
+        moveElement(texts, from, to);
     renumberRows(from, to);
+    // Positions by source row follow too; only the view positions the row passes change below.
+    moveElement(m_position, from, to);
     std::vector<std::pair<QString, QString>> oldKeys;
     for (auto it = m_keyIndex.begin(); it != m_keyIndex.end(); ++it)
         oldKeys.push_back({it.key(), keyTextOf(it.key(), to)});
@@ -797,10 +841,10 @@ void GridModel::onSourceRowMoved(int from, int to)
     } else {
         newPos = placeOf(to);
     }
-    auto positions = [&] {
-        m_position.assign(size_t(n), -1);
-        for (size_t i = 0; i < m_order.size(); ++i)
-            m_position[size_t(m_order[i])] = int(i);
+    // The view positions from `first` to `last` hold other rows now.
+    auto positions = [this](int first, int last) {
+        for (int i = first; i <= last; ++i)
+            m_position[size_t(m_order[size_t(i)])] = i;
     };
     if (oldPos >= 0 && newPos >= 0) {
         const bool moves = newPos != oldPos;
@@ -810,7 +854,7 @@ void GridModel::onSourceRowMoved(int from, int to)
             // row, the selection, an open cell) follows its record.
             m_order.erase(m_order.begin() + oldPos);
             m_order.insert(m_order.begin() + newPos, to);
-            positions();
+            positions(std::min(oldPos, newPos), std::max(oldPos, newPos));
             followRecords(oldPos, newPos);
             emit rowsRearranged(std::min(oldPos, newPos), std::max(oldPos, newPos));
         } else {
@@ -819,24 +863,25 @@ void GridModel::onSourceRowMoved(int from, int to)
                 beginMoveRows({}, oldPos, oldPos, {}, newPos > oldPos ? newPos + 1 : newPos);
                 m_order.erase(m_order.begin() + oldPos);
                 m_order.insert(m_order.begin() + newPos, to);
-            }
-            positions();
-            if (moves)
+                positions(std::min(oldPos, newPos), std::max(oldPos, newPos));
                 endMoveRows();
+            }
         }
         emit dataChanged(index(newPos, 0), index(newPos, std::max(0, int(m_columns.size()) - 1)));
     } else if (oldPos >= 0) {
         beginRemoveRows({}, oldPos, oldPos);
         m_order.erase(m_order.begin() + oldPos);
-        positions();
+        m_position[size_t(to)] = -1;
+        for (int& p : m_position)
+            p -= int(p > oldPos);
         endRemoveRows();
     } else if (newPos >= 0) {
         beginInsertRows({}, newPos, newPos);
         m_order.insert(m_order.begin() + newPos, to);
-        positions();
+        for (int& p : m_position)
+            p += int(p >= newPos);
+        m_position[size_t(to)] = newPos;
         endInsertRows();
-    } else {
-        positions();
     }
     m_root.end = int(m_order.size());
     emit sourceRowMoved(from, to);
@@ -1768,11 +1813,19 @@ std::vector<int> GridModel::findSourceRows(const QString& keyFieldName, const QS
 
 QModelIndex GridModel::index(int row, int column, const QModelIndex& parent) const
 {
+    // The view asks for every row at each layout: the rows of a flat grid are the root's own.
+    if (m_groupLevels == 0 && !parent.isValid()) {
+        if (row >= 0 && row < m_root.end - m_root.begin && column >= 0 && column < int(m_columns.size()))
+            return createIndex(row, column, const_cast<Node*>(&m_root));
+        return {};
+    }
+    return groupedIndex(row, column, parent);
+}
+
+QModelIndex GridModel::groupedIndex(int row, int column, const QModelIndex& parent) const
+{
     if (row < 0 || column < 0 || column >= int(m_columns.size()) || parent.column() > 0)
         return {};
-    // The view asks for every row at each layout: the rows of a flat grid are the root's own.
-    if (m_groupLevels == 0 && !parent.isValid())
-        return row < m_root.end - m_root.begin ? createIndex(row, column, const_cast<Node*>(&m_root)) : QModelIndex();
     const Node* node = parent.isValid() ? nodeOf(parent) : &m_root;
     if (!node || row >= childCountOf(node))
         return {};
@@ -1887,22 +1940,27 @@ QVariant GridModel::headerData(int section, Qt::Orientation orientation, int rol
 
 Qt::ItemFlags GridModel::dataFlags(int column) const
 {
-    // Never a parent: the view then lays a long flat grid out without asking each row for
-    // children.
-    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (m_editable) {
-        const GridColumn* col = this->column(column);
-        if (col && !col->isReadOnly() && col->field() >= 0 && m_source && m_source->canEdit())
-            f |= Qt::ItemIsEditable;
-    }
-    return f;
+    if (!m_editable)
+        return DataRowFlags;
+    const GridColumn* col = this->column(column);
+    if (col && !col->isReadOnly() && col->field() >= 0 && m_source && m_source->canEdit())
+        return DataRowFlags | Qt::ItemIsEditable;
+    return DataRowFlags;
 }
 
 Qt::ItemFlags GridModel::flags(const QModelIndex& index) const
 {
     // Asked twice for every row at each layout: a row of a flat grid is a data row.
-    if (m_groupLevels == 0 && index.internalPointer() == &m_root && index.model() == this)
-        return index.row() < m_root.end - m_root.begin ? dataFlags(index.column()) : Qt::ItemFlags(Qt::NoItemFlags);
+    if (m_groupLevels == 0 && index.internalPointer() == &m_root && index.model() == this) {
+        if (index.row() >= m_root.end - m_root.begin)
+            return Qt::NoItemFlags;
+        return m_editable ? dataFlags(index.column()) : DataRowFlags;
+    }
+    return groupedFlags(index);
+}
+
+Qt::ItemFlags GridModel::groupedFlags(const QModelIndex& index) const
+{
     switch (rowKind(index)) {
     case RowKind::Data:
         return dataFlags(index.column());

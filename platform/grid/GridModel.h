@@ -259,7 +259,13 @@ private:
     bool passesFilter(int row) const;
     const std::vector<QString>& rowTexts(int sourceRow) const;
     const std::vector<QString>& foldedTexts(int field) const;
+    // A data row is never a parent: the view then lays a long flat grid out without asking
+    // each row for children.
+    static constexpr Qt::ItemFlags DataRowFlags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
     Qt::ItemFlags dataFlags(int column) const;
+    // index() and flags() below a group, or of a grouped grid's top level.
+    QModelIndex groupedIndex(int row, int column, const QModelIndex& parent) const;
+    Qt::ItemFlags groupedFlags(const QModelIndex& index) const;
     QVariant computeTotal(const Node* node, int field, SummaryType type) const;
 
     QPointer<GridRowSource> m_source;
@@ -327,8 +333,7 @@ private:
         void renumber(F&& renumberRow)
         {
             for (int& r : m_rows)
-                if (r >= 0)
-                    r = renumberRow(r);
+                r = r >= 0 ? renumberRow(r) : r;
         }
 
     private:

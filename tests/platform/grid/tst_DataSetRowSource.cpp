@@ -275,6 +275,7 @@ void DataSetRowSourceTest::newRecordsTakeTheirPlaceWithoutARebuild()
         const char* filterTag; // grid filter: Tag No contains
         QString newTag;
         QVariant newAdg;
+        GridFilterCondition::Op filterOp = GridFilterCondition::Op::Contains;
     };
     const Case cases[] = {
         {"table order, between two tags", nullptr, SortOrder::None, nullptr, "b1", 3.0},
@@ -284,6 +285,8 @@ void DataSetRowSourceTest::newRecordsTakeTheirPlaceWithoutARebuild()
         {"gain ascending, no gain first", "Average Daily Gain", SortOrder::Ascending, nullptr, "Q", QVariant()},
         {"filtered in", "Tag No", SortOrder::Ascending, "2", "Z2", 1.0},
         {"filtered out", "Tag No", SortOrder::Ascending, "2", "Z9", 1.0},
+        {"shown untagged, filtered out once tagged", "Tag No", SortOrder::Ascending, "", "B1", 1.0,
+         GridFilterCondition::Op::IsNull},
     };
     GridModel* m = nullptr; // the grid is made again for every case
     auto tagsInView = [&] {
@@ -291,6 +294,15 @@ void DataSetRowSourceTest::newRecordsTakeTheirPlaceWithoutARebuild()
         for (int r = 0; r < m->rowCount(); ++r)
             tags << m->index(r, 0).data().toString();
         return tags;
+    };
+    // Where each source row shows and which row each key finds, as the model keeps them.
+    auto placesAndKeys = [&] {
+        QStringList out;
+        for (int r = 0; r < m_source->rowCount(); ++r) {
+            const QVariant id = m_source->value(r, m_source->fieldIndex("Animal ID"));
+            out << QString("%1@%2 key->%3").arg(r).arg(m->viewPositionOf(r)).arg(m->findSourceRow("Animal ID", id));
+        }
+        return out;
     };
     int serial = 10;
     for (const Case& c : cases) {
@@ -301,12 +313,18 @@ void DataSetRowSourceTest::newRecordsTakeTheirPlaceWithoutARebuild()
         if (c.sortField)
             m_grid->sortBy(m_grid->columnByField(c.sortField), c.order);
         if (c.filterTag)
-            m_grid->setFilter({GridFilterCondition{"Tag No", GridFilterCondition::Op::Contains, c.filterTag}});
+            m_grid->setFilter({GridFilterCondition{"Tag No", c.filterOp, c.filterTag}});
         m_grid->columnByField("Average Daily Gain")->setFooterSummaryType(SummaryType::Sum);
         QSignalSpy rebuilt(m, &GridModel::rowsRebuilt);
 
+        m->findSourceRow("Animal ID", QString("000100000000001")); // the key index follows the rows from here
         m_table->append();
         QCOMPARE(m_source->rowCount(), 5);
+        QCOMPARE(rebuilt.count(), 0);
+        const QStringList placedUnposted = placesAndKeys();
+        m->rebuild();
+        QVERIFY2(placedUnposted == placesAndKeys(), c.tag);
+        rebuilt.clear();
         m_table->setValue("Animal ID", QString("0001000000000%1").arg(++serial));
         m_table->setValue("Tag No", c.newTag);
         m_table->setValue("Average Daily Gain", c.newAdg);
@@ -314,10 +332,12 @@ void DataSetRowSourceTest::newRecordsTakeTheirPlaceWithoutARebuild()
         QCOMPARE(rebuilt.count(), 0);
 
         const QStringList placed = tagsInView();
+        const QStringList places = placesAndKeys();
         const QString footer = m_grid->footerText(m_grid->columnByField("Average Daily Gain"));
         const QModelIndex current = m_grid->view()->currentIndex();
         m->rebuild();
         QVERIFY2(placed == tagsInView(), c.tag);
+        QVERIFY2(places == placesAndKeys(), qPrintable(QString("%1: %2").arg(c.tag, places.join(", "))));
         QCOMPARE(footer, m_grid->footerText(m_grid->columnByField("Average Daily Gain")));
         QCOMPARE(m_table->fieldByName("Tag No").asString(), c.newTag);
         if (placed.contains(c.newTag)) {

@@ -1961,9 +1961,10 @@ void DataSet::setFilterCaseInsensitive(bool on)
 {
     if (on == filterNoCase_)
         return;
-    filterNoCase_ = on;
     if (isActive() && filtered_)
-        setFiltered(true);
+        setFilterState(filterText_, on, true);
+    else
+        filterNoCase_ = on;
 }
 
 void DataSet::applyFilterChange()
@@ -2012,6 +2013,10 @@ void DataSet::setFiltered(bool on)
         filtered_ = on;
         return;
     }
+    // The rows already are as the filter leaves them: reading them again would only move
+    // the record to the first and lay every grid over them out anew.
+    if (on == filtered_)
+        return;
     checkBrowseMode();
     if (on) {
         const FilterSql f = compileFilter(filterText_);

@@ -186,6 +186,7 @@ public:
     // Values are bound, never pasted into SQL. Throws StoreError on a malformed text.
     void setFilter(const QString& text);
     const QString& filter() const { return filterText_; }
+    // Switching the filter to the state it is in does nothing (the rows are not read again).
     void setFiltered(bool on);
     bool isFiltered() const { return filtered_; }
     void setFilterCaseInsensitive(bool on);

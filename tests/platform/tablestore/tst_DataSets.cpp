@@ -100,6 +100,31 @@ TEST_F(HerdFixture, FilterTexts)
     EXPECT_EQ(t->recordCount(), 4);
 }
 
+// Switching the filter on when it is on, or off when it is off, reads nothing: the record
+// stays where it is and no grid over the dataset hears of it.
+TEST_F(HerdFixture, SwitchingTheFilterToItsOwnStateReadsNothing)
+{
+    auto t = table(QStringLiteral("LivestockData.DB"));
+    t->open();
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "on" : "off");
+        t->setFilter(QStringLiteral("[Sex] = 'F'"));
+        t->setFiltered(on);
+        t->last();
+        const QString current = t->fieldByName(QStringLiteral("Animal ID")).asString();
+        QSignalSpy changes(t.get(), &DataSet::changed);
+        t->setFiltered(on);
+        EXPECT_EQ(changes.count(), 0);
+        EXPECT_EQ(t->fieldByName(QStringLiteral("Animal ID")).asString(), current);
+        EXPECT_EQ(t->recordCount(), on ? 2 : 4);
+    }
+    // A change of case still reads the filtered rows again.
+    t->setFilter(QStringLiteral("[Tag No] = 'red 1'"));
+    EXPECT_EQ(t->recordCount(), 0);
+    t->setFilterCaseInsensitive(true);
+    EXPECT_EQ(column(*t, "Animal ID"), QStringList{QStringLiteral("00010000000001")});
+}
+
 TEST_F(HerdFixture, LocateVariants)
 {
     struct Case {

@@ -46,7 +46,7 @@ void ExecuteFilterDialog(QObject* dialog, Platform::DataSource* dataSource, cons
 // the grid has no data source or its dataset is closed; otherwise the dialog is set up
 // (its own data source kept), proposes an exact match when its default field is
 // "Tag No" and a match of any part otherwise, and runs; when the user confirms,
-// refreshGrid reloads the grid and puts it on its first row. The cursor is the
+// refreshGrid shows the filtered grid on its first row. The cursor is the
 // default arrow afterwards. Gives whether the user confirmed.
 bool ExecuteFilter(Platform::DataSource* gridSource, Platform::FilterDialog* dialog,
                    const std::function<void()>& refreshGrid);

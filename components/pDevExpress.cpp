@@ -224,6 +224,15 @@ void RefreshTreeList(Platform::TreeList* tree, bool expand)
     RefreshGrid(tree, expand);
 }
 
+void ShowFilteredGrid(Platform::GridView* grid, bool expand)
+{
+    if (!grid)
+        return;
+    if (expand)
+        grid->expandAll();
+    grid->gotoFirst();
+}
+
 bool CreateGridColumns(Platform::DataGrid* grid, const QString& keyFieldName)
 {
     if (!grid || !grid->source())

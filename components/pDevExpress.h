@@ -46,6 +46,10 @@ void ResetGridSettings(Platform::GridView* grid, const QString& layoutFile, cons
 // Reloads the rows of a grid or a tree list; expand opens every group or node afterwards.
 void RefreshGrid(Platform::GridView* grid, bool expand);
 void RefreshTreeList(Platform::TreeList* tree, bool expand);
+// A grid after the filter dialog's OK: the filter read its dataset's rows again and the grid
+// laid them out, so reloading them would only lay the same rows out once more. Expand opens
+// every group; the grid goes to its first row.
+void ShowFilteredGrid(Platform::GridView* grid, bool expand);
 
 // Columns for the visible fields of the grid's dataset, named after the grid and
 // the field without blanks; false when the grid has no dataset.

@@ -485,9 +485,6 @@ void AnimalListsPage::filterAvailable()
     if (!m_available)
         return;
     ExecuteFilterDialog(m_filter, m_datAvailable, QStringLiteral("Tag No"));
-    ExecuteFilter(m_datAvailable, m_filter, [this] {
-        RefreshGrid(ui->dbgAvailableAnimals, false);
-        ui->dbgAvailableAnimals->gotoFirst();
-    });
+    ExecuteFilter(m_datAvailable, m_filter, [this] { ShowFilteredGrid(ui->dbgAvailableAnimals, false); });
     UpdateAnimalListCaptions();
 }

@@ -161,10 +161,7 @@ Platform::DBNavigator* TDetailGridPage::navigator() const
 bool TDetailGridPage::filter()
 {
     Platform::DataGrid* g = ui->grid;
-    return ExecuteFilter(m_dataSource, m_filterDialog, [g] {
-        RefreshGrid(g, true);
-        g->gotoFirst();
-    });
+    return ExecuteFilter(m_dataSource, m_filterDialog, [g] { ShowFilteredGrid(g, true); });
 }
 
 void TDetailGridPage::initializeLayout()

@@ -253,9 +253,6 @@ void ConnectLivestockSearch(TfrmLivestockData& form, QAbstractButton* searchAnim
         if (!DM_Livestock)
             return;
         ExecuteFilterDialog(dialog, screen->animalsSource(), QStringLiteral("Tag No"));
-        ExecuteFilter(screen->animalsSource(), dialog, [screen] {
-            RefreshGrid(screen->dxDBVRKGrid(), false);
-            screen->dxDBVRKGrid()->gotoFirst();
-        });
+        ExecuteFilter(screen->animalsSource(), dialog, [screen] { ShowFilteredGrid(screen->dxDBVRKGrid(), false); });
     });
 }

@@ -887,10 +887,7 @@ void TfrmPastureRecords::filterGrid(Platform::DataGrid* grid, Platform::DataSour
                                     Platform::FilterDialog* dialog)
 {
     ExecuteFilterDialog(dialog, source, QString());
-    ExecuteFilter(source, dialog, [grid] {
-        RefreshGrid(grid, true);
-        grid->gotoFirst();
-    });
+    ExecuteFilter(source, dialog, [grid] { ShowFilteredGrid(grid, true); });
 }
 
 void TfrmPastureRecords::previewGrid(PastureGrid grid)

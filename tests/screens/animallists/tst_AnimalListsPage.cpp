@@ -2,6 +2,7 @@
 // does: highlighting with Ctrl-clicks, Add and Remove, Select All, the captions, the
 // message when nothing is highlighted, and the names a wizard gives its buttons.
 
+#include "tests/FilteredGrid.h"
 #include "tests/TestApplication.h"
 #include "tests/database/animalrules/AnimalHerdFixture.h"
 
@@ -129,6 +130,27 @@ TEST_F(AnimalListsPageTest, SelectAllAndADoubleClickAddEveryAnimal)
     emit page->availableGrid()->doubleClicked();
     EXPECT_EQ(caption("lblAvailableAnimalsCount"), "Available Animals (0)");
     EXPECT_EQ(caption("lblSelectedAnimalsCount"), "Selected Animals (3)");
+}
+
+// After the filter dialog's OK the Available grid lays its rows out once and shows what a
+// reload of the rows would show: the filtered rows, the first of them current, the same footers.
+TEST_F(AnimalListsPageTest, AFilterIsLaidOutOnceOnTheFirstRowItLeaves)
+{
+    addAnimal("E", {{"Colour", QStringLiteral("Red")}});
+    addAnimal("D", {{"Colour", QStringLiteral("Red")}});
+    openPage();
+    Platform::DataGrid* grid = page->availableGrid();
+    Platform::FilterDialog* dialog = child<Platform::FilterDialog>("fltdlgTemp");
+    EXPECT_EQ(filterThroughDialog(
+                  child<QToolButton>("sbFilterAvailableList"), [dialog] { return dialog; }, grid, "Colour", "Red"),
+              1);
+    const GridShown shown = shownBy(grid, "Tag No");
+    EXPECT_EQ(shown.rows, (QStringList{"E", "D"})) << "in the order they were added";
+    EXPECT_EQ(shown.current, "E");
+    EXPECT_EQ(DM_Livestock->qryAvailableAnimals->fieldByName("Tag No").asString(), "E");
+    EXPECT_EQ(caption("lblAvailableAnimalsCount"), "Available Animals (2)");
+    EXPECT_EQ(shown, shownAfterAReload(grid, false, "Tag No"));
+    EXPECT_TRUE(m_messages.errors().isEmpty());
 }
 
 TEST_F(AnimalListsPageTest, AddWithNothingHighlightedOnlyTellsTheUser)

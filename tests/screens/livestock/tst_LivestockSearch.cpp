@@ -5,6 +5,7 @@
 
 #include "screens/livestock/DetailGridPage.h"
 #include "screens/livestock/LivestockSearch.h"
+#include "tests/FilteredGrid.h"
 #include "tests/screens/livestock/LivestockScreenFixture.h"
 
 #include "platform/dataaware/DBNavigator.h"
@@ -108,6 +109,63 @@ TEST_F(LivestockSearch, TheAnimalsFilterMatchesTheTagExactlyInAnyCase)
     EXPECT_EQ(animals().recordCount(), 1);
     EXPECT_EQ(currentTag(), "A1");
     EXPECT_EQ(screen.dxDBVRKGrid()->model()->rowCount(), 1);
+}
+
+// After the filter dialog's OK the animals' grid and each detail grid lay their rows out once
+// and show what a reload of the rows would show: the filtered rows, the first of them current
+// (the dataset's record too), the same footers.
+TEST_F(LivestockSearch, AFilterIsLaidOutOnceOnTheFirstRowItLeaves)
+{
+    addAnimal("A1", {{"Sex", "F"}});
+    addAnimal("B2", {{"Sex", "M"}});
+    addAnimal("A3", {{"Sex", "F"}});
+    ts::DataSet& medical = *DM_Livestock->tblMedicalRecords;
+    for (const char* medicine : {"Ivomec", "Penicillin", "Ivomec Plus"}) {
+        medical.append();
+        medical.fieldByName("Medicine").setValue(medicine);
+        medical.post();
+    }
+    ts::DataSet& breeding = *DM_Livestock->tblBreedingData;
+    for (const char* method : {"Natural", "AI", "Natural"}) {
+        breeding.append();
+        breeding.fieldByName("BreedingMethod").setValue(method);
+        breeding.post();
+    }
+    TfrmLivestockData& screen = show();
+    struct Case {
+        const char* button;
+        const char* grid; // a detail page's grid; none: the animals' grid
+        const char* field;
+        const char* value;
+        QStringList rows;
+    };
+    const Case cases[] = {
+        {"sbFilterLivestock", nullptr, "Sex", "F", {"A1", "A3"}},
+        {"sbFilterMedicalRecords", "dxDBGridMedRec", "Medicine", "ivo", {"Ivomec", "Ivomec Plus"}},
+        {"sbFilterBreeding", "dxDBGridBreeding", "BreedingMethod", "Natural", {"Natural", "Natural"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        TDetailGridPage* page = c.grid ? screen.detailPage(QString::fromLatin1(c.grid)) : nullptr;
+        ASSERT_TRUE(animals().locate("Tag No", "A3")); // the animal with the records
+        Platform::DataGrid* grid = page ? page->grid() : screen.dxDBVRKGrid();
+        const char* shownField = page ? c.field : "Tag No";
+        const auto dialog = [page]() -> Platform::FilterDialog* {
+            return page ? page->filterDialog()
+                        : frmLivestockData->findChild<Platform::FilterDialog*>("fltdlgLivestockData");
+        };
+        EXPECT_EQ(filterThroughDialog(find<QAbstractButton>(c.button), dialog, grid, c.field, c.value), 1);
+        const GridShown shown = shownBy(grid, shownField);
+        QStringList rows = shown.rows;
+        rows.sort();
+        EXPECT_EQ(rows, c.rows);
+        ASSERT_FALSE(shown.rows.isEmpty());
+        EXPECT_EQ(shown.current, shown.rows.front());
+        ts::DataSet* ds = page ? dialog()->dataSource()->dataSet() : &animals();
+        EXPECT_EQ(ds->fieldByName(QString::fromLatin1(shownField)).asString(), shown.current);
+        EXPECT_EQ(shown, shownAfterAReload(grid, page != nullptr, shownField));
+    }
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
 }
 
 // The animals' locate dialog starts on "Tag No", exact and in any case, with Find First;

@@ -3,6 +3,7 @@
 // Pasture", the deletes and their questions, the rename question, Go To Animal and Go To
 // Pasture, the View Animals In Pastures page; the screen's texts and limits as tables.
 
+#include "tests/FilteredGrid.h"
 #include "tests/screens/main/MainWindowFixture.h"
 
 #include "screens/animallists/AnimalListsPage.h"
@@ -781,6 +782,48 @@ TEST_F(PastureScreen, RefreshReadsThePasturesAndTheAnimalsInPasturesAgain)
     item("mnuiViewRefresh").trigger();
     EXPECT_EQ(footer("dxDBPasturesGrid", "Pasture"), "Count is 2");
     EXPECT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), "Count is 2");
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}
+
+// After the filter dialog's OK the pasture records and the View Animals In Pastures page lay
+// their rows out once and show what a reload of the rows would show: the filtered rows, the
+// first of them current (the dataset's record too), the same footers, the groups open.
+TEST_F(PastureScreen, AFilterIsLaidOutOnceOnTheFirstRowItLeaves)
+{
+    showPastures();
+    insertPasture("North", "Summer");
+    addStay("C1", QDate(2004, 5, 1));
+    addStay("S1", QDate(2004, 5, 2));
+    addStay("K1", QDate(2004, 5, 3));
+    insertPasture("South", "Summer");
+    addStay("B1", QDate(2004, 5, 4));
+    insertPasture("North", "");
+    const struct {
+        const char *page, *button, *grid, *dialog, *field, *value, *shownField;
+        QStringList rows;
+    } cases[] = {
+        {"tbsthEditPastureRecords", "sbFilterPastures", "dxDBPasturesGrid", "fltdlgPastureRecords", "Pasture", "North",
+         "Pasture", QStringList{"North", "North"}},
+        {"tbshtViewAnimalsInPastures", "sbFilterAnimalsInPastures", "dxDBGridAnimalsInPastures",
+         "fltdlgAnimalsInPastures", "Sex", "F", "Tag No", QStringList{"C1", "K1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        w<QTabWidget>("pgctlPastureRecords").setCurrentWidget(&w<QWidget>(c.page));
+        auto* grid = &w<Platform::DataGrid>(c.grid);
+        const QString dialogName = QString::fromLatin1(c.dialog);
+        const auto dialog = [dialogName] { return frmPastureRecords->findChild<Platform::FilterDialog*>(dialogName); };
+        EXPECT_EQ(filterThroughDialog(&w<QToolButton>(c.button), dialog, grid, c.field, c.value), 1);
+        const GridShown shown = shownBy(grid, c.shownField);
+        EXPECT_EQ(shown.rows, c.rows);
+        ASSERT_FALSE(shown.rows.isEmpty());
+        EXPECT_EQ(shown.current, shown.rows.front());
+        EXPECT_EQ(dialog()->dataSource()->dataSet()->fieldByName(QString::fromLatin1(c.shownField)).asString(),
+                  shown.current);
+        for (const QModelIndex& group : grid->model()->allGroupIndexes())
+            EXPECT_TRUE(grid->isGroupExpanded(group));
+        EXPECT_EQ(shown, shownAfterAReload(grid, true, c.shownField));
+    }
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
 }
 

@@ -655,7 +655,7 @@ QList<DataSetDecl> buildLivestockDataSets()
             withFields(indexFields(query("qryAnimalsInPastures", HerdDatabaseName, 99, kAnimalsInPasturesSql),
                                    kAnimalsInPasturesOrder),
                        animalsInPasturesFields()));
-        d.joinedTables = {{QStringLiteral("AnimalsPastured"), {}, {}},
+        d.joinedTables = {{QStringLiteral("AnimalsPastured"), QStringLiteral("Animals Pastured ID"), {}},
                           {QStringLiteral("PastureRecords"), QStringLiteral("Pasture Records ID"),
                            QStringLiteral("AnimalsPastured.Pasture Records ID")},
                           {QStringLiteral("LivestockData"), QStringLiteral("Animal ID"),

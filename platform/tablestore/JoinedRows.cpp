@@ -6,9 +6,13 @@
 #include "platform/tablestore/TableDef.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <numeric>
+// The engine tells of a row about to be deleted through its pre-update hook (the system's
+// library is built with it; its declarations are given only on request).
+#define SQLITE_ENABLE_PREUPDATE_HOOK 1
 #include <sqlite3.h>
 #include <string_view>
 #include <unordered_map>
@@ -17,10 +21,85 @@ namespace Platform::TableStore {
 
 namespace {
 
-// The rows handed to the virtual table being created (its one argument names them).
+// The rows handed to the virtual table being created (its one argument names them), and
+// the rows open on each connection, told of its deletes.
 std::mutex registryMutex;
 std::unordered_map<qint64, std::shared_ptr<JoinedRows>> registry;
 qint64 registryCounter = 0;
+std::unordered_map<sqlite3*, std::vector<JoinedRows*>> watched;
+
+// A value of a row as the engine gives it; its text or blob kept in the arena when one is
+// given (else it is the engine's until the statement moves on).
+SortValue keptValueOf(sqlite3_value* value, ByteArena* bytes)
+{
+    SortValue v;
+    v.integer = 0;
+    switch (value ? sqlite3_value_type(value) : SQLITE_NULL) {
+    case SQLITE_INTEGER:
+        v.cls = SortValue::Integer;
+        v.integer = sqlite3_value_int64(value);
+        break;
+    case SQLITE_FLOAT:
+        v.cls = SortValue::Real;
+        v.real = sqlite3_value_double(value);
+        break;
+    case SQLITE_TEXT:
+        v.cls = SortValue::Text;
+        v.bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+        v.size = sqlite3_value_bytes(value);
+        if (bytes)
+            v.bytes = bytes->keep(v.bytes, v.size);
+        break;
+    case SQLITE_BLOB:
+        v.cls = SortValue::Blob;
+        v.bytes = static_cast<const char*>(sqlite3_value_blob(value));
+        v.size = sqlite3_value_bytes(value);
+        if (bytes)
+            v.bytes = bytes->keep(v.bytes, v.size);
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
+void resultOf(sqlite3_context* ctx, const SortValue& v)
+{
+    switch (v.cls) {
+    case SortValue::Null:
+        sqlite3_result_null(ctx);
+        break;
+    case SortValue::Integer:
+        sqlite3_result_int64(ctx, v.integer);
+        break;
+    case SortValue::Real:
+        sqlite3_result_double(ctx, v.real);
+        break;
+    case SortValue::Text:
+        sqlite3_result_text(ctx, v.bytes, v.size, SQLITE_STATIC);
+        break;
+    case SortValue::Blob:
+        sqlite3_result_blob(ctx, v.bytes, v.size, SQLITE_STATIC);
+        break;
+    }
+}
+
+int bindValue(sqlite3_stmt* st, int at, const SortValue& v)
+{
+    switch (v.cls) {
+    case SortValue::Integer:
+        return sqlite3_bind_int64(st, at, v.integer);
+    case SortValue::Real:
+        return sqlite3_bind_double(st, at, v.real);
+    case SortValue::Text:
+        return sqlite3_bind_text(st, at, v.bytes, v.size, SQLITE_STATIC);
+    case SortValue::Blob:
+        return sqlite3_bind_blob(st, at, v.bytes, v.size, SQLITE_STATIC);
+    case SortValue::Null:
+        break;
+    }
+    return sqlite3_bind_null(st, at);
+}
 
 // A later table's rows by their key text: an open-addressed table of each key's first row
 // (the rows of one key chained in the table's order through `next`). Far fewer cache misses
@@ -104,12 +183,30 @@ struct JoinedRowsTable : sqlite3_vtab {
     std::shared_ptr<JoinedRows> rows;
     sqlite3* db = nullptr;
 
+    // A table's values read on demand for a whole pass, each table in one pass of its own:
+    // by its row (a joined row for the first table), the columns the pass reads.
+    struct Pass {
+        bool read = false;
+        std::vector<int> usedAt;       // by the table's onDemand: its place among the columns read, -1
+        int width = 0;                 // columns read
+        std::vector<SortValue> values; // by row, by column read
+        std::vector<char> found;       // by row: read with its key
+    };
+
     struct Cursor : sqlite3_vtab_cursor {
         qint64 pos = 0, end = 0;
         sqlite3_stmt* fetch = nullptr;
         qint64 fetchedPos = -1;
         bool fetchedRow = false;
+        // A whole pass reading columns not kept: the tables are read in one pass each instead
+        // of the rows one by one.
+        bool whole = false;
+        quint64 used = ~quint64(0); // result columns the pass reads (bit 63: any past 62)
+        std::vector<Pass> passes;   // by table
+        ByteArena bytes;
     };
+
+    static bool usedBy(quint64 used, size_t column) { return (used >> std::min<size_t>(column, 63)) & 1; }
 
     static JoinedRowsTable* of(sqlite3_vtab_cursor* c) { return static_cast<JoinedRowsTable*>(c->pVtab); }
 
@@ -164,6 +261,15 @@ struct JoinedRowsTable : sqlite3_vtab {
         }
         info->estimatedCost = rowCount + 1;
         info->estimatedRows = sqlite3_int64(rowCount);
+        // A whole pass reading a column not kept: which columns it reads.
+        const JoinedRows& j = *static_cast<JoinedRowsTable*>(vt)->rows;
+        for (size_t c = 0; c < j.m_onDemandAt.size(); ++c)
+            if (j.m_onDemandAt[c] >= 0 && usedBy(quint64(info->colUsed), c)) {
+                info->idxNum = 2;
+                info->idxStr = sqlite3_mprintf("%llx", static_cast<unsigned long long>(info->colUsed));
+                info->needToFreeIdxStr = 1;
+                break;
+            }
         // A whole pass gives the rows in their order.
         if (info->nOrderBy == 1 && info->aOrderBy[0].iColumn == -1 && !info->aOrderBy[0].desc)
             info->orderByConsumed = 1;
@@ -184,12 +290,15 @@ struct JoinedRowsTable : sqlite3_vtab {
         return SQLITE_OK;
     }
 
-    static int filter(sqlite3_vtab_cursor* c, int idxNum, const char*, int argc, sqlite3_value** argv)
+    static int filter(sqlite3_vtab_cursor* c, int idxNum, const char* idxStr, int argc, sqlite3_value** argv)
     {
         auto* cursor = static_cast<Cursor*>(c);
         const qint64 n = of(c)->rows->rowCount();
         cursor->pos = 0;
         cursor->end = n;
+        cursor->whole = idxNum == 2;
+        cursor->used = idxNum == 2 && idxStr ? std::strtoull(idxStr, nullptr, 16) : ~quint64(0);
+        cursor->passes.clear();
         if (idxNum == 1) {
             cursor->end = 0;
             if (argc < 1)
@@ -240,30 +349,40 @@ struct JoinedRowsTable : sqlite3_vtab {
             return SQLITE_OK;
         }
         const size_t tables = j.m_tables.size();
+        const int t = j.m_columns[size_t(i)].table;
+        const int tableRow = j.m_rows[size_t(cursor->pos) * tables + size_t(t)];
         if (const int at = j.m_keptAt[size_t(i)]; at >= 0) {
-            const int t = j.m_columns[size_t(i)].table;
-            const SortValue& v =
-                j.m_tables[size_t(t)].values[size_t(at)][size_t(j.m_rows[size_t(cursor->pos) * tables + size_t(t)])];
-            switch (v.cls) {
-            case SortValue::Null:
-                sqlite3_result_null(ctx);
-                break;
-            case SortValue::Integer:
-                sqlite3_result_int64(ctx, v.integer);
-                break;
-            case SortValue::Real:
-                sqlite3_result_double(ctx, v.real);
-                break;
-            case SortValue::Text:
-                sqlite3_result_text(ctx, v.bytes, v.size, SQLITE_STATIC);
-                break;
-            case SortValue::Blob:
-                sqlite3_result_blob(ctx, v.bytes, v.size, SQLITE_STATIC);
-                break;
-            }
+            resultOf(ctx, j.m_tables[size_t(t)].values[size_t(at)][size_t(tableRow)]);
             return SQLITE_OK;
         }
-        // A column not kept: the row's values read from its tables, once for all its columns.
+        // A column not kept: a row deleted since the read gives the values it had then.
+        const JoinedRows::TableRows& rowsOf = j.m_tables[size_t(t)];
+        if (!rowsOf.deleted.empty()) {
+            const auto gone = rowsOf.deleted.find(rowsOf.rowIds[size_t(tableRow)]);
+            if (gone != rowsOf.deleted.end()) {
+                resultOf(ctx, gone->second[size_t(j.m_onDemandAt[size_t(i)])]);
+                return SQLITE_OK;
+            }
+        }
+        if (cursor->whole) {
+            if (cursor->passes.empty())
+                cursor->passes.resize(tables);
+            Pass& pass = cursor->passes[size_t(t)];
+            if (!pass.read) {
+                const int rc = readPass(*table, *cursor, size_t(t));
+                if (rc != SQLITE_OK) {
+                    sqlite3_result_error(ctx, sqlite3_errmsg(table->db), -1);
+                    return rc;
+                }
+            }
+            const int at = pass.usedAt[size_t(j.m_onDemandAt[size_t(i)])];
+            if (at >= 0 && pass.found[size_t(tableRow)])
+                resultOf(ctx, pass.values[size_t(tableRow) * size_t(pass.width) + size_t(at)]);
+            else
+                sqlite3_result_null(ctx);
+            return SQLITE_OK;
+        }
+        // Else the row's values read from its tables, once for all its columns.
         if (cursor->fetchedPos != cursor->pos) {
             if (!cursor->fetch
                 && sqlite3_prepare_v2(table->db, j.m_fetchSql.constData(), int(j.m_fetchSql.size()), &cursor->fetch,
@@ -273,9 +392,13 @@ struct JoinedRowsTable : sqlite3_vtab {
                 return SQLITE_ERROR;
             }
             sqlite3_reset(cursor->fetch);
-            for (size_t t = 0; t < tables; ++t)
-                sqlite3_bind_int64(cursor->fetch, int(t) + 1,
-                                   j.m_tables[t].rowIds[size_t(j.m_rows[size_t(cursor->pos) * tables + t])]);
+            for (size_t u = 0; u < tables; ++u) {
+                sqlite3_bind_int64(cursor->fetch, int(u) + 1,
+                                   j.m_tables[u].rowIds[size_t(j.m_rows[size_t(cursor->pos) * tables + u])]);
+                if (j.m_tables[u].identity >= 0)
+                    bindValue(cursor->fetch, int(tables + u) + 1,
+                              j.identityAt(u, size_t(j.m_rows[size_t(cursor->pos) * tables + u])));
+            }
             const int rc = sqlite3_step(cursor->fetch);
             if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
                 sqlite3_result_error(ctx, sqlite3_errmsg(table->db), -1);
@@ -284,11 +407,91 @@ struct JoinedRowsTable : sqlite3_vtab {
             cursor->fetchedRow = rc == SQLITE_ROW;
             cursor->fetchedPos = cursor->pos;
         }
-        if (cursor->fetchedRow)
+        // A row gone, or holding another key (its id taken by a later row, written by another
+        // connection), shows nothing rather than another row's values.
+        if (cursor->fetchedRow && sqlite3_column_type(cursor->fetch, int(j.m_columns.size()) + t) != SQLITE_NULL)
             sqlite3_result_value(ctx, sqlite3_column_value(cursor->fetch, i));
         else
-            sqlite3_result_null(ctx); // its row was deleted since
+            sqlite3_result_null(ctx);
         return SQLITE_OK;
+    }
+
+    // A table's columns the pass reads, for all its rows in one pass in the order of their
+    // row ids; a row is taken only while its key is the key read.
+    static int readPass(JoinedRowsTable& table, Cursor& cursor, size_t t)
+    {
+        const JoinedRows& j = *table.rows;
+        const JoinedRows::TableRows& rowsOf = j.m_tables[t];
+        Pass& pass = cursor.passes[t];
+        pass.read = true;
+        pass.usedAt.assign(rowsOf.onDemand.size(), -1);
+        QStringList cols{QStringLiteral("rowid")};
+        if (rowsOf.identity >= 0)
+            cols << quoteIdentifier(rowsOf.names[size_t(rowsOf.identity)]);
+        for (size_t k = 0; k < rowsOf.onDemand.size(); ++k)
+            if (usedBy(cursor.used, size_t(rowsOf.onDemand[k]))) {
+                pass.usedAt[k] = pass.width++;
+                cols << quoteIdentifier(j.m_columns[size_t(rowsOf.onDemand[k])].column);
+            }
+        const size_t rows = rowsOf.rowIds.size();
+        pass.values.assign(rows * size_t(pass.width), SortValue());
+        pass.found.assign(rows, 0);
+        if (pass.width == 0 || rows == 0)
+            return SQLITE_OK;
+        // The table's rows by row id, to be met in the same order as the pass reads them.
+        std::vector<int> byId(rows);
+        std::iota(byId.begin(), byId.end(), 0);
+        std::sort(byId.begin(), byId.end(),
+                  [&](int a, int b) { return rowsOf.rowIds[size_t(a)] < rowsOf.rowIds[size_t(b)]; });
+        const QByteArray sql =
+            QStringLiteral("SELECT %1 FROM %2.%3 ORDER BY rowid")
+                .arg(cols.join(QStringLiteral(", ")), quoteIdentifier(rowsOf.database), quoteIdentifier(rowsOf.name))
+                .toUtf8();
+        sqlite3_stmt* st = nullptr;
+        if (const int rc = sqlite3_prepare_v2(table.db, sql.constData(), int(sql.size()), &st, nullptr);
+            rc != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return rc;
+        }
+        const int first = rowsOf.identity >= 0 ? 2 : 1;
+        size_t at = 0;
+        int rc = SQLITE_OK;
+        while (at < rows && (rc = sqlite3_step(st)) == SQLITE_ROW) {
+            const qint64 id = sqlite3_column_int64(st, 0);
+            while (at < rows && rowsOf.rowIds[size_t(byId[at])] < id)
+                ++at;
+            for (; at < rows && rowsOf.rowIds[size_t(byId[at])] == id; ++at) {
+                const size_t row = size_t(byId[at]);
+                if (rowsOf.identity >= 0) {
+                    const SortValue key = keptValueOf(sqlite3_column_value(st, 1), nullptr);
+                    const SortValue& read = j.identityAt(t, row);
+                    if (key.cls != read.cls || compareSortValues(key, read) != 0)
+                        continue;
+                }
+                pass.found[row] = 1;
+                for (int k = 0; k < pass.width; ++k)
+                    pass.values[row * size_t(pass.width) + size_t(k)] =
+                        keptValueOf(sqlite3_column_value(st, first + k), &cursor.bytes);
+            }
+        }
+        sqlite3_finalize(st);
+        return rc == SQLITE_ROW || rc == SQLITE_DONE || rc == SQLITE_OK ? SQLITE_OK : rc;
+    }
+
+    // Told by the engine before a row of a table on the connection is deleted or changed.
+    static void rowsChanging(void*, sqlite3* db, int op, const char* database, const char* name, sqlite3_int64 rowId,
+                             sqlite3_int64 newRowId)
+    {
+        // A row that keeps its id and its key stays the row read (its key is checked as it is
+        // read); one deleted or given another id is no longer there to be read.
+        if (op != SQLITE_DELETE && !(op == SQLITE_UPDATE && rowId != newRowId))
+            return;
+        const std::lock_guard<std::mutex> lock(registryMutex);
+        const auto it = watched.find(db);
+        if (it == watched.end())
+            return;
+        for (JoinedRows* rows : it->second)
+            rows->keepDeleted(db, database, name, rowId);
     }
 
     static const sqlite3_module* module()
@@ -320,6 +523,56 @@ const SortValue& JoinedRows::keptValue(qint64 row, int column, int* tableRow) co
     if (tableRow)
         *tableRow = at;
     return m_tables[size_t(t)].values[size_t(m_keptAt[size_t(column)])][size_t(at)];
+}
+
+JoinedRows::~JoinedRows()
+{
+    if (!m_db)
+        return;
+    const std::lock_guard<std::mutex> lock(registryMutex);
+    const auto it = watched.find(m_db);
+    if (it == watched.end())
+        return;
+    std::erase(it->second, this);
+    if (!it->second.empty())
+        return;
+    watched.erase(it);
+    // The engine is told no more while its connection is open (a closed one is gone).
+    if (const std::shared_ptr<Connection> conn = m_conn.lock(); conn && conn->handle() == m_db)
+        sqlite3_preupdate_hook(m_db, nullptr, nullptr);
+}
+
+void JoinedRows::watch(const std::shared_ptr<Connection>& conn)
+{
+    m_db = conn->handle();
+    m_conn = conn;
+    const std::lock_guard<std::mutex> lock(registryMutex);
+    watched[m_db].push_back(this);
+    sqlite3_preupdate_hook(m_db, &JoinedRowsTable::rowsChanging, nullptr);
+}
+
+const SortValue& JoinedRows::identityAt(size_t table, size_t tableRow) const
+{
+    const TableRows& t = m_tables[table];
+    return t.values[size_t(t.identity)][tableRow];
+}
+
+void JoinedRows::keepDeleted(sqlite3* db, const char* database, const char* table, qint64 rowId)
+{
+    for (TableRows& t : m_tables) {
+        if (t.onDemand.empty() || qstricmp(t.nameUtf8.constData(), table) != 0
+            || qstricmp(t.databaseUtf8.constData(), database) != 0 || t.deleted.count(rowId))
+            continue;
+        std::vector<SortValue> values(t.onDemand.size());
+        for (size_t k = 0; k < values.size(); ++k) {
+            sqlite3_value* old = nullptr;
+            if (t.onDemandAt[k] >= 0 && sqlite3_preupdate_old(db, t.onDemandAt[k], &old) == SQLITE_OK)
+                values[k] = keptValueOf(old, &m_bytes);
+            else
+                values[k].integer = 0;
+        }
+        t.deleted.emplace(rowId, std::move(values));
+    }
 }
 
 int JoinedRows::readIndex(int table, const QString& column) const
@@ -387,6 +640,11 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
     for (size_t c = 0; c < columns.size(); ++c)
         if (columns[c].kept)
             j.m_keptAt[c] = readColumn(columns[c].table, columns[c].column);
+    // The key that tells each table's rows apart: a later table's is the one compared.
+    if (count > 0 && !tables[0].key.isEmpty())
+        j.m_tables[0].identity = readColumn(0, tables[0].key);
+    for (size_t t = 1; t < count; ++t)
+        j.m_tables[t].identity = links[t].key;
 
     // A value of the row a statement stands on; texts and blobs kept in the arena when asked.
     const auto valueOf = [&j](const Statement& st, int col, bool keep) {
@@ -451,6 +709,8 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
     for (size_t c = 0; c < columns.size(); ++c)
         if (columns[c].table == 0 && j.m_keptAt[c] >= 0)
             keptFirst[size_t(j.m_keptAt[c])] = 1;
+    if (first.identity >= 0)
+        keptFirst[size_t(first.identity)] = 1;
     std::vector<SortValue> current(first.names.size());
     qint64 currentRowId = 0;
     std::vector<int> tuple(count, 0);
@@ -576,19 +836,52 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
     first.rowIds = std::move(firstIds);
     first.values = std::move(firstValues);
 
-    QStringList selected, from, where;
+    // The columns read on demand, and where each is among its table's own columns (a deleted
+    // row's values are taken by that place).
+    j.m_onDemandAt.assign(columns.size(), -1);
+    for (size_t c = 0; c < columns.size(); ++c)
+        if (j.m_keptAt[c] < 0) {
+            TableRows& t = j.m_tables[size_t(columns[c].table)];
+            j.m_onDemandAt[c] = int(t.onDemand.size());
+            t.onDemand.push_back(int(c));
+        }
+    for (TableRows& t : j.m_tables) {
+        t.databaseUtf8 = t.database.toUtf8();
+        t.nameUtf8 = t.name.toUtf8();
+        if (t.onDemand.empty())
+            continue;
+        const Statement all(
+            conn, QStringLiteral("SELECT * FROM %1.%2").arg(quoteIdentifier(t.database), quoteIdentifier(t.name)),
+            t.name);
+        for (const int c : t.onDemand) {
+            int at = -1;
+            for (int k = 0; k < all.columnCount() && at < 0; ++k)
+                if (all.columnName(k).compare(columns[size_t(c)].column, Qt::CaseInsensitive) == 0)
+                    at = k;
+            t.onDemandAt.push_back(at);
+        }
+    }
+
+    QStringList selected, from;
     for (const JoinedColumn& c : columns)
         selected << QStringLiteral("t%1.%2").arg(c.table).arg(quoteIdentifier(c.column));
     for (size_t t = 0; t < count; ++t) {
-        from << QStringLiteral("%1.%2 AS t%3")
+        selected << QStringLiteral("t%1.rowid").arg(t);
+        QString on = QStringLiteral("t%1.rowid = ?%2").arg(t).arg(t + 1);
+        if (j.m_tables[t].identity >= 0)
+            on += QStringLiteral(" AND t%1.%2 IS ?%3")
+                      .arg(t)
+                      .arg(quoteIdentifier(j.m_tables[t].names[size_t(j.m_tables[t].identity)]))
+                      .arg(count + t + 1);
+        from << QStringLiteral(" LEFT JOIN %1.%2 AS t%3 ON %4")
                     .arg(quoteIdentifier(j.m_tables[t].database), quoteIdentifier(j.m_tables[t].name))
-                    .arg(t);
-        where << QStringLiteral("t%1.rowid = ?%2").arg(t).arg(t + 1);
+                    .arg(t)
+                    .arg(on);
     }
-    j.m_fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                       .arg(selected.join(QStringLiteral(", ")), from.join(QStringLiteral(", ")),
-                            where.join(QStringLiteral(" AND ")))
+    j.m_fetchSql = QStringLiteral("SELECT %1 FROM (SELECT 1)%2")
+                       .arg(selected.join(QStringLiteral(", ")), from.join(QString()))
                        .toUtf8();
+    joined->watch(conn);
     return joined;
 }
 

@@ -6,6 +6,11 @@
 // other column is read from the tables for the row asked for. A large join (every stay of
 // a herd with its animal and pasture record) opens without copying every column of every
 // row into a temporary table.
+//
+// The rows stay the rows that were read: a row of a table deleted since (through this
+// connection) keeps the values it had, taken as it is deleted, and a row read for a joined
+// row is taken only while its key is the key read, so a row that took a deleted row's id
+// never shows in its place.
 
 #include "platform/tablestore/SortValues.h"
 
@@ -14,7 +19,10 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
+
+struct sqlite3;
 
 namespace Platform::TableStore {
 
@@ -24,8 +32,10 @@ class Connection;
 // before it its rows whose key equals that row's `matches` column (an inner join: a row
 // without a match is left out).
 struct JoinedTable {
-    QString table;   // "AnimalsPastured"
-    QString key;     // its column compared ("Animal ID"); empty for the first table
+    QString table; // "AnimalsPastured"
+    // Its column compared ("Animal ID"); for the first table, the column that tells its rows
+    // apart ("Animals Pastured ID"), or empty when it has none.
+    QString key;
     QString matches; // "Table.Column" of a table before it ("AnimalsPastured.Animal ID")
 };
 
@@ -39,6 +49,11 @@ struct JoinedColumn {
 
 class JoinedRows {
 public:
+    JoinedRows() = default;
+    ~JoinedRows();
+    JoinedRows(const JoinedRows&) = delete;
+    JoinedRows& operator=(const JoinedRows&) = delete;
+
     // Reads and joins the tables, ordered by the result columns `order` (ascending, as the
     // engine's BINARY collation orders them, ties in the join's order). Null when a key holds
     // a value that is not a text (the engine would compare it otherwise): the caller runs
@@ -70,17 +85,33 @@ private:
         std::vector<int> columns;                   // the table's columns read: result columns, or -1 (a key)
         std::vector<QString> names;                 // their names
         std::vector<std::vector<SortValue>> values; // by column read, by row
+        int identity = -1;                          // the column read that holds its key, -1
+        std::vector<int> onDemand;                  // its result columns read for the rows asked for
+        std::vector<int> onDemandAt;                // their places among the table's own columns
+        QByteArray databaseUtf8, nameUtf8;
+        // The values read on demand of its rows deleted since the read, by row id.
+        std::unordered_map<qint64, std::vector<SortValue>> deleted;
     };
     friend struct JoinedRowsTable;
 
     int readIndex(int table, const QString& column) const;
+    // The key a row of a table was read with (a row of the first table: a joined row).
+    const SortValue& identityAt(size_t table, size_t tableRow) const;
+    // A row of a table is about to be deleted: its values read on demand are taken.
+    void keepDeleted(sqlite3* db, const char* database, const char* table, qint64 rowId);
+    void watch(const std::shared_ptr<Connection>& conn);
 
     std::vector<TableRows> m_tables;
     std::vector<JoinedColumn> m_columns;
-    std::vector<int> m_keptAt; // by result column: its index among its table's columns read, -1
-    std::vector<int> m_rows;   // row r, table t: the table's row m_rows[r * tables + t]
-    QByteArray m_fetchSql;     // one row's every result column from the tables by their row ids
+    std::vector<int> m_keptAt;     // by result column: its index among its table's columns read, -1
+    std::vector<int> m_onDemandAt; // by result column: its index among its table's onDemand, -1
+    std::vector<int> m_rows;       // row r, table t: the table's row m_rows[r * tables + t]
+    // One row's every result column from the tables by their row ids and keys, then each
+    // table's row id (null when its row is gone or holds another key).
+    QByteArray m_fetchSql;
     ByteArena m_bytes;
+    sqlite3* m_db = nullptr; // the connection whose deletes are watched
+    std::weak_ptr<Connection> m_conn;
 };
 
 } // namespace Platform::TableStore

@@ -2,6 +2,11 @@
 // gives for the same statement, and leaves to the engine what it cannot join the same way.
 #include "tests/platform/tablestore/StoreFixture.h"
 
+#include "platform/tablestore/Connection.h"
+
+#include <QDir>
+#include <sqlite3.h>
+
 using namespace Platform::TableStore;
 
 namespace {
@@ -116,6 +121,79 @@ TEST_F(JoinFixture, TheJoinedRowsAreTheEnginesRowsInTheRowOrder)
         joined->refresh();
         EXPECT_EQ(joined->fieldByName(QStringLiteral("Stay ID")).asString(), QStringLiteral("S11"));
     }
+}
+
+// A stay, an animal and a pasture record deleted after the query was read keep the values
+// they were read with, also when a row written later takes a deleted row's id; a row whose id
+// another connection gave to a new row shows nothing of that new row.
+TEST_F(JoinFixture, RowsDeletedSinceTheReadKeepTheirValuesWhenTheirIdsAreTaken)
+{
+    auto engine = query(select()); // copied whole: the values as read
+    auto joined = query(select());
+    QList<JoinedTable> tables = join();
+    tables[0].key = QStringLiteral("Stay ID");
+    joined->setJoinedRows(tables, QStringLiteral("Stay ID"));
+    for (Query* q : {engine.get(), joined.get()}) {
+        q->setRowOrder(QStringLiteral("Pasture;Season;Tag"));
+        q->open();
+    }
+    ASSERT_TRUE(joined->rowsJoinedHere());
+    const auto everyColumn = [](DataSet& q) {
+        std::vector<std::vector<QVariant>> out;
+        for (int f = 0; f < q.fieldCount(); ++f)
+            out.push_back(q.columnValues(f));
+        return out;
+    };
+
+    // Through the program's own connection. S3 gives its id to a stay of another animal; the
+    // animal a1 and the record R4 are their tables' last rows: the next rows take their ids.
+    db->execute(QStringLiteral("DELETE FROM \"Stays\" WHERE \"Stay ID\" = 'S3'"));
+    db->execute(QStringLiteral("INSERT INTO \"Stays\" (rowid, \"Stay ID\", \"Record ID\", \"Animal ID\", \"Day\", "
+                               "\"Days\") VALUES (3, 'S14', 'R2', 'A2', '2004-07-01', 9)"));
+    db->execute(QStringLiteral("DELETE FROM \"Animals\" WHERE \"Animal ID\" = 'a1'"));
+    db->execute(QStringLiteral("INSERT INTO \"Animals\" VALUES ('A5', 'new', 'M', 99)"));
+    db->execute(QStringLiteral("DELETE FROM \"Records\" WHERE \"Record ID\" = 'R4'"));
+    db->execute(QStringLiteral("INSERT INTO \"Records\" VALUES ('R5', 'East', 'Spring')"));
+    ASSERT_EQ(db->scalar(QStringLiteral("SELECT rowid FROM \"Animals\" WHERE \"Animal ID\" = 'A5'")).toInt(), 5);
+    ASSERT_EQ(db->scalar(QStringLiteral("SELECT rowid FROM \"Records\" WHERE \"Record ID\" = 'R5'")).toInt(), 5);
+    EXPECT_EQ(everyColumn(*joined), everyColumn(*engine));
+    EXPECT_EQ(rows(*joined), rows(*engine));
+
+    // Through another connection, which the program is not told of: S1 gives its id to S15.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(QDir(dir.path())
+                               .filePath(QString::fromLatin1(Connection::StoreFileNameForConnection()))
+                               .toUtf8()
+                               .constData(),
+                           &other),
+              SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other,
+                           "DELETE FROM \"Stays\" WHERE \"Stay ID\" = 'S1'; INSERT INTO \"Stays\" (rowid, \"Stay ID\", "
+                           "\"Record ID\", \"Animal ID\", \"Day\", \"Days\") VALUES (1, 'S15', 'R1', 'A1', "
+                           "'2004-08-01', 77)",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(other);
+    const std::vector<QVariant> ids = joined->columnValues(joined->fieldByName(QStringLiteral("Stay ID")).index());
+    const std::vector<QVariant> days = joined->columnValues(joined->fieldByName(QStringLiteral("Days")).index());
+    const std::vector<QVariant> day = joined->columnValues(joined->fieldByName(QStringLiteral("Day")).index());
+    ASSERT_EQ(ids.size(), days.size());
+    for (size_t r = 0; r < ids.size(); ++r) {
+        SCOPED_TRACE(ids[r].toString().toStdString());
+        EXPECT_NE(days[r], QVariant(77.0));
+        if (ids[r].toString() == QLatin1String("S1")) {
+            EXPECT_TRUE(days[r].isNull());
+            EXPECT_TRUE(day[r].isNull());
+        }
+    }
+    EXPECT_EQ(joined->columnValues(joined->fieldByName(QStringLiteral("Tag")).index()),
+              engine->columnValues(engine->fieldByName(QStringLiteral("Tag")).index()))
+        << "the other tables' rows are still the rows read";
+    // Read one by one, as a grid reads the rows it shows: the same.
+    joined->setFiltered(true);
+    ASSERT_TRUE(joined->locate(QStringLiteral("Stay ID"), QStringLiteral("S1")));
+    EXPECT_TRUE(joined->fieldByName(QStringLiteral("Days")).isNull());
+    EXPECT_EQ(joined->fieldByName(QStringLiteral("Sex")).asString(), QStringLiteral("F"));
 }
 
 // What the program would join otherwise than the engine is left to the engine: a key held

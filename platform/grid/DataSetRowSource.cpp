@@ -61,7 +61,14 @@ int DataSetRowSource::rowCount() const
 {
     if (!m_dataSet || !m_dataSet->isActive())
         return 0;
-    return m_dataSet->recordCount() + (insertRow() >= 0 ? 1 : 0);
+    const int unposted = insertRow() >= 0 ? 1 : 0;
+    try {
+        // A table reads its rows when first asked for them, which can fail here, inside the view.
+        return m_dataSet->recordCount() + unposted;
+    } catch (...) {
+        m_rowReads.note();
+        return unposted;
+    }
 }
 
 int DataSetRowSource::fieldCount() const

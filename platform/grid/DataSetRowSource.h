@@ -67,6 +67,7 @@ private:
     // Reads fail again at every repaint while their cause lasts: each kind is logged once.
     mutable FailureTally m_cellReads{"DataSetRowSource::value", "the cell shows empty"};
     mutable FailureTally m_columnReads{"DataSetRowSource::fetchValues", "the column is read cell by cell"};
+    mutable FailureTally m_rowReads{"DataSetRowSource::rowCount", "the grid shows no rows"};
     bool m_wasInserting = false;
     int m_insertRow = -1; // where the unposted record shows while inserting
     // Fields a binary value was read from into a snapshot: they show "(binary)" for it.

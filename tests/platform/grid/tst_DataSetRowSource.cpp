@@ -30,6 +30,7 @@ private slots:
     void newRecordStartsInItsFirstEditableColumn();
     void typedTextIsTakenWholeOrRefused();
     void failedReadsAreLoggedOncePerKind();
+    void rowsThatCannotBeReadShowNoRows();
 
 private:
     void addAnimal(const QString& id, const QString& tag, const QString& sex, const QVariant& adg);
@@ -624,6 +625,36 @@ void DataSetRowSourceTest::failedReadsAreLoggedOncePerKind()
     const QString log = logText();
     QCOMPARE(log.count("Not shown: the cell shows empty ("), 1);
     QCOMPARE(log.count("Not shown: the column is read cell by cell (1 more times after the first)"), 1);
+    Platform::setApplicationFolderForTesting(QString());
+    m_session->database("VRK_Test").execute("ALTER TABLE \"Gone\" RENAME TO \"LivestockData\"");
+}
+
+void DataSetRowSourceTest::rowsThatCannotBeReadShowNoRows()
+{
+    // A table reads its rows when first asked for them; when the table has gone by then, the
+    // grid asking for its row count gets none and the failure is logged, not thrown into the view.
+    Platform::setApplicationFolderForTesting(m_dir->path());
+    {
+        TS::Table gone("VRK_Test", "LivestockData.DB");
+        gone.setSession(m_session.get());
+        gone.open();
+        DataSetRowSource source(&gone);
+        m_session->database("VRK_Test").execute("ALTER TABLE \"LivestockData\" RENAME TO \"Gone\"");
+        for (int repaint = 0; repaint < 2; ++repaint) {
+            int rows = -1;
+            try {
+                rows = source.rowCount();
+            } catch (...) {
+                QFAIL("the row count threw");
+            }
+            QCOMPARE(rows, 0);
+        }
+    }
+    QFile log(m_dir->filePath("ErrorLog.txt"));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    QCOMPARE(text.count("Not shown: the grid shows no rows  [DataSetRowSource::rowCount]"), 1);
+    QCOMPARE(text.count("Not shown: the grid shows no rows (1 more times after the first)"), 1);
     Platform::setApplicationFolderForTesting(QString());
     m_session->database("VRK_Test").execute("ALTER TABLE \"Gone\" RENAME TO \"LivestockData\"");
 }

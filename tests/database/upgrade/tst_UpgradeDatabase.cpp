@@ -35,6 +35,8 @@ TEST_F(UpgradeFixture, AnOlderHerdIsUpgradedInFull)
     // The tables rebuilt by the structure update were left to it by the optimize: their
     // rows and indexes agree.
     EXPECT_EQ(herd().integrityCheck(), QStringLiteral("ok"));
+    // The run kept its scratch data in files; the herd's own setting is back (2: memory).
+    EXPECT_EQ(value(QStringLiteral("PRAGMA temp_store")), QStringLiteral("2"));
     const TDatabaseInfo info = ReadDatabaseInfo(infoFile());
     EXPECT_EQ(info.Application, Platform::applicationFilePath());
     EXPECT_EQ(info.Version, GetFileVersion(Platform::applicationFilePath()));
@@ -173,6 +175,7 @@ TEST_F(UpgradeFixture, AFailedStepLeavesTheDatabaseAsItWas)
         EXPECT_EQ(flags(infoFile()), QStringLiteral("00000"));
         EXPECT_TRUE(DatabaseNeedsUpdate(infoFile()));
         EXPECT_EQ(dump(), before);
+        EXPECT_EQ(value(QStringLiteral("PRAGMA temp_store")), QStringLiteral("2"));
         const QString log = readLog();
         EXPECT_TRUE(log.contains(QString::fromLatin1(c.entry))) << log.right(400);
         EXPECT_TRUE(log.contains(QStringLiteral("The upgrade stopped: the tables are left as they were before it.  ")));

@@ -124,18 +124,20 @@ bool FillParentTagNos(const QString& folder)
         db.execute(QStringLiteral("INSERT OR IGNORE INTO temp.\"upgrade_tags\" SELECT \"Animal ID\", \"Tag No\" "
                                   "FROM \"LivestockData\" WHERE \"Animal ID\" IS NOT NULL AND \"Tag No\" <> ''"));
         // Both parents in one pass over the animals: each row is written once. The parent by
-        // its key, exactly; a parent without a tag number gives nothing.
+        // its key, exactly; a parent without a tag number gives nothing. A parent is looked
+        // up once to set its tag (coalesce keeps the stored one), not a second time to ask
+        // whether it has one.
         QStringList sets, due;
         for (const auto& [tag, id] : {std::pair{"Sire Tag No", "Sire ID"}, std::pair{"Dam Tag No", "Dam ID"}}) {
             const QString tagColumn = quoteIdentifier(QString::fromLatin1(tag));
             const QString parentTag = QStringLiteral("(SELECT p.tag FROM temp.\"upgrade_tags\" p "
                                                      "WHERE p.id = \"LivestockData\".%1)")
                                           .arg(quoteIdentifier(QString::fromLatin1(id)));
-            const QString missing =
-                QStringLiteral("(%1 AND NOT %2 AND %3 IS NOT NULL)")
-                    .arg(blank(QString::fromLatin1(tag)), blank(QString::fromLatin1(id)), parentTag);
-            sets << QStringLiteral("%1 = CASE WHEN %2 THEN %3 ELSE %1 END").arg(tagColumn, missing, parentTag);
-            due << missing;
+            const QString wanted =
+                QStringLiteral("(%1 AND NOT %2)").arg(blank(QString::fromLatin1(tag)), blank(QString::fromLatin1(id)));
+            sets << QStringLiteral("%1 = CASE WHEN %2 THEN coalesce(%3, %1) ELSE %1 END")
+                        .arg(tagColumn, wanted, parentTag);
+            due << QStringLiteral("(%1 AND %2 IS NOT NULL)").arg(wanted, parentTag);
         }
         db.execute(QStringLiteral("UPDATE \"LivestockData\" SET %1 WHERE %2")
                        .arg(sets.join(QStringLiteral(", ")), due.join(QStringLiteral(" OR "))));
@@ -154,12 +156,14 @@ bool FillMostRecentWeights(const QString& folder, QStringList& notes)
     Upgrade::ProgressCloser closer;
     try {
         Database& db = Upgrade::FolderStore(folder);
-        if (startAnimalStep(db, QStringLiteral("Updating the most recent weights...")) == 0)
+        const int count = startAnimalStep(db, QStringLiteral("Updating the most recent weights..."));
+        if (count == 0)
             return true;
         auto number = [](const Statement& st, int c) {
             return st.isNull(c) ? std::optional<double>() : std::optional<double>(st.real(c));
         };
         QList<MostRecentWeightRow> animals;
+        animals.reserve(count);
         {
             Statement read(db, QStringLiteral("SELECT rowid, \"Animal ID\", \"Tag No\", \"Birth Weight\", "
                                               "\"Weaning Weight\", \"Yearling Weight\", \"Most Recent Weight\" "

@@ -15,6 +15,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include <optional>
 
 using namespace Platform::TableStore;
@@ -88,6 +90,34 @@ bool fieldDiffers(const FieldDef& have, const FieldDef& wanted)
     return have.size != wanted.size || have.type != wanted.type || have.defaultValue != wanted.defaultValue
            || have.maxValue != wanted.maxValue || have.minValue != wanted.minValue || have.picture != wanted.picture
            || have.required != wanted.required;
+}
+
+// An index that AddIndexesToTable renames (a defined name missing, the first index on the
+// same fields deleted and the defined one added) is left out of the table's rebuild: it
+// would be made there only to be deleted again. Only where that index is sure to be the
+// one deleted: the sole index on those fields, and no other defined index on them.
+void leaveOutRenamedIndexes(TableDef& wanted, const QList<TIndexDefinition>& defined)
+{
+    for (const TIndexDefinition& definition : defined) {
+        if (isPrimaryName(definition.IndexName) || definition.IndexName.isEmpty()
+            || wanted.findIndex(definition.IndexName))
+            continue;
+        const QStringList fields = IndexDef::splitFields(definition.FieldName);
+        const auto sameAsThis = [&](const TIndexDefinition& other) {
+            return sameFields(IndexDef::splitFields(other.FieldName), fields);
+        };
+        if (std::count_if(defined.begin(), defined.end(), sameAsThis) != 1)
+            continue;
+        qsizetype match = -1;
+        int matches = 0;
+        for (qsizetype i = 0; i < wanted.indexes.size(); ++i)
+            if (sameFields(wanted.indexes[i].fields, fields)) {
+                match = i;
+                ++matches;
+            }
+        if (matches == 1 && !wanted.indexes[match].primary)
+            wanted.indexes.removeAt(match);
+    }
 }
 
 } // namespace
@@ -306,6 +336,7 @@ bool TdmodUpdateDatabases::UpdateTableStructure(Database& db, const TTableDefini
         // copied once, not once per field.
         if (!changed.isEmpty()) {
             fieldName = changed.join(QStringLiteral(", "));
+            leaveOutRenamedIndexes(wanted, table.Indexes);
             // A table copied row by row has its keys converted right after, so that every
             // key of the database is converted when the update ends.
             if (!db.restructureInEngine(table.TableName, wanted, keys) && !keys.isEmpty()) {

@@ -18,6 +18,20 @@ QStringList linesWith(const QString& log, const QString& text)
             out << line;
     return out;
 }
+
+// Each index of the table as the engine keeps it, in name order.
+QStringList indexesOf(const TableDef& def)
+{
+    QStringList out;
+    for (const IndexDef& ix : def.indexes)
+        out << QStringLiteral("%1(%2)%3%4%5%6")
+                   .arg(ix.name, ix.fieldsText(), ix.primary ? QStringLiteral(" primary") : QString(),
+                        ix.unique ? QStringLiteral(" unique") : QString(),
+                        ix.caseInsensitive ? QStringLiteral(" nocase") : QString(),
+                        ix.descending ? QStringLiteral(" desc") : QString());
+    out.sort();
+    return out;
+}
 } // namespace
 
 TEST_F(UpgradeFixture, AHerdMadeFromTheShippedTablesMatchesTheDefinitions)
@@ -38,6 +52,7 @@ TEST_F(UpgradeFixture, AHerdMadeFromTheShippedTablesMatchesTheDefinitions)
 
 TEST_F(UpgradeFixture, AnOlderShapeIsBroughtInLineWithTheDefinitions)
 {
+    const QStringList shippedIndexes = indexesOf(herd().tableDef(QStringLiteral("LivestockData.DB")));
     olderShape();
     olderAnimals();
     ASSERT_TRUE(UpdateDatabaseStructures(GetTblDefFolder(), m_herd, logFile())) << m_messages.errors();
@@ -62,6 +77,8 @@ TEST_F(UpgradeFixture, AnOlderShapeIsBroughtInLineWithTheDefinitions)
     EXPECT_TRUE(names.contains(QStringLiteral("SI_TagNo")));
     EXPECT_TRUE(names.contains(QStringLiteral("SI_DamID")));
     EXPECT_FALSE(names.contains(QStringLiteral("TagNoIndex")));
+    // The renamed index is the shipped one, made once under its own name.
+    EXPECT_EQ(indexesOf(herd().tableDef(QStringLiteral("LivestockData.DB"))), shippedIndexes);
     EXPECT_NE(herd().tableDef(QStringLiteral("LivestockData.DB")).primaryIndex(), nullptr);
     EXPECT_TRUE(log.contains(QStringLiteral("      Add Secondary Index = SI_TagNo, Field Name = Tag No\r\n")));
     const TableDef custom = herd().tableDef(QStringLiteral("Custom.db"));

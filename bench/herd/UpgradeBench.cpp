@@ -16,6 +16,7 @@
 #include <QFile>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <ctime>
@@ -295,6 +296,10 @@ UpgradeTimes MeasureUpgrade(const QString& masterFolder, const QString& work, co
                 throw std::runtime_error("cannot copy the older herd");
             Platform::MessageRecorder messages;
             bool upgraded = false;
+            // Each side starts with nothing waiting to be written: the folder copies above
+            // and the report's earlier rows are written back before the clock starts, not
+            // inside whichever side runs first.
+            ::sync();
             {
                 StepTimes steps;
                 t.start();
@@ -305,6 +310,7 @@ UpgradeTimes MeasureUpgrade(const QString& masterFolder, const QString& work, co
             if (!upgraded)
                 throw std::runtime_error(
                     ("the upgrade failed: " + messages.errors().join(QStringLiteral("; "))).toStdString());
+            ::sync();
             t.start();
             rawUpgrade(raw, storeOf(masterFolder), prefix);
             baseline.push_back(t.nsecsElapsed() / 1e6);

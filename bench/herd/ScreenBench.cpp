@@ -37,25 +37,39 @@ double SwitchToPedigree(TfrmLivestockData* form, bool& painted)
     return ms;
 }
 
+double ShowLivestockScreenPainted(QMdiArea* area, bool& shown)
+{
+    QElapsedTimer t;
+    t.start();
+    shown = ShowLivestockScreen(area);
+    if (!shown)
+        return 0;
+    TfrmLivestockData* form = frmLivestockData;
+    const bool gridShown = form->pgctlNavigation()->currentIndex() == 0;
+    QWidget* viewport =
+        gridShown ? form->dxDBVRKGrid()->view()->viewport() : form->dxDBPedigreeTreeList()->view()->viewport();
+    PaintWatch first;
+    viewport->installEventFilter(&first);
+    WaitForPaint(first, t);
+    const double ms = t.nsecsElapsed() / 1e6;
+    viewport->removeEventFilter(&first);
+    return ms;
+}
+
 ScreenTimes MeasureLivestockScreen(int moves)
 {
     ScreenTimes times;
     BenchMainWindow main;
 
-    PaintWatch first;
-    QElapsedTimer t;
-    t.start();
-    times.shown = ShowLivestockScreen(main.area());
+    times.firstPaintMs = ShowLivestockScreenPainted(main.area(), times.shown);
     if (!times.shown)
         return times;
     TfrmLivestockData* form = frmLivestockData;
     const bool gridShown = form->pgctlNavigation()->currentIndex() == 0;
     QWidget* viewport =
         gridShown ? form->dxDBVRKGrid()->view()->viewport() : form->dxDBPedigreeTreeList()->view()->viewport();
-    viewport->installEventFilter(&first);
-    WaitForPaint(first, t);
-    times.firstPaintMs = t.nsecsElapsed() / 1e6;
-    viewport->removeEventFilter(&first);
+    QElapsedTimer t;
+    t.start();
 
     auto* next = form->findChild<QAbstractButton*>(QStringLiteral("rxsbVRKGotoNext"));
     std::vector<double> ms;

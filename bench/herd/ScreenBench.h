@@ -27,6 +27,11 @@ struct ScreenTimes {
 
 ScreenTimes MeasureLivestockScreen(int moves);
 
+class QMdiArea;
+// The Livestock screen shown in the area until its navigator has painted, in ms (a function of
+// its own, so that a profiler can count just the first paint).
+[[gnu::noinline]] double ShowLivestockScreenPainted(QMdiArea* area, bool& shown);
+
 class TfrmLivestockData;
 // The switch of the shown screen's navigator to the pedigree tree until the tree has painted,
 // in ms (a function of its own, so that a profiler can count just the switch).

@@ -181,6 +181,20 @@ T* child(QObject* parent, const char* name)
 
 } // namespace
 
+double ShowAnimalsInPastures(TfrmPastureRecords* form, bool& painted)
+{
+    PaintWatch view;
+    QWidget* grouped = form->dxDBGridAnimalsInPastures()->view()->viewport();
+    grouped->installEventFilter(&view);
+    QElapsedTimer t;
+    t.start();
+    form->pgctlPastureRecords()->setCurrentIndex(1);
+    painted = WaitForPaint(view, t);
+    const double ms = since(t);
+    grouped->removeEventFilter(&view);
+    return ms;
+}
+
 PastureTimes MeasurePastureScreen(const QString& herdCopyFolder, int relocateCount)
 {
     PastureTimes times;
@@ -207,14 +221,7 @@ PastureTimes MeasurePastureScreen(const QString& herdCopyFolder, int relocateCou
         if (!first.painted)
             throw std::runtime_error("the pastures grid did not paint");
 
-        PaintWatch view;
-        QWidget* grouped = form->dxDBGridAnimalsInPastures()->view()->viewport();
-        grouped->installEventFilter(&view);
-        t.restart();
-        form->pgctlPastureRecords()->setCurrentIndex(1);
-        times.viewPainted = WaitForPaint(view, t);
-        times.viewMs = since(t);
-        grouped->removeEventFilter(&view);
+        times.viewMs = ShowAnimalsInPastures(form, times.viewPainted);
         times.viewRows = DM_Livestock->qryAnimalsInPastures->recordCount();
         form->pgctlPastureRecords()->setCurrentIndex(0);
         QCoreApplication::processEvents();

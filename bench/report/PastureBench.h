@@ -33,3 +33,8 @@ struct PastureTimes {
 };
 
 PastureTimes MeasurePastureScreen(const QString& herdCopyFolder, int relocateCount);
+
+class TfrmPastureRecords;
+// The switch of the shown Pasture screen to View Animals In Pastures until its grouped grid has
+// painted, in ms (a function of its own, so that a profiler can count just the switch).
+[[gnu::noinline]] double ShowAnimalsInPastures(TfrmPastureRecords* form, bool& painted);

@@ -1636,13 +1636,16 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
     // A column repeats its texts (a pasture, a season, a date): a text met before shares the
     // value read then instead of converting the same bytes again. The texts of a column are
     // kept only up to a number: past it (tag numbers, keys) only a repeat of the row before
-    // is shared.
+    // is shared. A column whose kept texts filled up while most texts looked up were new is
+    // one of distinct texts: its later texts are not looked up among the kept ones at all.
     constexpr size_t KeptTexts = 4096;
     struct Seen {
         std::unordered_map<std::string, QVariant> values;
         QVariant pastKept; // a text past the kept ones
         std::string lastBytes;
         const QVariant* last = nullptr;
+        size_t lookedUp = 0;
+        bool distinct = false;
     };
     std::vector<Seen> texts(stored.size());
     {
@@ -1660,19 +1663,23 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
                     take(int(at), i, toTyped(type, st.value(col)));
                     continue;
                 }
-                const std::string_view text = st.bytes(col);
+                const std::string_view text = st.textBytes(col);
                 Seen& t = texts[k];
                 if (!t.last || std::string_view(t.lastBytes) != text) {
                     const auto convert = [&] {
                         return toTyped(type, QVariant(QString::fromUtf8(text.data(), qsizetype(text.size()))));
                     };
                     t.lastBytes.assign(text);
-                    if (const auto found = t.values.find(t.lastBytes); found != t.values.end())
+                    const auto found = t.distinct ? t.values.end() : t.values.find(t.lastBytes);
+                    t.lookedUp += t.distinct ? 0 : 1;
+                    if (found != t.values.end()) {
                         t.last = &found->second;
-                    else if (t.values.size() < KeptTexts)
+                    } else if (t.values.size() < KeptTexts) {
                         t.last = &t.values.emplace(t.lastBytes, convert()).first->second;
-                    else
+                        t.distinct = t.values.size() == KeptTexts && t.lookedUp < 2 * KeptTexts;
+                    } else {
                         t.last = &(t.pastKept = convert());
+                    }
                 }
                 take(int(at), i, *t.last);
             }

@@ -665,7 +665,7 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
         case Statement::ColumnType::Text:
         case Statement::ColumnType::Blob: {
             v.cls = type == Statement::ColumnType::Text ? SortValue::Text : SortValue::Blob;
-            const std::string_view bytes = st.bytes(col);
+            const std::string_view bytes = type == Statement::ColumnType::Text ? st.textBytes(col) : st.bytes(col);
             v.bytes = keep ? j.m_bytes.keep(bytes.data(), int(bytes.size())) : bytes.data();
             v.size = int(bytes.size());
             break;

@@ -258,6 +258,14 @@ Statement::ColumnType Statement::columnType(int column) const
     }
 }
 
+std::string_view Statement::textBytes(int column) const
+{
+    if (!stmt_)
+        return {};
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return {text, size_t(sqlite3_column_bytes(stmt_, column))};
+}
+
 std::string_view Statement::bytes(int column) const
 {
     if (!stmt_)

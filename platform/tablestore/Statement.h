@@ -68,6 +68,9 @@ public:
     // The stored bytes of a text (UTF-8) or blob column, valid until the next step or
     // reset; empty for other columns.
     std::string_view bytes(int column) const;
+    // The same for a column whose type the caller has just read as Text: a reading loop asks
+    // the engine for the type once, not twice.
+    std::string_view textBytes(int column) const;
     // The type the column was declared with in its table; empty for an expression.
     QString declaredType(int column) const;
     // The table column a result column is read from; empty names for an expression.

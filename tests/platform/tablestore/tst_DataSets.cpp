@@ -591,6 +591,28 @@ TEST_F(HerdFixture, BookmarksRowsByPositionAndSignals)
     EXPECT_FALSE(t->gotoBookmark(Bookmark{999999}));
 }
 
+TEST_F(HerdFixture, WholeColumnsKeepEveryRowsValuePastTheSharedTexts)
+{
+    // More distinct texts than a column shares, then texts met before coming again, beside a
+    // column of two texts that repeat: each row keeps its own value.
+    db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
+                               "INSERT INTO \"MedicalRecords\" SELECT printf('R%05d', i), "
+                               "CASE WHEN i % 3 = 0 THEN '00010000000001' ELSE '00010000000002' END, "
+                               "'Drug ' || CASE WHEN i <= 6000 THEN i ELSE i - 6000 END FROM n"));
+    auto med = table(QStringLiteral("MedicalRecords.DB"));
+    med->open();
+    const int medicine = med->fieldByName(QStringLiteral("Medicine")).index();
+    const int animal = med->fieldByName(QStringLiteral("Animal ID")).index();
+    const auto columns = med->columnValues({medicine, animal});
+    ASSERT_EQ(columns[0].size(), size_t(med->recordCount()));
+    ASSERT_EQ(columns[0].size(), 9003u);
+    for (size_t r = 0; r < columns[0].size(); ++r) {
+        ASSERT_EQ(columns[0][r].toString(), med->valueAt(int(r), medicine).toString()) << r;
+        ASSERT_EQ(columns[1][r].toString(), med->valueAt(int(r), animal).toString()) << r;
+    }
+    EXPECT_EQ(columns[0].back().toString(), QStringLiteral("Drug 3000"));
+}
+
 TEST_F(HerdFixture, QueriesJoinAcrossFolders)
 {
     QTemporaryDir commonDir;

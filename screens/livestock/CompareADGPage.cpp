@@ -89,13 +89,22 @@ bool TCompareADGPage::hideGraph() const
     return ui->chkbCompADGHideADGGraph->isChecked();
 }
 
-void TCompareADGPage::setup(DataSet* compareADG, DataSet* animals)
+void TCompareADGPage::setTables(DataSet* compareADG, DataSet* animals)
 {
     m_table = compareADG;
     m_animals = animals;
+    if (m_table)
+        Platform::quietly(
+            "TCompareADGPage::setTables",
+            "the screen applies the filter again as it prepares its calculations and reports a failure there",
+            [this] { applyHideZeroValues(); });
+}
+
+void TCompareADGPage::setup()
+{
     Platform::DataGrid* g = grid();
 
-    m_source = new Platform::DataSource(compareADG, this);
+    m_source = new Platform::DataSource(m_table, this);
     ui->dbnCompADG->setDataSource(m_source);
 
     g->beginUpdate();
@@ -171,12 +180,16 @@ void TCompareADGPage::chkbCompADGHideZeroValuesClick()
 {
     if (!m_table)
         return;
-    const bool hide = hideZeroValues();
-    Platform::runGuarded("TCompareADGPage::chkbCompADGHideZeroValuesClick", [&] {
-        m_table->setFilter(kFilter);
-        m_table->setFiltered(hide);
-    });
+    Platform::runGuarded("TCompareADGPage::chkbCompADGHideZeroValuesClick", [this] { applyHideZeroValues(); });
     RefreshGrid(grid(), true);
+}
+
+void TCompareADGPage::applyHideZeroValues()
+{
+    if (!m_table)
+        return;
+    m_table->setFilter(kFilter);
+    m_table->setFiltered(hideZeroValues());
 }
 
 void TCompareADGPage::chkbCompADGHideADGGraphClick()

@@ -40,9 +40,12 @@ public:
     explicit TCompareADGPage(QWidget* parent = nullptr);
     ~TCompareADGPage() override;
 
-    // After the screen has set up the grid page: the graph column, its footers and drawing. compareADG: tblLivestockDataCompareADG;
-    // animals: tblLivestockData.
-    void setup(Platform::TableStore::DataSet* compareADG, Platform::TableStore::DataSet* animals);
+    // Before the screen sets up the grid page: the tables, the box's filter applied to the first
+    // (the grid then lays out the rows the filter leaves, once). compareADG:
+    // tblLivestockDataCompareADG; animals: tblLivestockData.
+    void setTables(Platform::TableStore::DataSet* compareADG, Platform::TableStore::DataSet* animals);
+    // After the screen has set up the grid page: the graph column, its footers and drawing.
+    void setup();
 
     TDetailGridPage* gridPage() const;
     Platform::DataGrid* grid() const;
@@ -50,6 +53,9 @@ public:
     Platform::GridColumn* graphColumn() const;
     bool hideZeroValues() const;
     bool hideGraph() const;
+    // "[Average Daily Gain] > 0" on the table, active while the box is ticked; throws when the
+    // table refuses it.
+    void applyHideZeroValues();
 
 signals:
     // RefreshLivestockGrid of the screen: the table closed, the grid reloaded, the table reopened.
@@ -59,7 +65,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // "[Average Daily Gain] > 0" on the table, active while the box is ticked; the grid reloaded.
+    // The box's filter applied; the grid reloaded.
     void chkbCompADGHideZeroValuesClick();
     // The graph column 130 pixels wide (hidden) or 400 (shown); then the screen refreshes the grid.
     void chkbCompADGHideADGGraphClick();

@@ -83,7 +83,6 @@ private:
 const QString kPrintTitle = QStringLiteral("Pastorin Records");
 const QString kGridViewTitle = QStringLiteral("Pastorin Records: Grid View");
 const QString kPedigreeTitle = QStringLiteral("Pastorin Records: Pedigree View");
-const QString kCompareADGFilter = QStringLiteral("[Average Daily Gain] > 0");
 constexpr int kNavigatorRepeatMs = 75;
 constexpr int kRevealMaxChildren = 15;
 constexpr int kChartPageMargin = 150;
@@ -159,6 +158,7 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent) : QWidget(parent), ui(std:
     m_gridLink = m_printer->addLink(m_gridView->grid(), kGridViewTitle, QStringLiteral("dxcplVRKGrid"));
     m_treeLink = m_printer->addLink(m_pedigree->tree(), kPedigreeTitle, QStringLiteral("dxcplPedigreeList"));
 
+    ui->tbshtCompareADG->setTables(DM_Livestock ? DM_Livestock->tblLivestockDataCompareADG : nullptr, animals);
     for (const DetailGridPageInfo& info : DetailGridPages()) {
         auto* page = findChild<TDetailGridPage*>(QString::fromLatin1(info.pageWidget));
         if (!page)
@@ -193,7 +193,7 @@ TfrmLivestockData::TfrmLivestockData(QWidget* parent) : QWidget(parent), ui(std:
                                                           page->quickEntryButton()})
             if (w)
                 m_tableCommands << w;
-    ui->tbshtCompareADG->setup(DM_Livestock ? DM_Livestock->tblLivestockDataCompareADG : nullptr, animals);
+    ui->tbshtCompareADG->setup();
     ui->dbcRateOfGainChart->setDataSet(DM_Livestock ? DM_Livestock->tblRateOfGainChart : nullptr);
 
     ui->splctlNavigator->setStretchFactor(1, 1);
@@ -509,9 +509,7 @@ bool TfrmLivestockData::PrepareLivestockCalculations()
         if (DM_Livestock) {
             RefreshEPDLookups();
             emit calculationsPrepared();
-            DataSet* adg = DM_Livestock->tblLivestockDataCompareADG;
-            adg->setFilter(kCompareADGFilter);
-            adg->setFiltered(ui->tbshtCompareADG->hideZeroValues());
+            ui->tbshtCompareADG->applyHideZeroValues();
         }
         return true;
     } catch (...) {

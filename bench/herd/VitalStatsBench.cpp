@@ -42,6 +42,16 @@ double dropDown(Platform::DBLookupCombo* combo, int& rows)
 
 } // namespace
 
+double SaveNewAnimal(QAbstractButton* newButton, Platform::DBEdit* tag, QAbstractButton* save, const QString& tagNo)
+{
+    QElapsedTimer t;
+    t.start();
+    newButton->click();
+    tag->insert(tagNo); // as typed: the page writes it at once
+    save->click();
+    return t.nsecsElapsed() / 1e6;
+}
+
 VitalStatsTimes MeasureVitalStatsPage(int saves)
 {
     VitalStatsTimes times;
@@ -64,16 +74,12 @@ VitalStatsTimes MeasureVitalStatsPage(int saves)
     Platform::TableStore::Table& animals = *DM_Livestock->tblLivestockData;
     std::vector<double> ms;
     QStringList added;
-    QElapsedTimer t;
     for (int i = 0; i < saves; ++i) {
-        t.restart();
-        newButton->click();
-        tag->insert(QStringLiteral("BENCH-%1").arg(i)); // as typed: the page writes it at once
-        save->click();
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        ms.push_back(SaveNewAnimal(newButton, tag, save, QStringLiteral("BENCH-%1").arg(i)));
         added << animals.fieldByName(QStringLiteral("Animal ID")).asString();
     }
     times.saves = int(ms.size());
+    times.saveNewMs = ms;
     times.saveNewMedianMs = Median(ms);
     times.saveNewSlowestMs = ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end());
     FreeLivestockScreen();

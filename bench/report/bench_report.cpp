@@ -45,6 +45,8 @@
 // animal and first switch to Pedigree, saving one animal, and the Vital Stats page's parent
 // lists and new animals: the rows whose cost must not grow with the herd, or grows with it
 // alone.
+// PASTORIN_BENCH_ONLY=newanimal times only the Vital Stats page's parent lists and new animals,
+// with the slowest new animals by their number.
 // PASTORIN_BENCH_ONLY=open times only opening the herd, PASTORIN_BENCH_RUNS times (closed in
 // between), the median against the goal.
 // PASTORIN_BENCH_ONLY=print times only the printouts of the animals grid to PDF, sorted by tag
@@ -512,6 +514,25 @@ int saveRowsOnly(double openMs, int animals, int saves, const QString& prefix,
     return saved.ok && messages.errors().isEmpty() ? 0 : 1;
 }
 
+// The rows of PASTORIN_BENCH_ONLY=newanimal.
+int newAnimalRowsOnly(int saves, const Platform::MessageRecorder& messages)
+{
+    const VitalStatsTimes vital = MeasureVitalStatsPage(std::min(saves, 200));
+    header();
+    parentListRows(vital);
+    newAnimalRows(vital);
+    std::vector<int> slowest(vital.saveNewMs.size());
+    for (size_t i = 0; i < slowest.size(); ++i)
+        slowest[i] = int(i);
+    std::sort(slowest.begin(), slowest.end(),
+              [&](int a, int b) { return vital.saveNewMs[size_t(a)] > vital.saveNewMs[size_t(b)]; });
+    std::printf("\nThe slowest new animals:");
+    for (size_t i = 0; i < std::min<size_t>(slowest.size(), 8); ++i)
+        std::printf(" %d: %.2f ms;", slowest[i], vital.saveNewMs[size_t(slowest[i])]);
+    std::printf("\nMessages: %s\n", messages.errors().isEmpty() ? "none" : qPrintable(messages.errors().join("; ")));
+    return messages.errors().isEmpty() ? 0 : 1;
+}
+
 // The rows of PASTORIN_BENCH_ONLY=print: the median of the runs of each printout.
 int printRowsOnly(const QString& folder, int runs)
 {
@@ -811,6 +832,12 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("save")) {
         const int rc = saveRowsOnly(openMs, animals, saves, prefix, messages);
+        modules.stop();
+        ts::Session::instance().closeAll();
+        return rc;
+    }
+    if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("newanimal")) {
+        const int rc = newAnimalRowsOnly(saves, messages);
         modules.stop();
         ts::Session::instance().closeAll();
         return rc;

@@ -5,6 +5,7 @@
 #include "platform/grid/GridWidgets.h"
 
 #include <QApplication>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -85,8 +86,10 @@ DataGrid::DataGrid(QWidget* parent) : GridView(parent)
         if (m_autoSort)
             headerClicked(column(logical), QApplication::keyboardModifiers() & Qt::ShiftModifier);
     });
-    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { emit selectionChanged(); });
+    connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (!m_leavingCurrent)
+            emit selectionChanged();
+    });
 
     for (QWidget* w : {static_cast<QWidget*>(m_view->viewport()), static_cast<QWidget*>(m_header),
                        static_cast<QWidget*>(m_footer), static_cast<QWidget*>(m_groupPanel)})
@@ -188,7 +191,7 @@ bool DataGrid::createColumnsFromSource()
 
 GridColumn* DataGrid::focusedColumn() const
 {
-    const QModelIndex current = m_view->currentIndex();
+    const QModelIndex current = m_view->currentIndex().isValid() ? m_view->currentIndex() : QModelIndex(m_leftCurrent);
     if (current.isValid())
         return column(current.column());
     const auto shown = m_model->shownColumns();
@@ -692,6 +695,8 @@ void DataGrid::onSourceCurrentChanged(int row)
         return;
     m_syncing = true;
     const bool entering = row == m_newRow;
+    if (currentSourceRow() != row && m_model->indexOfSourceRow(row).isValid())
+        leaveCurrentRow();
     if (setCurrentSourceRow(row) && entering) {
         m_newRow = -1;
         if (GridColumn* first = firstEditableColumn()) {
@@ -704,8 +709,28 @@ void DataGrid::onSourceCurrentChanged(int row)
     m_syncing = false;
 }
 
-void DataGrid::onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous)
+void DataGrid::leaveCurrentRow()
 {
+    // The view finds a row by searching outward from the row it last looked up, and a change of
+    // the current row looks the old and the new row up in turn, several times: a row far from
+    // the current one (a new record sorted first, a record found) paid each of those searches
+    // over every row between. Left first, the old row is found where the view last looked and
+    // the new one is searched for once. The selection goes with it: the new row is selected alone.
+    const QModelIndex current = m_view->currentIndex();
+    if (!current.isValid())
+        return;
+    m_leftCurrent = current;
+    const QScopedValueRollback leaving(m_leavingCurrent, true);
+    m_view->selectionModel()->clearSelection();
+    m_view->selectionModel()->clearCurrentIndex();
+}
+
+void DataGrid::onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previousIn)
+{
+    if (m_leavingCurrent)
+        return;
+    const QModelIndex previous = previousIn.isValid() ? previousIn : QModelIndex(m_leftCurrent);
+    m_leftCurrent = QPersistentModelIndex();
     if (current.column() != previous.column() || !previous.isValid())
         emit focusedColumnChanged(column(current.column()));
     const int row = m_model->sourceRow(current);

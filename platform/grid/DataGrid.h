@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPersistentModelIndex>
 
 #include <functional>
 #include <memory>
@@ -235,6 +236,9 @@ private:
     void onSourceCurrentChanged(int row);
     void onSourceRowInserted(int row);
     void onViewCurrentChanged(const QModelIndex& current, const QModelIndex& previous);
+    // Makes the view's current row and selection none, its focused column kept, telling no one:
+    // a row is made current and selected alone next.
+    void leaveCurrentRow();
     void rememberExpanded();
     void restoreExpanded();
     // The source row made current (and selected alone) as after a reset; its parents stay as they are.
@@ -266,6 +270,10 @@ private:
     QStringList m_expandedPaths;
     int m_restoreRow = -1;
     int m_newRow = -1; // a new row of the source, to be entered at its first editable column
+    // The current row left just before the source's current row is made current (leaveCurrentRow):
+    // the view's change of row is told once, from this row to the new one.
+    QPersistentModelIndex m_leftCurrent;
+    bool m_leavingCurrent = false;
 
     struct Defaults;
     std::unique_ptr<Defaults> m_defaults;

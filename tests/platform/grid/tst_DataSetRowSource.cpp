@@ -508,8 +508,18 @@ void DataSetRowSourceTest::newRecordStartsInItsFirstEditableColumn()
         m_grid->setFocusedColumn(m_grid->columnByField("Average Daily Gain"));
         QCOMPARE(m_grid->focusedColumn()->fieldName(), QString("Average Daily Gain"));
 
+        // The grid tells the change of row once, and never a focused column of none on the way.
+        int noColumn = 0;
+        const QMetaObject::Connection counting = connect(m_grid.get(), &DataGrid::focusedColumnChanged, this,
+                                                         [&](GridColumn* column) { noColumn += column == nullptr; });
+        QSignalSpy rows(m_grid.get(), &GridView::currentRowChanged);
+        QSignalSpy selections(m_grid.get(), &DataGrid::selectionChanged);
         m_table->append();
         QCOMPARE(m_grid->currentSourceRow(), m_table->insertRow());
+        QVERIFY2(rows.count() == 1 && rows.at(0).at(0).toInt() == m_table->insertRow(), c.tag);
+        QVERIFY2(!selections.isEmpty() && m_grid->selectedSourceRows() == QList<int>{m_table->insertRow()}, c.tag);
+        disconnect(counting);
+        QVERIFY2(noColumn == 0, c.tag);
         QVERIFY2(m_grid->focusedColumn(), c.tag);
         QVERIFY2(m_grid->focusedColumn()->fieldName() == QLatin1String(c.expected),
                  qPrintable(QString("%1: %2").arg(c.tag, m_grid->focusedColumn()->fieldName())));

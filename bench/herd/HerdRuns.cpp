@@ -26,6 +26,8 @@
 
 #include <QElapsedTimer>
 
+#include <unistd.h>
+
 #include <functional>
 #include <stdexcept>
 
@@ -189,6 +191,10 @@ std::vector<HerdRunTimes> MeasureHerdRuns(const QString& herdFolder, const QStri
                     RawHerd herd(storeOf(herdFolder).toUtf8().constData());
                     clearFigures(herd, def.clear);
                 }
+                // Each side starts with nothing waiting to be written: the two folder copies
+                // above are written back before either clock starts, not inside the side
+                // timed first.
+                ::sync();
                 QString error;
                 const std::optional<double> ms = runProgram(i, error);
                 if (ms) {
@@ -200,6 +206,7 @@ std::vector<HerdRunTimes> MeasureHerdRuns(const QString& herdFolder, const QStri
 
                 RawHerd herd(storeOf(rawFolder).toUtf8().constData());
                 clearFigures(herd, def.clear);
+                ::sync();
                 QElapsedTimer t;
                 t.start();
                 def.raw(herd, prefix);

@@ -170,13 +170,13 @@ void GridItemDelegate::setEditorData(QWidget* editor, const QModelIndex& index) 
     } else if (auto* box = qobject_cast<QComboBox*>(editor)) {
         // The choice as stored; a fixed choice without it shows none.
         int at = box->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (at < 0 && box->isEditable()) {
+        if (at < 0 && box->isEditable())
             box->setEditText(shown);
-            return;
-        }
-        if (at < 0)
-            at = box->findText(shown, Qt::MatchFixedString);
-        box->setCurrentIndex(at);
+        else
+            box->setCurrentIndex(at >= 0 ? at : box->findText(shown, Qt::MatchFixedString));
+        // Typing replaces the choice, as in the text cells, rather than adding to it.
+        if (box->lineEdit())
+            box->lineEdit()->selectAll();
     } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
         edit->setText(shown);
         edit->selectAll();

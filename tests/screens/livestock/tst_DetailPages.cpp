@@ -19,6 +19,7 @@
 #include "platform/grid/DataGrid.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -418,6 +419,29 @@ TEST_F(DetailPagesTest, TabGoesOnToTheNextCellOfTheRowBeingTyped)
     EXPECT_EQ(view->currentIndex().column(), columnOf("Date_Weighed"));
     EXPECT_FALSE(view->indexWidget(view->currentIndex())) << "no editor opened again";
     EXPECT_EQ(p->dataSet()->fieldByName("Date_Weighed").asDate(), QDate(2026, 5, 1));
+}
+
+// A drop-down cell that already holds a choice: what is typed replaces the choice, as in a text
+// cell, never adds to it ("lbs" then "bu" typed is "bu", not "lbsbu").
+TEST_F(DetailPagesTest, TypingIntoADropDownCellReplacesItsChoice)
+{
+    addAnimal("Cow");
+    show();
+    TDetailGridPage* p = page("dxDBGridFeedRec");
+    find<QAbstractButton>("sbNewFeedRecord")->click();
+    struct Case {
+        const char* tag;
+        QString stored;
+    };
+    for (const Case& c : {Case{"a choice of the list", "lbs"}, Case{"a text of its own", "tons"}}) {
+        p->dataSet()->fieldByName("Amount Units").setValue(c.stored);
+        auto* units = qobject_cast<QComboBox*>(editCell(p, "Amount Units"));
+        ASSERT_TRUE(units && units->lineEdit()) << c.tag;
+        EXPECT_EQ(units->currentText(), c.stored) << c.tag;
+        QTest::keyClicks(units->lineEdit(), "bu");
+        p->grid()->setFocusedColumn(p->grid()->columnByField("Unit Price"));
+        EXPECT_EQ(p->dataSet()->fieldByName("Amount Units").asString(), "bu") << c.tag;
+    }
 }
 
 // New, then typing at once: the Measurements grid's first columns (its keys) are hidden, so the

@@ -196,6 +196,9 @@ QStringList ReportTableFields(const ReportSource& source, const QString& table)
         name = table.mid(dot + 1);
     }
     QStringList fields;
+    // No table chosen yet: nothing to offer, and no failure to log.
+    if (name.isEmpty())
+        return fields;
     try {
         if (ts::Database* db = databaseOf(database))
             for (const ts::FieldDef& f : db->tableDef(name).fields)

@@ -3,6 +3,7 @@
 // rows, the printed text of values, the read-only run over attached folders and the
 // printed pages (read back from a PDF).
 
+#include "platform/core/AppFolder.h"
 #include "platform/core/ErrorLog.h"
 #include "platform/core/Progress.h"
 #include "platform/reports/ReportData.h"
@@ -216,6 +217,15 @@ TEST_F(ReportQuery, RunsOverTheHerdAndAttachedFoldersAndNeverWrites)
 {
     EXPECT_EQ(ReportTables(source), (QStringList{"LivestockData", "common.Databases"}));
     EXPECT_EQ(ReportTableFields(source, QStringLiteral("common.Databases")), QStringList{"Description"});
+    {
+        // The designer opens with no table chosen: no fields, and nothing in the error log.
+        QTemporaryDir program;
+        Platform::setApplicationFolderForTesting(program.path());
+        EXPECT_TRUE(ReportTableFields(source, QString()).isEmpty());
+        EXPECT_TRUE(ReportTableFields(source, QStringLiteral("common.")).isEmpty());
+        EXPECT_FALSE(QFile::exists(Platform::errorLogFileName()));
+        Platform::setApplicationFolderForTesting(QString());
+    }
 
     ReportRows rows;
     QString error;

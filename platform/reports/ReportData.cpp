@@ -29,10 +29,12 @@ public:
     Attachments(ts::Database& db, const QList<ReportSource::Attached>& attached) : m_db(db)
     {
         for (const ReportSource::Attached& a : attached) {
-            Platform::quietly("ReportData", "left over from a run that ended badly; mostly there is none to detach",
-                              [&] {
-                                  m_db.detach(a.alias); // left over from a run that ended badly
-                              });
+            // Left over from a run that ended badly.
+            Platform::quietly("ReportData", "the attach that follows tells what is wrong", [&] {
+                if (m_db.scalar(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ?"), {a.alias})
+                        .isValid())
+                    m_db.detach(a.alias);
+            });
             m_db.attachFolder(a.alias, a.folder);
             m_aliases << a.alias;
         }

@@ -217,23 +217,23 @@ TEST_F(ReportQuery, RunsOverTheHerdAndAttachedFoldersAndNeverWrites)
 {
     EXPECT_EQ(ReportTables(source), (QStringList{"LivestockData", "common.Databases"}));
     EXPECT_EQ(ReportTableFields(source, QStringLiteral("common.Databases")), QStringList{"Description"});
+    ReportRows rows;
+    QString error;
     {
-        // The designer opens with no table chosen: no fields, and nothing in the error log.
+        // The designer opened with no table chosen, and a report run that goes well: nothing
+        // in the error log.
         QTemporaryDir program;
         Platform::setApplicationFolderForTesting(program.path());
         EXPECT_TRUE(ReportTableFields(source, QString()).isEmpty());
         EXPECT_TRUE(ReportTableFields(source, QStringLiteral("common.")).isEmpty());
+        EXPECT_TRUE(RunReportQuery(source,
+                                   QStringLiteral("SELECT t.\"Tag No\", d.\"Description\" FROM \"LivestockData\" t, "
+                                                  "\"common\".\"Databases\" d WHERE t.\"Tag No\" = 'T001'"),
+                                   rows, error))
+            << error.toStdString();
         EXPECT_FALSE(QFile::exists(Platform::errorLogFileName()));
         Platform::setApplicationFolderForTesting(QString());
     }
-
-    ReportRows rows;
-    QString error;
-    ASSERT_TRUE(RunReportQuery(source,
-                               QStringLiteral("SELECT t.\"Tag No\", d.\"Description\" FROM \"LivestockData\" t, "
-                                              "\"common\".\"Databases\" d WHERE t.\"Tag No\" = 'T001'"),
-                               rows, error))
-        << error.toStdString();
     ASSERT_EQ(rows.rows.size(), 1u);
     EXPECT_EQ(rows.rows[0][1].toString(), QStringLiteral("Main Database"));
 

@@ -58,6 +58,7 @@ TfrmProgressBar::TfrmProgressBar(QWidget* parent)
 {
     setObjectName(QStringLiteral("frmProgressBar"));
     setAttribute(Qt::WA_DeleteOnClose);
+    m_returnTo = QApplication::activeWindow();
     setWindowTitle(QStringLiteral("Progress..."));
     lblCurrentProcessMessage = messageLabel(this, "lblCurrentProcessMessage", 6);
     pgbrCurrentProcessProgress = bar(this, "pgbrCurrentProcessProgress", 26);
@@ -84,6 +85,10 @@ TfrmProgressBar::~TfrmProgressBar()
         frmProgressBar = nullptr;
     if (!closingFromOperation)
         Platform::progressWindowClosed();
+    // Otherwise the window system picks the window that gets the focus: often the main
+    // window, which then covers the window the work was started from (the report designer).
+    if (m_returnTo && m_returnTo->isVisible())
+        m_returnTo->activateWindow();
 }
 
 void TfrmProgressBar::showState(const Platform::ProgressState& state)

@@ -2,6 +2,7 @@
 
 #include "platform/core/Progress.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -48,6 +49,8 @@ private:
     };
     Look lookOf(const Platform::ProgressState& state) const;
     Look m_painted;
+    // The program's window that had the focus when the work began, given it back at the end.
+    QPointer<QWidget> m_returnTo;
 };
 
 // The one window; null while none exists.

@@ -243,6 +243,27 @@ private slots:
         CloseProgressBar();
     }
 
+    // Work started from a second window of the program (the report designer's preview): when
+    // the progress window closes, that window has the focus again, not another of the program.
+    void theWindowTheWorkBeganFromHasTheFocusAfterIt()
+    {
+        QWidget main, second;
+        main.show();
+        second.show();
+        second.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&second));
+        for (bool cancellable : {true, false}) {
+            if (cancellable)
+                ShowCancellableProgressBar(QStringLiteral("Running the report's query..."), 0);
+            else
+                ShowProgressBar(QStringLiteral("Optimizing tables..."), 7);
+            frmProgressBar->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(frmProgressBar));
+            CloseProgressBar();
+            QTRY_COMPARE(QApplication::activeWindow(), &second);
+        }
+    }
+
     void closingTheWindowItselfEndsTheProgress()
     {
         ShowProgressBar(QStringLiteral("x"), 5);

@@ -28,6 +28,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -169,12 +170,25 @@ double TimeProgramHerdRun(int run)
     return t.nsecsElapsed() / 1e6;
 }
 
+double TimeRawHerdRun(int run, const QString& storeFile, const QString& prefix)
+{
+    const RunDef& def = runDefs().at(size_t(run));
+    RawHerd herd(storeFile.toUtf8().constData());
+    clearFigures(herd, def.clear);
+    QElapsedTimer t;
+    t.start();
+    def.raw(herd, prefix);
+    return t.nsecsElapsed() / 1e6;
+}
+
 std::vector<HerdRunTimes> MeasureHerdRuns(const QString& herdFolder, const QString& masterFolder,
                                           const QString& rawFolder, const QString& prefix, int runs,
-                                          const ProgramRunner& runProgram)
+                                          const ProgramRunner& runProgram, const std::vector<int>& only)
 {
     std::vector<HerdRunTimes> results;
     for (int i = 0; i < HerdRunCount(); ++i) {
+        if (!only.empty() && std::find(only.begin(), only.end(), i) == only.end())
+            continue;
         const RunDef& def = runDefs()[size_t(i)];
         HerdRunTimes r;
         r.name = QString::fromLatin1(def.name);

@@ -27,6 +27,9 @@ struct HerdRunTimes {
 // is open (it is run in a process of its own, see MeasureHerdRuns).
 int HerdRunCount();
 double TimeProgramHerdRun(int run);
+// The raw-SQLite side of run i on a store file (figures emptied first, as in a measured run),
+// timed in ms: with TimeProgramHerdRun, one side of a run can be profiled alone.
+double TimeRawHerdRun(int run, const QString& storeFile, const QString& prefix);
 
 // Runs the program's side of run i in a process of its own and gives its time, or nothing with
 // error set (it failed, or took longer than allowed and was stopped).
@@ -34,7 +37,8 @@ using ProgramRunner = std::function<std::optional<double>(int run, QString& erro
 
 // herdFolder (the folder of "Main Database") is refilled from masterFolder before every program
 // run and rawFolder before every baseline run; prefix is the herd database's record-key prefix.
-// The herd database is closed while the runs go on and open again at the end.
+// The herd database is closed while the runs go on and open again at the end. Only the runs
+// whose index is in only are measured when it is not empty.
 std::vector<HerdRunTimes> MeasureHerdRuns(const QString& herdFolder, const QString& masterFolder,
                                           const QString& rawFolder, const QString& prefix, int runs,
-                                          const ProgramRunner& runProgram);
+                                          const ProgramRunner& runProgram, const std::vector<int>& only = {});

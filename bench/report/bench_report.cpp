@@ -588,6 +588,51 @@ int gridRowsOnly(int saves, const Platform::MessageRecorder& messages)
 }
 
 // The rows of PASTORIN_BENCH_ONLY=upgrade.
+void herdRunRows(const std::vector<HerdRunTimes>& herdRuns)
+{
+    for (const HerdRunTimes& r : herdRuns) {
+        if (!r.error.isEmpty()) {
+            row(r.name + QStringLiteral(" vs raw SQLite"), QStringLiteral("-"), r.rawMs > 0 ? ms(r.rawMs) : QString(),
+                QString(), false);
+            warning(r.error);
+            continue;
+        }
+        if (!r.measured) {
+            std::printf("%-46s %13s  (not in the program yet)\n", qPrintable(r.name), "-");
+            continue;
+        }
+        pair(r.name + QStringLiteral(" vs raw SQLite"), r.programMs, r.rawMs, goals.herdRun);
+        if (!r.difference.same())
+            warning(!r.difference.error.isEmpty()
+                        ? QStringLiteral("cannot compare with the baseline: ") + r.difference.error
+                        : QStringLiteral("program and baseline differ: %1 animals, %2 weighings, "
+                                         "%3 birth-average rows (%4)")
+                              .arg(r.difference.animals)
+                              .arg(r.difference.weighings)
+                              .arg(r.difference.birthAverages)
+                              .arg(r.difference.sample.join(QStringLiteral(", "))));
+    }
+}
+
+// The runs over all animals alone; PASTORIN_BENCH_HERD_RUNS ("1,5") names some of them.
+int herdRowsOnly(const QString& herd, const QString& master, const QTemporaryDir& tmp, const QString& prefix, int runs)
+{
+    std::vector<int> only;
+    for (const QString& index :
+         qEnvironmentVariable("PASTORIN_BENCH_HERD_RUNS").split(QLatin1Char(','), Qt::SkipEmptyParts))
+        only.push_back(index.trimmed().toInt());
+    const int limitSeconds = EnvInt("PASTORIN_BENCH_RUN_LIMIT", 300);
+    const std::vector<HerdRunTimes> herdRuns = MeasureHerdRuns(
+        herd, master, tmp.filePath(QStringLiteral("Baseline")), prefix, runs,
+        [&](int run, QString& error) { return runInChild(run, tmp.path(), limitSeconds, error); }, only);
+    header();
+    herdRunRows(herdRuns);
+    const bool met = std::all_of(herdRuns.begin(), herdRuns.end(), [](const HerdRunTimes& r) {
+        return r.error.isEmpty() && r.difference.same() && r.programMs <= r.rawMs * goals.herdRun;
+    });
+    return met ? 0 : 1;
+}
+
 int upgradeRowsOnly(const QString& master, const QString& work, int runs)
 {
     const UpgradeTimes upgrade = MeasureUpgrade(master, work, SavedSettings.DatabaseDescription, runs);
@@ -693,6 +738,11 @@ int main(int argc, char** argv)
         return generate(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), QString::fromLocal8Bit(argv[4]));
     if (argc == 4 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--program-run"))
         return programRun(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (argc == 5 && QString::fromLocal8Bit(argv[1]) == QLatin1String("--raw-run")) {
+        std::printf("RESULT %.3f\n", TimeRawHerdRun(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                                    QString::fromLocal8Bit(argv[4])));
+        return 0;
+    }
 
     const int animals = EnvInt("PASTORIN_BENCH_ANIMALS", 50000);
     const int saves = EnvInt("PASTORIN_BENCH_SAVES", 1000);
@@ -854,6 +904,12 @@ int main(int argc, char** argv)
         ts::Session::instance().closeAll();
         return rc;
     }
+    if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("herd")) {
+        const int rc = herdRowsOnly(herd, master, tmp, prefix, runs);
+        modules.stop();
+        ts::Session::instance().closeAll();
+        return rc;
+    }
     if (qEnvironmentVariable("PASTORIN_BENCH_ONLY") == QLatin1String("upgrade")) {
         modules.stop();
         ts::Session::instance().closeAll();
@@ -927,28 +983,7 @@ int main(int argc, char** argv)
         MeasureMoveAnimals(master, tmp.filePath(QStringLiteral("Move")), EnvInt("PASTORIN_BENCH_MOVED", 5000), runs);
 
     header();
-    for (const HerdRunTimes& r : herdRuns) {
-        if (!r.error.isEmpty()) {
-            row(r.name + QStringLiteral(" vs raw SQLite"), QStringLiteral("-"), r.rawMs > 0 ? ms(r.rawMs) : QString(),
-                QString(), false);
-            warning(r.error);
-            continue;
-        }
-        if (!r.measured) {
-            std::printf("%-46s %13s  (not in the program yet)\n", qPrintable(r.name), "-");
-            continue;
-        }
-        pair(r.name + QStringLiteral(" vs raw SQLite"), r.programMs, r.rawMs, goals.herdRun);
-        if (!r.difference.same())
-            warning(!r.difference.error.isEmpty()
-                        ? QStringLiteral("cannot compare with the baseline: ") + r.difference.error
-                        : QStringLiteral("program and baseline differ: %1 animals, %2 weighings, "
-                                         "%3 birth-average rows (%4)")
-                              .arg(r.difference.animals)
-                              .arg(r.difference.weighings)
-                              .arg(r.difference.birthAverages)
-                              .arg(r.difference.sample.join(QStringLiteral(", "))));
-    }
+    herdRunRows(herdRuns);
     openRow(openMs);
     gridFirstPaintRow(grid);
     livestockScreenRows(screen);

@@ -11,8 +11,10 @@
 #include "platform/core/Progress.h"
 #include "platform/tablestore/TableStore.h"
 
+#include <QByteArray>
 #include <QHash>
 
+#include <string_view>
 #include <vector>
 
 using Platform::TableStore::Database;
@@ -71,33 +73,6 @@ QString cowsSql(bool allYears, bool oneGroup)
     return sql;
 }
 
-bool isFlagSet(const QString& flag)
-{
-    return flag.trimmed().compare(QLatin1String("Y"), Qt::CaseInsensitive) == 0;
-}
-
-BirthOffspring offspringAt(const Statement& st)
-{
-    BirthOffspring o;
-    o.tagNo = st.text(1);
-    o.sex = st.text(2);
-    o.dateOfBirth = StoredDate(st.value(3));
-    o.dead = st.text(4);
-    o.orphan = st.text(5);
-    o.culled = st.text(6);
-    return o;
-}
-
-QList<BirthOffspring> offspringOf(Database& db, const QString& damID)
-{
-    QList<BirthOffspring> calves;
-    Statement st(db, kOneDamOffspringSql);
-    st.bind(1, damID);
-    while (st.step())
-        calves << offspringAt(st);
-    return calves;
-}
-
 // The room of each list: its field's size in the store (255 as shipped).
 struct ListSizes {
     int offspring = 255, dead = 255, orphan = 255, culled = 255;
@@ -118,34 +93,113 @@ struct ListSizes {
     }
 };
 
-DamBirthAverage damRow(const QList<BirthOffspring>& offspring, int year, const ListSizes& sizes)
+bool isBlank(QStringView text)
 {
-    DamBirthAverage row;
-    QStringList all, dead, orphans, culled;
-    for (const BirthOffspring& calf : offspring) {
-        const QString sex = calf.sex.trimmed().toUpper();
-        if (calf.tagNo.trimmed().isEmpty() || sex.isEmpty())
-            continue;
-        if (year != 0 && (!calf.dateOfBirth.isValid() || calf.dateOfBirth.year() != year))
-            continue;
-        if (sex == QLatin1String("M") || sex == QLatin1String("B") || sex == QLatin1String("S"))
-            ++row.maleCount;
-        else if (sex == QLatin1String("F"))
-            ++row.femaleCount;
-        all << calf.tagNo;
-        if (isFlagSet(calf.culled))
-            culled << calf.tagNo;
-        if (isFlagSet(calf.orphan))
-            orphans << calf.tagNo;
-        if (isFlagSet(calf.dead))
-            dead << calf.tagNo;
-    }
-    row.offspringTagNos = JoinTagList(all, sizes.offspring);
-    row.deadOffspringTagNos = JoinTagList(dead, sizes.dead);
-    row.orphanOffspringTagNos = JoinTagList(orphans, sizes.orphan);
-    row.culledOffspringTagNos = JoinTagList(culled, sizes.culled);
-    return row;
+    return text.trimmed().isEmpty();
 }
+
+bool isBlank(std::string_view stored)
+{
+    for (const char c : stored) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return isBlank(QString::fromUtf8(stored.data(), qsizetype(stored.size())));
+        if (c != ' ' && (c < '\t' || c > '\r'))
+            return false;
+    }
+    return true;
+}
+
+// A one-letter code as a user may have typed it (" f", "y"): trimmed and in upper case; 0
+// when empty, -1 for a longer text, which matches no code.
+int codeLetter(QStringView code)
+{
+    const QString letter = code.trimmed().toString().toUpper();
+    if (letter.isEmpty())
+        return 0;
+    return letter.size() == 1 ? letter.front().unicode() : -1;
+}
+
+// The same straight from the stored bytes: most codes are one plain letter.
+int codeLetter(std::string_view stored)
+{
+    if (stored.size() == 1 && stored.front() > ' ' && stored.front() < 0x7f)
+        return QChar::toUpper(char16_t(stored.front()));
+    return codeLetter(QString::fromUtf8(stored.data(), qsizetype(stored.size())));
+}
+
+// One cow's figures, her calves added in their order. Calf gives tagIsBlank(), tagNo(),
+// sex(), dead(), orphan() and culled() (codes as codeLetter) and born(), read only when one
+// year is counted.
+class DamTally {
+public:
+    template <class Calf>
+    void add(const Calf& calf, int year)
+    {
+        if (calf.tagIsBlank())
+            return;
+        const int sex = calf.sex();
+        if (sex == 0)
+            return;
+        if (year != 0) {
+            const QDate born = calf.born();
+            if (!born.isValid() || born.year() != year)
+                return;
+        }
+        if (sex == 'M' || sex == 'B' || sex == 'S')
+            ++m_males;
+        else if (sex == 'F')
+            ++m_females;
+        const QString tagNo = calf.tagNo();
+        m_all << tagNo;
+        if (calf.culled() == 'Y')
+            m_culled << tagNo;
+        if (calf.orphan() == 'Y')
+            m_orphans << tagNo;
+        if (calf.dead() == 'Y')
+            m_dead << tagNo;
+    }
+
+    DamBirthAverage row(const ListSizes& sizes) const
+    {
+        DamBirthAverage r;
+        r.maleCount = m_males;
+        r.femaleCount = m_females;
+        r.offspringTagNos = JoinTagList(m_all, sizes.offspring);
+        r.deadOffspringTagNos = JoinTagList(m_dead, sizes.dead);
+        r.orphanOffspringTagNos = JoinTagList(m_orphans, sizes.orphan);
+        r.culledOffspringTagNos = JoinTagList(m_culled, sizes.culled);
+        return r;
+    }
+
+private:
+    QStringList m_all, m_dead, m_orphans, m_culled;
+    int m_males = 0, m_females = 0;
+};
+
+// A calf as a caller hands it over.
+struct GivenCalf {
+    const BirthOffspring& o;
+    bool tagIsBlank() const { return isBlank(o.tagNo); }
+    QString tagNo() const { return o.tagNo; }
+    int sex() const { return codeLetter(o.sex); }
+    QDate born() const { return o.dateOfBirth; }
+    int dead() const { return codeLetter(o.dead); }
+    int orphan() const { return codeLetter(o.orphan); }
+    int culled() const { return codeLetter(o.culled); }
+};
+
+// A calf on the current row of a statement of kOffspringSql's columns, read from the stored
+// bytes: a rebuild reads every calf of the herd.
+struct StoredCalf {
+    const Statement& st;
+    bool tagIsBlank() const { return isBlank(st.bytes(1)); }
+    QString tagNo() const { return st.text(1); }
+    int sex() const { return codeLetter(st.bytes(2)); }
+    QDate born() const { return StoredDate(st.value(3)); }
+    int dead() const { return codeLetter(st.bytes(4)); }
+    int orphan() const { return codeLetter(st.bytes(5)); }
+    int culled() const { return codeLetter(st.bytes(6)); }
+};
 
 // A cow's row bound to kInsertRowSql, each value by its type: a rebuild binds one per cow.
 void bindRow(Statement& insert, const QString& animalID, const QString& tagNo, const QString& group,
@@ -193,7 +247,10 @@ QString JoinTagList(const QStringList& tags, int listSize)
 
 DamBirthAverage CalculateDamBirthAverage(const QList<BirthOffspring>& offspring, int year, int listSize)
 {
-    return damRow(offspring, year, ListSizes(listSize));
+    DamTally tally;
+    for (const BirthOffspring& calf : offspring)
+        tally.add(GivenCalf{calf}, year);
+    return tally.row(ListSizes(listSize));
 }
 
 // ---- the module ------------------------------------------------------------------------
@@ -336,19 +393,30 @@ bool TDM_Views::UpdateBirthAverages(const QString& year, const QString& group)
         ShowProgressBar(QStringLiteral("Updating the Birth Averages List for %1 animals...").arg(herdCows.size()),
                         int(herdCows.size()));
 
-        QHash<QString, QList<BirthOffspring>> calves;
-        Statement offspring(db, kOffspringSql);
-        while (offspring.step())
-            calves[offspring.text(0)] << offspringAt(offspring);
+        // The calves come grouped by dam: her tally is looked up once per dam, not per calf.
+        QHash<QString, DamTally> tallies;
+        {
+            Statement offspring(db, kOffspringSql);
+            QByteArray dam;
+            DamTally* tally = nullptr;
+            while (offspring.step()) {
+                const std::string_view damID = offspring.bytes(0);
+                if (!tally || damID != std::string_view(dam.constData(), size_t(dam.size()))) {
+                    dam = QByteArray(damID.data(), qsizetype(damID.size()));
+                    tally = &tallies[QString::fromUtf8(dam)];
+                }
+                tally->add(StoredCalf{offspring}, y);
+            }
+        }
 
         // One transaction: the rows of the last rebuild stay until the new ones are all written.
         Transaction transaction(db);
         db.emptyTable(QStringLiteral("BirthAverages"));
         Statement insert(db, kInsertRowSql);
-        const QList<BirthOffspring> none;
+        const DamTally none;
         for (const Cow& cow : herdCows) {
-            const auto found = calves.constFind(cow.id);
-            const DamBirthAverage row = damRow(found == calves.constEnd() ? none : *found, y, sizes);
+            const auto found = tallies.constFind(cow.id);
+            const DamBirthAverage row = (found == tallies.constEnd() ? none : *found).row(sizes);
             insert.reset();
             bindRow(insert, cow.id, cow.tagNo, cow.group, row);
             insert.execute();
@@ -382,7 +450,14 @@ bool TDM_Views::UpdateDamBirthAverage(DataSet& cows, int year)
     try {
         Database& db = DatabaseOf(*tblBirthAverages);
         const QString id = cows.fieldByName(QStringLiteral("Animal ID")).asString();
-        const DamBirthAverage row = damRow(offspringOf(db, id), year, ListSizes(db));
+        DamTally tally;
+        {
+            Statement calves(db, kOneDamOffspringSql);
+            calves.bind(1, id);
+            while (calves.step())
+                tally.add(StoredCalf{calves}, year);
+        }
+        const DamBirthAverage row = tally.row(ListSizes(db));
         Transaction transaction(db);
         db.execute(QStringLiteral("DELETE FROM \"BirthAverages\" WHERE \"Animal_ID\" = ?"), {id});
         Statement insert(db, kInsertRowSql);

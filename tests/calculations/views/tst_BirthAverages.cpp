@@ -267,3 +267,56 @@ TEST_F(BirthAverages, OneCowsRowIsWrittenOrReplaced)
     ASSERT_EQ(written.size(), 1u);
     EXPECT_EQ(written.at("C1").tags, "101, 102, 103, 104, 105");
 }
+
+// The rebuild reads the calves' codes from the stored text: blanks, case, other letters and
+// blanks outside plain ASCII count as they do in CalculateDamBirthAverage.
+TEST_F(BirthAverages, CodesAsTypedCountAsInTheCalculation)
+{
+    animal("C1", "F", QDate(1998, 4, 1));
+    const QString nbsp(QChar(0x00A0));
+    const QDate in2003(2003, 3, 1);
+    const struct {
+        QString tag, sex;
+        QDate born;
+        QString dead, orphan, culled;
+    } calves[] = {
+        {"301", " m", in2003, " y", "", ""},
+        {" 302 ", "b ", in2003, "", "y", ""},
+        {"303", "\tF", in2003, "", "", "Yes"},
+        {"304", QString::fromUtf8("\xc3\x9f"), in2003, "", "", ""}, // upper case "SS": listed only
+        {"   ", "M", in2003, "Y", "", ""},
+        {nbsp, "M", in2003, "", "", ""},
+        {"307", nbsp + "f" + nbsp, in2003, "", "", ""},
+        {"308", "m", in2003, nbsp + "Y", "N", "n"},
+        {"309", "  ", in2003, "", "", ""},
+        {"310", "x", QDate(2002, 3, 1), "", "", ""},
+    };
+    QList<BirthOffspring> given;
+    int n = 0;
+    for (const auto& c : calves) {
+        db->execute("INSERT INTO \"LivestockData\" (\"Animal ID\", \"Tag No\", \"Sex\", \"Date of Birth\", \"Dam ID\", "
+                    "\"Dead\", \"Orphan\", \"Culled\") VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                    {QStringLiteral("0009%1").arg(++n, 11, 10, QLatin1Char('0')), c.tag, c.sex,
+                     c.born.toString(Qt::ISODate), ids.at("C1"), c.dead, c.orphan, c.culled});
+        given << BirthOffspring{c.tag, c.sex, c.born, c.dead, c.orphan, c.culled};
+    }
+    const struct {
+        const char* tag;
+        QString year;
+        int yearNumber;
+        Row expected;
+    } cases[] = {
+        {"all years", AllYearsText, 0, {3, 2, "301,  302 , 303, 304, 307, 308, 310", "301, 308", " 302 ", ""}},
+        {"one year", "2003", 2003, {3, 2, "301,  302 , 303, 304, 307, 308", "301, 308", " 302 ", ""}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(views->UpdateBirthAverages(c.year, AllGroupsText)) << c.tag;
+        EXPECT_EQ(rows().at("C1"), c.expected) << c.tag;
+        const DamBirthAverage calculated = CalculateDamBirthAverage(given, c.yearNumber);
+        EXPECT_EQ(calculated.maleCount, c.expected.males) << c.tag;
+        EXPECT_EQ(calculated.femaleCount, c.expected.females) << c.tag;
+        EXPECT_EQ(calculated.offspringTagNos, c.expected.tags) << c.tag;
+        EXPECT_EQ(calculated.deadOffspringTagNos, c.expected.dead) << c.tag;
+        EXPECT_EQ(calculated.orphanOffspringTagNos, c.expected.orphans) << c.tag;
+    }
+}

@@ -181,6 +181,9 @@ struct TCalcWeightsRun::Impl {
     std::optional<QString> descriptions[2];
     std::optional<QList<TDamFactorRow>> factors;
     std::unique_ptr<Statement> findByDescription, findByDays, update, updateWithUnits, insert, dam;
+    // The dam asked for last: an animal's weaning and yearling steps each ask for her.
+    std::optional<QString> lastDamID;
+    std::optional<QDate> lastDamDateOfBirth;
 
     Statement& prepared(std::unique_ptr<Statement>& st, const QString& sql)
     {
@@ -193,7 +196,7 @@ struct TCalcWeightsRun::Impl {
 };
 
 TCalcWeightsRun::TCalcWeightsRun(Database& db, std::function<QString()> NewKey)
-    : d(std::make_unique<Impl>(Impl{db, std::move(NewKey), {}, {}, {}, {}, {}, {}, {}, {}}))
+    : d(std::make_unique<Impl>(Impl{db, std::move(NewKey), {}, {}, {}, {}, {}, {}, {}, {}, {}, {}}))
 {}
 
 TCalcWeightsRun::~TCalcWeightsRun() = default;
@@ -226,12 +229,16 @@ const QList<TDamFactorRow>& TCalcWeightsRun::Factors()
 
 std::optional<QDate> TCalcWeightsRun::DamDateOfBirth(const QString& DamID)
 {
+    if (d->lastDamID == DamID)
+        return d->lastDamDateOfBirth;
     Statement& st = d->prepared(d->dam, DamSql);
     st.bind(1, DamID);
     std::optional<QDate> result;
     if (st.step())
         result = StoredDate(st.value(0));
     st.reset();
+    d->lastDamID = DamID;
+    d->lastDamDateOfBirth = result;
     return result;
 }
 

@@ -69,19 +69,20 @@ public:
         }
         if (m_prefix.isEmpty() || m_counter <= 0)
             return {};
-        if (m_handedFirst) {
-            if (!m_store)
-                m_store = std::make_unique<Statement>(
-                    m_db, QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = ? WHERE rowid = ?"));
-            const QString counter = counterText(m_counter + 1);
-            m_store->reset();
-            m_store->bindAll({counter, m_idRow});
-            if (m_store->execute() != 1)
-                return {};
-            ++m_counter;
+        if (!m_handedFirst) {
+            m_handedFirst = true;
+            return m_prefix + counterText(m_counter);
         }
-        m_handedFirst = true;
-        return m_prefix + counterText(m_counter);
+        if (!m_store)
+            m_store =
+                std::make_unique<Statement>(m_db, QStringLiteral("UPDATE \"IDTable\" SET \"ID\" = ? WHERE rowid = ?"));
+        const QString counter = counterText(m_counter + 1);
+        m_store->reset();
+        m_store->bindText(1, counter).bindInteger(2, m_idRow);
+        if (m_store->execute() != 1)
+            return {};
+        ++m_counter;
+        return m_prefix + counter;
     }
 
 private:

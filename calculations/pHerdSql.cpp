@@ -35,7 +35,33 @@ QDate StoredDate(const QVariant& value)
     if (value.typeId() == QMetaType::QDateTime)
         return value.toDateTime().date();
     const QString text = value.toString();
-    return QDate::fromString(text.left(10), Qt::ISODate);
+    return StoredDate(QStringView(text));
+}
+
+QDate StoredDate(QStringView text)
+{
+    text = text.left(10);
+    // "yyyy-mm-dd", as the store writes every date, is read here; a run reads hundreds of
+    // thousands. Any other text goes to the general reader.
+    if (text.size() == 10 && text[4] == u'-' && text[7] == u'-') {
+        int parts[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8};
+        const int lengths[3] = {4, 2, 2};
+        bool digits = true;
+        for (int p = 0; p < 3 && digits; ++p) {
+            for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+                const char16_t c = text[i].unicode();
+                if (c < u'0' || c > u'9') {
+                    digits = false;
+                    break;
+                }
+                parts[p] = parts[p] * 10 + (c - u'0');
+            }
+        }
+        if (digits && parts[0] > 0)
+            return QDate(parts[0], parts[1], parts[2]);
+    }
+    return QDate::fromString(text, Qt::ISODate);
 }
 
 std::optional<double> StoredNumber(const QVariant& value)

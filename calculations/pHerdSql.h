@@ -24,6 +24,7 @@ Platform::TableStore::Database& DatabaseOf(const Platform::TableStore::DataSet& 
 
 // Stored dates are ISO text; anything else reads as no date.
 QDate StoredDate(const QVariant& value);
+QDate StoredDate(QStringView text);
 // Null (or text that is no number) reads as empty.
 std::optional<double> StoredNumber(const QVariant& value);
 std::optional<int> StoredInteger(const QVariant& value);

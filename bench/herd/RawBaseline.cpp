@@ -532,6 +532,11 @@ void RawAdjustedWeightsRun(RawHerd& herd, bool CalcYearling, bool UseDamFactors,
         }
         figures.update(a);
     }
+    // Done with before the commit, as the program is with its statements: one left on a row
+    // keeps a read open, and SQLite's copy of the log into the store, due in this commit,
+    // would be refused and left to the untimed close.
+    find.reset();
+    damBirth.reset();
     keys.store();
     RawCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }
@@ -638,4 +643,12 @@ void RawBirthAveragesRun(RawHerd& herd)
         insert.step();
     }
     RawCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
+    // The rebuild ends with the Views screen's list read again, as the program's query does
+    // on its refresh: the joined rows copied by the engine into a table in memory.
+    RawExec(herd, "PRAGMA temp_store=MEMORY; "
+                  "CREATE TEMP TABLE \"BirthAveragesList\" AS SELECT b.\"Animal_ID\", b.\"DamTagNo\", "
+                  "b.\"OffspringTagNos\", b.\"MaleCount\", b.\"FemaleCount\", "
+                  "(b.\"MaleCount\" + b.\"FemaleCount\") AS \"TotalCount\", b.\"Group\", b.\"DeadOffspringTagNos\", "
+                  "b.\"OrphanOffspringTagNos\", b.\"CulledOffspringTagNos\", l.\"Comments\" FROM \"BirthAverages\" b "
+                  "INNER JOIN \"LivestockData\" l ON (b.\"Animal_ID\" = l.\"Animal ID\")");
 }

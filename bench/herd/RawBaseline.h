@@ -64,5 +64,6 @@ void RawAdjustedWeightsRun(RawHerd& herd, bool CalcYearling, bool UseDamFactors,
 // none on that date, then its gain and most recent weight.
 void RawCopyWeightsRun(RawHerd& herd, const QString& prefix);
 // The birth averages of every cow for all years ("[All Years]", "[All Groups]"): the cows,
-// their calves read once, every cow's row written in one transaction.
+// their calves read once, every cow's row written in one transaction, then the list of the
+// Views screen read once (the program refreshes its query over it).
 void RawBirthAveragesRun(RawHerd& herd);

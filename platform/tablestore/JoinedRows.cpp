@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <mutex>
 #include <numeric>
@@ -175,6 +176,40 @@ private:
     std::vector<Slot> m_slots;
     size_t m_mask = 0;
 };
+
+// The positions of values in their order. Texts and blobs are sorted by their first eight
+// bytes in one number first, and only those with equal leading bytes are compared whole: a
+// sort comparing whole texts reads a big table's texts all over memory at every step.
+std::vector<quint32> orderOfValues(const std::vector<SortValue>& values)
+{
+    struct Item {
+        quint64 lead;
+        quint32 at;
+        SortValue::Class cls;
+    };
+    std::vector<Item> items(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const SortValue& v = values[i];
+        const bool bytes = v.cls == SortValue::Text || v.cls == SortValue::Blob;
+        quint64 lead = 0;
+        if (bytes) {
+            unsigned char first[8] = {};
+            std::memcpy(first, v.bytes, size_t(std::min(v.size, 8)));
+            for (const unsigned char b : first)
+                lead = (lead << 8) | b;
+        }
+        items[i] = {lead, quint32(i), v.cls};
+    }
+    std::sort(items.begin(), items.end(), [&values](const Item& a, const Item& b) {
+        if (a.cls == b.cls && a.lead != b.lead)
+            return a.lead < b.lead;
+        return compareSortValues(values[a.at], values[b.at]) < 0;
+    });
+    std::vector<quint32> order(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        order[i] = items[i].at;
+    return order;
+}
 
 } // namespace
 
@@ -684,18 +719,98 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             t.name);
     };
 
-    // The later tables whole, each in one pass in its own order, and their rows by their key
-    // text, the rows of one key chained in the table's order.
+    // A later table's columns each from the narrowest whole index holding it, when every one
+    // has such an index: a wide table (the animals) is read from a few small indexes instead of
+    // from every page of its rows. Its rows in their row ids' order, as a pass over the table
+    // gives them; false (nothing read) when a column has no such index or the indexes did not
+    // hold the same rows.
+    const auto readFromIndexes = [&](TableRows& t) {
+        std::vector<QString> indexOf(t.names.size());
+        std::vector<int> widthOf(t.names.size(), 0);
+        Statement list(
+            conn, QStringLiteral("PRAGMA %1.index_list(%2)").arg(quoteIdentifier(t.database), quoteIdentifier(t.name)),
+            t.name);
+        QStringList whole;
+        while (list.step())
+            if (list.integer(4) == 0)
+                whole << list.text(1);
+        for (const QString& index : whole) {
+            Statement info(
+                conn,
+                QStringLiteral("PRAGMA %1.index_info(%2)").arg(quoteIdentifier(t.database), quoteIdentifier(index)),
+                t.name);
+            QStringList columns;
+            while (info.step())
+                columns << info.text(2);
+            for (size_t k = 0; k < t.names.size(); ++k)
+                if (columns.contains(t.names[k], Qt::CaseInsensitive)
+                    && (indexOf[k].isEmpty() || columns.size() < widthOf[k])) {
+                    indexOf[k] = index;
+                    widthOf[k] = int(columns.size());
+                }
+        }
+        if (t.names.empty()
+            || std::any_of(indexOf.begin(), indexOf.end(), [](const QString& i) { return i.isEmpty(); }))
+            return false;
+        std::vector<std::vector<std::pair<qint64, SortValue>>> read(t.names.size());
+        for (size_t k = 0; k < t.names.size(); ++k) {
+            if (!read[k].empty())
+                continue;
+            // The columns of one index in one pass over it.
+            std::vector<size_t> together;
+            QStringList cols{QStringLiteral("rowid")};
+            for (size_t other = k; other < t.names.size(); ++other)
+                if (indexOf[other] == indexOf[k]) {
+                    together.push_back(other);
+                    cols << quoteIdentifier(t.names[other]);
+                }
+            Statement st(conn,
+                         QStringLiteral("SELECT %1 FROM %2.%3 INDEXED BY %4")
+                             .arg(cols.join(QStringLiteral(", ")), quoteIdentifier(t.database), quoteIdentifier(t.name),
+                                  quoteIdentifier(indexOf[k])),
+                         t.name);
+            while (st.step()) {
+                const qint64 id = st.integer(0);
+                for (size_t c = 0; c < together.size(); ++c)
+                    read[together[c]].emplace_back(id, valueOf(st, int(c) + 1, true));
+            }
+            for (const size_t c : together)
+                if (!std::is_sorted(read[c].begin(), read[c].end(),
+                                    [](const auto& a, const auto& b) { return a.first < b.first; }))
+                    std::sort(read[c].begin(), read[c].end(),
+                              [](const auto& a, const auto& b) { return a.first < b.first; });
+        }
+        const size_t rows = read[0].size();
+        for (const auto& column : read)
+            if (column.size() != rows
+                || !std::equal(column.begin(), column.end(), read[0].begin(),
+                               [](const auto& a, const auto& b) { return a.first == b.first; }))
+                return false;
+        t.rowIds.resize(rows);
+        for (size_t r = 0; r < rows; ++r)
+            t.rowIds[r] = read[0][r].first;
+        t.values.assign(t.names.size(), std::vector<SortValue>(rows));
+        for (size_t k = 0; k < t.names.size(); ++k)
+            for (size_t r = 0; r < rows; ++r)
+                t.values[k][r] = read[k][r].second;
+        return true;
+    };
+
+    // The later tables whole, each in its own order, and their rows by their key text, the
+    // rows of one key chained in the table's order.
     std::vector<KeyTable> firstOfKey(count);
     std::vector<std::vector<int>> nextOfKey(count);
     for (size_t t = 1; t < count; ++t) {
         TableRows& rowsOf = j.m_tables[t];
-        Statement st = selectAll(rowsOf);
-        rowsOf.values.assign(rowsOf.names.size(), {});
-        while (st.step()) {
-            rowsOf.rowIds.push_back(st.integer(0));
-            for (size_t k = 0; k < rowsOf.names.size(); ++k)
-                rowsOf.values[k].push_back(valueOf(st, int(k) + 1, true));
+        if (!readFromIndexes(rowsOf)) {
+            Statement st = selectAll(rowsOf);
+            rowsOf.rowIds.clear();
+            rowsOf.values.assign(rowsOf.names.size(), {});
+            while (st.step()) {
+                rowsOf.rowIds.push_back(st.integer(0));
+                for (size_t k = 0; k < rowsOf.names.size(); ++k)
+                    rowsOf.values[k].push_back(valueOf(st, int(k) + 1, true));
+            }
         }
         if (!firstOfKey[t].build(rowsOf.values[size_t(links[t].key)], nextOfKey[t]))
             return nullptr;
@@ -716,6 +831,21 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
     std::vector<int> tuple(count, 0);
     bool notText = false;
     std::vector<int> rows;
+    {
+        // About as many joined rows as the first table's highest row id: the lists are made that
+        // long at once (the pages never reached are never touched) instead of copied each time
+        // they grow.
+        Statement highest(conn,
+                          QStringLiteral("SELECT max(rowid) FROM %1.%2")
+                              .arg(quoteIdentifier(first.database), quoteIdentifier(first.name)),
+                          first.name);
+        const size_t expected = highest.step() ? size_t(std::clamp<qint64>(highest.integer(0), 0, 1 << 24)) : 0;
+        rows.reserve(expected * count);
+        first.rowIds.reserve(expected);
+        for (size_t k = 0; k < first.values.size(); ++k)
+            if (keptFirst[k])
+                first.values[k].reserve(expected);
+    }
     std::function<void(size_t)> extend = [&](size_t t) {
         if (t == count) {
             tuple[0] = int(first.rowIds.size());
@@ -770,10 +900,7 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
         for (int c : order) {
             const int t = columns[size_t(c)].table;
             const std::vector<SortValue>& values = j.m_tables[size_t(t)].values[size_t(j.m_keptAt[size_t(c)])];
-            std::vector<quint32> byOrder(values.size());
-            std::iota(byOrder.begin(), byOrder.end(), 0u);
-            std::sort(byOrder.begin(), byOrder.end(),
-                      [&](quint32 a, quint32 b) { return compareSortValues(values[a], values[b]) < 0; });
+            const std::vector<quint32> byOrder = orderOfValues(values);
             std::vector<quint32> rank(values.size(), 0);
             quint32 at = 0;
             for (size_t i = 0; i < byOrder.size(); ++i) {

@@ -243,3 +243,47 @@ TEST_F(JoinFixture, WhatCannotBeJoinedTheSameWayIsCopiedAsBefore)
         EXPECT_EQ(rows(*q), rows(*engine));
     }
 }
+
+// A later table read from its indexes, or from its rows where an index does not hold a
+// column for every row, gives the rows the engine gives: the same values, the animals of one
+// key in the table's order, and texts that begin alike ordered on their later bytes.
+TEST_F(JoinFixture, ALaterTableReadFromItsIndexesGivesTheEnginesRows)
+{
+    db->execute(QStringLiteral(
+        "INSERT INTO \"Animals\" VALUES ('A3', 'TAG-0000-B', 'M', 3), ('A2', 'TAG-0000-A', 'F', 4), "
+        "('A4', 'TAG-0000', 'F', 5), ('A1', X'54414730303030', 'M', 6), ('A2', 'TAG-0000-\xC3\xA9', 'S', 7), "
+        "('A3', 12, 'F', 8)"));
+    const struct {
+        const char* tag;
+        QStringList indexes;
+    } cases[] = {
+        {"no index: the rows", {}},
+        {"every column in an index of its own, in another order than the rows'",
+         {QStringLiteral("CREATE INDEX \"ByID\" ON \"Animals\" (\"Animal ID\" COLLATE NOCASE)"),
+          QStringLiteral("CREATE INDEX \"ByTag\" ON \"Animals\" (\"Tag\" COLLATE NOCASE)")}},
+        {"both columns in one index",
+         {QStringLiteral("CREATE INDEX \"Both\" ON \"Animals\" (\"Tag\", \"Animal ID\")")}},
+        {"a column only in an index of some rows: the rows",
+         {QStringLiteral("CREATE INDEX \"ByID\" ON \"Animals\" (\"Animal ID\")"),
+          QStringLiteral("CREATE INDEX \"SomeTags\" ON \"Animals\" (\"Tag\") WHERE \"Sex\" = 'F'")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        for (const char* name : {"ByID", "ByTag", "Both", "SomeTags"})
+            db->execute(QStringLiteral("DROP INDEX IF EXISTS \"%1\"").arg(QLatin1String(name)));
+        for (const QString& index : c.indexes)
+            db->execute(index);
+        auto engine = query(
+            select() + QStringLiteral(" ORDER BY r.\"Pasture\", r.\"Season\", a.\"Tag\", s.rowid, r.rowid, a.rowid"));
+        auto joined = query(select());
+        joined->setRowOrder(QStringLiteral("Pasture;Season;Tag"));
+        joined->setJoinedRows(join(), QStringLiteral("Day"));
+        engine->open();
+        joined->open();
+        ASSERT_TRUE(joined->rowsJoinedHere());
+        EXPECT_EQ(joined->recordCount(), 27);
+        EXPECT_EQ(rows(*joined), rows(*engine));
+        for (int f = 0; f < joined->fieldCount(); ++f)
+            EXPECT_EQ(joined->columnValues(f), engine->columnValues(f)) << f;
+    }
+}

@@ -1334,7 +1334,45 @@ void GridModel::sortAllRows(int n, std::unordered_map<int, FieldSnapshot>& keptK
             if (c != 0)
                 break;
         }
+    // A number the last key (a date within its groups): each row's place among nulls and
+    // numbers, its number and its place before are sorted together in one plain sort, the
+    // order the stable sort gives with far cheaper comparisons. False for a number that does
+    // not compare (NaN).
+    struct ByNumber {
+        bool last; // a null after the numbers (descending)
+        double number;
+        int place;
+        bool operator<(const ByNumber& o) const
+        {
+            if (last != o.last)
+                return o.last;
+            if (number != o.number)
+                return number < o.number;
+            return place < o.place;
+        }
+    };
+    std::vector<ByNumber> byNumber;
+    std::vector<int> placed;
+    const auto sortByNumber = [&](std::vector<int>::iterator from, std::vector<int>::iterator to, const Key& k) {
+        const size_t count = size_t(to - from);
+        byNumber.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            const int row = from[qsizetype(i)];
+            const bool null = k.snapshot->isNull(row);
+            const double number = null ? 0 : k.snapshot->numbers[size_t(row)];
+            if (std::isnan(number))
+                return false;
+            byNumber[i] = {null == k.descending, k.descending ? -number : number, int(i)};
+        }
+        std::sort(byNumber.begin(), byNumber.end());
+        placed.assign(from, to);
+        for (size_t i = 0; i < count; ++i)
+            from[qsizetype(i)] = placed[size_t(byNumber[i].place)];
+        return true;
+    };
     const auto sortRange = [&](std::vector<int>::iterator from, std::vector<int>::iterator to, size_t firstKey) {
+        if (firstKey + 1 == keys.size() && !keys[firstKey].folded && sortByNumber(from, to, keys[firstKey]))
+            return;
         std::stable_sort(from, to, [&](int a, int b) {
             for (size_t k = firstKey; k < keys.size(); ++k)
                 if (const int c = compareOn(keys[k], a, b))
@@ -1376,10 +1414,22 @@ void GridModel::buildGroups(Node* node, int level)
         return;
     }
     const FieldSnapshot* s = snapshot(m_keys[size_t(level)].field);
+    // The rows of a group hold one value of its key: compared as compareRows compares them,
+    // with the key's columns looked up once.
+    const std::vector<QString>* folded = s->texts.empty() ? nullptr : &foldedTexts(m_keys[size_t(level)].field);
+    const auto sameKey = [&](int a, int b) {
+        const bool na = s->isNull(a), nb = s->isNull(b);
+        if (na || nb)
+            return na == nb;
+        if (folded)
+            return (*folded)[size_t(a)] == (*folded)[size_t(b)];
+        const double x = s->numbers[size_t(a)], y = s->numbers[size_t(b)];
+        return !(x < y) && !(x > y);
+    };
     int i = node->begin;
     while (i < node->end) {
         int j = i + 1;
-        while (j < node->end && compareRows(m_order[size_t(i)], m_order[size_t(j)], level) == 0)
+        while (j < node->end && sameKey(m_order[size_t(i)], m_order[size_t(j)]))
             ++j;
         auto child = std::make_unique<Node>();
         child->parent = node;

@@ -97,6 +97,7 @@ private slots:
     void filterRowKeepsSnapshotsAndLayout();
     void keptOrderIsTheOrderOfAFreshSort();
     void textsSortAsTheirWholeTextsDo();
+    void numbersSortWithinRowsInOrderOfTheLeadingKey();
     void columnAddedToAGridShowingRows();
     void enterMovesToTheNextCellOfAnEditableGrid();
     void checkColumnTogglesYAndN();
@@ -1111,6 +1112,54 @@ void DataGridTest::textsSortAsTheirWholeTextsDo()
                 if (wa.isNull() != wb.isNull())
                     return wb.isNull(); // descending: none last
                 return !wa.isNull() && wa.toDouble() > wb.toDouble();
+            });
+            const QByteArray which =
+                QByteArray(c.tag) + (order == SortOrder::Ascending ? ", ascending" : ", descending");
+            QVERIFY2(model.viewOrder() == expected, which);
+        }
+}
+
+// Rows that come in the order of their group's key are sorted within each group by a number
+// as a stable sort by the number orders them: nulls first (last when descending), equal
+// numbers in the rows' own order, both ways round.
+void DataGridTest::numbersSortWithinRowsInOrderOfTheLeadingKey()
+{
+    const QVariant none;
+    struct Case {
+        const char* tag;
+        std::vector<QVariant> weights; // of the rows of "North", then "South"
+    };
+    const Case cases[] = {
+        {"equal numbers", {3.0, 1.0, 3.0, 1.0, 2.0, 2.0, 1.0, 2.0}},
+        {"nulls among them", {none, 5.0, none, -1.0, 5.0, none, 0.0, none}},
+        {"signs and zero", {-0.0, 0.0, -2.5, 2.5, 0.0, -0.0, 1e-300, -1e300}},
+    };
+    for (const Case& c : cases)
+        for (SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
+            MemoryRowSource source({{"Pasture", FieldKind::Text, true, {}}, {"Weight", FieldKind::Float, true, {}}});
+            std::vector<std::vector<QVariant>> rows;
+            for (size_t r = 0; r < c.weights.size(); ++r)
+                rows.push_back({r < c.weights.size() / 2 ? "North" : "South", c.weights[r]});
+            source.setRows(rows);
+            GridModel model;
+            model.setSource(&source);
+            model.addColumn("Pasture");
+            model.addColumn("Weight");
+            model.columnByField("Pasture")->setSortOrder(SortOrder::Ascending);
+            model.columnByField("Weight")->setSortOrder(order);
+
+            std::vector<int> expected(rows.size());
+            std::iota(expected.begin(), expected.end(), 0);
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const QString pa = rows[size_t(a)][0].toString(), pb = rows[size_t(b)][0].toString();
+                if (pa != pb)
+                    return pa < pb;
+                const QVariant wa = rows[size_t(a)][1], wb = rows[size_t(b)][1];
+                if (wa.isNull() != wb.isNull())
+                    return order == SortOrder::Ascending ? wa.isNull() : wb.isNull();
+                if (wa.isNull())
+                    return false;
+                return order == SortOrder::Ascending ? wa.toDouble() < wb.toDouble() : wa.toDouble() > wb.toDouble();
             });
             const QByteArray which =
                 QByteArray(c.tag) + (order == SortOrder::Ascending ? ", ascending" : ", descending");

@@ -240,8 +240,11 @@ void DataGrid::beginUpdate()
 void DataGrid::endUpdate()
 {
     m_model->endUpdate();
-    if (!m_model->isUpdating())
-        syncHeader();
+    if (m_model->isUpdating())
+        return;
+    syncHeader();
+    if (m_filterRow)
+        m_filterRow->placeHeld();
 }
 
 void DataGrid::syncHeader()

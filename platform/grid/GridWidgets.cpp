@@ -600,6 +600,28 @@ QLineEdit* GridFilterRow::editor(int logical)
 
 void GridFilterRow::position()
 {
+    // A grid setting up its columns resizes its sections once per column added, and each
+    // placing measures the header and every edit.
+    if (m_grid->m_model->isUpdating()) {
+        if (!m_placeLater) {
+            m_placeLater = true;
+            // For a hold that ends without the grid's own endUpdate (the model's rows held).
+            QMetaObject::invokeMethod(this, &GridFilterRow::placeHeld, Qt::QueuedConnection);
+        }
+        return;
+    }
+    place();
+}
+
+void GridFilterRow::placeHeld()
+{
+    if (m_placeLater)
+        place();
+}
+
+void GridFilterRow::place()
+{
+    m_placeLater = false;
     const int columns = m_grid->columnCount();
     // Edits of columns that are gone (the columns were made anew) go with them.
     for (size_t i = size_t(columns); i < m_edits.size(); ++i)

@@ -212,8 +212,11 @@ public:
     GridFilterRow(DataGrid* grid, GridHeaderView* header);
     ~GridFilterRow() override;
     int height() const;
-    // Places (and makes, for a newly shown column) the edits under their sections.
+    // Places (and makes, for a newly shown column) the edits under their sections; while the
+    // grid's columns are being changed, once after the change.
     void position();
+    // Places them now if a change held their placing back.
+    void placeHeld();
     // The edits' texts from the grid's filter.
     void syncTexts();
     QLineEdit* editor(int logical);
@@ -225,9 +228,11 @@ private:
     QLineEdit* makeEditor(int logical);
     void openDropDown(QLineEdit* edit, int logical);
     void fillDropDown(QLineEdit* edit, int logical);
+    void place();
     DataGrid* m_grid;
     GridHeaderView* m_header;
     std::vector<QPointer<QLineEdit>> m_edits; // by logical column
+    bool m_placeLater = false;
 };
 
 class ColumnChooser : public QWidget {

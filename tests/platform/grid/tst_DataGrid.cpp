@@ -95,6 +95,7 @@ private slots:
     void filterAndAutoSearch();
     void filterRowTypedPerColumn();
     void filterRowKeepsSnapshotsAndLayout();
+    void filterRowFollowsColumnsChangedInOneUpdate();
     void keptOrderIsTheOrderOfAFreshSort();
     void textsSortAsTheirWholeTextsDo();
     void numbersSortWithinRowsInOrderOfTheLeadingKey();
@@ -563,6 +564,44 @@ void DataGridTest::filterRowKeepsSnapshotsAndLayout()
     QVERIFY(other.grid->loadLayout(file));
     QVERIFY(other.grid->showFilterRow());
     QCOMPARE(other.grid->filterRowText(other.col("Pasture")), QString("nor"));
+}
+
+// Columns added, hidden and widened inside one update (as a screen sets up its grid) leave each
+// filter edit under its own section when the update ends; a hold of the rows alone places
+// them once the events are seen.
+void DataGridTest::filterRowFollowsColumnsChangedInOneUpdate()
+{
+    HerdGrid h;
+    h.grid->setShowFilterRow(true);
+    h.grid->show();
+    QVERIFY(QTest::qWaitForWindowExposed(h.grid.get()));
+    QHeaderView* header = h.grid->view()->header();
+    const auto placedUnderSections = [&h, header] {
+        for (int i = 0; i < h.grid->columnCount(); ++i) {
+            GridColumn* c = h.grid->column(i);
+            QWidget* edit = h.grid->filterRowEditor(c);
+            if (!edit || edit->isVisible() != !header->isSectionHidden(i))
+                return false;
+            if (edit->isVisible()
+                && (edit->x() != header->sectionViewportPosition(i) || edit->width() != header->sectionSize(i) - 1))
+                return false;
+        }
+        return true;
+    };
+    QVERIFY(placedUnderSections());
+
+    h.grid->beginUpdate();
+    h.grid->addColumn("Animal ID", "Animal", "AnimalAgain");
+    h.col("Sex")->setVisible(false);
+    h.col("Tag No")->setWidth(h.col("Tag No")->width() + 40);
+    h.grid->endUpdate();
+    QVERIFY(placedUnderSections());
+
+    h.grid->model()->beginUpdate();
+    h.col("Sex")->setVisible(true);
+    h.col("Birth Weight")->setWidth(h.col("Birth Weight")->width() + 25);
+    h.grid->model()->endUpdate();
+    QTRY_VERIFY(placedUnderSections());
 }
 
 // The grid keeps the sorted order of every row between layouts (a filter typed does not sort

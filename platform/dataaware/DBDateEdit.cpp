@@ -21,6 +21,21 @@ DBDateEdit::DBDateEdit(QWidget* parent) : QWidget(parent)
     m_button = frame.button;
     m_button->setText(QStringLiteral("..."));
     m_popup = frame.popup;
+    connect(m_button, &QToolButton::clicked, this, &DBDateEdit::showCalendar);
+    connect(&m_edit->link(), &FieldLink::stateChanged, this, &DBDateEdit::updateButton);
+    updateButton();
+}
+
+QCalendarWidget* DBDateEdit::calendar()
+{
+    buildPopup();
+    return m_calendar;
+}
+
+void DBDateEdit::buildPopup()
+{
+    if (m_calendar)
+        return;
     m_calendar = new QCalendarWidget(m_popup);
     m_calendar->setObjectName(QStringLiteral("calDate"));
     m_calendar->setGridVisible(true);
@@ -37,13 +52,10 @@ DBDateEdit::DBDateEdit(QWidget* parent) : QWidget(parent)
     row->addWidget(clearButton);
     popupLayout->addLayout(row);
 
-    connect(m_button, &QToolButton::clicked, this, &DBDateEdit::showCalendar);
     connect(m_calendar, &QCalendarWidget::activated, this, [this](const QDate& d) { chooseDate(d); });
     connect(m_calendar, &QCalendarWidget::clicked, this, [this](const QDate& d) { chooseDate(d); });
     connect(today, &QPushButton::clicked, this, [this] { chooseDate(QDate::currentDate()); });
     connect(clearButton, &QPushButton::clicked, this, [this] { chooseDate(QDate()); });
-    connect(&m_edit->link(), &FieldLink::stateChanged, this, &DBDateEdit::updateButton);
-    updateButton();
 }
 
 void DBDateEdit::setReadOnlyByDesign(bool on)
@@ -80,6 +92,7 @@ void DBDateEdit::showCalendar()
 {
     if (!m_button->isEnabled())
         return;
+    buildPopup();
     const QDate d = date();
     m_calendar->setSelectedDate(d.isValid() ? d : QDate::currentDate());
     m_popup->adjustSize();

@@ -28,7 +28,8 @@ public:
     void setReadOnlyByDesign(bool on);
 
     DBEdit* lineEdit() const { return m_edit; }
-    QCalendarWidget* calendar() const { return m_calendar; }
+    // Made at its first use: a screen holds many date edits and shows few calendars.
+    QCalendarWidget* calendar();
 
     // The date shown (null when empty).
     QDate date() const;
@@ -42,6 +43,7 @@ signals:
 
 private:
     void updateButton();
+    void buildPopup();
 
     DBEdit* m_edit = nullptr;
     QToolButton* m_button = nullptr;

@@ -11,11 +11,14 @@
 #include "platform/dataaware/EmptyListCheck.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QToolButton>
 
 using namespace Platform;
 
@@ -219,6 +222,49 @@ TEST_F(Controls, DateEditReadsTwoDigitYearsAndClearsToEmpty)
     EXPECT_TRUE(dob.chooseDate(QDate()));
     animals->post();
     EXPECT_FALSE(stored(QStringLiteral("2"), QStringLiteral("Date of Birth")).isValid());
+}
+
+// The calendar drops down on the field's date (today when empty); its day, Today and Clear
+// write the field and close it.
+TEST_F(Controls, DateEditCalendarOpensOnTheDateAndWritesTheChoice)
+{
+    QWidget window;
+    auto* dob = new DBDateEdit(&window);
+    dob->setDataSource(&source);
+    dob->setDataField(QStringLiteral("Date of Birth"));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QFrame* popup = nullptr;
+    const auto dropDown = [&] {
+        QTest::mouseClick(dob->findChild<QToolButton*>(QStringLiteral("btnCalendar")), Qt::LeftButton);
+        popup = qobject_cast<QFrame*>(dob->calendar()->parentWidget());
+        return popup && popup->isVisible();
+    };
+
+    ASSERT_TRUE(dropDown());
+    EXPECT_EQ(dob->calendar()->selectedDate(), QDate(2003, 3, 1));
+    emit dob->calendar()->activated(QDate(2004, 5, 6));
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(animals->fieldByName(QStringLiteral("Date of Birth")).asDate(), QDate(2004, 5, 6));
+
+    const struct {
+        const char* tag;
+        const char* button;
+        QDate written;
+    } cases[] = {
+        {"Clear empties the field", "btnClear", QDate()},
+        {"Today writes today", "btnToday", QDate::currentDate()},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(dropDown()) << c.tag;
+        QTest::mouseClick(popup->findChild<QPushButton*>(QString::fromLatin1(c.button)), Qt::LeftButton);
+        EXPECT_FALSE(popup->isVisible()) << c.tag;
+        EXPECT_EQ(animals->fieldByName(QStringLiteral("Date of Birth")).asDate(), c.written) << c.tag;
+    }
+    animals->fieldByName(QStringLiteral("Date of Birth")).clear();
+    ASSERT_TRUE(dropDown());
+    EXPECT_EQ(dob->calendar()->selectedDate(), QDate::currentDate());
+    animals->cancel();
 }
 
 TEST_F(Controls, DateEditRefusesTextThatIsNoDate)

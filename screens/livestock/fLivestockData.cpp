@@ -307,7 +307,24 @@ void TfrmLivestockData::FormCreate()
 
 Platform::DataGrid* TfrmLivestockData::dxDBVRKGrid() const
 {
+    showGridViewRows();
     return m_gridView->grid();
+}
+
+void TfrmLivestockData::holdGridViewRows()
+{
+    if (m_gridRowsHeld)
+        return;
+    m_gridRowsHeld = true;
+    m_gridView->grid()->model()->beginUpdate();
+}
+
+void TfrmLivestockData::showGridViewRows() const
+{
+    if (!m_gridRowsHeld)
+        return;
+    m_gridRowsHeld = false;
+    m_gridView->grid()->model()->endUpdate();
 }
 
 Platform::TreeList* TfrmLivestockData::dxDBPedigreeTreeList() const
@@ -332,6 +349,7 @@ QTabWidget* TfrmLivestockData::pgctlPerformance() const
 
 Platform::GridPrintLink* TfrmLivestockData::printLink(const QString& name) const
 {
+    showGridViewRows();
     for (Platform::GridPrintLink* link : m_printer->links())
         if (link->objectName() == name)
             return link;
@@ -362,18 +380,19 @@ void TfrmLivestockData::setSource(Platform::GridView* view, bool bound)
 void TfrmLivestockData::BindLivestockNavigators(bool bindBoth)
 {
     Platform::WaitCursor wait;
+    Platform::DataGrid* grid = m_gridView->grid();
     if (bindBoth || !SavedSettings.FastInserts) {
-        setSource(dxDBVRKGrid(), true);
+        setSource(grid, true);
         setSource(dxDBPedigreeTreeList(), true);
     } else if (navigatorShowsGridView()) {
-        setSource(dxDBVRKGrid(), true);
+        setSource(grid, true);
         setSource(dxDBPedigreeTreeList(), false);
         if (auto* table = animalsTable(); table && !GridIndexName.isEmpty() && table->indexName() != GridIndexName)
             Platform::runGuarded("TfrmLivestockData::BindLivestockNavigators",
                                  [&] { table->setIndexName(GridIndexName); });
     } else {
         setSource(dxDBPedigreeTreeList(), true);
-        setSource(dxDBVRKGrid(), false);
+        setSource(grid, false);
     }
 }
 
@@ -382,26 +401,29 @@ void TfrmLivestockData::UnbindLivestockNavigators()
     if (!SavedSettings.FastInserts)
         return;
     Platform::WaitCursor wait;
-    setSource(dxDBVRKGrid(), false);
+    setSource(m_gridView->grid(), false);
     setSource(dxDBPedigreeTreeList(), false);
 }
 
 void TfrmLivestockData::pgctlNavigationChange()
 {
+    if (!navigatorShowsGridView())
+        holdGridViewRows();
     BindLivestockNavigators(true);
     auto* table = animalsTable();
-    if (!table)
-        return;
     if (navigatorShowsGridView()) {
         // The order in use before the pedigree took the table, by name or by fields.
-        if (!GridIndexName.isEmpty())
+        if (table && !GridIndexName.isEmpty())
             Platform::runGuarded("TfrmLivestockData::pgctlNavigationChange",
                                  [&] { table->setIndexName(GridIndexName); });
-        else if (!GridIndexFieldNames.isEmpty())
+        else if (table && !GridIndexFieldNames.isEmpty())
             Platform::runGuarded("TfrmLivestockData::pgctlNavigationChange",
                                  [&] { table->setIndexFieldNames(GridIndexFieldNames); });
+        showGridViewRows();
         return;
     }
+    if (!table)
+        return;
     GridIndexName = table->indexName();
     GridIndexFieldNames = table->indexFieldNames();
     Platform::WaitCursor wait;
@@ -667,6 +689,7 @@ void TfrmLivestockData::runPreview(Platform::GridPrintLink* link, const QString&
 // The navigator's links keep the report title they were given or designed.
 void TfrmLivestockData::PreviewGridView()
 {
+    showGridViewRows();
     runPreview(m_gridLink, m_gridLink->reportTitle(), kPrintTitle);
 }
 
@@ -755,11 +778,11 @@ bool TfrmLivestockData::eventFilter(QObject* watched, QEvent* event)
             return true;
         break;
     case QEvent::Enter:
-        if (watched == dxDBVRKGrid()->view()->viewport() || watched == dxDBPedigreeTreeList()->view()->viewport())
+        if (watched == m_gridView->grid()->view()->viewport() || watched == dxDBPedigreeTreeList()->view()->viewport())
             postOnEnteringNavigator();
         break;
     case QEvent::FocusIn:
-        if (watched == dxDBVRKGrid()->view() || watched == dxDBPedigreeTreeList()->view())
+        if (watched == m_gridView->grid()->view() || watched == dxDBPedigreeTreeList()->view())
             postOnEnteringNavigator();
         break;
     default:

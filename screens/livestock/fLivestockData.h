@@ -83,12 +83,18 @@ public:
     void RefreshRateOfGainChart() override;
 
     // ---- components the main window and the data module reach by name
+    // The grid view with its rows laid out in the animals' order of now (see holdGridViewRows).
     Platform::DataGrid* dxDBVRKGrid() const;
     Platform::TreeList* dxDBPedigreeTreeList() const;
     QTabWidget* pgctlNavigation() const;
     QTabWidget* pgctlMain() const;
     QTabWidget* pgctlPerformance() const;
-    Platform::ComponentPrinter* dxComponentPrinter() const { return m_printer; }
+    // Its grid view link prints the rows laid out in the animals' order of now.
+    Platform::ComponentPrinter* dxComponentPrinter() const
+    {
+        showGridViewRows();
+        return m_printer;
+    }
     Platform::GridPrintLink* printLink(const QString& name) const;
     // The animals as the screen's controls see them (the locate dialogs search it).
     Platform::DataSource* animalsSource() const { return m_animalsSource; }
@@ -149,6 +155,11 @@ private:
     Platform::DataSetRowSource* m_animals = nullptr;
     Platform::DataSource* m_animalsSource = nullptr;
     bool m_posting = false;
+    // Hidden behind the pedigree, the grid view lays its rows out when it shows again or is
+    // asked for: the pedigree's order by parent would sort every animal for a view not seen.
+    void holdGridViewRows();
+    void showGridViewRows() const;
+    mutable bool m_gridRowsHeld = false;
 };
 
 // The screen while it exists (nullptr before it is first shown and after it is freed).

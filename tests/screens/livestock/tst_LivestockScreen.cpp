@@ -231,6 +231,57 @@ TEST_F(LivestockScreenTest, PedigreeTakesTheParentIndexAndGridViewGivesItBack)
     EXPECT_EQ(animals().indexName(), "SI_SireID");
 }
 
+// The grid view hidden behind the pedigree shows the animals in its own order, on the current
+// animal, when it is shown again or asked for (a print, an export), though the animals were
+// ordered by dam and changed meanwhile.
+TEST_F(LivestockScreenTest, GridViewBehindThePedigreeIsRightWhenShownOrAskedFor)
+{
+    const QString dam = addAnimal("T3", {{"Sex", "F"}});
+    addAnimal("T1", {{"Dam ID", dam}});
+    addAnimal("T2", {{"Dam ID", dam}});
+    const struct {
+        const char* tag;
+        bool backToGridView;
+    } cases[] = {{"shown again", true}, {"asked for while the pedigree shows", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        TfrmLivestockData& form = show();
+        form.pgctlNavigation()->setCurrentIndex(0);
+        form.pgctlNavigation()->setCurrentIndex(1);
+        ASSERT_EQ(animals().indexName(), "SI_DamID");
+        // Changed behind the grid view: a tag that now sorts first, and a new animal.
+        ASSERT_TRUE(animals().locate("Animal ID", dam));
+        animals().edit();
+        animals().fieldByName("Tag No").setValue(QStringLiteral("T0"));
+        animals().post();
+        const QString added = addAnimal(QStringLiteral("T15%1").arg(int(c.backToGridView)), {{"Dam ID", dam}});
+        ASSERT_TRUE(animals().locate("Animal ID", added));
+
+        if (c.backToGridView)
+            form.pgctlNavigation()->setCurrentIndex(0);
+        Platform::DataGrid* grid = form.dxDBVRKGrid();
+        QStringList tags;
+        const int tagField = grid->source()->fieldIndex("Tag No");
+        for (int r : grid->model()->viewOrder())
+            tags << grid->source()->value(r, tagField).toString();
+        QStringList sorted = tags;
+        sorted.sort(Qt::CaseInsensitive);
+        EXPECT_EQ(tags, sorted);
+        EXPECT_EQ(tags.size(), animals().recordCount());
+        EXPECT_EQ(tags.first(), "T0");
+        EXPECT_EQ(grid->currentSourceRow(), grid->source()->currentRow());
+        EXPECT_EQ(grid->source()->value(grid->currentSourceRow(), grid->source()->fieldIndex("Animal ID")).toString(),
+                  added);
+
+        // Back in T3's place for the next case.
+        ASSERT_TRUE(animals().locate("Animal ID", dam));
+        animals().edit();
+        animals().fieldByName("Tag No").setValue(QStringLiteral("T3"));
+        animals().post();
+        FreeLivestockScreen();
+    }
+}
+
 TEST_F(LivestockScreenTest, FastInsertsBindOnlyTheVisibleViewAndNoneAfterNew)
 {
     addAnimal("A1");

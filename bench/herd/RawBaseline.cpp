@@ -253,6 +253,8 @@ void RawMostRecentWeightRun(RawHerd& herd)
             upd.step();
         }
     }
+    // Done with before the commit (see RawAdjustedWeightsRun): its LIMIT 1 leaves it on a row.
+    latest.reset();
     RawCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }
 
@@ -585,6 +587,8 @@ void RawCopyWeightsRun(RawHerd& herd, const QString& prefix)
         copy(hasYearling, a.dob.addDays(365), "Yearling Weight", a.yearling.value_or(0.0), 365);
         figures.update(a);
     }
+    // Done with before the commit (see RawAdjustedWeightsRun): its LIMIT 1 leaves it on a row.
+    exists.reset();
     keys.store();
     RawCheck(db, sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr));
 }

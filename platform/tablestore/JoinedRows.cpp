@@ -752,9 +752,11 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
         if (t.names.empty()
             || std::any_of(indexOf.begin(), indexOf.end(), [](const QString& i) { return i.isEmpty(); }))
             return false;
-        std::vector<std::vector<std::pair<qint64, SortValue>>> read(t.names.size());
+        t.rowIds.clear();
+        t.values.assign(t.names.size(), {});
+        std::vector<char> read(t.names.size(), 0);
         for (size_t k = 0; k < t.names.size(); ++k) {
-            if (!read[k].empty())
+            if (read[k])
                 continue;
             // The columns of one index in one pass over it.
             std::vector<size_t> together;
@@ -762,6 +764,7 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             for (size_t other = k; other < t.names.size(); ++other)
                 if (indexOf[other] == indexOf[k]) {
                     together.push_back(other);
+                    read[other] = 1;
                     cols << quoteIdentifier(t.names[other]);
                 }
             Statement st(conn,
@@ -769,30 +772,35 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
                              .arg(cols.join(QStringLiteral(", ")), quoteIdentifier(t.database), quoteIdentifier(t.name),
                                   quoteIdentifier(indexOf[k])),
                          t.name);
-            while (st.step()) {
-                const qint64 id = st.integer(0);
-                for (size_t c = 0; c < together.size(); ++c)
-                    read[together[c]].emplace_back(id, valueOf(st, int(c) + 1, true));
-            }
+            std::vector<qint64> ids;
+            ids.reserve(t.rowIds.size());
             for (const size_t c : together)
-                if (!std::is_sorted(read[c].begin(), read[c].end(),
-                                    [](const auto& a, const auto& b) { return a.first < b.first; }))
-                    std::sort(read[c].begin(), read[c].end(),
-                              [](const auto& a, const auto& b) { return a.first < b.first; });
-        }
-        const size_t rows = read[0].size();
-        for (const auto& column : read)
-            if (column.size() != rows
-                || !std::equal(column.begin(), column.end(), read[0].begin(),
-                               [](const auto& a, const auto& b) { return a.first == b.first; }))
+                t.values[c].reserve(t.rowIds.size());
+            while (st.step()) {
+                ids.push_back(st.integer(0));
+                for (size_t c = 0; c < together.size(); ++c)
+                    t.values[together[c]].push_back(valueOf(st, int(c) + 1, true));
+            }
+            if (!std::is_sorted(ids.begin(), ids.end())) {
+                std::vector<size_t> byId(ids.size());
+                std::iota(byId.begin(), byId.end(), size_t(0));
+                std::sort(byId.begin(), byId.end(), [&ids](size_t a, size_t b) { return ids[a] < ids[b]; });
+                std::vector<qint64> sortedIds(ids.size());
+                for (size_t r = 0; r < byId.size(); ++r)
+                    sortedIds[r] = ids[byId[r]];
+                ids = std::move(sortedIds);
+                for (const size_t c : together) {
+                    std::vector<SortValue> sorted(byId.size());
+                    for (size_t r = 0; r < byId.size(); ++r)
+                        sorted[r] = t.values[c][byId[r]];
+                    t.values[c] = std::move(sorted);
+                }
+            }
+            if (k == 0)
+                t.rowIds = std::move(ids);
+            else if (ids != t.rowIds)
                 return false;
-        t.rowIds.resize(rows);
-        for (size_t r = 0; r < rows; ++r)
-            t.rowIds[r] = read[0][r].first;
-        t.values.assign(t.names.size(), std::vector<SortValue>(rows));
-        for (size_t k = 0; k < t.names.size(); ++k)
-            for (size_t r = 0; r < rows; ++r)
-                t.values[k][r] = read[k][r].second;
+        }
         return true;
     };
 

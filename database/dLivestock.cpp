@@ -7,6 +7,7 @@
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
+#include "database/pHerdRecovery.h"
 #include "database/pLivestockScreenHooks.h"
 #include "database/pParentListIndexes.h"
 #include "database/pRecordRules.h"
@@ -180,6 +181,8 @@ void TDM_Livestock::DM_LivestockCreate()
         if (localPresent && !ConnectDatabase(*dbLocal, GetLocalFolder()))
             ShowError(QStringLiteral("Error: cannot initialize the local database."), kSource);
 
+        // Before anything reaches a herd: a move cut short is rolled back in both herds.
+        RecoverHerdDatabases();
         // Leftovers of a killed backup or restore must not be taken for a database.
         RemoveBackupLeftovers();
         SelectStartUpDatabase();

@@ -20,6 +20,7 @@
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Statement.h"
 #include "platform/tablestore/StoreError.h"
+#include "platform/tablestore/StoreRecovery.h"
 #include "platform/tablestore/Table.h"
 #include "platform/zip/Sha256.h"
 #include "platform/zip/ZipArchive.h"
@@ -755,8 +756,10 @@ bool replaceFolderFiles(const QString& scratch, const QString& target, bool keep
     QSet<QString> kept;
     for (const QString& name : files)
         kept.insert(name.toLower());
+    // A super-journal another herd's journal still names stays: without it that herd would
+    // keep a half-made move for good.
     for (const QString& name : topLevelFiles(target))
-        if (!kept.contains(name.toLower()))
+        if (!kept.contains(name.toLower()) && !Platform::TableStore::IsSuperJournalInUse(filePath(target, name)))
             QFile::remove(filePath(target, name));
     if (!keepStaging)
         QDir(staging).removeRecursively();

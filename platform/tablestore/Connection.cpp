@@ -1,5 +1,6 @@
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Statement.h"
+#include "platform/tablestore/StoreRecovery.h"
 #include "platform/tablestore/Values.h"
 #include "platform/tablestore/WalCheckpointer.h"
 
@@ -129,6 +130,10 @@ Connection::Connection(const QString& folder) : folder_(folder)
     if (folder.isEmpty() || !fi.exists() || !fi.isDir())
         throw StoreError(StoreError::Kind::MissingFolder, QString(), op,
                          QStringLiteral("the folder does not exist: %1").arg(folder));
+    // A commit of several stores cut short is rolled back in all of them before this one is
+    // read (opened alone, a store would keep the others' half-made commit for good once
+    // anything deleted what ties them together).
+    RecoverInterruptedCommits(folder);
     const QString file = QDir(folder).filePath(QString::fromLatin1(StoreFileNameForConnection()));
     file_ = file.toUtf8();
     int rc = sqlite3_open_v2(file_.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,

@@ -4,6 +4,7 @@
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Statement.h"
+#include "platform/tablestore/StoreRecovery.h"
 #include "platform/tablestore/Values.h"
 
 #include <QDir>
@@ -839,6 +840,7 @@ void Database::attachFolder(const QString& alias, const QString& folder)
     if (!QFileInfo::exists(file))
         throw StoreError(StoreError::Kind::MissingFolder, QString(), QStringLiteral("attach a database"),
                          QStringLiteral("no store in %1").arg(folder));
+    RecoverInterruptedCommits(folder);
     Statement st(connection(), QStringLiteral("ATTACH DATABASE ? AS %1").arg(quoteIdentifier(alias)), QString());
     st.bind(1, file).execute();
 }

@@ -1,6 +1,7 @@
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Database.h"
+#include "platform/tablestore/StoreRecovery.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -120,6 +121,8 @@ void Session::closeFolder(const QString& folder)
             conn->close();
         connections_.erase(it);
     }
+    // Whatever comes next to the folder's files finds no commit cut short in it.
+    RecoverInterruptedCommits(folder);
 }
 
 void Session::closeAll()

@@ -6,6 +6,7 @@
 #include "platform/core/AppFolder.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
+#include "platform/tablestore/StoreRecovery.h"
 
 #include <QDir>
 #include <QFile>
@@ -189,7 +190,9 @@ FolderRemoval RemoveHerdFolder(const QString& folder)
     for (const QFileInfo& f : files) {
         if (f.fileName().startsWith(QLatin1Char('.')))
             continue;
-        if (!QFile::remove(f.absoluteFilePath()))
+        // Another herd's journal still names it: deleted, that herd would keep a half-made
+        // move for good.
+        if (Platform::TableStore::IsSuperJournalInUse(f.absoluteFilePath()) || !QFile::remove(f.absoluteFilePath()))
             return FolderRemoval::FilesRemain;
     }
     // Off the folder before it goes: a process cannot remove the folder it stands in.

@@ -1,0 +1,129 @@
+// A move killed before any change it makes to a file of either store, the wizard's recount
+// of the pasture head counts included, then the program started again and a backup of one
+// of the two herds restored: both stores read whole (a commit of both cut short is rolled
+// back in both, whatever the start-up opened first and whatever the restore deleted), and
+// each animal whole in a herd or not there.
+
+#include "tests/StoreKills.h"
+#include "tests/database/movecopy/MoveCopyHerds.h"
+
+#include "calculations/pPastureHeadCounts.h"
+#include "database/pBackupRestore.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+bool rowsAbsent(const QStringList& rows)
+{
+    for (const QString& r : rows)
+        if (!r.startsWith("# "))
+            return false;
+    return true;
+}
+
+} // namespace
+
+class MoveKilledThenRestored : public MoveCopyHerds {
+protected:
+    void SetUp() override
+    {
+        MoveCopyHerds::SetUp();
+        if (HasFatalFailure())
+            return;
+        for (const QString& id : ids)
+            whole[id] = animal(source, id);
+        ASSERT_EQ(BackupHerdDatabase("Main Database", source, path("Archives"), QString(), archive[source]),
+                  BackupDone);
+        ASSERT_EQ(BackupHerdDatabase("Second Herd", dest, path("Archives"), QString(), archive[dest]), BackupDone);
+        // The kills need connections opened after the hook was set: the child's own.
+        stopModules();
+        ts::Session::instance().closeAll();
+        ASSERT_TRUE(copyFolder(source, path("SourceCopy")));
+        ASSERT_TRUE(copyFolder(dest, path("DestCopy")));
+        // The settings name the source, the herd the start opens (a restore changes them).
+        ASSERT_TRUE(QFile::copy(GetSettingsFileName(), path("Settings.ini")));
+        // An animal a commit: the kills fall in a first commit, between two and in a last.
+        SetAnimalsPerCommitForTesting(1);
+        m_messages.setDefaultAnswer(true); // the restore asks before it replaces a herd
+        // Kills lose nothing the system was given: no waiting for the disk.
+        ts::SetStoreFileHookForTesting([](ts::StoreFileChange, const QString&) {}, true);
+    }
+    void TearDown() override
+    {
+        SetAnimalsPerCommitForTesting(0);
+        ts::SetStoreFileHookForTesting({});
+        MoveCopyHerds::TearDown();
+    }
+
+    // The wizard's Finish after its backup and the destination's upgrade.
+    bool moveAsTheWizardDoes()
+    {
+        const TransferResult result = TransferAnimals(source, dest, ids, true);
+        return RecountPastureRecords(dest, result.pastureRecords)
+               && RecountPastureRecords(source, result.pastureRecords) && result.ok;
+    }
+
+    // The program's start: the data modules, the saved herd opened.
+    void startAgain()
+    {
+        startModules();
+        ASSERT_NO_FATAL_FAILURE(openSavedHerd());
+    }
+
+    const QStringList ids{key(1), key(3)};
+    QMap<QString, QStringList> whole;
+    QMap<QString, QString> archive;
+};
+
+TEST_F(MoveKilledThenRestored, BothHerdsReadWholeWhereverTheMoveWasKilled)
+{
+    int killAt = 1;
+    bool finished = false;
+    bool killedInsideACommit = false; // while a commit of both stores was being written
+    for (; !finished; ++killAt) {
+        for (const QString& restored : {source, dest}) {
+            const bool sourceRestored = restored == source;
+            SCOPED_TRACE(QStringLiteral("killed before change %1, %2 restored")
+                             .arg(killAt)
+                             .arg(sourceRestored ? "source" : "destination")
+                             .toStdString());
+            ts::Session::instance().closeAll();
+            ASSERT_TRUE(restoreStore(path("SourceCopy"), source));
+            ASSERT_TRUE(restoreStore(path("DestCopy"), dest));
+            QFile::remove(GetSettingsFileName());
+            ASSERT_TRUE(QFile::copy(path("Settings.ini"), GetSettingsFileName()));
+
+            const KilledRun run = runKilledAt(killAt, [&] { return moveAsTheWizardDoes(); });
+            ASSERT_NE(run, KilledRun::Failed) << "the move failed on its own";
+            finished = run == KilledRun::Finished;
+            killedInsideACommit |= !QDir(source).entryList({"Tables.sqlite-mj*"}, QDir::Files).isEmpty();
+
+            ASSERT_NO_FATAL_FAILURE(startAgain());
+            ASSERT_EQ(RestoreHerdDatabase(archive[restored]), RestoreDone)
+                << m_messages.errors().join("\n").toStdString();
+            stopModules();
+            ts::Session::instance().closeAll();
+
+            for (const QString& folder : {source, dest}) {
+                ts::Database db(ts::Session::instance(), QString(), folder);
+                EXPECT_EQ(db.integrityCheck(), "ok") << folder.toStdString();
+            }
+            // The restored herd as it was backed up; in the other each animal whole or gone.
+            for (const QString& id : ids) {
+                const QStringList inSource = animal(source, id);
+                const QStringList inDest = animal(dest, id);
+                if (sourceRestored) {
+                    EXPECT_EQ(inSource, whole[id]);
+                    EXPECT_TRUE(inDest == whole[id] || rowsAbsent(inDest)) << inDest.join('\n').toStdString();
+                } else {
+                    EXPECT_TRUE(rowsAbsent(inDest)) << inDest.join('\n').toStdString();
+                    EXPECT_TRUE(inSource == whole[id] || rowsAbsent(inSource)) << inSource.join('\n').toStdString();
+                }
+            }
+            ts::Session::instance().closeAll();
+        }
+    }
+    EXPECT_TRUE(killedInsideACommit);
+}

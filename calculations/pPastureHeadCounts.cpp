@@ -5,11 +5,16 @@
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/pCommon.h"
+#include "database/pPastureRecountsDue.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
 #include "platform/tablestore/TableStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 using Platform::TableStore::Database;
 using Platform::TableStore::Query;
@@ -174,6 +179,30 @@ bool RecountPastureRecords(const QString& database, const QStringList& pastureRe
         return false;
     }
     return all;
+}
+
+bool RecountPastureRecordsDue(const QString& fileName)
+{
+    if (fileName.isEmpty())
+        return true;
+    PastureRecountList due;
+    if (!ReadPastureRecountsDue(fileName, due))
+        return !QFileInfo::exists(fileName);
+    bool all = true;
+    for (const QString& folder : due.folders)
+        if (QFileInfo(QDir(folder).filePath(QString::fromLatin1(Platform::TableStore::StoreFileName))).isFile())
+            all = RecountPastureRecords(folder, due.pastureRecordsIDs) && all;
+    if (all)
+        QFile::remove(fileName);
+    return all;
+}
+
+void RecountAllPastureRecordsDue()
+{
+    for (const QString& file : PastureRecountsDueFiles())
+        if (!RecountPastureRecordsDue(file))
+            ShowError(QStringLiteral("Error: cannot calculate the number of animals in the current pasture."), kSource,
+                      false);
 }
 
 bool CalculateAnimalsInPasture(const QString& pastureRecordsID)

@@ -52,5 +52,14 @@ bool CalculateAnimalsInPasture(const QString& pastureRecordsID);
 // moved or copied, in both databases. False when any count failed; no message.
 bool RecountPastureRecords(const QString& database, const QStringList& pastureRecordsIDs);
 
+// Counts again the pasture records that a file of PastureRecountsDue names, in each herd it
+// names (a folder that holds no tables any more is passed over), then removes the file. An
+// empty name is nothing to count. False when a count failed; the file then stays for the
+// next start. No message.
+bool RecountPastureRecordsDue(const QString& fileName);
+// At start-up, before a herd is opened: the counts of every move or copy that was cut short
+// before it made them (a failure is written to the error log).
+void RecountAllPastureRecordsDue();
+
 // Fills Calculations().CalculateAnimalsInPasture.
 void BindPastureCalculations();

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 using namespace Platform::TableStore;
@@ -397,6 +398,12 @@ bool AnimalTransfer::commitGroup()
     if (!m_prepared || !m_prepared->group)
         return true;
     try {
+        // The counts the group changes are due before the group counts.
+        if (m_due && m_pastureRecordsDue < m_pastureRecords.size()) {
+            if (!m_due->Add(m_pastureRecords.mid(m_pastureRecordsDue)))
+                throw std::runtime_error("the pasture records whose head counts change cannot be kept");
+            m_pastureRecordsDue = m_pastureRecords.size();
+        }
         m_prepared->group->commit();
         m_prepared->group.reset();
         m_committed += m_pending;
@@ -443,8 +450,10 @@ TransferResult TransferAnimals(const QString& sourceFolder, const QString& destF
                                bool move, const std::function<void()>& animalDone)
 {
     TransferResult result;
+    PastureRecountsDue recountsDue(sourceFolder, destFolder, move);
     {
         AnimalTransfer transfer(sourceFolder, destFolder, move);
+        transfer.KeepRecountsDueIn(&recountsDue);
         result.ok = true;
         for (const QString& id : animalIDs) {
             if (!transfer.TransferAnimal(id)) {
@@ -461,6 +470,7 @@ TransferResult TransferAnimals(const QString& sourceFolder, const QString& destF
         result.transferred = transfer.Committed();
         result.pastureRecords = transfer.PastureRecords();
     }
+    result.recountsDue = recountsDue.FileName();
     // The keys copied in carry counters the destination's own counter may lie below; left
     // so, its next new record could take a key that is already in use.
     try {

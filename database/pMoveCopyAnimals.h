@@ -18,7 +18,10 @@
 // (it ties their journals together by one more file): for the transfer both stores leave
 // their write-ahead logs, and they go back to them after it. The animals are committed in
 // groups, each group waiting for the disk once (both stores synced before the commit
-// counts).
+// counts). A commit cut short is rolled back in both stores before either folder is used
+// again (platform/tablestore/StoreRecovery.h).
+
+#include "database/pPastureRecountsDue.h"
 
 #include <QSet>
 #include <QString>
@@ -73,6 +76,9 @@ public:
     // The pasture records in which an animal transferred so far has a stay: their head
     // counts are to be counted again in the destination, and after a move in the source.
     QStringList PastureRecords() const;
+    // Each group's pasture records are added to due before the group is committed (a group
+    // whose records cannot be added is not committed). None: nothing is kept.
+    void KeepRecountsDueIn(PastureRecountsDue* due) { m_due = due; }
 
 private:
     struct Prepared;
@@ -90,6 +96,8 @@ private:
     int m_committed = 0; // transferred and committed
     QStringList m_pastureRecords;
     QSet<QString> m_pastureRecordsSeen; // a herd's big pasture records come with every animal
+    PastureRecountsDue* m_due = nullptr;
+    qsizetype m_pastureRecordsDue = 0; // the first ones, added to m_due
 };
 
 // The transfer of the wizard's Finish, after the destination was brought up to date:
@@ -98,12 +106,15 @@ private:
 // (before its group is committed);
 // then the destination's record counter repaired from the keys copied into it, whatever
 // came before (a failure there is reported: "Error: cannot update Max ID after
-// moving/copying animals.").
+// moving/copying animals."). The pasture records whose head counts it changed are due to be
+// counted again from before each commit (PastureRecountsDue): the caller counts them
+// (RecountPastureRecordsDue), or the next start does.
 struct TransferResult {
     int transferred = 0; // transferred and committed
     bool ok = false;     // every animal transferred
     bool counterRepaired = false;
     QStringList pastureRecords; // see AnimalTransfer::PastureRecords
+    QString recountsDue;        // the file of PastureRecountsDue; empty when none is due
 };
 TransferResult TransferAnimals(const QString& sourceFolder, const QString& destFolder, const QStringList& animalIDs,
                                bool move, const std::function<void()>& animalDone = {});

@@ -12,6 +12,7 @@
 #include "screens/reports/fReportManager.h"
 
 #include "calculations/dViews.h"
+#include "calculations/pPastureHeadCounts.h"
 #include "components/pDevExpress.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
@@ -419,6 +420,9 @@ bool TfrmVRKMain::InitializeData()
             m_livestock.reset();
             return false;
         }
+        // Counts a move or copy of animals was stopped before it made (its herds rolled back
+        // or committed by the data module's start).
+        RecountAllPastureRecordsDue();
         // A database the list does not hold has no prefix for the keys of new records. No
         // database at all is left to the connect below to report.
         if (!SavedSettings.DatabaseDescription.isEmpty() && !SavedSettings.DatabasePath.isEmpty()

@@ -241,9 +241,7 @@ bool TfrmMoveAnimalsToAnotherDatabase::TransferSelectedAnimals()
             TransferAnimals(source, DestinationFolder, ids, MoveAnimals, [] { StepProgressBar(); });
         // The pasture records came with their head counts as the source had them, and a
         // move took animals out of the source's: both are counted again.
-        bool counted = RecountPastureRecords(DestinationFolder, result.pastureRecords);
-        if (MoveAnimals)
-            counted = RecountPastureRecords(source, result.pastureRecords) && counted;
+        const bool counted = RecountPastureRecordsDue(result.recountsDue);
         CloseProgressBar();
         if (!counted)
             ShowError(QStringLiteral("Error: cannot calculate the number of animals in the current pasture."), kSource);

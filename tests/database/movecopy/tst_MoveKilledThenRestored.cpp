@@ -1,19 +1,51 @@
 // A move killed before any change it makes to a file of either store, the wizard's recount
 // of the pasture head counts included, then the program started again and a backup of one
 // of the two herds restored: both stores read whole (a commit of both cut short is rolled
-// back in both, whatever the start-up opened first and whatever the restore deleted), and
-// each animal whole in a herd or not there.
+// back in both, whatever the start-up opened first and whatever the restore deleted), each
+// animal whole in a herd or not there, and every pasture record of both herds with the head
+// counts a count of it gives.
 
 #include "tests/StoreKills.h"
 #include "tests/database/movecopy/MoveCopyHerds.h"
 
 #include "calculations/pPastureHeadCounts.h"
 #include "database/pBackupRestore.h"
+#include "database/pPastureRecountsDue.h"
+
+#include "platform/core/Clock.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace {
+
+// Each pasture record of the herd whose stored head counts differ from a count made now.
+QStringList wrongHeadCounts(const QString& folder)
+{
+    QStringList wrong;
+    ts::Database db(ts::Session::instance(), QString(), folder);
+    ts::Statement st(db, "SELECT \"Pasture Records ID\", \"Number of Bulls\", \"Number of Cows\", "
+                         "\"Number of Calves\", \"Number of Steers\", \"Total Number Pastured\" "
+                         "FROM \"PastureRecords\" ORDER BY 1");
+    while (st.step()) {
+        const QString id = st.text(0);
+        QStringList stored;
+        for (int c = 1; c <= 5; ++c)
+            stored << (st.isNull(c) ? QStringLiteral("-") : st.text(c));
+        PastureHeadCounts counts;
+        ts::Query query(folder, QString());
+        if (!CountPastureAnimals(&query, id, Platform::currentDate(), counts)) {
+            wrong << id + ": not counted";
+            continue;
+        }
+        const QStringList counted{QString::number(counts.bulls), QString::number(counts.cows),
+                                  QString::number(counts.calves), QString::number(counts.steers),
+                                  QString::number(counts.total())};
+        if (stored != counted)
+            wrong << id + ": " + stored.join(' ') + " against " + counted.join(' ');
+    }
+    return wrong;
+}
 
 bool rowsAbsent(const QStringList& rows)
 {
@@ -32,6 +64,9 @@ protected:
         MoveCopyHerds::SetUp();
         if (HasFatalFailure())
             return;
+        // The herds start with the head counts a count gives.
+        ASSERT_TRUE(RecountPastureRecords(source, {key(9001), key(9002)}));
+        ASSERT_TRUE(wrongHeadCounts(source).isEmpty());
         for (const QString& id : ids)
             whole[id] = animal(source, id);
         ASSERT_EQ(BackupHerdDatabase("Main Database", source, path("Archives"), QString(), archive[source]),
@@ -61,14 +96,14 @@ protected:
     bool moveAsTheWizardDoes()
     {
         const TransferResult result = TransferAnimals(source, dest, ids, true);
-        return RecountPastureRecords(dest, result.pastureRecords)
-               && RecountPastureRecords(source, result.pastureRecords) && result.ok;
+        return RecountPastureRecordsDue(result.recountsDue) && result.ok;
     }
 
-    // The program's start: the data modules, the saved herd opened.
+    // The program's start: the data modules, the counts left due, the saved herd opened.
     void startAgain()
     {
         startModules();
+        RecountAllPastureRecordsDue();
         ASSERT_NO_FATAL_FAILURE(openSavedHerd());
     }
 
@@ -77,11 +112,12 @@ protected:
     QMap<QString, QString> archive;
 };
 
-TEST_F(MoveKilledThenRestored, BothHerdsReadWholeWhereverTheMoveWasKilled)
+TEST_F(MoveKilledThenRestored, BothHerdsReadWholeWithTheirHeadCountsWhereverTheMoveWasKilled)
 {
     int killAt = 1;
     bool finished = false;
     bool killedInsideACommit = false; // while a commit of both stores was being written
+    bool killedWithCountsDue = false; // after its counts were due, before they were made
     for (; !finished; ++killAt) {
         for (const QString& restored : {source, dest}) {
             const bool sourceRestored = restored == source;
@@ -92,6 +128,8 @@ TEST_F(MoveKilledThenRestored, BothHerdsReadWholeWhereverTheMoveWasKilled)
             ts::Session::instance().closeAll();
             ASSERT_TRUE(restoreStore(path("SourceCopy"), source));
             ASSERT_TRUE(restoreStore(path("DestCopy"), dest));
+            for (const QString& due : PastureRecountsDueFiles())
+                QFile::remove(due);
             QFile::remove(GetSettingsFileName());
             ASSERT_TRUE(QFile::copy(path("Settings.ini"), GetSettingsFileName()));
 
@@ -99,6 +137,7 @@ TEST_F(MoveKilledThenRestored, BothHerdsReadWholeWhereverTheMoveWasKilled)
             ASSERT_NE(run, KilledRun::Failed) << "the move failed on its own";
             finished = run == KilledRun::Finished;
             killedInsideACommit |= !QDir(source).entryList({"Tables.sqlite-mj*"}, QDir::Files).isEmpty();
+            killedWithCountsDue |= !PastureRecountsDueFiles().isEmpty();
 
             ASSERT_NO_FATAL_FAILURE(startAgain());
             ASSERT_EQ(RestoreHerdDatabase(archive[restored]), RestoreDone)
@@ -109,6 +148,7 @@ TEST_F(MoveKilledThenRestored, BothHerdsReadWholeWhereverTheMoveWasKilled)
             for (const QString& folder : {source, dest}) {
                 ts::Database db(ts::Session::instance(), QString(), folder);
                 EXPECT_EQ(db.integrityCheck(), "ok") << folder.toStdString();
+                EXPECT_EQ(wrongHeadCounts(folder), QStringList()) << folder.toStdString();
             }
             // The restored herd as it was backed up; in the other each animal whole or gone.
             for (const QString& id : ids) {
@@ -126,4 +166,5 @@ TEST_F(MoveKilledThenRestored, BothHerdsReadWholeWhereverTheMoveWasKilled)
         }
     }
     EXPECT_TRUE(killedInsideACommit);
+    EXPECT_TRUE(killedWithCountsDue);
 }

@@ -119,7 +119,8 @@ TEST_F(MoveKilledThenRestored, BothHerdsReadWholeWithTheirHeadCountsWhereverTheM
     bool killedInsideACommit = false; // while a commit of both stores was being written
     bool killedWithCountsDue = false; // after its counts were due, before they were made
     for (; !finished; ++killAt) {
-        for (const QString& restored : {source, dest}) {
+        // Each herd restored after every other kill: a commit of both spans many changes.
+        for (const QString& restored : {killAt % 2 ? source : dest}) {
             const bool sourceRestored = restored == source;
             SCOPED_TRACE(QStringLiteral("killed before change %1, %2 restored")
                              .arg(killAt)

@@ -168,7 +168,11 @@ TfrmSearch::~TfrmSearch()
 
 void TfrmSearch::SizeSearchScreen()
 {
-    setGeometry(SearchScreenGeometry(screenSize(this), size()));
+    const QRect place = SearchScreenGeometry(screenSize(this), size());
+    resize(place.size());
+    // move() places the frame: under a window manager the title bar, not the inside of
+    // the window, is at the screen's left and top.
+    move(place.topLeft());
 }
 
 void TfrmSearch::Prepare(const recSearchParams& params)

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -136,6 +137,21 @@ TEST_F(SearchScreenTest, GoToRecordHandsBackTheChosenAnimal)
     EXPECT_EQ(footer, QStringLiteral("Count is 3"));
     EXPECT_EQ(params.DataSet->fieldByName("Animal ID").asString(), ids["B2"]);
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+}
+
+TEST_F(SearchScreenTest, TheFrameIsPlacedNotTheInsideOfTheWindow)
+{
+    for (int show = 1; show <= 2; ++show) {
+        QRect frame, place;
+        run([&] {
+            const QSize screen = frmSearch->screen()->availableGeometry().size();
+            place = SearchScreenGeometry(screen, frmSearch->size());
+            frame = frmSearch->frameGeometry();
+            click("bitbtnClose");
+        });
+        EXPECT_EQ(frame.topLeft(), place.topLeft()) << "show " << show;
+        EXPECT_NE(frame.size(), place.size()) << "show " << show << ": the frame has a title bar and borders";
+    }
 }
 
 TEST_F(SearchScreenTest, EveryOtherWayOfClosingHandsBackNothing)

@@ -15,6 +15,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 using Platform::DataGrid;
@@ -77,6 +78,11 @@ void TdxCustomDBGridPopupMenu::Popup(GridView* grid, GridColumn* column, const Q
     UpdateItems();
     if (m_menu)
         m_menu->popup(globalPos);
+}
+
+void TdxCustomDBGridPopupMenu::PopupAtCursor(GridView* grid, GridColumn* column)
+{
+    Popup(grid, column, QCursor::pos());
 }
 
 // ---------------------------------------------------------------- header menu
@@ -345,9 +351,11 @@ void ReleaseGridPopupMenuManager()
 
 namespace {
 
-// The menu for a point of the view. The menus answer a data grid's headers and footers, so
-// this is where a view is asked whether it is one: a tree list has no menu here.
-bool showMenuAt(TdxDBGridPopupMenuManager* manager, GridView* view, const QPoint& posInGrid, bool onHeader)
+// The menu for a point of the view, popped up at the global point or, without one, at the
+// mouse cursor. The menus answer a data grid's headers and footers, so this is where a view
+// is asked whether it is one: a tree list has no menu here.
+bool showMenuAt(TdxDBGridPopupMenuManager* manager, GridView* view, const QPoint& posInGrid, bool onHeader,
+                const std::optional<QPoint>& global)
 {
     auto* grid = qobject_cast<DataGrid*>(view);
     if (!manager || !grid)
@@ -355,20 +363,25 @@ bool showMenuAt(TdxDBGridPopupMenuManager* manager, GridView* view, const QPoint
     const Platform::GridHitInfo hit = grid->hitTest(posInGrid);
     if (!hit.column)
         return false;
-    const QPoint global = grid->mapToGlobal(posInGrid);
+    const auto popup = [&](TdxCustomDBGridPopupMenu& menu) {
+        if (global)
+            menu.Popup(grid, hit.column, *global);
+        else
+            menu.PopupAtCursor(grid, hit.column);
+    };
     switch (hit.area) {
     case Platform::GridHitInfo::Area::Header:
         if (!onHeader)
             return false;
-        manager->headerMenu().Popup(grid, hit.column, global);
+        popup(manager->headerMenu());
         return true;
     case Platform::GridHitInfo::Area::Footer:
         manager->footerMenu().setTarget(false);
-        manager->footerMenu().Popup(grid, hit.column, global);
+        popup(manager->footerMenu());
         return true;
     case Platform::GridHitInfo::Area::GroupFooter:
         manager->footerMenu().setTarget(true, hit.index);
-        manager->footerMenu().Popup(grid, hit.column, global);
+        popup(manager->footerMenu());
         return true;
     default:
         return false;
@@ -379,14 +392,14 @@ bool showMenuAt(TdxDBGridPopupMenuManager* manager, GridView* view, const QPoint
 
 bool ShowGridPopupMenuAt(TdxDBGridPopupMenuManager* manager, GridView* grid, const QPoint& posInGrid)
 {
-    return showMenuAt(manager, grid, posInGrid, true);
+    return grid && showMenuAt(manager, grid, posInGrid, true, grid->mapToGlobal(posInGrid));
 }
 
 bool ShowGridPopupMenu(TdxDBGridPopupMenuManager* manager, GridView* grid)
 {
     if (!grid)
         return false;
-    return ShowGridPopupMenuAt(manager, grid, grid->mapFromGlobal(QCursor::pos()));
+    return showMenuAt(manager, grid, grid->mapFromGlobal(QCursor::pos()), true, std::nullopt);
 }
 
 namespace {
@@ -426,7 +439,7 @@ void AttachGridPopupMenus(GridView* grid)
     QObject::connect(grid, &GridView::mouseReleased, grid,
                      [grid](Qt::MouseButton button, Qt::KeyboardModifiers modifiers, const QPoint& pos) {
                          if (isMenuClick(button, modifiers))
-                             showMenuAt(GetGridPopupMenuManager(), grid, pos, false);
+                             showMenuAt(GetGridPopupMenuManager(), grid, pos, false, grid->mapToGlobal(pos));
                      });
     QWidget* headerViewport = grid->view()->header()->viewport();
     headerViewport->installEventFilter(new HeaderReleaseWatch(grid, grid));

@@ -46,6 +46,8 @@ public:
     // Remembers the column, brings the items up to date and pops the menu up at the
     // screen point (without waiting for the choice).
     void Popup(Platform::GridView* grid, Platform::GridColumn* column, const QPoint& globalPos);
+    // Popup at the current mouse cursor position.
+    void PopupAtCursor(Platform::GridView* grid, Platform::GridColumn* column);
 
 protected:
     // The grid of the last popup as a data grid, for what only a data grid has (grouping,

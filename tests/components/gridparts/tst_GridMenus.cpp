@@ -9,6 +9,7 @@
 #include "platform/core/Exception.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -251,6 +252,38 @@ TEST_F(GridMenusTest, RightButtonReleaseShowsTheMenu)
     TdxDBGridPopupMenuManager* m = GetGridPopupMenuManager();
     EXPECT_TRUE(m->headerMenu().menu()->isVisible());
     EXPECT_EQ(m->headerMenu().column(), col("Sex"));
+}
+
+// Without a point given, the spot under the mouse cursor decides and the menu opens there.
+TEST_F(GridMenusTest, AtTheMouseCursorTheMenuOfTheSpotUnderIt)
+{
+    TdxDBGridPopupMenuManager* m = GetGridPopupMenuManager();
+    const struct {
+        const char* tag;
+        QPoint inGrid;
+        TdxCustomDBGridPopupMenu* menu;
+        const char* column;
+    } cases[] = {
+        {"a header", headerPoint("Sex"), &m->headerMenu(), "Sex"},
+        {"a footer", footerPoint("Birth Weight"), &m->footerMenu(), "Birth Weight"},
+    };
+    for (const auto& c : cases) {
+        m->headerMenu().menu()->hide();
+        m->footerMenu().menu()->hide();
+        const QPoint cursor = grid->mapToGlobal(c.inGrid);
+        QCursor::setPos(cursor);
+        ASSERT_EQ(QCursor::pos(), cursor) << c.tag;
+        EXPECT_TRUE(ShowGridPopupMenu(m, grid.get())) << c.tag;
+        EXPECT_TRUE(c.menu->menu()->isVisible()) << c.tag;
+        EXPECT_EQ(c.menu->column(), col(c.column)) << c.tag;
+        EXPECT_EQ(c.menu->menu()->pos(), cursor) << c.tag;
+    }
+    // Off the headers and footers: none.
+    m->headerMenu().menu()->hide();
+    m->footerMenu().menu()->hide();
+    QCursor::setPos(grid->mapToGlobal(rowPoint(GridModel::RowKind::Data, "Tag No")));
+    EXPECT_FALSE(ShowGridPopupMenu(m, grid.get()));
+    EXPECT_FALSE(m->headerMenu().menu()->isVisible());
 }
 
 TEST(GridPopupMenuManager, OneInstanceAndNoneLost)

@@ -310,8 +310,6 @@ void AnimalListsPage::setUpColumns(Platform::DataGrid* grid, const QStringList& 
         }
         grid->clearFilter();
     }
-    const auto [font, color] = ChosenGridFont();
-    SetGridFonts(grid, font, color);
 }
 
 void AnimalListsPage::initializeGrids()
@@ -322,11 +320,21 @@ void AnimalListsPage::initializeGrids()
                  m_setup.selectedLayoutFile);
 }
 
+void AnimalListsPage::ApplyGridFonts()
+{
+    const auto [font, color] = ChosenGridFont();
+    SetGridFonts(ui->dbgAvailableAnimals, font, color);
+    SetGridFonts(ui->dbgSelectedAnimals, font, color);
+}
+
 bool AnimalListsPage::loadAvailable()
 {
     const bool loaded = reloadAvailable();
     if (loaded && !m_gridsReady) {
-        initializeGrids();
+        if (m_setup.initializeGrids)
+            m_setup.initializeGrids();
+        else
+            initializeGrids();
         m_gridsReady = true;
         reloadAvailable();
     }

@@ -5,7 +5,8 @@
 // the Available list, and Add and Remove between them.
 //
 // A wizard puts the page on its own notebook page, gives it what differs (setUp), binds
-// the two datasets and calls initializeGrids() once the Available list is loaded:
+// the two datasets and calls initializeGrids() once the Available list is loaded, and
+// ApplyGridFonts() for the user's grid font:
 //
 //     AnimalListsSetup s;
 //     s.availableLayoutFile = GetQuickEntryAvailableFileName();
@@ -16,6 +17,7 @@
 //     page->setDataSets(DM_Livestock->qryAvailableAnimals, DM_Livestock->tblSelectedAnimals);
 //     page->reloadAvailable();
 //     page->initializeGrids();
+//     page->ApplyGridFonts();
 //
 // Add and Remove (buttons, a double click or Enter in a grid) move the highlighted animals
 // through the data module's list movers, report their failures, reload the Available list
@@ -72,6 +74,8 @@ struct AnimalListsSetup {
     QStringList selectedColumns;
     // Reloads the Available list with the wizard's loader and reports a failure itself.
     std::function<bool()> loadAvailable;
+    // Sets the grids up the first time loadAvailable succeeds; initializeGrids when empty.
+    std::function<void()> initializeGrids;
     // The wizard's Maximize Grids button, the instructions it hides and the saved setting
     // that keeps the state; none of them owned. The page connects the button.
     QAbstractButton* maxGridsButton = nullptr;
@@ -100,15 +104,17 @@ public:
     void setDataSets(Platform::TableStore::DataSet* available, Platform::TableStore::Table* selected);
 
     // Standard read-only look with multi-selection, the columns (once), the layout files
-    // with their column filters cleared, the user's grid font. The grids save their
-    // layouts to those files when they are destroyed.
+    // with their column filters cleared. The grids save their layouts to those files when
+    // they are destroyed.
     void initializeGrids();
+    // The font and colour the user chose for the grids, on both grids.
+    void ApplyGridFonts();
 
     // Clears the Available highlighting, runs the wizard's loader, puts the Available grid
     // on its first row, fits its columns and updates the captions. The loader's result.
     bool reloadAvailable();
     // reloadAvailable; the first time it succeeds the grids are set up from the loaded
-    // columns and the list is loaded again into them.
+    // columns (the setup's initializeGrids) and the list is loaded again into them.
     bool loadAvailable();
     void UpdateAnimalListCaptions();
 

@@ -106,7 +106,13 @@ void TfrmMoveAnimalsToAnotherDatabase::Prepare(bool moveAnimals)
     ui->AnimalLists->ResetSelectedAnimals();
     FillDestinations();
     ui->AnimalLists->SetGridsMaximized(SavedSettings.MoveAnimalsGrid);
+    ApplyGridFonts();
     ui->dbcDestinationDatabase->setFocus();
+}
+
+void TfrmMoveAnimalsToAnotherDatabase::ApplyGridFonts()
+{
+    ui->AnimalLists->ApplyGridFonts();
 }
 
 void TfrmMoveAnimalsToAnotherDatabase::FillDestinations()

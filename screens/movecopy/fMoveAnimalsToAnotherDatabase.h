@@ -40,6 +40,8 @@ public:
 
     void UpdateButtons();
     bool LoadAvailableList();
+    // The user's grid font on the Available and Selected grids.
+    void ApplyGridFonts();
     bool TransferSelectedAnimals();
 
     // Cancel and Escape ask first.

@@ -100,6 +100,7 @@ TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent) : QDialog(pare
         return LoadPasturedAnimals(DM_Livestock->qryAvailableAnimals, recordText(kRecordID), QString(), QString(), true,
                                    PastureWizardListsOpenStaysOnly(option));
     };
+    setup.initializeGrids = [this] { InitializeGrids(); };
     setup.maxGridsButton = ui->bitbtnMaxGrids;
     setup.instructions = ui->memInstructions2;
     setup.gridsMaximizedSetting = &SavedSettings.EditPasturesMaximizeGrid;
@@ -178,6 +179,17 @@ void TfrmEditAnimalsPastured::Prepare()
     ui->pnlGrids->setDataSets(DM_Livestock->qryAvailableAnimals, DM_Livestock->tblSelectedAnimals);
     ui->pnlGrids->ResetSelectedAnimals();
     ui->pnlGrids->SetGridsMaximized(SavedSettings.EditPasturesMaximizeGrid);
+}
+
+void TfrmEditAnimalsPastured::InitializeGrids()
+{
+    ui->pnlGrids->initializeGrids();
+    ApplyGridFonts();
+}
+
+void TfrmEditAnimalsPastured::ApplyGridFonts()
+{
+    ui->pnlGrids->ApplyGridFonts();
 }
 
 void TfrmEditAnimalsPastured::EnableEditOptions()

@@ -26,6 +26,10 @@ public:
     ~TfrmEditAnimalsPastured() override;
 
     void Prepare();
+    // The two list grids' look, columns and layout files, then ApplyGridFonts. The columns
+    // are the Available list's fields, so the grids are set up when it is first loaded.
+    void InitializeGrids();
+    void ApplyGridFonts();
     void EnableEditOptions();
     void EnableDestinationPasture(bool enabled);
     void UpdateButtons();

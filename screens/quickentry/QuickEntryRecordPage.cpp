@@ -20,7 +20,6 @@
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridModel.h"
 #include "platform/tablestore/Table.h"
-#include "platform/widgets/FontAndColor.h"
 
 namespace ts = Platform::TableStore;
 
@@ -339,8 +338,6 @@ void QuickEntryRecordPage::initializeGrid()
         grid->loadLayout();
         grid->clearFilter();
     }
-    const TGridFont font = GetGridFont();
-    SetGridFonts(grid, Platform::toQFont(font.Name, font.Size, font.Style), Platform::toQColor(font.Color));
 }
 
 void QuickEntryRecordPage::newRecord()

@@ -83,7 +83,7 @@ public:
     Platform::DataGrid* grid() const;
     // Binds the grid to the kind's temporary table and makes its columns (once).
     void bind(Platform::TableStore::Table* temp);
-    // The standard editable look, the layout file with its column filter cleared, the font.
+    // The standard editable look, the layout file with its column filter cleared.
     void initializeGrid();
 
     void newRecord();

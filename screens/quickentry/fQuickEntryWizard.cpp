@@ -6,6 +6,8 @@
 #include "screens/animallists/AnimalListsPage.h"
 #include "screens/lists/fListEditor.h"
 
+#include "components/pDevExpress.h"
+
 #include "platform/widgets/GridGlyphs.h"
 
 #include "database/dLivestock.h"
@@ -263,6 +265,15 @@ void TfrmQuickEntryWizard::InitializeGrids()
     ui->AnimalLists->initializeGrids();
     for (QuickEntryRecordPage* page : m_recordPages)
         page->initializeGrid();
+    ApplyGridFonts();
+}
+
+void TfrmQuickEntryWizard::ApplyGridFonts()
+{
+    ui->AnimalLists->ApplyGridFonts();
+    const auto [font, color] = ChosenGridFont();
+    for (QuickEntryRecordPage* page : m_recordPages)
+        SetGridFonts(page->grid(), font, color);
 }
 
 bool TfrmQuickEntryWizard::RefreshAvailableList()

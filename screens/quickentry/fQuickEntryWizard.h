@@ -38,6 +38,8 @@ public:
     bool Prepare(int kind);
 
     void InitializeGrids();
+    // The user's grid font on the Available, Selected, medical, feed, expense and test grids.
+    void ApplyGridFonts();
     bool RefreshAvailableList();
     void UpdateButtons();
     bool ApplyEntries();

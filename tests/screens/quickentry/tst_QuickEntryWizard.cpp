@@ -294,6 +294,23 @@ TEST_F(QuickEntryWizard, MaximizeGridsIsRememberedAndTogglesBack)
     EXPECT_TRUE(child<QPlainTextEdit>(form, "memoSelectAnimals")->isVisible());
 }
 
+// The font the user chose for the grids is on both animal lists and on every record page.
+TEST_F(QuickEntryWizard, EveryGridTakesTheUsersGridFont)
+{
+    SavedSettings.GridFontName = QStringLiteral("Courier");
+    SavedSettings.GridFontSize = 13;
+    TfrmQuickEntryWizard* form = open(QuickEntryKind::Expense);
+    ASSERT_NE(form, nullptr);
+    QList<Platform::DataGrid*> grids{form->animalLists()->availableGrid(), form->animalLists()->selectedGrid()};
+    for (QuickEntryRecordPage* page : form->findChildren<QuickEntryRecordPage*>())
+        grids << page->grid();
+    ASSERT_EQ(grids.size(), 6);
+    for (Platform::DataGrid* grid : grids) {
+        EXPECT_EQ(grid->cellFont().pointSize(), 13) << grid->objectName().toStdString();
+        EXPECT_EQ(grid->headerFont().pointSize(), 13) << grid->objectName().toStdString();
+    }
+}
+
 TEST_F(QuickEntryWizard, TheCalculatorTellsWhatIsWrong)
 {
     TfrmQuickEntryWizard* form = open(QuickEntryKind::PurchasingSelling);

@@ -279,7 +279,19 @@ bool ApplyQuickEntries(QuickEntryKind kind)
             return Platform::messages().askYesNo(QStringLiteral("There are no animals selected.\r\n"
                                                                 "Do you want to exit without applying any data?"));
         current = QStringLiteral("Error: cannot apply the data.");
-        return kind == QuickEntryKind::PurchasingSelling ? ApplyPurchasingSellingData() : ApplyDetailRecords(kind);
+        switch (kind) {
+        case QuickEntryKind::PurchasingSelling:
+            return ApplyPurchasingSellingData();
+        case QuickEntryKind::Medical:
+            return ApplyMedicalRecords();
+        case QuickEntryKind::Feed:
+            return ApplyFeedRecords();
+        case QuickEntryKind::Test:
+            return ApplyTestRecords();
+        case QuickEntryKind::Expense:
+            return ApplyExpenseRecords();
+        }
+        return false;
     } catch (const Reported&) {
     } catch (...) {
         Platform::reportFailure("ApplyQuickEntries", current);
@@ -467,4 +479,24 @@ void FillPickListDefaults(QuickEntryKind kind, const QString& column, const QVar
         if (!blank(chosen.value(QStringLiteral("CostPerAnimal"))))
             record.fieldByName(QStringLiteral("Amount")).setValue(chosen.value(QStringLiteral("CostPerAnimal")));
     }
+}
+
+bool ApplyMedicalRecords()
+{
+    return ApplyDetailRecords(QuickEntryKind::Medical);
+}
+
+bool ApplyFeedRecords()
+{
+    return ApplyDetailRecords(QuickEntryKind::Feed);
+}
+
+bool ApplyTestRecords()
+{
+    return ApplyDetailRecords(QuickEntryKind::Test);
+}
+
+bool ApplyExpenseRecords()
+{
+    return ApplyDetailRecords(QuickEntryKind::Expense);
 }

@@ -53,6 +53,11 @@ bool ApplyPurchasingSellingData();
 // Every temporary record of the kind becomes a new record of every selected animal,
 // animal by animal, in the temporary table's order.
 bool ApplyDetailRecords(QuickEntryKind kind);
+// The same for each kind of detail record.
+bool ApplyMedicalRecords();
+bool ApplyFeedRecords();
+bool ApplyTestRecords();
+bool ApplyExpenseRecords();
 
 // The checks of the purchase and sale calculator buttons. Which value is computed:
 enum class PriceCalculation { PurchasePricePerWeight, PurchasePrice, SellingPricePerWeight, SellingPrice };

@@ -315,7 +315,7 @@ bool TdmodUpdateDatabases::UpdateTableStructure(Database& db, const TTableDefini
                         field.name,
                         field.size == 0 || field.size >= 10
                             ? ConvertedWholeNumberKeySql(QStringLiteral("{column}"), QStringLiteral("{value}"))
-                            : ConvertedKeySql(QStringLiteral("{value}")),
+                            : ConvertIDValue(QStringLiteral("{value}")),
                         {{QStringLiteral(":prefix"), m_keyPrefix},
                          {QStringLiteral(":width"), KeyPaddingWidth(m_keyPrefix)}}};
                 wanted.fields[number - 1] = field;

@@ -38,7 +38,7 @@ QList<TIDField> IDFields(const QList<TTableDefinition>& definitions)
     return fields;
 }
 
-QString ConvertedKeySql(const QString& value)
+QString ConvertIDValue(const QString& value)
 {
     const QString v = QLatin1Char('(') + value + QLatin1Char(')');
     // PadLeft never cuts: a value as wide as the padding stays whole. The engine works the
@@ -190,7 +190,7 @@ bool ConvertTableIDs(const QString& table, const QStringList& fields, Database& 
         QStringList sets, due;
         for (const QString& field : fields) {
             const QString column = quoteIdentifier(field);
-            sets << column + QStringLiteral(" = ") + ConvertedKeySql(column);
+            sets << column + QStringLiteral(" = ") + ConvertIDValue(column);
             due << KeyConversionDueSql(column);
         }
         if (sets.isEmpty())

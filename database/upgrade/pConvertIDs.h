@@ -29,10 +29,12 @@ bool ConvertIDs(const recConvertIDsParams& params);
 // reported unless reportFailure is false.
 bool AssignDatabasePrefixes(const QString& commonFolder, bool reportFailure = true);
 
-// The key conversion as SQL over value (an expression giving a stored key text): the
-// converted key, with the prefix bound as ":prefix" and KeyPaddingWidth as ":width"; and
-// whether value is due for it.
-QString ConvertedKeySql(const QString& value);
+// The conversion of one ID value, as SQL over value (an expression giving a stored key
+// text): value of 10 characters or fewer, neither empty nor "-1", becomes the prefix
+// followed by value padded with zeros to 15 characters in all; any other stays. The prefix
+// is bound as ":prefix" and KeyPaddingWidth as ":width". KeyConversionDueSql: whether
+// value is due for it.
+QString ConvertIDValue(const QString& value);
 QString KeyConversionDueSql(const QString& value);
 // The same conversion for a whole-number column (stored integers and nulls only) whose
 // value as text, cut to no fewer than 10 characters, is value: the due test and the padding

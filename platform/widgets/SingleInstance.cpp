@@ -59,7 +59,7 @@ bool askFirstInstance(const QString& name)
 
 } // namespace
 
-bool checkAppAlreadyRunning(const QString& title)
+bool CheckAppAlreadyRunning(const QString& title)
 {
     const QString name = serverName(title);
     if (askFirstInstance(name))

@@ -10,7 +10,7 @@ namespace Platform {
 // True when another instance of the program with this title runs: that instance has
 // been asked to come to the front and this one should end. False for the first
 // instance, which from now on listens for later starts until releaseSingleInstance.
-bool checkAppAlreadyRunning(const QString& title);
+bool CheckAppAlreadyRunning(const QString& title);
 // The window the first instance brings to the front when another start asks for it
 // (restored when minimized, in the state it had before; an open modal dialog comes up
 // over it).

@@ -15,7 +15,7 @@ int main(int argc, char* argv[])
     // "Software\Tolvane Development\VRK\Options" in the registry.
     Platform::setRememberedAnswersKey(QStringLiteral("Tolvane Development"), QStringLiteral("VRK"));
     // A second start brings the first instance to the front and ends.
-    if (Platform::checkAppAlreadyRunning(QStringLiteral("Pastorin")))
+    if (Platform::CheckAppAlreadyRunning(QStringLiteral("Pastorin")))
         return 0;
     // Message boxes, the progress window, the hourglass and the text viewer.
     Platform::installDesktopSeams();

@@ -319,7 +319,7 @@ private slots:
     void secondStartRaisesTheFirstAndEnds()
     {
         const QString title = QStringLiteral("PastorinTest%1").arg(QCoreApplication::applicationPid());
-        QVERIFY(!checkAppAlreadyRunning(title));
+        QVERIFY(!CheckAppAlreadyRunning(title));
 
         QWidget window;
         window.show();
@@ -328,7 +328,7 @@ private slots:
 
         // The second start finds the first one listening; the first hears it in its event
         // loop, which on a loaded machine may take a while: wait for the window, not a time.
-        QVERIFY(checkAppAlreadyRunning(title));
+        QVERIFY(CheckAppAlreadyRunning(title));
         QTRY_VERIFY_WITH_TIMEOUT(!(window.windowState() & Qt::WindowMinimized), kRequestTimeoutMs);
 
         // A maximized window comes back maximized. The window system reports the restore
@@ -343,13 +343,13 @@ private slots:
                 return window.windowState() == maximizedAndMinimized;
             }(),
             kRequestTimeoutMs);
-        QVERIFY(checkAppAlreadyRunning(title));
+        QVERIFY(CheckAppAlreadyRunning(title));
         QTRY_VERIFY_WITH_TIMEOUT(!(window.windowState() & Qt::WindowMinimized), kRequestTimeoutMs);
         QCOMPARE(window.windowState() & (Qt::WindowMinimized | Qt::WindowMaximized), Qt::WindowMaximized);
 
         // Once the first instance has ended, a start is a first one again.
         releaseSingleInstance();
-        QVERIFY(!checkAppAlreadyRunning(title));
+        QVERIFY(!CheckAppAlreadyRunning(title));
         releaseSingleInstance();
         setSingleInstanceWindow(nullptr);
     }

@@ -3,11 +3,9 @@
 #include "components/pDevExpress.h"
 
 #include "database/pCommon.h"
-#include "database/pVRKCommon.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/FileDialogs.h"
-#include "platform/core/IniFile.h"
 #include "platform/core/Messages.h"
 
 #include <QFileInfo>
@@ -16,10 +14,6 @@
 #include <QScreen>
 
 #include <algorithm>
-
-namespace {
-const QString kSettingsSection = QStringLiteral("Grid Toolbar Export Folders");
-} // namespace
 
 struct TGridToolbar::ExportKind {
     GridExportKind kind; // the save dialog's filter and extension, the file's format
@@ -102,25 +96,14 @@ void TGridToolbar::ButtonClick(TGridToolbarBtn which)
     emit clicked(which);
 }
 
-QString TGridToolbar::settingsKey() const
-{
-    const QString owner = window() && window() != this ? window()->objectName() : QString();
-    return owner.isEmpty() ? objectName() : owner + u'.' + objectName();
-}
-
 void TGridToolbar::runExport(const ExportKind& kind)
 {
     Platform::GridView* g = grid();
     if (!g)
         return;
     try {
-        if (m_dialogFolder.isEmpty()) {
-            const QString remembered =
-                Platform::IniFile(GetSettingsFileName()).readString(kSettingsSection, settingsKey());
-            m_dialogFolder = !remembered.isEmpty() && QFileInfo(remembered).isDir() ? remembered
-                             : !m_exportDir.isEmpty()                               ? m_exportDir
-                                                                                    : GetExportFolder();
-        }
+        if (m_dialogFolder.isEmpty())
+            m_dialogFolder = !m_exportDir.isEmpty() ? m_exportDir : GetExportFolder();
         const Platform::FileDialogRequest request = ExportFileDialogRequest(kind.kind, m_dialogFolder);
         QString fileName = Platform::fileDialogs().getSaveFileName(request);
         if (fileName.isEmpty())
@@ -129,11 +112,6 @@ void TGridToolbar::runExport(const ExportKind& kind)
             fileName += u'.' + request.defaultSuffix;
         m_exportDir = QFileInfo(fileName).absolutePath();
         m_dialogFolder = m_exportDir;
-        Platform::IniFile ini(GetSettingsFileName());
-        if (ini.loaded() && !settingsKey().isEmpty()) {
-            ini.writeString(kSettingsSection, settingsKey(), m_exportDir);
-            ini.save();
-        }
         RunGridExport(g, fileName, kind.kind, ExportFileNaming::Quoted);
     } catch (...) {
         Platform::loggedQuietly("TGridToolbar::runExport", "shown below in the user's words");

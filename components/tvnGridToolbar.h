@@ -13,9 +13,8 @@
 //
 // Buttons: nbFullExpand, nbFullCollapse, nbCustomizeColumns, nbResizeColumns,
 // nbPreviewGrid, nbExport. Menu items: mnuiExportToMicrosoftExcel, mnuiExportToHTML,
-// mnuiExportToTextcsv, mnuiExportToTextTab. The folder of the last export is kept in
-// the settings file under the toolbar's window and object names, so the next run's
-// dialog opens there.
+// mnuiExportToTextcsv, mnuiExportToTextTab. The next export's dialog opens in the folder
+// of the last one; nothing stores it, so each run starts from the folder the form gives.
 
 #include "components/GridButtonPanel.h"
 
@@ -92,7 +91,6 @@ protected:
 private:
     struct ExportKind;
     void runExport(const ExportKind& kind);
-    QString settingsKey() const;
 
     QMenu* m_menu;
     QString m_exportDir;

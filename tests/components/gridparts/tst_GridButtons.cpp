@@ -440,7 +440,9 @@ TEST_F(GridToolbarTest, ACancelledDialogSaysNothingAndKeepsTheFolder)
     EXPECT_EQ(bar->ExportDir(), dir.filePath(QStringLiteral("start")));
 }
 
-TEST_F(GridToolbarTest, TheNextRunOpensInTheLastExportFolder)
+// The folder of the last export is kept while the toolbar lives (one run): the next run's
+// toolbar opens where its form says.
+TEST_F(GridToolbarTest, TheNextRunOpensInTheFormsFolderNotInTheLastExportOne)
 {
     const QString folder = dir.filePath(QStringLiteral("kept"));
     QDir().mkpath(folder);
@@ -453,6 +455,8 @@ TEST_F(GridToolbarTest, TheNextRunOpensInTheLastExportFolder)
     auto* second = new TGridToolbar(&again);
     second->setObjectName(QStringLiteral("GridToolbar1"));
     second->setGrid(grid.get());
+    const QString start = dir.filePath(QStringLiteral("Export"));
+    second->setExportDir(start);
     second->exportMenu()->findChild<QAction*>(QStringLiteral("mnuiExportToHTML"))->trigger();
-    EXPECT_EQ(QDir(dialogs.lastRequest().folder), QDir(folder));
+    EXPECT_EQ(QDir(dialogs.lastRequest().folder), QDir(start));
 }

@@ -6,8 +6,9 @@
 // only through the getters below, which give nullptr while the form does not exist.
 // That null test is the "screen exists" guard of every hook.
 //
-// The calculations (subsystem 2) fill CalculationHooks when they are linked in; a
-// record rule that needs a calculation which is not bound does not run it.
+// The herd calculations of calculations/ fill CalculationHooks at start-up, before a herd
+// database opens (BindPerformanceCalculations); a record rule whose slot is empty skips
+// that calculation.
 
 #include <QString>
 
@@ -86,8 +87,9 @@ PastureScreenHooks* PastureScreen();
 void SetSelectDatabaseDialog(SelectDatabaseHook* dialog);
 SelectDatabaseHook* SelectDatabaseDialog();
 
-// Calculations the record rules call (subsystem 2 and the most recent weights).
-// Each slot is empty until its developer binds it; callers test before they call.
+// Calculations the record rules call (the herd calculations and the most recent weights),
+// filled at start-up by calculations/ (the Livestock screen's maternal score page fills
+// ShowMaternalScore while it exists). A rule skips a slot that is empty.
 struct CalculationHooks {
     using DataSet = Platform::TableStore::DataSet;
 

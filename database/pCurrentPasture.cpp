@@ -85,40 +85,42 @@ void RunCurrentPastureUpdate(Database& db, const QString& pastureRecordsID, bool
 }
 
 struct OpenStay {
-    QString animalID;
+    qint64 animalRow; // the animal's row in the animals table
     QString text;
 };
 
-// The open stays of animals in the herd, ordered by pasture record and animal: for an
-// animal with several, the last one is the record that wins. Read straight from the
-// statement: the rows are walked once, so they are not kept in a dataset.
+// The open stays of animals in the herd, in the animals' table order and, for an animal
+// with several, by pasture record: its last one is the record that wins, as when they are
+// walked by pasture record. Written in that order, each animal's row is found by its row
+// id and the table is swept once, instead of once per pasture record through the key's
+// index. Read straight from the statement: the rows are walked once, so they are not kept
+// in a dataset.
 std::vector<OpenStay> openStays(Database& db)
 {
-    Statement query(db, QStringLiteral("SELECT ap.\"Animal ID\", pr.\"Pasture\", pr.\"Pasture Season\" "
+    Statement query(db, QStringLiteral("SELECT ld.rowid, pr.\"Pasture\", pr.\"Pasture Season\" "
                                        "FROM \"LivestockData\" ld, \"AnimalsPastured\" ap, \"PastureRecords\" pr "
                                        "WHERE (ld.\"Animal ID\" = ap.\"Animal ID\") "
                                        "AND (ap.\"Pasture Records ID\" = pr.\"Pasture Records ID\") "
                                        "AND (ap.\"Date Moved Out\" IS NULL) "
-                                       "ORDER BY pr.\"Pasture Records ID\", ap.\"Animal ID\""));
+                                       "ORDER BY ld.rowid, pr.\"Pasture Records ID\""));
     std::vector<OpenStay> stays;
     while (query.step())
-        stays.push_back({query.text(0), FormatCurrentPasture(query.text(1), query.text(2))});
+        stays.push_back({query.integer(0), FormatCurrentPasture(query.text(1), query.text(2))});
     return stays;
 }
 
 // The statement of SetAnimalCurrentPasture, prepared once for a run over the herd.
 Statement currentPastureUpdate(Database& db)
 {
-    return Statement(db,
-                     QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE \"Animal ID\" = ?"));
+    return Statement(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE rowid = ?"));
 }
 
 // One animal's text; false when the write fails.
-bool SetAnimalCurrentPasture(Statement& update, const QString& animalID, const QString& currentPasture)
+bool SetAnimalCurrentPasture(Statement& update, qint64 animalRow, const QString& currentPasture)
 {
     try {
-        update.bind(1, currentPasture.isEmpty() ? QVariant() : QVariant(currentPasture));
-        update.bind(2, animalID);
+        update.bindText(1, currentPasture); // empty text is stored as null
+        update.bindInteger(2, animalRow);
         update.execute();
         return true;
     } catch (...) {
@@ -195,7 +197,7 @@ bool UpdateAllCurrentPastures(const QString& databaseName)
         bool stepFailed = false;
         Statement update = currentPastureUpdate(db);
         for (const OpenStay& stay : stays) {
-            if (!SetAnimalCurrentPasture(update, stay.animalID, stay.text))
+            if (!SetAnimalCurrentPasture(update, stay.animalRow, stay.text))
                 stepFailed = true;
             StepProgressBar();
         }

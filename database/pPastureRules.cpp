@@ -292,6 +292,12 @@ void CalculateDaysPastured(DataSet* dataSet)
     });
 }
 
+QString PastureDateText(const QString& stored)
+{
+    const QDate date = QDate::fromString(stored.left(10), Qt::ISODate);
+    return date.isValid() ? DateToText(date) : QString();
+}
+
 bool GetPastureDateRange(const QString& pastureRecordsID, QString& firstIn, QString& lastOut,
                          const QString& databaseName)
 {
@@ -304,13 +310,9 @@ bool GetPastureDateRange(const QString& pastureRecordsID, QString& firstIn, QStr
                                  "FROM \"AnimalsPastured\" ap WHERE ap.\"Pasture Records ID\" = ? COLLATE NOCASE"));
         query.setParams({pastureRecordsID});
         query.open();
-        const QDate in = QDate::fromString(query.field(0).asString().left(10), Qt::ISODate);
-        const QDate out = QDate::fromString(query.field(1).asString().left(10), Qt::ISODate);
+        firstIn = PastureDateText(query.field(0).asString());
+        lastOut = PastureDateText(query.field(1).asString());
         query.close();
-        if (in.isValid())
-            firstIn = DateToText(in);
-        if (out.isValid())
-            lastOut = DateToText(out);
         return true;
     } catch (...) {
         Platform::loggedQuietly("GetPastureDateRange", "the caller gets no date range");
@@ -320,22 +322,25 @@ bool GetPastureDateRange(const QString& pastureRecordsID, QString& firstIn, QStr
     }
 }
 
-bool UpdatePastureDates(DataSet* pastureTable, const QString& pastureRecordsID)
+namespace {
+
+// The table on the pasture record, moved there when it is not the current one.
+bool onPastureRecord(DataSet* pastureTable, const QString& pastureRecordsID)
 {
     if (!pastureTable || !pastureTable->isActive() || pastureRecordsID.isEmpty())
         return false;
     try {
         if (pastureTable->isEmpty())
             return false;
-        if (text(*pastureTable, kRecordID) != pastureRecordsID && !pastureTable->locate(kRecordID, pastureRecordsID))
-            return false;
+        return text(*pastureTable, kRecordID) == pastureRecordsID || pastureTable->locate(kRecordID, pastureRecordsID);
     } catch (...) {
         Platform::loggedQuietly("UpdatePastureDates", "the pasture record's dates stay as they were");
         return false;
     }
-    QString firstIn, lastOut;
-    if (!GetPastureDateRange(pastureRecordsID, firstIn, lastOut, pastureTable->databaseName()))
-        return false;
+}
+
+bool writePastureDates(DataSet* pastureTable, const QString& firstIn, const QString& lastOut)
+{
     try {
         pastureTable->edit();
         const QDate in = QDate::fromString(firstIn, kDateTextFormat);
@@ -354,6 +359,24 @@ bool UpdatePastureDates(DataSet* pastureTable, const QString& pastureRecordsID)
         Platform::loggedQuietly("UpdatePastureDates", "the pasture record's dates stay as they were");
         return false;
     }
+}
+
+} // namespace
+
+bool UpdatePastureDates(DataSet* pastureTable, const QString& pastureRecordsID)
+{
+    if (!onPastureRecord(pastureTable, pastureRecordsID))
+        return false;
+    QString firstIn, lastOut;
+    if (!GetPastureDateRange(pastureRecordsID, firstIn, lastOut, pastureTable->databaseName()))
+        return false;
+    return writePastureDates(pastureTable, firstIn, lastOut);
+}
+
+bool UpdatePastureDates(DataSet* pastureTable, const QString& pastureRecordsID, const QString& firstIn,
+                        const QString& lastOut)
+{
+    return onPastureRecord(pastureTable, pastureRecordsID) && writePastureDates(pastureTable, firstIn, lastOut);
 }
 
 bool RemoveAnimalFromPasture(const QString& pastureRecordsID, const QString& animalID, bool movedOutOnly,

@@ -59,12 +59,19 @@ void CalculateDaysPastured(Platform::TableStore::DataSet* dataSet);
 // update fails; the record may then stay in edit state. Its post rewrites no animal's
 // "Current Pasture" unless the record's pasture or season changed with it.
 bool UpdatePastureDates(Platform::TableStore::DataSet* pastureTable, const QString& pastureRecordsID);
+// The same with the record's first-in and last-out dates already read from its stays (as
+// GetPastureDateRange gives them), for a caller that reads the stays for more than these.
+bool UpdatePastureDates(Platform::TableStore::DataSet* pastureTable, const QString& pastureRecordsID,
+                        const QString& firstIn, const QString& lastOut);
 
 // The earliest moved-in and the latest moved-out date of the stays of a pasture record
 // as month/day/year texts (DateToText), each empty when there is none. The database is a
 // name or folder; empty means that of DM_Livestock's tblAnimalsPastured. False on failure.
 bool GetPastureDateRange(const QString& pastureRecordsID, QString& firstIn, QString& lastOut,
                          const QString& databaseName = {});
+// A stay's date as the store keeps it (ISO text), as GetPastureDateRange gives it: a
+// month/day/year text, empty when it is no date.
+QString PastureDateText(const QString& stored);
 
 // Deletes the stays of a pasture record: all of them, or those of one animal (animalID
 // neither "-1" nor empty), and with movedOutOnly only those with a "Date Moved Out".

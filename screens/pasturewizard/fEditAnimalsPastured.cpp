@@ -23,7 +23,7 @@
 #include "platform/dataaware/DBLookupCombo.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/tablestore/Database.h"
-#include "platform/tablestore/Query.h"
+#include "platform/tablestore/Statement.h"
 #include "platform/tablestore/Table.h"
 
 #include <QApplication>
@@ -317,11 +317,11 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
         run.date = ui->dbmcDateMoved->selectedDate();
         run.keyPrefix = recordKeyPrefix();
         {
-            ts::Query rows(selected->databaseName(),
-                           QStringLiteral("SELECT \"Animal ID\" FROM \"SelectedAnimals\" ORDER BY rowid"));
-            rows.open();
-            for (rows.first(); !rows.eof(); rows.next())
-                run.animalIDs << rows.fieldByName(QStringLiteral("Animal ID")).asString();
+            // Read straight from the statement: the list is walked once.
+            ts::Statement rows(RequireDatabase(selected->databaseName()),
+                               QStringLiteral("SELECT \"Animal ID\" FROM \"SelectedAnimals\" ORDER BY rowid"));
+            while (rows.step())
+                run.animalIDs << rows.text(0);
         }
         ts::Database& herd = RequireDatabase(DM_Livestock->tblAnimalsPastured->databaseName());
         out = ApplyPastureEdit(herd, run);

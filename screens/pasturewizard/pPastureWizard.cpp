@@ -114,12 +114,13 @@ QString staysDatedBy(const QString& field)
                           "AND +ap.\"Pasture Records ID\" = ?1 COLLATE NOCASE AND ap.\"Date Moved Out\" IS NULL)");
 }
 
-// One stay of the animal in the record, moved in on the date, with its key.
-void AddAnimalToPasture(ts::Statement& insertStay, const QString& stayID, const QString& pastureRecordsID,
-                        const QString& animalID, const QDate& date)
+// One stay of the animal, with its key, in the record and moved in on the date the
+// statement was given once for the whole list.
+void AddAnimalToPasture(ts::Statement& insertStay, const QString& stayID, const QString& animalID)
 {
     insertStay.reset();
-    insertStay.bindAll({stayID, pastureRecordsID, animalID, date});
+    insertStay.bindText(1, stayID);
+    insertStay.bindText(3, animalID);
     insertStay.execute();
 }
 
@@ -136,42 +137,38 @@ void AddSelectedAnimalsToPasture(ts::Database& db, const PastureEditRun& run, co
     ts::Statement insertStay(db, QStringLiteral("INSERT INTO \"AnimalsPastured\" (\"Animals Pastured ID\", "
                                                 "\"Pasture Records ID\", \"Animal ID\", \"Date Moved In\") "
                                                 "VALUES (?, ?, ?, ?)"));
+    insertStay.bind(2, pastureRecordsID);
+    insertStay.bind(4, run.date);
     qint64 counter = *first;
     for (const QString& animal : run.animalIDs)
-        AddAnimalToPasture(insertStay, run.keyPrefix + RecordCounterText(counter++), pastureRecordsID, animal,
-                           run.date);
+        AddAnimalToPasture(insertStay, run.keyPrefix + RecordCounterText(counter++), animal);
 }
 
-// The date in the field of the selected animals' stays in the record (see staysDatedBy).
-void UpdateSelectedAnimalsDate(ts::Database& db, const QString& pastureRecordsID, const QString& field,
+// The date in the field of the selected animals' stays in the record (see staysDatedBy);
+// true when a stay it went on now ends before it begins. The stays are written and checked
+// in one pass over them.
+bool UpdateSelectedAnimalsDate(ts::Database& db, const QString& pastureRecordsID, const QString& field,
                                const QString& animals, const QDate& date)
 {
-    db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET %1 = ?3 WHERE ").arg(ts::quoteIdentifier(field))
-                   + staysDatedBy(field),
-               {pastureRecordsID, animals, date});
-}
-
-// Whether any stay the date would go on would end before it began.
-bool dateRefused(ts::Database& db, const QString& pastureRecordsID, const QString& field, const QString& animals,
-                 const QDate& date)
-{
-    const QString wrongWay =
+    const QString endsBeforeItBegins =
         field == kMovedIn ? QStringLiteral("\"Date Moved Out\" < ?3") : QStringLiteral("\"Date Moved In\" > ?3");
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE (") + staysDatedBy(field)
-                         + QStringLiteral(") AND ") + wrongWay,
-                     {pastureRecordsID, animals, date})
-               .toInt()
-           > 0;
+    ts::Statement update(db,
+                         QStringLiteral("UPDATE \"AnimalsPastured\" SET %1 = ?3 WHERE ").arg(ts::quoteIdentifier(field))
+                             + staysDatedBy(field) + QStringLiteral(" RETURNING ") + endsBeforeItBegins);
+    update.bindAll({pastureRecordsID, animals, date});
+    bool refused = false;
+    while (update.step())
+        refused = refused || update.integer(0) != 0;
+    return refused;
 }
 
 // The date on the selected animals' stays in the current record, refused for all of them
-// (nothing written) when a stay would end before it began.
+// when a stay would end before it began: the run's transaction then takes back every
+// write, so nothing is changed.
 void SetSelectedAnimalsDate(ts::Database& db, const PastureEditRun& run, const QString& field)
 {
-    const QString animals = animalsAsJson(run.animalIDs);
-    if (dateRefused(db, run.currentID, field, animals, run.date))
+    if (UpdateSelectedAnimalsDate(db, run.currentID, field, animalsAsJson(run.animalIDs), run.date))
         throw StepFailed{field == kMovedIn ? kInAfterOut : kOutBeforeIn, true, true};
-    UpdateSelectedAnimalsDate(db, run.currentID, field, animals, run.date);
 }
 
 // The destination record of a Relocate: found by pasture and season, else made.
@@ -211,26 +208,54 @@ void RelocateSelectedAnimals(ts::Database& db, const PastureEditRun& run, const 
     step(kMoveOutFailed, [&] { SetSelectedAnimalsDate(db, run, kMovedOut); });
 }
 
-// "Number of Days Pastured" of every stay of the record: out - in, empty while either
-// date is.
-void UpdateDaysPastured(ts::Database& db, const QString& pastureRecordsID)
+// "Number of Days Pastured" of a stay from its dates: out - in, empty while either date is.
+const QString kDaysOfStay =
+    QStringLiteral("CASE WHEN \"Date Moved In\" IS NULL OR \"Date Moved Out\" IS NULL THEN NULL "
+                   "ELSE julianday(\"Date Moved Out\") - julianday(\"Date Moved In\") END");
+
+// What the steps after an edit need of the current record's stays, read in one pass over
+// them (a record of a large herd holds tens of thousands of stays): the record's first-in
+// and last-out dates, and the stays whose days differ from their dates.
+struct RecordStays {
+    QString firstIn, lastOut; // month/day/year texts, as GetPastureDateRange gives them
+    QString staleDays;        // the row ids of those stays, as a JSON array
+};
+
+RecordStays ReadRecordStays(ts::Database& db, const QString& pastureRecordsID)
 {
-    // Every stay's days are worked out; only the stays whose days change are written (a
-    // record of a large herd holds tens of thousands of stays, most of them unchanged).
-    const QString days = QStringLiteral("CASE WHEN \"Date Moved In\" IS NULL OR \"Date Moved Out\" IS NULL THEN NULL "
-                                        "ELSE julianday(\"Date Moved Out\") - julianday(\"Date Moved In\") END");
-    db.execute(
-        QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Number of Days Pastured\" = %1 WHERE \"Pasture Records ID\" "
-                       "= ? COLLATE NOCASE AND \"Number of Days Pastured\" IS NOT %1")
-            .arg(days),
-        {pastureRecordsID});
+    ts::Statement read(db,
+                       QStringLiteral("SELECT MIN(\"Date Moved In\"), MAX(\"Date Moved Out\"), "
+                                      "json_group_array(rowid) FILTER (WHERE \"Number of Days Pastured\" IS NOT %1) "
+                                      "FROM \"AnimalsPastured\" WHERE \"Pasture Records ID\" = ? COLLATE NOCASE")
+                           .arg(kDaysOfStay));
+    read.bind(1, pastureRecordsID);
+    if (!read.step())
+        throw std::runtime_error("the record's stays were not read");
+    return {PastureDateText(read.text(0)), PastureDateText(read.text(1)), read.text(2)};
 }
 
-// The record's first-in and last-out dates from its stays, written in the run's
-// transaction through a dataset of its own (no record rule runs for it).
+// "Number of Days Pastured" of every stay of the record from its dates; only the stays
+// whose days change are written.
+void UpdateDaysPastured(ts::Database& db, const RecordStays& stays)
+{
+    db.execute(QStringLiteral("UPDATE \"AnimalsPastured\" SET \"Number of Days Pastured\" = %1 "
+                              "WHERE rowid IN (SELECT value FROM json_each(?))")
+                   .arg(kDaysOfStay),
+               {stays.staleDays});
+}
+
+// The record's first-in and last-out dates, written in the run's transaction through a
+// dataset of its own (no record rule runs for it): from its stays, or from a reading of
+// them already made.
 void updateDates(ts::Table& records, const QString& pastureRecordsID, const QString& failure)
 {
     if (!UpdatePastureDates(&records, pastureRecordsID))
+        throw StepFailed{failure};
+}
+
+void updateDates(ts::Table& records, const QString& pastureRecordsID, const RecordStays& stays, const QString& failure)
+{
+    if (!UpdatePastureDates(&records, pastureRecordsID, stays.firstIn, stays.lastOut))
         throw StepFailed{failure};
 }
 
@@ -275,13 +300,15 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
             step(currentDatesFailed, [&] { updateDates(*records(), current, currentDatesFailed); });
             break;
         case PastureEditOption::MoveOut:
-        case PastureEditOption::MoveIn:
+        case PastureEditOption::MoveIn: {
             step(failure, [&] {
                 SetSelectedAnimalsDate(db, run, run.option == PastureEditOption::MoveIn ? kMovedIn : kMovedOut);
             });
-            step(currentDatesFailed, [&] { updateDates(*records(), current, currentDatesFailed); });
-            step(daysFailed, [&] { UpdateDaysPastured(db, current); });
+            const RecordStays stays = step(currentDatesFailed, [&] { return ReadRecordStays(db, current); });
+            step(currentDatesFailed, [&] { updateDates(*records(), current, stays, currentDatesFailed); });
+            step(daysFailed, [&] { UpdateDaysPastured(db, stays); });
             break;
+        }
         default: {
             out.destinationID = step(failure, [&] { return FindOrCreateDestinationPasture(db, run, out); });
             if (out.destinationID == current)
@@ -293,10 +320,11 @@ PastureEditOutcome ApplyPastureEdit(ts::Database& db, const PastureEditRun& run)
             const auto dates = step(currentDatesFailed, records);
             if (!step(failure, [&] { return dates->locate(kRecordID, out.destinationID); }))
                 throw StepFailed{QStringLiteral("Error: cannot locate the new pasture."), true};
-            step(currentDatesFailed, [&] { updateDates(*dates, current, currentDatesFailed); });
+            const RecordStays stays = step(currentDatesFailed, [&] { return ReadRecordStays(db, current); });
+            step(currentDatesFailed, [&] { updateDates(*dates, current, stays, currentDatesFailed); });
             const QString newDatesFailed = QStringLiteral("Error: cannot set the pasture dates for the new pasture.");
             step(newDatesFailed, [&] { updateDates(*dates, out.destinationID, newDatesFailed); });
-            step(daysFailed, [&] { UpdateDaysPastured(db, current); });
+            step(daysFailed, [&] { UpdateDaysPastured(db, stays); });
             break;
         }
         }

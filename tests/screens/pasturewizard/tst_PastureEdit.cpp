@@ -136,12 +136,22 @@ TEST_F(PastureEdit, FailuresAreToldInTheWizardsWordsAndWriteNothing)
          {},
          "Error: cannot set the pasture dates for the current pasture.",
          false},
+        // Found with the stays already written: the new record and stays go back with them.
+        {"a relocation ending the stays before they began",
+         nullptr,
+         edit(Option::Relocate, {1, 2}, QDate(2004, 4, 1), "South"),
+         {},
+         "The date moved out cannot be before the date an animal was moved in.\nNothing was changed: select another "
+         "date or remove those animals from the Selected list.",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
-        run(QString::fromLatin1(c.trigger));
+        if (c.trigger)
+            run(QString::fromLatin1(c.trigger));
         const PastureEditOutcome out = apply(c.run);
-        run("DROP TRIGGER refuse");
+        if (c.trigger)
+            run("DROP TRIGGER refuse");
         EXPECT_FALSE(out.done);
         EXPECT_EQ(out.errors, c.errors);
         EXPECT_EQ(out.message, c.message);

@@ -60,7 +60,7 @@ QString sourceRecord(ts::Database& herd)
 
 // What the Relocate writes, straight through SQLite in one transaction: the destination
 // record found or made, a stay per animal opened there, its open stay in the source record
-// closed with its days.
+// closed with its days, both records' dates and the days of the source record's stays.
 double rawRelocate(const QString& storeFile, const QString& source, const QStringList& animals)
 {
     RawHerd herd(QDir::toNativeSeparators(storeFile).toUtf8().constData());
@@ -107,6 +107,35 @@ double rawRelocate(const QString& storeFile, const QString& source, const QStrin
         close.text(3, animal);
         close.step();
     }
+    // Both records' first-in and last-out dates and days, and the days of the source
+    // record's stays, from one reading of each record's stays.
+    const char* const days = "CASE WHEN \"Date Moved In\" IS NULL OR \"Date Moved Out\" IS NULL THEN NULL "
+                             "ELSE julianday(\"Date Moved Out\") - julianday(\"Date Moved In\") END";
+    RawStatement read(db, (std::string("SELECT MIN(\"Date Moved In\"), MAX(\"Date Moved Out\"), "
+                                       "json_group_array(rowid) FILTER (WHERE \"Number of Days Pastured\" IS NOT ")
+                           + days + ") FROM \"AnimalsPastured\" WHERE \"Pasture Records ID\" = ? COLLATE NOCASE")
+                              .c_str());
+    RawStatement dates(db, "UPDATE \"PastureRecords\" SET \"Date Moved In\" = ?2, \"Date Moved Out\" = ?3, "
+                           "\"Number of Days Pastured\" = julianday(?3) - julianday(?2) "
+                           "WHERE \"Pasture Records ID\" = ?1");
+    RawStatement stayDays(db, (std::string("UPDATE \"AnimalsPastured\" SET \"Number of Days Pastured\" = ") + days
+                               + " WHERE rowid IN (SELECT value FROM json_each(?))")
+                                  .c_str());
+    for (const std::string& record : {from, destination}) {
+        read.reset();
+        read.text(1, record);
+        read.step();
+        dates.reset();
+        dates.text(1, record);
+        sqlite3_bind_value(*dates, 2, sqlite3_column_value(*read, 0));
+        sqlite3_bind_value(*dates, 3, sqlite3_column_value(*read, 1));
+        dates.step();
+        if (record == from) {
+            stayDays.reset();
+            stayDays.text(1, read.column(2));
+            stayDays.step();
+        }
+    }
     RawExec(herd, "UPDATE \"IDTable\" SET \"ID\" = '95000009999'");
     RawExec(herd, "COMMIT");
     return since(t);
@@ -151,6 +180,37 @@ int differingTexts(const QString& rawStore, const QString& programStore)
                        "ON p.\"Animal ID\" = r.\"Animal ID\" WHERE r.\"Current Pasture\" IS NOT p.\"Current Pasture\"");
     differ.step();
     return std::stoi(differ.column(0));
+}
+
+// The pasture records and stays that differ between the raw copy and the program's herd,
+// compared by what they hold (pasture, season, animal, dates, days) rather than by their
+// keys, which each side takes from its own counter.
+int differingPastureRows(const QString& rawStore, const QString& programStore)
+{
+    RawHerd herd(QDir::toNativeSeparators(rawStore).toUtf8().constData());
+    RawStatement attach(herd.handle(), "ATTACH DATABASE ? AS program");
+    attach.text(1, QDir::toNativeSeparators(programStore).toStdString());
+    attach.step();
+    const std::string records = "SELECT \"Pasture\", COALESCE(\"Pasture Season\", ''), \"Date Moved In\", "
+                                "\"Date Moved Out\", \"Number of Days Pastured\" FROM %s\"PastureRecords\"";
+    const std::string stays = "SELECT pr.\"Pasture\", COALESCE(pr.\"Pasture Season\", ''), ap.\"Animal ID\", "
+                              "ap.\"Date Moved In\", ap.\"Date Moved Out\", ap.\"Number of Days Pastured\" "
+                              "FROM %s\"AnimalsPastured\" ap JOIN %s\"PastureRecords\" pr "
+                              "ON pr.\"Pasture Records ID\" = ap.\"Pasture Records ID\"";
+    const auto in = [](std::string sql, const char* schema) {
+        for (size_t at; (at = sql.find("%s")) != std::string::npos;)
+            sql.replace(at, 2, schema);
+        return sql;
+    };
+    int differing = 0;
+    for (const std::string& rows : {records, stays})
+        for (const auto& [one, other] : {std::pair{"main.", "program."}, std::pair{"program.", "main."}}) {
+            RawStatement count(herd.handle(),
+                               ("SELECT COUNT(*) FROM (" + in(rows, one) + " EXCEPT " + in(rows, other) + ")").c_str());
+            count.step();
+            differing += std::stoi(count.column(0));
+        }
+    return differing;
 }
 
 // The list row of the combo holding the text, chosen as the user would.
@@ -268,6 +328,7 @@ PastureTimes MeasurePastureScreen(const QString& herdCopyFolder, int relocateCou
         }
         DM_Livestock->SetTempTablesActive(false);
         times.relocateRawMs = rawRelocate(copyStore, source, animals);
+        times.pastureRowsDiffering = differingPastureRows(copyStore, programStore);
 
         times.openStays =
             herd.scalar(QStringLiteral("SELECT COUNT(*) FROM \"AnimalsPastured\" WHERE \"Date Moved Out\" IS NULL"))

@@ -28,7 +28,8 @@ struct PastureTimes {
     int openStays = 0;
     double updateAllMs = 0;
     double updateAllRawMs = 0;
-    int textsDiffering = 0; // "Current Pasture" texts of the program's herd and the raw copy
+    int textsDiffering = 0;       // "Current Pasture" texts of the program's herd and the raw copy
+    int pastureRowsDiffering = 0; // pasture records and stays of both after the Relocate
     QString error;
 };
 

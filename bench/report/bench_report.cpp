@@ -667,6 +667,9 @@ void pastureScreenRows(const PastureTimes& pasture)
     if (pasture.textsDiffering != 0)
         warning(
             QStringLiteral("program and baseline differ: %1 \"Current Pasture\" texts").arg(pasture.textsDiffering));
+    if (pasture.pastureRowsDiffering != 0)
+        warning(QStringLiteral("program and baseline differ: %1 pasture records or stays after the Relocate")
+                    .arg(pasture.pastureRowsDiffering));
 }
 
 // Every stay joined with its pasture record and animal, in pasture, season and tag order,

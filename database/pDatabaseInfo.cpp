@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QVersionNumber>
+#include <QStringList>
+
+#include <algorithm>
 
 namespace K = DatabaseInfoKeys;
 
@@ -47,27 +49,76 @@ bool TDatabaseInfo::updateDone(TUpdateStep step) const
 
 namespace {
 
-// The whole text as a version number; null when it is none.
-QVersionNumber versionNumber(const QString& text)
+// The leading numbers of a version text ("2.0.0-beta", "v99.0", "2.0.0.0 (x64)"): each part
+// as its digits without leading zeros and trailing zero parts dropped ("1.0" is "1.0.0.0"),
+// so that numbers of any length compare right.
+struct VersionNumbers {
+    bool found = false; // the text begins with a number
+    QStringList parts;
+    bool textFollows = false;
+};
+
+bool isDigit(QChar c)
 {
-    const QString trimmed = text.trimmed();
-    qsizetype end = 0;
-    const QVersionNumber number = QVersionNumber::fromString(trimmed, &end);
-    return end == trimmed.size() ? number.normalized() : QVersionNumber();
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+VersionNumbers leadingNumbers(const QString& text)
+{
+    const QString t = text.trimmed();
+    VersionNumbers v;
+    qsizetype i = t.startsWith(QLatin1Char('v'), Qt::CaseInsensitive) ? 1 : 0;
+    while (i < t.size() && isDigit(t[i])) {
+        const qsizetype start = i;
+        while (i < t.size() && isDigit(t[i]))
+            ++i;
+        QString part = t.mid(start, i - start);
+        while (part.size() > 1 && part.startsWith(QLatin1Char('0')))
+            part.remove(0, 1);
+        v.parts << part;
+        if (i + 1 < t.size() && t[i] == QLatin1Char('.') && isDigit(t[i + 1]))
+            ++i;
+        else
+            break;
+    }
+    v.found = !v.parts.isEmpty();
+    while (!v.parts.isEmpty() && v.parts.last() == QLatin1String("0"))
+        v.parts.removeLast();
+    v.textFollows = i < t.size();
+    return v;
+}
+
+// Numbers of any length in decimal, without leading zeros: the longer is the larger.
+int compareParts(const QStringList& a, const QStringList& b)
+{
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const QString x = i < a.size() ? a[i] : QStringLiteral("0");
+        const QString y = i < b.size() ? b[i] : QStringLiteral("0");
+        if (x.size() != y.size())
+            return x.size() < y.size() ? -1 : 1;
+        if (const int c = x.compare(y); c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return 0;
 }
 
 } // namespace
 
 TVersionAge CompareDatabaseVersion(const QString& recordedVersion, const QString& programVersion)
 {
-    const QVersionNumber recorded = versionNumber(recordedVersion);
-    const QVersionNumber program = versionNumber(programVersion);
-    if (recorded.isNull() || program.isNull())
-        return recordedVersion.trimmed() == programVersion.trimmed() && !recordedVersion.trimmed().isEmpty()
-                   ? TVersionAge::Same
-                   : TVersionAge::Older;
-    const int order = QVersionNumber::compare(recorded, program);
-    return order < 0 ? TVersionAge::Older : order > 0 ? TVersionAge::Newer : TVersionAge::Same;
+    const VersionNumbers recorded = leadingNumbers(recordedVersion);
+    if (!recorded.found)
+        return TVersionAge::Older;
+    const VersionNumbers program = leadingNumbers(programVersion);
+    // A program that cannot tell its version upgrades every database but its own.
+    if (!program.found)
+        return recordedVersion.trimmed() == programVersion.trimmed() ? TVersionAge::Same : TVersionAge::Older;
+    if (const int order = compareParts(recorded.parts, program.parts); order != 0)
+        return order < 0 ? TVersionAge::Older : TVersionAge::Newer;
+    // The same numbers with more text after them ("2.0.0-beta" against "2.0.0") came before
+    // the release: the upgrade runs once and records the program's version.
+    return recorded.textFollows && recordedVersion.trimmed() != programVersion.trimmed() ? TVersionAge::Older
+                                                                                         : TVersionAge::Same;
 }
 
 QString DatabaseInfoFilePath(const QString& databaseFolder)

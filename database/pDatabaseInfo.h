@@ -42,8 +42,10 @@ struct TDatabaseInfo {
 
 // How the version that last upgraded a database stands to the running program's.
 enum class TVersionAge { Older, Same, Newer };
-// Compared as version numbers ("1.0" is "1.0.0.0", "1.10" follows "1.9"). No version, or a
-// text that is no version number, counts as older: the upgrade knows every older shape.
+// Compared by the leading numbers ("1.0" is "1.0.0.0", "1.10" follows "1.9", a number of
+// any length is read): numbers above the program's are newer whatever text follows them
+// ("2.0.0-beta", "v99.0"). No version, or a text that does not begin with a number, counts
+// as older: the upgrade knows every older shape.
 TVersionAge CompareDatabaseVersion(const QString& recordedVersion, const QString& programVersion);
 
 // The folder with a separator and "DatabaseInfo.dat".

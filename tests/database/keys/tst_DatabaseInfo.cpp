@@ -129,4 +129,40 @@ TEST(DatabasePaths, ComparedNormalised)
     EXPECT_EQ(NormalizedDatabasePath("/"), "/");
 }
 
+TEST(DatabaseVersions, ComparedByTheirLeadingNumbers)
+{
+    struct Case {
+        const char* recorded;
+        const char* program;
+        TVersionAge age;
+    };
+    const Case cases[] = {
+        {"1.0.0", "1.0.0", TVersionAge::Same},
+        {"1.0", "1.0.0.0", TVersionAge::Same},
+        {" 1.0.0 ", "1.0.0", TVersionAge::Same},
+        {"0.9", "1.0.0", TVersionAge::Older},
+        {"1.9", "1.10", TVersionAge::Older},
+        {"", "1.0.0", TVersionAge::Older},
+        {"unknown", "1.0.0", TVersionAge::Older},
+        {"2.0", "1.0.0", TVersionAge::Newer},
+        // Whatever follows the numbers, newer numbers are a newer program's.
+        {"2.0.0-beta", "1.0.0", TVersionAge::Newer},
+        {"2.0.0.0 (x64)", "1.0.0", TVersionAge::Newer},
+        {"v99.0", "1.0.0", TVersionAge::Newer},
+        {"V2", "1.0.0", TVersionAge::Newer},
+        {"1.0.1 build 7", "1.0.0", TVersionAge::Newer},
+        {"99999999999999999999.0", "1.0.0", TVersionAge::Newer},
+        {"1.99999999999999999999", "1.0.0", TVersionAge::Newer},
+        {"0001.0.0", "1.0.0", TVersionAge::Same},
+        {"0.9-beta", "1.0.0", TVersionAge::Older},
+        {"v0.9", "1.0.0", TVersionAge::Older},
+        // The same numbers before a suffix: a pre-release, upgraded once.
+        {"1.0.0-beta", "1.0.0", TVersionAge::Older},
+        {"1.0.0.", "1.0.0", TVersionAge::Older},
+        {"1.0.0", "", TVersionAge::Older},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareDatabaseVersion(c.recorded, c.program), c.age) << c.recorded << " | " << c.program;
+}
+
 } // namespace

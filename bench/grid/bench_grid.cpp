@@ -3,6 +3,7 @@
 // <= 500 ms, CSV export of every row <= 1 s; the workbook of a sorted grid <= 3 s and
 // its printout to PDF <= 10 s.
 
+#include "platform/core/IniFile.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/grid/GridExport.h"
@@ -11,6 +12,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QFile>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -300,8 +302,30 @@ void BM_PrintPdfSortedTable(benchmark::State& state)
     state.counters["pages"] = pages;
 }
 
+// A grid layout file whose section holds a million lines, read as a screen opening reads
+// its layout: the file once, then the keys of a hundred columns.
+void BM_ReadLayoutOfAMillionLines(benchmark::State& state)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("VRKLivestockGrid.ini");
+    {
+        QByteArray text = "[dxDBGrid1]\r\nColumnCount=100\r\n";
+        for (int i = 0; i < 1000000; ++i)
+            text += "Unknown" + QByteArray::number(i) + "=x\r\n";
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+            state.SkipWithError("the layout file cannot be written");
+    }
+    for (auto _ : state) {
+        const IniFile ini(file);
+        for (int i = 0; i < 100; ++i)
+            benchmark::DoNotOptimize(ini.readString("dxDBGrid1", QStringLiteral("Column%1").arg(i)));
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadLayoutOfAMillionLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaintMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FirstPaintTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScrollPageMemory)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QStringDecoder>
+#include <QUtf8StringView>
 
 #include <climits>
 #include <iterator>
@@ -10,6 +10,20 @@
 namespace Platform {
 
 namespace {
+
+// Sections and keys are found without case.
+QString folded(const QString& name)
+{
+    return name.toCaseFolded();
+}
+
+// The first of two equal names is the one found.
+void indexFirst(QHash<QString, size_t>& index, const QString& name, size_t at)
+{
+    const QString key = folded(name);
+    if (!index.contains(key))
+        index.insert(key, at);
+}
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -35,52 +49,101 @@ IniFile::IniFile(const QString& fileName) : m_fileName(fileName)
         m_loaded = false;
         return;
     }
-    const QByteArray bytes = file.readAll();
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString content = utf8(bytes);
-    if (utf8.hasError())
-        content = QString::fromLatin1(bytes); // files written by older programs
-    parse(content);
+    read(file);
 }
 
-void IniFile::parse(const QString& content)
+void IniFile::read(QIODevice& file)
 {
-    QString normalized = content;
-    if (normalized.startsWith(QChar(0xFEFF)))
-        normalized.remove(0, 1);
-    normalized.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList lines = normalized.split(u'\n');
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-
-    m_sections.push_back(Section{QString(), false, {}});
-    for (const QString& raw : lines) {
-        const QString trimmed = raw.trimmed();
-        if (trimmed.startsWith(u'[')) {
-            const qsizetype close = trimmed.indexOf(u']');
-            if (close > 0) {
-                m_sections.push_back(Section{trimmed.mid(1, close - 1).trimmed(), true, {}});
-                continue;
+    // Line by line, so that an overlong line is passed over without being held.
+    std::vector<QByteArray> lines;
+    bool utf8 = true;
+    while (!file.atEnd()) {
+        QByteArray line = file.readLine(LongestLine + 3);
+        if (line.isEmpty() && !file.atEnd())
+            break; // a read failure: what was read is kept
+        const bool whole = line.endsWith('\n');
+        if (!whole && !file.atEnd()) {
+            while (!file.atEnd() && !file.readLine(LongestLine).endsWith('\n')) {
             }
+            continue;
         }
-        const qsizetype eq = raw.indexOf(u'=');
-        if (m_sections.back().header && eq > 0 && !trimmed.startsWith(u';')) {
-            const QString key = raw.left(eq).trimmed();
-            if (!key.isEmpty()) {
-                m_sections.back().lines.push_back(Line{key, raw.mid(eq + 1).trimmed(), raw});
-                continue;
-            }
+        if (whole) {
+            line.chop(1);
+            if (line.endsWith('\r'))
+                line.chop(1);
         }
-        m_sections.back().lines.push_back(Line{QString(), QString(), raw});
+        if (line.size() > LongestLine)
+            continue;
+        utf8 = utf8 && QUtf8StringView(line).isValidUtf8();
+        lines.push_back(std::move(line));
     }
+    addSection(QString(), false);
+    for (size_t i = 0; i < lines.size(); ++i) {
+        // Files written by older programs are Latin-1.
+        QString raw = utf8 ? QString::fromUtf8(lines[i]) : QString::fromLatin1(lines[i]);
+        lines[i] = QByteArray();
+        if (i == 0 && utf8)
+            for (int bom = 0; bom < 2 && raw.startsWith(QChar(0xFEFF)); ++bom)
+                raw.remove(0, 1);
+        addLine(raw);
+    }
+}
+
+void IniFile::addSection(const QString& name, bool header)
+{
+    m_sections.push_back(Section{name, header, {}, {}});
+    if (header)
+        indexFirst(m_sectionIndex, name, m_sections.size() - 1);
+}
+
+void IniFile::addLine(const QString& raw)
+{
+    const QString trimmed = raw.trimmed();
+    if (trimmed.startsWith(u'[')) {
+        const qsizetype close = trimmed.indexOf(u']');
+        if (close > 0) {
+            addSection(trimmed.mid(1, close - 1).trimmed(), true);
+            return;
+        }
+    }
+    Section& section = m_sections.back();
+    const qsizetype eq = raw.indexOf(u'=');
+    if (section.header && eq > 0 && !trimmed.startsWith(u';')) {
+        const QString key = raw.left(eq).trimmed();
+        if (!key.isEmpty()) {
+            section.lines.push_back(Line{key, raw.mid(eq + 1).trimmed(), raw});
+            section.indexKey(section.lines.size() - 1);
+            return;
+        }
+    }
+    section.lines.push_back(Line{QString(), QString(), raw});
+}
+
+void IniFile::Section::indexKey(size_t line)
+{
+    indexFirst(keyIndex, lines[line].key, line);
+}
+
+void IniFile::Section::reindex()
+{
+    keyIndex.clear();
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (!lines[i].key.isEmpty())
+            indexKey(i);
+}
+
+void IniFile::reindexSections()
+{
+    m_sectionIndex.clear();
+    for (size_t i = 0; i < m_sections.size(); ++i)
+        if (m_sections[i].header)
+            indexFirst(m_sectionIndex, m_sections[i].name, i);
 }
 
 const IniFile::Section* IniFile::findSection(const QString& name) const
 {
-    for (const Section& s : m_sections)
-        if (s.header && sameName(s.name, name))
-            return &s;
-    return nullptr;
+    const auto it = m_sectionIndex.constFind(folded(name));
+    return it == m_sectionIndex.cend() ? nullptr : &m_sections[*it];
 }
 
 IniFile::Section* IniFile::findSection(const QString& name)
@@ -90,10 +153,8 @@ IniFile::Section* IniFile::findSection(const QString& name)
 
 const IniFile::Line* IniFile::findLine(const Section& section, const QString& key)
 {
-    for (const Line& line : section.lines)
-        if (!line.key.isEmpty() && sameName(line.key, key))
-            return &line;
-    return nullptr;
+    const auto it = section.keyIndex.constFind(folded(key));
+    return it == section.keyIndex.cend() ? nullptr : &section.lines[*it];
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const
@@ -161,21 +222,22 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
 
     Section* s = findSection(section);
     if (!s) {
-        m_sections.push_back(Section{section.trimmed(), true, {}});
+        addSection(section.trimmed(), true);
         s = &m_sections.back();
     }
-    for (Line& line : s->lines) {
-        if (!line.key.isEmpty() && sameName(line.key, cleanKey)) {
-            line.value = clean;
-            line.raw = line.key + u'=' + clean;
-            return;
-        }
+    if (const Line* found = findLine(*s, cleanKey)) {
+        Line& line = s->lines[size_t(found - s->lines.data())];
+        line.value = clean;
+        line.raw = line.key + u'=' + clean;
+        return;
     }
-    // New keys go after the section's last key, before any blank lines that follow it.
+    // New keys go after the section's last key, before any blank lines that follow it (no
+    // key follows, so the index of the keys stays as it is).
     auto at = s->lines.end();
     while (at != s->lines.begin() && std::prev(at)->key.isEmpty() && std::prev(at)->raw.trimmed().isEmpty())
         --at;
-    s->lines.insert(at, Line{cleanKey, clean, cleanKey + u'=' + clean});
+    at = s->lines.insert(at, Line{cleanKey, clean, cleanKey + u'=' + clean});
+    s->indexKey(size_t(at - s->lines.begin()));
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -226,6 +288,7 @@ void IniFile::eraseSection(const QString& section)
         else
             ++it;
     }
+    reindexSections();
 }
 
 void IniFile::deleteKey(const QString& section, const QString& key)
@@ -236,6 +299,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
     for (auto it = s->lines.begin(); it != s->lines.end(); ++it) {
         if (!it->key.isEmpty() && sameName(it->key, key)) {
             s->lines.erase(it);
+            s->reindex();
             return;
         }
     }

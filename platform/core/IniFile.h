@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+class QIODevice;
 
 namespace Platform {
 
@@ -11,11 +14,16 @@ namespace Platform {
 // are found without case and kept exactly as first written ("Database Path");
 // blanks around keys and values are not part of them; the first of two equal keys
 // wins. Lines it does not understand (comments, blank lines) are kept as they are.
+// The file is read once, into an index of its sections and keys; a line longer than
+// LongestLine is left out, as no line the program writes is nearly as long.
 // Changes stay in memory until save(), which writes CR LF lines atomically, so a
 // killed program leaves either the old file or the new one.
 class IniFile {
 public:
     explicit IniFile(const QString& fileName);
+
+    // The longest line read, in bytes without its line break.
+    static constexpr qsizetype LongestLine = 64 * 1024;
 
     const QString& fileName() const { return m_fileName; }
     // False when the file exists but could not be read.
@@ -57,16 +65,23 @@ private:
         QString name; // empty for the lines before the first section
         bool header = true;
         std::vector<Line> lines;
+        QHash<QString, size_t> keyIndex; // folded key -> its first line
+        void indexKey(size_t line);
+        void reindex();
     };
 
     const Section* findSection(const QString& name) const;
     Section* findSection(const QString& name);
     static const Line* findLine(const Section& section, const QString& key);
-    void parse(const QString& content);
+    void read(QIODevice& file);
+    void addLine(const QString& raw);
+    void addSection(const QString& name, bool header);
+    void reindexSections();
 
     QString m_fileName;
     bool m_loaded = true;
     std::vector<Section> m_sections;
+    QHash<QString, size_t> m_sectionIndex; // folded name -> its first section
 };
 
 } // namespace Platform

@@ -106,3 +106,50 @@ TEST(IniFile, SaveFailsWhenTheFolderIsMissing)
     ini.writeString(QStringLiteral("A"), QStringLiteral("K"), QStringLiteral("V"));
     EXPECT_FALSE(ini.save());
 }
+
+// No line the program writes is nearly as long as IniFile::LongestLine: a longer one is left
+// out whole (it would cost seconds and a gigabyte at every start), the lines around it read.
+TEST(IniFile, LeavesOutALineLongerThanAnyItWrites)
+{
+    const QByteArray longest(IniFile::LongestLine - 2, 'v');
+    const QByteArray tooLong(IniFile::LongestLine - 1, 'v');
+    struct Case {
+        const char* tag;
+        QByteArray text;
+        const char* key;
+        QString value; // empty: left out
+    };
+    const Case cases[] = {
+        {"the longest line", "[S]\r\nA=" + longest + "\r\nB=2\r\n", "A", QString::fromLatin1(longest)},
+        {"one byte longer", "[S]\r\nA=" + tooLong + "\r\nB=2\r\n", "A", QString()},
+        {"far longer, without CR", "[S]\nA=" + QByteArray(3 * IniFile::LongestLine, 'v') + "\nB=2\n", "A", QString()},
+        {"the last line, without a line break", "[S]\r\nB=2\r\nA=" + tooLong, "A", QString()},
+        {"a long section name", "[" + tooLong + "]\r\n[S]\r\nB=2\r\n", "A", QString()},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const IniFile ini(writeFile(dir, c.text));
+        EXPECT_EQ(ini.readString(QStringLiteral("S"), QString::fromLatin1(c.key), QStringLiteral("none")),
+                  c.value.isEmpty() ? QStringLiteral("none") : c.value);
+        EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("B")), QStringLiteral("2"));
+        EXPECT_EQ(ini.sections(), QStringList{QStringLiteral("S")});
+    }
+}
+
+// Keys found through the file's index stay found as keys are added, changed and deleted.
+TEST(IniFile, KeysAreFoundAfterEveryChange)
+{
+    QTemporaryDir dir;
+    IniFile ini(writeFile(dir, "[S]\r\nK1=a\r\nk1=second\r\n\r\n[T]\r\nX=1\r\n[s]\r\nK1=third\r\n"));
+    EXPECT_EQ(ini.readString(QStringLiteral("s"), QStringLiteral("K1")), QStringLiteral("a"));
+    ini.writeString(QStringLiteral("S"), QStringLiteral("K2"), QStringLiteral("b"));
+    ini.deleteKey(QStringLiteral("S"), QStringLiteral("K1"));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k1")), QStringLiteral("second"));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k2")), QStringLiteral("b"));
+    ini.eraseSection(QStringLiteral("T"));
+    ini.writeString(QStringLiteral("U"), QStringLiteral("Y"), QStringLiteral("2"));
+    EXPECT_EQ(ini.readString(QStringLiteral("u"), QStringLiteral("y")), QStringLiteral("2"));
+    EXPECT_FALSE(ini.sectionExists(QStringLiteral("T")));
+    EXPECT_EQ(ini.text(), QStringLiteral("[S]\r\nk1=second\r\nK2=b\r\n\r\n[s]\r\nK1=third\r\n[U]\r\nY=2\r\n"));
+}

@@ -95,14 +95,24 @@ void storedDay(sqlite3_context* ctx, int, sqlite3_value** argv)
     const QByteArray iso = day.toString(Qt::ISODate).toLatin1();
     sqlite3_result_text(ctx, iso.constData(), int(iso.size()), SQLITE_TRANSIENT);
 }
+
+// A statement, or an engine message quoting a piece of one, as a failure tells it: a
+// user's query may be megabytes long, and every failure is written to the error log.
+QString shownInMessage(const QString& text)
+{
+    constexpr qsizetype kShown = 4000;
+    if (text.size() <= kShown)
+        return text;
+    return text.left(kShown) + QStringLiteral("... (%1 characters in all)").arg(text.size());
+}
 } // namespace
 
 void throwEngineError(sqlite3* db, int rc, const QString& table, const QString& op, const QString& context)
 {
-    QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
+    QString msg = shownInMessage(db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     if (!context.isEmpty())
-        msg += QStringLiteral(" [") + context + QLatin1Char(']');
+        msg += QStringLiteral(" [") + shownInMessage(context) + QLatin1Char(']');
     if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
         throw DuplicateKeyError(table, op, QString(), QStringLiteral("Key violation. ") + msg, ext);
     if ((rc & 0xff) == SQLITE_ERROR && msg.startsWith(QLatin1String("no such table")))
@@ -360,7 +370,7 @@ sqlite3_stmt* Connection::prepareReadOnly(const QString& sql, const QString& tab
     const auto refuse = [&](const QString& why) {
         sqlite3_finalize(st);
         sqlite3_finalize(second);
-        throw StoreError(StoreError::Kind::Usage, table, op, why + QStringLiteral(": ") + sql);
+        throw StoreError(StoreError::Kind::Usage, table, op, why + QStringLiteral(": ") + shownInMessage(sql));
     };
     if (rc != SQLITE_OK && !refusedFunction.isEmpty())
         refuse(QStringLiteral("the function %1 cannot be used here").arg(QString::fromUtf8(refusedFunction)));

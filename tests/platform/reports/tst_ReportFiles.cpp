@@ -298,6 +298,40 @@ TEST_F(ReportQuery, AnEndlessQueryIsStoppedByCancelOrByTheRowLimit)
     }
 }
 
+// A failed query is logged with its start and its length, however long its text.
+TEST_F(ReportQuery, AFailedLongQueryLogsItsStartAndItsLength)
+{
+    const QString filler = QString(1000000, QLatin1Char('x'));
+    struct Case {
+        const char* tag;
+        QString sql;
+    };
+    const Case cases[] = {
+        {"a missing table, a long comment", QStringLiteral("SELECT 1 FROM \"Nowhere\" /* ") + filler + "*/"},
+        {"an unended text", QStringLiteral("SELECT '") + filler},
+        {"a long unknown name", QStringLiteral("SELECT ") + filler + QStringLiteral(" FROM \"LivestockData\"")},
+        {"a refused function", QStringLiteral("SELECT load_extension('") + filler + QStringLiteral("')")},
+    };
+    QTemporaryDir program;
+    Platform::setApplicationFolderForTesting(program.path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        QFile::remove(Platform::errorLogFileName());
+        ReportRows rows;
+        QString error;
+        EXPECT_FALSE(RunReportQuery(source, c.sql, rows, error));
+        QFile log(Platform::errorLogFileName());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(log.readAll());
+        EXPECT_TRUE(text.contains(QStringLiteral("[RunReportQuery]")));
+        EXPECT_LT(text.size(), 20000);
+        EXPECT_LT(error.size(), 20000);
+        EXPECT_TRUE(text.contains(QStringLiteral("(%1 characters in all)").arg(c.sql.size())))
+            << text.left(300).toStdString();
+    }
+    Platform::setApplicationFolderForTesting(QString());
+}
+
 TEST_F(ReportQuery, PrintsEveryRowOnLetterPagesWithGroupTotals)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));

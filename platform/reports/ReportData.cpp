@@ -2,6 +2,7 @@
 
 #include "platform/core/Failure.h"
 #include "platform/core/Progress.h"
+#include "platform/tablestore/BoundedRead.h"
 #include "platform/tablestore/TableStore.h"
 
 #include <QDate>
@@ -22,35 +23,6 @@ ts::Database* databaseOf(const QString& nameOrFolder)
 {
     return nameOrFolder.isEmpty() ? nullptr : ts::Session::instance().findDatabase(nameOrFolder);
 }
-
-// Attaches the source's folders to the database for the life of the object.
-class Attachments {
-public:
-    Attachments(ts::Database& db, const QList<ReportSource::Attached>& attached) : m_db(db)
-    {
-        for (const ReportSource::Attached& a : attached) {
-            // Left over from a run that ended badly.
-            Platform::quietly("ReportData", "the attach that follows tells what is wrong", [&] {
-                if (m_db.scalar(QStringLiteral("SELECT 1 FROM pragma_database_list WHERE name = ?"), {a.alias})
-                        .isValid())
-                    m_db.detach(a.alias);
-            });
-            m_db.attachFolder(a.alias, a.folder);
-            m_aliases << a.alias;
-        }
-    }
-    ~Attachments()
-    {
-        for (const QString& alias : m_aliases) {
-            Platform::quietly("ReportData", "the report is read; the attachment ends with the connection",
-                              [&] { m_db.detach(alias); });
-        }
-    }
-
-private:
-    ts::Database& m_db;
-    QStringList m_aliases;
-};
 
 bool isNumber(const QVariant& v)
 {
@@ -85,9 +57,10 @@ int compareValues(const QVariant& a, const QVariant& b)
 namespace {
 
 const QString kRunning = QStringLiteral("Running the report's query...");
+// How often the progress window takes the user's input and paints while the query runs.
+constexpr int kPollMilliseconds = 40;
 
-// The progress window of one run; the user's Cancel is looked at every few tenths of a
-// second, however often the engine asks.
+// The progress window of one run, with its Cancel button.
 class QueryProgress {
 public:
     QueryProgress() { ShowCancellableProgressBar(kRunning, 0); }
@@ -97,19 +70,23 @@ public:
 
     bool keepGoing(qsizetype rowsRead)
     {
-        if (m_clock.isValid() && m_clock.elapsed() < 100)
-            return true;
-        m_clock.start();
-        if (rowsRead > 0)
+        if (rowsRead > 0 && (!m_clock.isValid() || m_clock.elapsed() >= 100)) {
+            m_clock.start();
             UpdateProgressBars(
                 QStringLiteral("Reading the report's rows: %1").arg(QLocale().toString(qint64(rowsRead))), QString(), 0,
                 0, 0);
+        }
         return !ProgressCancelled();
     }
 
 private:
     QElapsedTimer m_clock;
 };
+
+QString englishNumber(qint64 n)
+{
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(n);
+}
 
 } // namespace
 
@@ -127,45 +104,64 @@ bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& 
         error = QStringLiteral("no database is open");
         return false;
     }
-    // Filled apart and handed over whole: the window lets paint events through meanwhile.
-    ReportRows read;
-    try {
-        Attachments attached(*db, source.attached);
+    QList<ts::BoundedRead::Attached> attached;
+    for (const ReportSource::Attached& a : source.attached)
+        attached.append({a.alias, a.folder});
+    // Read on a thread of its own: the windows paint and Cancel is taken meanwhile.
+    ts::BoundedRead read(db->folder(), attached, sql, {ReportValueLimit, ReportByteLimit, ReportRowLimit});
+    {
         QueryProgress progress;
-        ts::InterruptWatch watch(*db, [&] { return progress.keepGoing(qsizetype(read.rows.size())); });
-        ts::Statement st = ts::Statement::readOnly(*db, sql);
-        for (int i = 0; i < st.columnCount(); ++i)
-            read.columns << st.columnName(i);
-        while (st.step()) {
-            if (read.rows.size() >= size_t(ReportRowLimit)) {
-                error = QStringLiteral("the query gives more than %1 rows, more than a report can print; "
-                                       "narrow it with a condition (WHERE)")
-                            .arg(QLocale(QLocale::English, QLocale::UnitedStates).toString(ReportRowLimit));
-                return false;
+        while (!read.wait(kPollMilliseconds)) {
+            if (!progress.keepGoing(qsizetype(read.rowsRead()))) {
+                read.cancel();
+                break;
             }
-            QVariantList row;
-            row.reserve(read.columns.size());
-            for (int i = 0; i < read.columns.size(); ++i)
-                row << st.value(i);
-            read.rows.push_back(std::move(row));
         }
-    } catch (const ts::StoreError& e) {
-        if (e.kind() == ts::StoreError::Kind::Interrupted) {
-            error = QStringLiteral("the query was cancelled");
-            if (cancelled)
-                *cancelled = true;
-        } else {
-            Platform::loggedQuietly("RunReportQuery", "the report window tells it with the query");
-            error = e.message();
-        }
+    }
+    // After a Cancel the engine stops at its next step.
+    while (!read.wait(kPollMilliseconds)) {
+    }
+    switch (read.end()) {
+    case ts::BoundedRead::End::Done:
+        result.columns = read.columns();
+        result.rows = read.takeRows();
+        return true;
+    case ts::BoundedRead::End::Cancelled:
+        error = QStringLiteral("the query was cancelled");
+        if (cancelled)
+            *cancelled = true;
         return false;
+    case ts::BoundedRead::End::TooManyRows:
+        error = QStringLiteral("the query gives more than %1 rows, more than a report can print; "
+                               "narrow it with a condition (WHERE)")
+                    .arg(englishNumber(ReportRowLimit));
+        return false;
+    case ts::BoundedRead::End::TooManyBytes:
+        error = QStringLiteral("the query gives more than %1 MB of values, more than a report can print; "
+                               "narrow it with a condition (WHERE) or fewer fields")
+                    .arg(englishNumber(ReportByteLimit / (1024 * 1024)));
+        return false;
+    case ts::BoundedRead::End::ValueTooLong:
+        error = QStringLiteral("the query makes a value longer than %1 characters, more than a report can print; "
+                               "shorten it (substr)")
+                    .arg(englishNumber(ReportValueLimit));
+        return false;
+    case ts::BoundedRead::End::Running:
+    case ts::BoundedRead::End::Failed:
+        break;
+    }
+    try {
+        if (read.failure())
+            std::rethrow_exception(read.failure());
+        error = QStringLiteral("the query failed");
     } catch (const std::exception& e) {
         Platform::loggedQuietly("RunReportQuery", "the report window tells it with the query");
         error = QString::fromUtf8(e.what());
-        return false;
+    } catch (...) {
+        Platform::loggedQuietly("RunReportQuery", "the report window tells it with the query");
+        error = QStringLiteral("the query failed");
     }
-    result = std::move(read);
-    return true;
+    return false;
 }
 
 QStringList ReportTables(const ReportSource& source)

@@ -34,10 +34,19 @@ struct ReportRows {
 // to hold in memory.
 inline constexpr int ReportRowLimit = 1000000;
 
-// Runs the SELECT while the progress window shows, with a Cancel button that stops it
-// (a query may run for ever). False with the reason: the engine's (refused writes and
-// functions included), more rows than ReportRowLimit, or Cancel pressed (then *cancelled
-// is set, when given). result is empty unless the query ran to its end.
+// The longest value a report's query may build or read (in bytes of UTF-8): hundreds of
+// printed lines, where a report prints one; and short enough that no one call of the
+// engine's text functions on such values runs for long, since nothing can stop it midway.
+inline constexpr int ReportValueLimit = 64 * 1024;
+// The most memory the rows a report reads may take, beside ReportRowLimit.
+inline constexpr qint64 ReportByteLimit = qint64(256) * 1024 * 1024;
+
+// Runs the SELECT on a thread of its own while the progress window shows, with a Cancel
+// button that stops it (a query may run for ever); the program's windows paint meanwhile.
+// False with the reason: the engine's (refused writes and functions included), more rows
+// than ReportRowLimit, a value longer than ReportValueLimit, rows past ReportByteLimit, or
+// Cancel pressed (then *cancelled is set, when given). result is empty unless the query
+// ran to its end.
 bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& result, QString& error,
                     bool* cancelled = nullptr);
 

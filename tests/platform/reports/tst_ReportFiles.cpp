@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
 #include <QProcess>
@@ -66,16 +67,32 @@ public:
     void closeProgress() override { closed = true; }
     void pollProgress() override
     {
-        if (++polls == m_cancelAt)
+        if (++polls == m_cancelAt) {
+            cancelledAt.start();
             Platform::requestProgressCancel();
+        }
     }
     int polls = 0;
+    QElapsedTimer cancelledAt; // started when Cancel was pressed
     bool shownCancellable = false;
     bool closed = false;
 
 private:
     int m_cancelAt;
 };
+
+// The resident memory of this process, now and at its peak so far, in bytes (0 where the
+// system does not tell).
+qint64 residentBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
 
 // Lines the report query has left in the error log so far.
 int reportQueryLogLines()
@@ -295,6 +312,90 @@ TEST_F(ReportQuery, AnEndlessQueryIsStoppedByCancelOrByTheRowLimit)
                             "SELECT \"Tag No\" FROM \"LivestockData\" WHERE last_insert_rowid() = 0"}) {
         EXPECT_FALSE(RunReportQuery(source, QString::fromLatin1(sql), rows, error)) << sql;
         EXPECT_TRUE(error.contains(QStringLiteral("cannot be used"))) << error.toStdString();
+    }
+}
+
+// Queries that ran for minutes in one step of the engine, or filled the memory before Cancel
+// was looked at: each ends soon after Cancel, or sooner by itself (the engine's printf gives
+// no value past the length limit) or stopped by a limit with the reason, and the memory
+// stays under the limit meanwhile.
+TEST_F(ReportQuery, HostileQueriesEndSoonAfterCancelAndWithinTheMemoryLimit)
+{
+    Platform::resetProgressForTesting();
+    const QString endless = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ");
+    const QString longValues = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c), "
+                                              "t(a, b, s) AS (SELECT printf('%.*c', 38000, 'a'), "
+                                              "printf('%.*c', 19000, 'a') || 'b', printf('%.*c', 5000, 'b') || 'a') ");
+    const QString oneMegabyte = QStringLiteral("printf('%.*c', 60000, 'a') || printf('%.*c', 60000, 'a')");
+    enum class Outcome { Done, Cancelled, Stopped };
+    struct Case {
+        const char* tag;
+        QString sql;
+        Outcome outcome;
+        const char* reason = "";
+    };
+    const char* tooLong = "longer than 65,536 characters";
+    const Case cases[] = {
+        {"one search for minutes",
+         QStringLiteral("SELECT instr(printf('%.*c', 200000000, 'a'), printf('%.*c', 49999, 'a') || 'b')"),
+         Outcome::Done},
+        {"a printf building 900 MB", QStringLiteral("SELECT printf('%.*c', 900000000, 'a')"), Outcome::Done},
+        {"a replace building 900 MB",
+         QStringLiteral("SELECT replace(printf('%.*c', 30000, 'a'), 'a', printf('%.*c', 30000, 'b'))"),
+         Outcome::Stopped, tooLong},
+        {"texts joined past the limit", QStringLiteral("SELECT ") + oneMegabyte, Outcome::Stopped, tooLong},
+        {"rows past the value limit", endless + QStringLiteral("SELECT ") + oneMegabyte + QStringLiteral(" FROM c"),
+         Outcome::Stopped, tooLong},
+        {"rows just under the value limit", endless + QStringLiteral("SELECT printf('%.*c', 60000, 'a') FROM c"),
+         Outcome::Stopped, "more than 256 MB"},
+        {"a list growing for ever", endless + QStringLiteral("SELECT group_concat(x) FROM c"), Outcome::Cancelled},
+        {"long searches in one row",
+         longValues + QStringLiteral("SELECT ") + QStringLiteral("instr(a, b) + ").repeated(50)
+             + QStringLiteral("0 FROM t"),
+         Outcome::Cancelled},
+        {"long replaces in one row",
+         longValues + QStringLiteral("SELECT ") + QStringLiteral("length(replace(a, b, 'x')) + ").repeated(50)
+             + QStringLiteral("0 FROM t"),
+         Outcome::Cancelled},
+        {"long trims in one row",
+         longValues + QStringLiteral("SELECT ") + QStringLiteral("length(trim(a, s)) + ").repeated(10)
+             + QStringLiteral("0 FROM t"),
+         Outcome::Cancelled},
+        {"long searches in every row", longValues + QStringLiteral("SELECT instr(a, b) FROM c, t"), Outcome::Cancelled},
+        {"a sort that never gives its first row", endless + QStringLiteral("SELECT x FROM c ORDER BY x DESC"),
+         Outcome::Cancelled},
+    };
+    // Not minutes: generous for a loaded machine.
+    constexpr qint64 kSoon = 10000;
+    // The rows' limit, and the engine's and the values' own memory beside it.
+    constexpr qint64 kMemoryLimit = qint64(384) * 1024 * 1024;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        const qint64 before = residentBytes("VmRSS:");
+        const qint64 peakBefore = residentBytes("VmHWM:");
+        // Cancel is pressed a fifth of a second in, on a query that would not end by itself.
+        CancellingWindow window(c.outcome == Outcome::Cancelled ? 5 : 0);
+        QElapsedTimer run;
+        run.start();
+        ReportRows rows;
+        QString error;
+        bool cancelled = false;
+        EXPECT_EQ(RunReportQuery(source, c.sql, rows, error, &cancelled), c.outcome == Outcome::Done)
+            << error.toStdString();
+        EXPECT_LT(window.cancelledAt.isValid() ? window.cancelledAt.elapsed() : run.elapsed(), kSoon);
+        EXPECT_EQ(cancelled, c.outcome == Outcome::Cancelled) << error.toStdString();
+        if (c.outcome == Outcome::Done) {
+            ASSERT_EQ(rows.rows.size(), 1u);
+            EXPECT_TRUE(rows.rows[0][0].isNull());
+        } else {
+            EXPECT_TRUE(rows.rows.empty());
+        }
+        EXPECT_TRUE(error.contains(QString::fromLatin1(c.reason))) << error.toStdString();
+        EXPECT_TRUE(window.closed);
+#if !defined(__SANITIZE_ADDRESS__)
+        // The sanitizer keeps freed blocks in quarantine.
+        EXPECT_LE(residentBytes("VmHWM:"), std::max(peakBefore, before + kMemoryLimit));
+#endif
     }
 }
 

@@ -4,6 +4,7 @@
 // characters.
 #include "tests/platform/tablestore/StoreFixture.h"
 
+#include "platform/tablestore/BoundedRead.h"
 #include "platform/tablestore/InterruptWatch.h"
 
 using namespace Platform::TableStore;
@@ -293,4 +294,67 @@ TEST_F(StoreFixture, AWatchStopsAStatementThatNeverEnds)
     // Without the watch nothing is asked any more.
     EXPECT_EQ(db->rowCount(QStringLiteral("LivestockData")), 1);
     EXPECT_EQ(asked, 50);
+}
+
+// A user's query is read with text functions that look at the cancel flag as they go: they
+// give what the engine's own give, whatever their arguments.
+TEST_F(StoreFixture, ABoundedReadsTextFunctionsGiveTheEnginesResults)
+{
+    db->createTable(animalsDef());
+    const QString expressions[] = {
+        "instr('banana', 'an')",
+        "instr('banana', 'x')",
+        "instr('banana', '')",
+        "instr('', 'a')",
+        "instr(NULL, 'a')",
+        "instr('a', NULL)",
+        "instr(x'00616263', x'6263')",
+        "instr(x'616263', 'c')",
+        "instr('abc', x'63')",
+        "instr(12345, 34)",
+        "instr(1.5, '.')",
+        "instr('héllo wörld', 'wö')",
+        "instr('ééé', x'a9')",
+        "instr('abcabc', 'cab')",
+        "replace('banana', 'an', 'AN')",
+        "replace('banana', 'a', '')",
+        "replace('banana', '', 'x')",
+        "replace(12, '', 'x')",
+        "replace(1212, 1, 3)",
+        "replace('banana', NULL, 'x')",
+        "replace(NULL, 'a', 'x')",
+        "replace('banana', 'a', NULL)",
+        "replace('', 'a', 'x')",
+        "replace('aaa', 'aa', 'b')",
+        "replace('héllo', 'é', 'e')",
+        "replace(x'610062', x'00', 'z')",
+        "replace('abc', x'0062', 'z')",
+        "replace('ab', 'abc', 'z')",
+        "trim('xxhixx', 'x')",
+        "ltrim('xxhixx', 'x')",
+        "rtrim('xxhixx', 'x')",
+        "trim('abcba', 'ab')",
+        "trim('hi', '')",
+        "trim(NULL, 'x')",
+        "trim('x', NULL)",
+        "trim(12300, 0)",
+        "trim('ééhéé', 'é')",
+        "rtrim('aé', 'é')",
+        "ltrim(x'616263', 'a')",
+        "trim('aaa', 'a')",
+        "rtrim('ab' || char(233), char(233))",
+    };
+    for (const QString& e : expressions) {
+        const QString sql = QStringLiteral("SELECT quote(%1), typeof(%1)").arg(e);
+        Statement engine(*db, sql);
+        ASSERT_TRUE(engine.step()) << e.toStdString();
+        BoundedRead read(db->folder(), {}, sql, {1000000, 1000000, 10});
+        while (!read.wait(1000)) {
+        }
+        ASSERT_EQ(read.end(), BoundedRead::End::Done) << e.toStdString();
+        const std::vector<QVariantList> rows = read.takeRows();
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(rows[0][0].toString(), engine.text(0)) << e.toStdString();
+        EXPECT_EQ(rows[0][1].toString(), engine.text(1)) << e.toStdString();
+    }
 }

@@ -4,9 +4,12 @@
 
 #include "platform/core/Messages.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMouseEvent>
+#include <QWindow>
 
 #include <cmath>
 #include <optional>
@@ -72,7 +75,7 @@ void DBEdit::updateState()
 
 void DBEdit::reload()
 {
-    m_invalid = false;
+    setRefused(false);
     m_typing = false;
     const auto* f = m_link.field();
     if (!f) {
@@ -143,7 +146,7 @@ void DBEdit::onTextEdited(const QString& text)
     // A date or number is written once the whole text reads as one.
     QString refusal;
     if (commitText(text, &refusal)) {
-        m_invalid = false;
+        setRefused(false);
         return;
     }
     if (refusal.isEmpty()) {
@@ -152,15 +155,99 @@ void DBEdit::onTextEdited(const QString& text)
     }
     // Until the text reads as a value the field holds what it held before the typing, not
     // what an earlier part of the text read as.
-    m_invalid = true;
-    m_refusal = refusal;
     m_link.write(m_before);
+    refuseTypedText(refusal);
+}
+
+void DBEdit::refuseTypedText(const QString& refusal)
+{
+    m_refusal = refusal;
+    setRefused(true);
+}
+
+void DBEdit::setRefused(bool on)
+{
+    if (m_invalid == on)
+        return;
+    m_invalid = on;
+    if (on) {
+        m_link.holdRefusedText([this] { sayWhyRefused(); });
+        qApp->installEventFilter(this);
+    } else {
+        m_link.releaseRefusedText();
+        qApp->removeEventFilter(this);
+    }
+}
+
+// A click that would give the focus to another control of the window goes no further: the
+// refused text is told and stays focused. Clicks that take no focus (a tool button, a menu)
+// go on, and a post they ask for is refused by the record.
+bool DBEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // Seen as the window gets it: the focus moves before the control under the mouse does.
+    if ((event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick)
+        || !watched->isWindowType() || !m_invalid || !isVisible()
+        || watched != static_cast<QObject*>(window()->windowHandle()))
+        return false;
+    const QPoint at = window()->mapFromGlobal(static_cast<QMouseEvent*>(event)->globalPosition().toPoint());
+    QWidget* taker = window()->childAt(at);
+    if (!taker)
+        return false;
+    while (taker && !(taker->isEnabled() && (taker->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)) {
+        if (taker->isWindow() || taker->hasFocus())
+            return false;
+        taker = taker->parentWidget();
+    }
+    while (taker && taker->focusProxy())
+        taker = taker->focusProxy();
+    if (!taker || taker == this)
+        return false;
+    sayWhyRefused();
+    return true;
+}
+
+// The refused text is shown for its correction, the focus on it.
+void DBEdit::sayWhyRefused()
+{
+    // Taking the focus back may leave a control that posts as it is left: that post is
+    // refused here and told once, by the taking back.
+    if (m_takingBack)
+        return;
+    takeFocus();
+    selectAll();
+    messages().showError(m_refusal);
+}
+
+void DBEdit::takeFocus()
+{
+    if (hasFocus() || !isVisible())
+        return;
+    m_takingBack = true;
+    setFocus(Qt::OtherFocusReason);
+    m_takingBack = false;
+}
+
+void DBEdit::takeFocusBack()
+{
+    if (m_invalid && !hasFocus())
+        sayWhyRefused();
+}
+
+bool DBEdit::focusNextPrevChild(bool next)
+{
+    if (m_invalid) {
+        sayWhyRefused();
+        return true;
+    }
+    return QLineEdit::focusNextPrevChild(next);
 }
 
 void DBEdit::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
     m_typing = false;
+    if (m_invalid)
+        return; // the refused text stays for its correction
     const Mode m = mode();
     if ((m == Mode::Number || m == Mode::Integer) && !isReadOnly()) {
         if (auto* f = m_link.field()) {
@@ -173,13 +260,17 @@ void DBEdit::focusInEvent(QFocusEvent* e)
 
 void DBEdit::focusOutEvent(QFocusEvent* e)
 {
-    const QString refusal = m_invalid ? m_refusal : QString();
     QLineEdit::focusOutEvent(e);
-    // Text that never read as a value: show the field as it is and say why.
+    const bool toOtherControl = e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason;
+    if (m_invalid) {
+        // Text that never read as a value is not left: once the focus has settled where the
+        // click or key put it, it comes back here.
+        if (toOtherControl)
+            QMetaObject::invokeMethod(this, &DBEdit::takeFocusBack, Qt::QueuedConnection);
+        return;
+    }
     reload();
-    if (!refusal.isEmpty())
-        messages().showError(refusal);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+    if (toOtherControl)
         emit exited();
 }
 

@@ -1,15 +1,22 @@
 #include "platform/dataaware/FieldLink.h"
 
 #include "platform/tablestore/DataSet.h"
+#include "platform/tablestore/PendingText.h"
 
 namespace Platform {
 
 FieldLink::FieldLink(QObject* parent) : QObject(parent) {}
 
+FieldLink::~FieldLink()
+{
+    releaseRefusedText();
+}
+
 void FieldLink::setDataSource(DataSource* source)
 {
     if (m_source == source)
         return;
+    releaseRefusedText();
     for (const auto& c : m_conns)
         disconnect(c);
     m_conns.clear();
@@ -24,7 +31,10 @@ void FieldLink::setDataSource(DataSource* source)
                 emit reload();
         });
         m_conns << connect(source, &DataSource::stateChanged, this, &FieldLink::stateChanged);
-        m_conns << connect(source, &DataSource::dataSetReplaced, this, &FieldLink::stateChanged);
+        m_conns << connect(source, &DataSource::dataSetReplaced, this, [this] {
+            releaseRefusedText();
+            emit stateChanged();
+        });
         m_conns << connect(source, &QObject::destroyed, this, [this] {
             emit stateChanged();
             emit reload();
@@ -87,6 +97,28 @@ bool FieldLink::writeText(const QString& text, QString* refusal)
     ok = f && runGuarded("FieldLink::writeText", [&] { taken = f->setTypedText(text, refusal); });
     m_writing = false;
     return ok && taken;
+}
+
+void FieldLink::holdRefusedText(std::function<void()> sayWhy)
+{
+    releaseRefusedText();
+    TableStore::DataSet* dataSet = m_source ? m_source->dataSet() : nullptr;
+    if (!dataSet)
+        return;
+    m_heldCheck = TableStore::AddPendingTextCheck(dataSet, [sayWhy = std::move(sayWhy)] {
+        sayWhy();
+        return false;
+    });
+    // A dataset freed while the text is held takes the check with it.
+    m_heldGone = connect(dataSet, &QObject::destroyed, this, &FieldLink::releaseRefusedText);
+}
+
+void FieldLink::releaseRefusedText()
+{
+    if (m_heldCheck)
+        TableStore::RemovePendingTextCheck(m_heldCheck);
+    disconnect(m_heldGone);
+    m_heldCheck = 0;
 }
 
 } // namespace Platform

@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 namespace Platform {
 
 // The tie between one control and one field of a data source. The control asks it
@@ -17,6 +19,7 @@ class FieldLink : public QObject {
     Q_OBJECT
 public:
     explicit FieldLink(QObject* parent = nullptr);
+    ~FieldLink() override;
 
     DataSource* dataSource() const { return m_source; }
     void setDataSource(DataSource* source);
@@ -39,6 +42,12 @@ public:
     // of it gives false and *refusal (shown by nobody); any other refusal has been shown.
     bool writeText(const QString& text, QString* refusal);
 
+    // While the control shows typed text that is no value of the field, the record is neither
+    // posted nor left: sayWhy tells the refusal and takes the focus back, and the post or
+    // move ends silently. Held until released, the source replaced or the link gone.
+    void holdRefusedText(std::function<void()> sayWhy);
+    void releaseRefusedText();
+
 signals:
     // Reload the control from the field (record moved, cancelled, field changed
     // by someone else, source replaced).
@@ -51,6 +60,8 @@ private:
     QString m_fieldName;
     QList<QMetaObject::Connection> m_conns;
     bool m_writing = false;
+    int m_heldCheck = 0; // the refused text's check held on the dataset, 0 when none
+    QMetaObject::Connection m_heldGone;
 };
 
 } // namespace Platform

@@ -3,6 +3,7 @@
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Filter.h"
+#include "platform/tablestore/PendingText.h"
 #include "platform/tablestore/Picture.h"
 #include "platform/tablestore/Session.h"
 #include "platform/tablestore/SortValues.h"
@@ -905,6 +906,8 @@ void DataSet::checkBrowseMode()
 {
     if (!isEditing())
         return;
+    if (!PendingTextAccepted(this))
+        abortSilently();
     if (isModified())
         post();
     else
@@ -1190,6 +1193,8 @@ void DataSet::post()
     requireActive("post a record");
     if (!isEditing())
         return;
+    if (!PendingTextAccepted(this))
+        abortSilently();
     keepingWritesTogether([this] {
         fireEvent(beforePost);
         if (!isEditing())

@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace Platform;
 
@@ -163,17 +164,119 @@ TEST_F(Controls, ANumberIsTakenWholeOrRefusedNamingTheField)
         weight.selectAll();
         QTest::keyClicks(&weight, QString::fromLatin1(c.typed));
         EXPECT_EQ(weight.text(), QString::fromLatin1(c.typed)) << "nothing typed is dropped";
-        if (c.leave)
+        if (c.leave) {
             other.setFocus();
-        else
+            QApplication::processEvents();
+        } else if (c.refusal) {
+            EXPECT_THROW(animals->post(), TS::Abort) << "the record is not posted";
+        } else {
             animals->post();
+        }
         EXPECT_DOUBLE_EQ(animals->value(QStringLiteral("Birth Weight")).toDouble(), c.stored);
         if (c.refusal)
             EXPECT_EQ(recorder.errors(), QStringList{QString::fromLatin1(c.refusal)});
         else
             EXPECT_TRUE(recorder.errors().isEmpty());
+        QTest::keyClick(&weight, Qt::Key_Escape);
     }
     animals->cancel();
+}
+
+// Refused text is not left behind: Tab, a click on another control and a save made from a
+// button each say why once and bring the focus back to the text, selected, the record still
+// in edit; what is typed next goes into the same field. Escape shows the field as stored and
+// lets the focus go.
+TEST_F(Controls, RefusedTextKeepsTheFocusUntilCorrectedOrEscaped)
+{
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* dob = new DBDateEdit(&window);
+    auto* weight = new DBEdit(&window);
+    auto* units = new DBEdit(&window);
+    auto* save = new QPushButton(QStringLiteral("Save"), &window);
+    for (QWidget* w : std::initializer_list<QWidget*>{dob, weight, units, save})
+        layout->addWidget(w);
+    dob->setDataSource(&source);
+    dob->setDataField(QStringLiteral("Date of Birth"));
+    weight->setDataSource(&source);
+    weight->setDataField(QStringLiteral("Birth Weight"));
+    units->setDataSource(&source);
+    units->setDataField(QStringLiteral("Birth Weight Units"));
+    QObject::connect(save, &QPushButton::clicked, [&] { runGuarded("save", [&] { animals->post(); }); });
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    enum class MoveOn { Tab, Click, Save };
+    struct Case {
+        const char* tag;
+        QLineEdit* edit;
+        const char* typed;
+        MoveOn how;
+        const char* corrected;
+        const char* field;
+        QVariant value;
+    };
+    const QString dateRefusal = QStringLiteral("\"3/1/2o26\" is not a valid date for the field \"Date of Birth\".");
+    const QString numberRefusal = QStringLiteral("\"5o5\" is not a valid number for the field \"Birth Weight\".");
+    const Case cases[] = {
+        {"date, Tab", dob->lineEdit(), "3/1/2o26", MoveOn::Tab, "3/1/2026", "Date of Birth", QDate(2026, 3, 1)},
+        {"date, click", dob->lineEdit(), "3/1/2o26", MoveOn::Click, "3/1/2026", "Date of Birth", QDate(2026, 3, 1)},
+        {"date, Save", dob->lineEdit(), "3/1/2o26", MoveOn::Save, "3/1/2026", "Date of Birth", QDate(2026, 3, 1)},
+        {"number, Tab", weight, "5o5", MoveOn::Tab, "505", "Birth Weight", 505.0},
+        {"number, click", weight, "5o5", MoveOn::Click, "505", "Birth Weight", 505.0},
+        {"number, Save", weight, "5o5", MoveOn::Save, "505", "Birth Weight", 505.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        animals->cancel();
+        animals->first();
+        const QVariant before = animals->value(QString::fromLatin1(c.field));
+        recorder.clear();
+        c.edit->setFocus();
+        c.edit->selectAll();
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.typed));
+        switch (c.how) {
+        case MoveOn::Tab:
+            QTest::keyClick(c.edit, Qt::Key_Tab);
+            break;
+        case MoveOn::Click:
+            QTest::mouseClick(units, Qt::LeftButton);
+            break;
+        case MoveOn::Save:
+            QTest::mouseClick(save, Qt::LeftButton);
+            break;
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), c.edit);
+        EXPECT_EQ(c.edit->selectedText(), QString::fromLatin1(c.typed));
+        EXPECT_EQ(recorder.errors(), QStringList{c.edit == weight ? numberRefusal : dateRefusal});
+        EXPECT_EQ(animals->state(), TS::DataSet::State::Edit);
+        EXPECT_EQ(animals->value(QString::fromLatin1(c.field)), before);
+
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.corrected));
+        QTest::keyClick(c.edit, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_NE(QApplication::focusWidget(), c.edit);
+        EXPECT_EQ(animals->value(QString::fromLatin1(c.field)), c.value);
+        animals->post();
+        EXPECT_EQ(stored(QStringLiteral("1"), QString::fromLatin1(c.field)), c.value);
+        EXPECT_EQ(recorder.errors(), QStringList{c.edit == weight ? numberRefusal : dateRefusal})
+            << "nothing more is said";
+    }
+
+    // Escape: the stored value again, and the focus may go.
+    recorder.clear();
+    weight->setFocus();
+    weight->selectAll();
+    QTest::keyClicks(weight, QStringLiteral("5o5"));
+    QTest::keyClick(weight, Qt::Key_Escape);
+    EXPECT_EQ(weight->text(), QStringLiteral("505"));
+    QTest::keyClick(weight, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), units);
+    animals->post();
+    EXPECT_TRUE(recorder.errors().isEmpty());
 }
 
 TEST_F(Controls, ReadOnlyFieldsAndDatasetsCannotBeTyped)

@@ -153,6 +153,53 @@ TEST_F(VitalStatsTest, DatesReadTwoDigitYearsIn1950To2049)
     }
 }
 
+// A date or a weight refused on the page keeps the focus: the correction typed after the
+// refusal goes into the refused field, not into the next one (a date of death, a units combo).
+TEST_F(VitalStatsTest, ACorrectionTypedAfterARefusalLandsInTheRefusedField)
+{
+    open();
+    auto* tag = find<Platform::DBEdit>("dbeTagNo");
+    auto* birth = find<Platform::DBDateEdit>("dbdtDateOfBirth")->lineEdit();
+    auto* weight = find<Platform::DBEdit>("dbeBirthWeight");
+    find<QToolButton>("sbNewLivestockRecord")->click();
+    QTest::keyClicks(tag, "R1");
+    QTest::keyClick(tag, Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), birth);
+    const QString id = currentAnimal();
+
+    QTest::keyClicks(birth, "3/1/2o26");
+    QTest::keyClick(birth, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(m_messages.errors(), QStringList{"\"3/1/2o26\" is not a valid date for the field \"Date of Birth\"."});
+    EXPECT_EQ(QApplication::focusWidget(), birth);
+    QTest::keyClicks(birth, "3/1/2026");
+    QTest::keyClick(birth, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), find<Platform::DBDateEdit>("dbdtDateOfDeath")->lineEdit());
+
+    focusOn(weight);
+    weight->selectAll();
+    QTest::keyClicks(weight, "5o5");
+    QTest::keyClick(weight, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), weight);
+    QTest::keyClicks(weight, "505");
+    QTest::keyClick(weight, Qt::Key_Tab);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), find("dbcbBirthWeightUnits"));
+    find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+
+    EXPECT_EQ(animals().state(), ts::DataSet::State::Browse) << m_messages.lastText().toStdString();
+    EXPECT_EQ(stored(id, "Date of Birth").toDate(), QDate(2026, 3, 1));
+    EXPECT_TRUE(stored(id, "Date of Death").isNull());
+    EXPECT_EQ(stored(id, "Dead").toString(), "N");
+    EXPECT_EQ(stored(id, "Birth Weight").toDouble(), 505.0);
+    EXPECT_EQ(stored(id, "Birth Weight Units").toString(), "lbs");
+    EXPECT_EQ(m_messages.errors(), (QStringList{"\"3/1/2o26\" is not a valid date for the field \"Date of Birth\".",
+                                                "\"5o5\" is not a valid number for the field \"Birth Weight\"."}));
+}
+
 TEST_F(VitalStatsTest, DamAndSireListsOfferTheEligibleAnimals)
 {
     const QDate today = QDate::currentDate();

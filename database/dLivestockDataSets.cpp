@@ -583,6 +583,7 @@ QList<DataSetDecl> buildLivestockDataSets()
     l << caseInsensitive(withFields(withEvents(detail(table("tblExpenses", HerdDatabaseName, "Expenses.db", 0)),
                                                {{E::BeforeInsert, medBeforeInsert},
                                                 {E::AfterInsert, "tblExpensesAfterInsert"},
+                                                {E::BeforePost, "tblExpensesBeforePost"},
                                                 {E::OnPostError, kPostError}}),
                                     expensesFields()));
 
@@ -590,7 +591,9 @@ QList<DataSetDecl> buildLivestockDataSets()
                                {{E::AfterInsert, "tblTempTestRecordsAfterInsert"}, {E::OnPostError, kPostError}}),
                     tempTestRecordsFields());
     l << withFields(withEvents(table("tblTempExpenses", LocalDatabaseName, "TempExpenses.DB", 2),
-                               {{E::AfterInsert, "tblTempExpensesAfterInsert"}, {E::OnPostError, kPostError}}),
+                               {{E::AfterInsert, "tblTempExpensesAfterInsert"},
+                                {E::BeforePost, "tblExpensesBeforePost"},
+                                {E::OnPostError, kPostError}}),
                     expensesFields(false));
 
     l << withFields(withEvents(indexFields(table("tblTestRecordsDest", HerdDatabaseName, "TestRecords.DB", 2),

@@ -5,6 +5,7 @@
 #include "database/dLivestock.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
+#include "database/pInputRules.h"
 #include "database/pLivestockScreenHooks.h"
 #include "database/pVRKCommon.h"
 
@@ -89,6 +90,7 @@ void bindLivestockNavigators()
 struct ParentRow {
     QString sex;
     QString tagNo;
+    QDate birth;
 };
 
 // Read with a plain statement, not a query dataset: a query keeps its rows in a temporary
@@ -97,13 +99,13 @@ struct ParentRow {
 std::optional<ParentRow> readAnimal(const QString& databaseName, const QString& animalID)
 {
     try {
-        Statement st(
-            RequireDatabase(databaseName, QStringLiteral("LivestockData.DB")),
-            QStringLiteral("SELECT \"Sex\", \"Tag No\" FROM \"LivestockData\" WHERE \"Animal ID\" = ? LIMIT 1"));
+        Statement st(RequireDatabase(databaseName, QStringLiteral("LivestockData.DB")),
+                     QStringLiteral("SELECT \"Sex\", \"Tag No\", \"Date of Birth\" FROM \"LivestockData\" "
+                                    "WHERE \"Animal ID\" = ? LIMIT 1"));
         st.bind(1, animalID.trimmed());
         if (!st.step())
             return std::nullopt;
-        return ParentRow{st.text(0).trimmed(), st.text(1)};
+        return ParentRow{st.text(0).trimmed(), st.text(1), st.value(2).toDate()};
     } catch (...) {
         Platform::loggedQuietly("readAnimal", "the parent is taken as not found");
         return std::nullopt;
@@ -129,6 +131,12 @@ void checkAnimalInput(const DataSet& ds)
     if (birth.isValid() && death.isValid() && death < birth)
         refuse(QStringLiteral("The Date of Death cannot be earlier than the Date of Birth.\r\n"
                               "Please correct either date and save again."));
+    const QDate weaning = ds.fieldByName(QStringLiteral("Weaning Date")).asDate();
+    if (birth.isValid() && weaning.isValid() && weaning < birth
+        && (changedNow(ds, QStringLiteral("Weaning Date")) || changedNow(ds, QStringLiteral("Date of Birth"))))
+        refuse(QStringLiteral("The Weaning Date cannot be earlier than the Date of Birth.\r\n"
+                              "Please correct either date and save again."));
+    RefuseNegativeAmounts(ds);
 
     const QString id = ds.fieldByName(kAnimalID).asString().trimmed();
     const QString dam = ds.fieldByName(QStringLiteral("Dam ID")).asString().trimmed();
@@ -153,6 +161,24 @@ void checkAnimalInput(const DataSet& ds)
             refuse(QStringLiteral("The selected sire (Tag No \"%1\") is a female.\r\n"
                                   "Please select a male as the sire.")
                        .arg(parent->tagNo));
+    }
+
+    // A parent born after its calf: the dam's age at calving would count backwards in the
+    // adjusted weights. Judged when the parent or the calf's birth date changes now.
+    const struct {
+        const QString& id;
+        const char* idField;
+        const char* name;
+    } parents[] = {{dam, "Dam ID", "dam"}, {sire, "Sire ID", "sire"}};
+    for (const auto& p : parents) {
+        if (!birth.isValid() || noParent(p.id)
+            || !(changedNow(ds, QString::fromLatin1(p.idField)) || changedNow(ds, QStringLiteral("Date of Birth"))))
+            continue;
+        const auto parent = readAnimal(ds.databaseName(), p.id);
+        if (parent && parent->birth.isValid() && parent->birth > birth)
+            refuse(QStringLiteral("The selected %1 (Tag No \"%2\") was born on %3, after this animal's Date of "
+                                  "Birth (%4).\r\nPlease select a different %1 or correct the Date of Birth.")
+                       .arg(QString::fromLatin1(p.name), parent->tagNo, DateToText(parent->birth), DateToText(birth)));
     }
 }
 
@@ -445,6 +471,7 @@ void postError(TDM_Livestock& m, DataSet& ds, const StoreError& e, DataSet::Erro
 
 void tempPurchasingSellingBeforePost(DataSet& ds)
 {
+    RefuseNegativeAmounts(ds);
     bool failed = false;
     try {
         if (!isBlank(ds, QStringLiteral("Date Purchased")))

@@ -7,6 +7,7 @@
 #include "database/pAnimalRules.h"
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
+#include "database/pInputRules.h"
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Failure.h"
@@ -121,6 +122,8 @@ void rateOfGainBeforePost(TDM_Livestock& m, DataSet& ds)
             QStringLiteral("Please enter the date weighed or a weight description for this weight."));
         abortSilently();
     }
+    // A weighing dated before the birth date stays allowed (its days from birth are -1).
+    RefuseNegativeAmounts(ds);
     ds.fieldByName(QStringLiteral("Weight_Units")).setValue(weighingUnits(animals));
     const auto days = WeighingDaysFromBirth(animals.fieldByName(QStringLiteral("Date of Birth")).asDate(),
                                             ds.fieldByName(QStringLiteral("Date_Weighed")).asDate());
@@ -265,6 +268,7 @@ void feedBeforePost(DataSet& ds)
         Platform::messages().showWarning(QStringLiteral("The End Date cannot be before the Start Date."));
         abortSilently();
     }
+    RefuseNegativeAmounts(ds);
     CalculateDaysFed(&ds);
     CalculateFeedCosts(&ds);
 }
@@ -532,10 +536,15 @@ void BindDetailRules(TDM_Livestock& module)
     }
     module.bindHandler(QStringLiteral("tblEPDComparisonsAfterInsert"), [](DataSet& d) { comparisonsAfterInsert(d); });
 
-    module.bindHandler(QStringLiteral("tblMedicalRecordsBeforePost"), [](DataSet& d) { CalculateTotalCost(&d); });
+    module.bindHandler(QStringLiteral("tblMedicalRecordsBeforePost"), [](DataSet& d) {
+        RefuseNegativeAmounts(d);
+        CalculateTotalCost(&d);
+    });
     module.bindHandler(QStringLiteral("tblFeedRecordsBeforePost"), [](DataSet& d) { feedBeforePost(d); });
     module.bindHandler(QStringLiteral("tblTempFeedRecordsBeforePost"), [](DataSet& d) { feedBeforePost(d); });
-    module.bindHandler(QStringLiteral("tblCarcassRecordsBeforePost"), [](DataSet&) {
+    module.bindHandler(QStringLiteral("tblExpensesBeforePost"), [](DataSet& d) { RefuseNegativeAmounts(d); });
+    module.bindHandler(QStringLiteral("tblCarcassRecordsBeforePost"), [](DataSet& d) {
+        RefuseNegativeAmounts(d);
         const CalculationHooks& c = Calculations();
         if (c.CalculatePercentYield)
             c.CalculatePercentYield();

@@ -244,7 +244,11 @@ TEST_F(AnimalPosting, BadInputIsRefusedAndTheRecordKeptAsTyped)
 {
     const QString bull = addAnimal("B1", {{"Sex", "B"}});
     const QString cow = addAnimal("C1", {{"Sex", "F"}});
+    const QString youngCow =
+        addAnimal("C2", {{"Sex", "F"}, {"Date of Birth", QDate(2010, 4, 2)}, {"Show In Lists", "N"}});
+    const QString youngBull = addAnimal("B2", {{"Sex", "B"}, {"Date of Birth", QDate(2010, 4, 2)}});
     const qint64 rowsBefore = count("LivestockData");
+    const QDate born(2006, 3, 1);
 
     struct Case {
         const char* tag;
@@ -266,6 +270,32 @@ TEST_F(AnimalPosting, BadInputIsRefusedAndTheRecordKeptAsTyped)
          false,
          "The selected sire (Tag No \"C1\") is a female.\r\nPlease select a male as the sire."},
         {"its own sire", {}, true, "An animal cannot be its own sire.\r\nPlease select a different sire."},
+        {"a dam born after the calf",
+         {{"Date of Birth", born}, {"Dam ID", youngCow}},
+         false,
+         "The selected dam (Tag No \"C2\") was born on 4/2/2010, after this animal's Date of Birth (3/1/2006).\r\n"
+         "Please select a different dam or correct the Date of Birth."},
+        {"a sire born after the calf",
+         {{"Date of Birth", born}, {"Sire ID", youngBull}},
+         false,
+         "The selected sire (Tag No \"B2\") was born on 4/2/2010, after this animal's Date of Birth (3/1/2006).\r\n"
+         "Please select a different sire or correct the Date of Birth."},
+        {"weaned before birth",
+         {{"Date of Birth", born}, {"Weaning Date", born.addDays(-1)}},
+         false,
+         "The Weaning Date cannot be earlier than the Date of Birth.\r\nPlease correct either date and save again."},
+        {"a negative birth weight",
+         {{"Birth Weight", -70.0}},
+         false,
+         "The \"Birth Weight\" field cannot be negative.\r\nPlease correct it and save again."},
+        {"a negative yearling weight",
+         {{"Yearling Weight", -1.0}},
+         false,
+         "The \"Yearling Weight\" field cannot be negative.\r\nPlease correct it and save again."},
+        {"a negative selling price",
+         {{"Selling Price", -900.0}},
+         false,
+         "The \"Selling Price\" field cannot be negative.\r\nPlease correct it and save again."},
     };
     for (const Case& c : cases) {
         m_messages.clear();

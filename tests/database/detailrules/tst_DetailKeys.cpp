@@ -101,6 +101,58 @@ TEST_F(DetailKeys, FeedAndMedicalCosts)
     EXPECT_TRUE(DM_Livestock->tblMedicalRecords->fieldByName("Total_Cost").isNull());
 }
 
+// A negative weight, price or amount is refused naming the field, on every table that takes
+// one (the Quick Entry wizard's temporary rows included), the row kept as typed; a weighing
+// dated before the birth date is still taken, with -1 days from birth.
+TEST_F(DetailKeys, NegativeWeightsPricesAndAmountsAreRefusedNamingTheField)
+{
+    addAnimal("A1", {{"Date of Birth", QDate(2024, 5, 10)}});
+    ASSERT_TRUE(DM_Livestock->SetTempTablesActive(true)) << m_messages.errors().join("\n").toStdString();
+    struct Case {
+        ts::Table* table;
+        const char* field;
+        const char* label;
+    };
+    const Case cases[] = {
+        {DM_Livestock->tblRateOfGain, "Weight", "Weight"},
+        {DM_Livestock->tblMedicalRecords, "Amount", "Amount"},
+        {DM_Livestock->tblMedicalRecords, "Unit_Cost", "Unit Cost"},
+        {DM_Livestock->tblTempMedicalRecords, "Amount", "Amount"},
+        {DM_Livestock->tblFeedRecords, "Amount Per Day", "Amount Per Day"},
+        {DM_Livestock->tblTempFeedRecords, "Unit Price", "Unit Price e.g. $/lb"},
+        {DM_Livestock->tblExpenses, "Amount", "Amount ($)"},
+        {DM_Livestock->tblTempExpenses, "Amount", "Amount"},
+        {DM_Livestock->tblTempPurchasingSellingData, "Selling Weight", "Selling Weight"},
+        {DM_Livestock->tblTempPurchasingSellingData, "Purchase Price", "Purchase Price"},
+        {DM_Livestock->tblCarcassRecords, "Price Per Unit", "Price Per Unit"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.field);
+        m_messages.clear();
+        ts::Table& t = *c.table;
+        if (!t.isActive())
+            t.open();
+        t.append();
+        if (t.findField("Date_Weighed"))
+            t.fieldByName("Date_Weighed").setValue(QDate(2024, 6, 1));
+        t.fieldByName(c.field).setValue(-5.0);
+        EXPECT_THROW(t.post(), ts::Abort);
+        EXPECT_EQ(
+            m_messages.texts(Platform::MessageKind::Warning),
+            QStringList{QStringLiteral("The \"%1\" field cannot be negative.\r\nPlease correct it and save again.")
+                            .arg(c.label)});
+        EXPECT_EQ(t.state(), ts::DataSet::State::Insert);
+        EXPECT_EQ(t.fieldByName(c.field).asFloat(), -5.0);
+        t.cancel();
+    }
+
+    m_messages.clear();
+    ts::Table& weighings = *DM_Livestock->tblRateOfGain;
+    addRow(weighings, "Rate Of Gain ID", {{"Date_Weighed", QDate(2024, 5, 8)}, {"Weight", 0.0}});
+    EXPECT_EQ(weighings.fieldByName("Days_From_Birth").asInteger(), -1);
+    EXPECT_TRUE(m_messages.texts(Platform::MessageKind::Warning).isEmpty());
+}
+
 TEST(DetailMoney, HalvesGoToEven)
 {
     EXPECT_DOUBLE_EQ(RoundMoney(0.00005), 0.0);

@@ -290,6 +290,42 @@ TEST_F(VitalStatsTest, ADamChosenFillsTheKeyAndAnEmptySireFromHerLatestBreeding)
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
 }
 
+// A dam born after the calf, chosen from the list or typed in full, is refused when the
+// calf is saved, naming her and both dates; the calf stays in edit with her as typed.
+TEST_F(VitalStatsTest, ADamBornAfterTheCalfIsRefusedAndTheCalfKeptAsTyped)
+{
+    addAnimal("Young cow", {{"Sex", "F"}, {"Date of Birth", QDate(2020, 4, 2)}});
+    const QString calf = addAnimal("Calf", {{"Date of Birth", QDate(2019, 3, 1)}});
+    open();
+    ASSERT_TRUE(animals().locate("Animal ID", calf));
+    auto* dam = find<DBLookupCombo>("dblcDamID");
+    const QString refusal = "The selected dam (Tag No \"Young cow\") was born on 4/2/2020, after this animal's "
+                            "Date of Birth (3/1/2019).\r\nPlease select a different dam or correct the Date of Birth.";
+    const auto choose = [&](bool fromList) {
+        focusOn(lineOf(dam));
+        if (fromList) {
+            ASSERT_TRUE(dam->showDropDown());
+            ASSERT_TRUE(dam->chooseRow(rowOfTag(dam, "Young cow")));
+        } else {
+            lineOf(dam)->selectAll();
+            QTest::keyClicks(lineOf(dam), "Young cow");
+            dam->closeDropDown(false);
+            focusOn(find("dbeName"));
+        }
+    };
+    for (const bool fromList : {true, false}) {
+        SCOPED_TRACE(fromList ? "chosen from the list" : "typed");
+        m_messages.clear();
+        choose(fromList);
+        find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+        EXPECT_EQ(m_messages.texts(Platform::MessageKind::Warning), QStringList{refusal});
+        EXPECT_TRUE(animals().isEditing());
+        EXPECT_EQ(lineOf(dam)->text(), "Young cow");
+        EXPECT_EQ(stored(calf, "Dam ID").toString(), "-1");
+        animals().cancel();
+    }
+}
+
 TEST_F(VitalStatsTest, ADamOutsideTheHerdKeepsHerTagWithoutAKeyAndAClearedDamLosesBoth)
 {
     const QString cow = addAnimal("Cow", {{"Sex", "F"}});

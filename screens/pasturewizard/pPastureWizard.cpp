@@ -1,6 +1,7 @@
 #include "screens/pasturewizard/pPastureWizard.h"
 
 #include "database/FieldNames.h"
+#include "database/pCommon.h"
 #include "database/pPastureRules.h"
 #include "database/pRecordKeys.h"
 
@@ -13,6 +14,7 @@
 #include <QJsonDocument>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace ts = Platform::TableStore;
@@ -114,6 +116,52 @@ QString staysDatedBy(const QString& field)
                           "AND +ap.\"Pasture Records ID\" = ?1 COLLATE NOCASE AND ap.\"Date Moved Out\" IS NULL)");
 }
 
+// A selected animal's stay in a record that a stay dated by the run would overlap: the days
+// of both would be counted. Bound as ?1 the record, ?2 the animals, ?3 the date.
+struct OverlappedStay {
+    QString tagNo;
+    QDate in, out;
+};
+
+std::optional<OverlappedStay> firstOverlappedStay(ts::Database& db, const QString& sql, const QVariantList& params)
+{
+    ts::Statement st(db, sql);
+    st.bindAll(params);
+    if (!st.step())
+        return std::nullopt;
+    return OverlappedStay{st.text(0), st.value(1).toDate(), st.value(2).toDate()};
+}
+
+// The stays of an animal in one record never overlap: a new stay from the date on (Add,
+// Relocate) must begin when each other stay has ended; a moved-in date (Move In) must
+// neither fall inside another stay nor take the current stay over one.
+void refuseOverlappingStays(ts::Database& db, const QString& pastureRecordsID, const QString& animals,
+                            const QDate& date, bool newStays)
+{
+    const QString tagOf = QStringLiteral("(SELECT a.\"Tag No\" FROM \"LivestockData\" a "
+                                         "WHERE a.\"Animal ID\" = other.\"Animal ID\" COLLATE NOCASE LIMIT 1)");
+    const QString endsAfterDate =
+        QStringLiteral("other.\"Date Moved In\" IS NOT NULL AND (other.\"Date Moved Out\" IS NULL "
+                       "OR other.\"Date Moved Out\" > ?3)");
+    const QString sql =
+        newStays
+            ? QStringLiteral("SELECT %1, other.\"Date Moved In\", other.\"Date Moved Out\" FROM json_each(?2) "
+                             "Selected CROSS JOIN \"AnimalsPastured\" other WHERE other.\"Animal ID\" = "
+                             "Selected.value COLLATE NOCASE AND +other.\"Pasture Records ID\" = ?1 COLLATE NOCASE "
+                             "AND %2 ORDER BY Selected.key LIMIT 1")
+                  .arg(tagOf, endsAfterDate)
+            : QStringLiteral("SELECT %1, other.\"Date Moved In\", other.\"Date Moved Out\" FROM \"AnimalsPastured\" "
+                             "cur JOIN \"AnimalsPastured\" other ON other.\"Animal ID\" = cur.\"Animal ID\" "
+                             "COLLATE NOCASE AND other.\"Pasture Records ID\" = cur.\"Pasture Records ID\" "
+                             "COLLATE NOCASE AND other.\"Animals Pastured ID\" <> cur.\"Animals Pastured ID\" "
+                             "WHERE cur.\"Animals Pastured ID\" IN (%3) AND %2 AND (cur.\"Date Moved Out\" IS "
+                             "NULL OR other.\"Date Moved In\" < cur.\"Date Moved Out\") LIMIT 1")
+                  .arg(tagOf, endsAfterDate, kCurrentStays);
+    const auto stay = firstOverlappedStay(db, sql, {pastureRecordsID, animals, date});
+    if (stay)
+        throw StepFailed{PastureStayOverlapText(stay->tagNo, stay->in, stay->out), true, true};
+}
+
 // One stay of the animal, with its key, in the record and moved in on the date the
 // statement was given once for the whole list.
 void AddAnimalToPasture(ts::Statement& insertStay, const QString& stayID, const QString& animalID)
@@ -130,6 +178,7 @@ void AddSelectedAnimalsToPasture(ts::Database& db, const PastureEditRun& run, co
 {
     if (run.animalIDs.isEmpty())
         return;
+    refuseOverlappingStays(db, pastureRecordsID, animalsAsJson(run.animalIDs), run.date, true);
     const auto first = TakeIDs(db, run.keyPrefix, run.animalIDs.size(), QStringLiteral("AnimalsPastured.DB"),
                                QStringLiteral("Animals Pastured ID"));
     if (run.keyPrefix.isEmpty() || !first)
@@ -167,7 +216,11 @@ bool UpdateSelectedAnimalsDate(ts::Database& db, const QString& pastureRecordsID
 // write, so nothing is changed.
 void SetSelectedAnimalsDate(ts::Database& db, const PastureEditRun& run, const QString& field)
 {
-    if (UpdateSelectedAnimalsDate(db, run.currentID, field, animalsAsJson(run.animalIDs), run.date))
+    const QString animals = animalsAsJson(run.animalIDs);
+    // Before the dates are written: the new date changes which stay is an animal's current one.
+    if (field == kMovedIn)
+        refuseOverlappingStays(db, run.currentID, animals, run.date, false);
+    if (UpdateSelectedAnimalsDate(db, run.currentID, field, animals, run.date))
         throw StepFailed{field == kMovedIn ? kInAfterOut : kOutBeforeIn, true, true};
 }
 
@@ -417,4 +470,15 @@ QStringList PastureWizardSelectedColumns()
     return {QStringLiteral("Tag No"),     QStringLiteral("Sex"),           QStringLiteral("Current Pasture"),
             QStringLiteral("Group"),      QStringLiteral("Date of Birth"), QStringLiteral("Colour"),
             QStringLiteral("Tag Colour"), QStringLiteral("Breed"),         QStringLiteral("Name")};
+}
+
+QString PastureStayOverlapText(const QString& tagNo, const QDate& movedIn, const QDate& movedOut)
+{
+    const QString stay = movedOut.isValid()
+                             ? QStringLiteral("from %1 to %2").arg(DateToText(movedIn), DateToText(movedOut))
+                             : QStringLiteral("from %1, not moved out yet").arg(DateToText(movedIn));
+    return QStringLiteral("The animal with Tag No \"%1\" already has a stay in this pasture %2: the date selected "
+                          "would count those days twice.\nNothing was changed: select another date or remove that "
+                          "animal from the Selected list.")
+        .arg(tagNo, stay);
 }

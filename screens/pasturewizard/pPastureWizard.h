@@ -44,9 +44,14 @@ struct PastureEditOutcome {
 // pasture and season, else made) moved in on the date, and the date as move-out on their
 // open stays in the current record. Then the dates of the records written and, but after
 // an Add, the days pastured of the current record's stays. A move-out before the move-in
-// (or the reverse) on a stay the date goes on refuses the whole run; so does a relocation
-// onto the current record. Values are bound.
+// (or the reverse) on a stay the date goes on refuses the whole run; so does a date that
+// would make two stays of an animal in one record overlap, and a relocation onto the
+// current record. Values are bound.
 PastureEditOutcome ApplyPastureEdit(Platform::TableStore::Database& herd, const PastureEditRun& run);
+
+// The refusal of a date that would make a selected animal's stays in one pasture record
+// overlap (Add, Move In, Relocate), naming the stay it would overlap.
+QString PastureStayOverlapText(const QString& tagNo, const QDate& movedIn, const QDate& movedOut);
 
 // Whether the Available list of an option holds only the animals still in the current
 // pasture (Move Out, Relocate) rather than every animal with a stay in it.

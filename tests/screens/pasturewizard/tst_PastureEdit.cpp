@@ -43,6 +43,60 @@ TEST_F(PastureEdit, MoveInChangesTheOpenStayOfAnAnimalThatCameBack)
     EXPECT_EQ(record("North"), "North:04-01>04-30:29");
 }
 
+// An animal's stays in one record never overlap (their days would be counted twice): Add,
+// Move In and Relocate refuse a date that would, naming the stay, and write nothing. A stay
+// may begin on the day the other ended.
+TEST_F(PastureEdit, AStayNeverOverlapsAnotherOfTheSameAnimalInTheRecord)
+{
+    const QString south = QStringLiteral("000100000000902");
+    run("INSERT INTO \"PastureRecords\" (\"Pasture Records ID\", \"Pasture\") VALUES (?, 'South')", {south});
+    stay(north, 1, QDate(2004, 5, 1), QDate(2004, 6, 1)); // C1 has left
+    stay(north, 2, QDate(2004, 4, 1), QDate(2004, 4, 10));
+    stay(north, 2, QDate(2004, 4, 20)); // C2 left and came back
+    stay(north, 3, QDate(2004, 5, 1));
+    stay(south, 3, QDate(2004, 3, 1), QDate(2004, 6, 1));
+    const QString tail =
+        QStringLiteral(": the date selected would count those days twice.\nNothing was changed: select another date or "
+                       "remove that animal from the Selected list.");
+    const struct {
+        const char* tag;
+        PastureEditRun run;
+        const char* stay;
+    } refused[] = {
+        {"add inside a stay", edit(Option::Add, {1}, QDate(2004, 5, 15)),
+         "C1\" already has a stay in this "
+         "pasture from 5/1/2004 to 6/1/2004"},
+        {"add before a stay", edit(Option::Add, {4, 1}, QDate(2004, 4, 15)),
+         "C1\" already has a stay in this "
+         "pasture from 5/1/2004 to 6/1/2004"},
+        {"move in inside the earlier stay", edit(Option::MoveIn, {2}, QDate(2004, 4, 5)),
+         "C2\" already has a stay in this pasture from 4/1/2004 to 4/10/2004"},
+        {"move in over the earlier stay", edit(Option::MoveIn, {2}, QDate(2004, 3, 1)),
+         "C2\" already has a stay in this pasture from 4/1/2004 to 4/10/2004"},
+        {"relocate into a stay", edit(Option::Relocate, {3}, QDate(2004, 5, 20), "South"),
+         "C3\" already has a stay in this pasture from 3/1/2004 to 6/1/2004"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.tag);
+        const PastureEditOutcome out = apply(c.run);
+        EXPECT_FALSE(out.done);
+        EXPECT_TRUE(out.keepOpen);
+        EXPECT_TRUE(out.information);
+        EXPECT_EQ(out.message, QStringLiteral("The animal with Tag No \"") + QString::fromLatin1(c.stay) + tail);
+        EXPECT_EQ(staysOf(1), QStringList{"North:05-01>06-01:"});
+        EXPECT_EQ(staysOf(2), (QStringList{"North:04-01>04-10:", "North:04-20>:"}));
+        EXPECT_EQ(staysOf(3), (QStringList{"North:05-01>:", "South:03-01>06-01:"}));
+        EXPECT_EQ(staysOf(4), QStringList{});
+    }
+
+    PastureEditOutcome out = apply(edit(Option::Add, {1}, QDate(2004, 6, 1)));
+    EXPECT_TRUE(out.done) << out.message.toStdString();
+    EXPECT_EQ(staysOf(1), (QStringList{"North:05-01>06-01:", "North:06-01>:"}));
+    out = apply(edit(Option::MoveIn, {2}, QDate(2004, 4, 10)));
+    EXPECT_TRUE(out.done) << out.message.toStdString();
+    EXPECT_EQ(staysOf(2), (QStringList{"North:04-01>04-10:9", "North:04-10>:"}));
+}
+
 // Each run's stays, their days and the dates of the records it touched come in its one
 // commit: nothing is left for a later write.
 TEST_F(PastureEdit, EveryRunWritesTheRecordsDatesAndDaysWithItsStays)

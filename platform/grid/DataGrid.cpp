@@ -114,10 +114,14 @@ DataGrid::~DataGrid()
 
 void DataGrid::setSource(GridRowSource* source)
 {
-    if (GridRowSource* old = m_model->source())
+    if (GridRowSource* old = m_model->source()) {
         disconnect(old, nullptr, this, nullptr);
+        if (old != source)
+            old->setDropsUntouchedNewRows(false);
+    }
     m_model->setSource(source);
     if (source) {
+        source->setDropsUntouchedNewRows(isEditable());
         connect(source, &GridRowSource::rowInserted, this, &DataGrid::onSourceRowInserted);
         connect(source, &GridRowSource::currentRowChanged, this, &DataGrid::onSourceCurrentChanged);
         connect(source, &GridRowSource::updatesSuspendedChanged, this, [this](bool suspended) {
@@ -503,6 +507,9 @@ void DataGrid::setPreviewFieldName(const QString& fieldName)
 void DataGrid::setEditable(bool on)
 {
     m_model->setEditable(on);
+    // A row typed into the grid is stored; one left blank is not.
+    if (GridRowSource* src = source())
+        src->setDropsUntouchedNewRows(on);
     m_view->setEditTriggers(on ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                      | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                                : QAbstractItemView::NoEditTriggers);

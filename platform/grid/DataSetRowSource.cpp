@@ -17,12 +17,23 @@ DataSetRowSource::DataSetRowSource(DataSet* dataSet, QObject* parent) : GridRowS
     setDataSet(dataSet);
 }
 
+DataSetRowSource::~DataSetRowSource()
+{
+    if (m_dataSet && m_dropsUntouchedNewRows)
+        m_dataSet->setDropsUntouchedInserts(false);
+}
+
 void DataSetRowSource::setDataSet(DataSet* dataSet)
 {
-    if (m_dataSet)
+    if (m_dataSet) {
         disconnect(m_dataSet, nullptr, this, nullptr);
+        if (m_dropsUntouchedNewRows)
+            m_dataSet->setDropsUntouchedInserts(false);
+    }
     m_dataSet = dataSet;
     if (m_dataSet) {
+        if (m_dropsUntouchedNewRows)
+            m_dataSet->setDropsUntouchedInserts(true);
         connect(m_dataSet, &DataSet::changed, this,
                 [this](DataSet::Change what, int row) { onChanged(int(what), row); });
         connect(m_dataSet, &QObject::destroyed, this, [this] { emit rowsReset(); });
@@ -197,6 +208,13 @@ bool DataSetRowSource::setValue(int row, int field, const QVariant& value)
 bool DataSetRowSource::canEdit() const
 {
     return m_dataSet && m_dataSet->isActive() && !m_dataSet->isReadOnly();
+}
+
+void DataSetRowSource::setDropsUntouchedNewRows(bool on)
+{
+    if (m_dataSet && on != m_dropsUntouchedNewRows)
+        m_dataSet->setDropsUntouchedInserts(on);
+    m_dropsUntouchedNewRows = on;
 }
 
 int DataSetRowSource::currentRow() const

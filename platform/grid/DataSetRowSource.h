@@ -21,6 +21,7 @@ class DataSetRowSource : public GridRowSource {
     Q_OBJECT
 public:
     explicit DataSetRowSource(TableStore::DataSet* dataSet = nullptr, QObject* parent = nullptr);
+    ~DataSetRowSource() override;
 
     void setDataSet(TableStore::DataSet* dataSet);
     TableStore::DataSet* dataSet() const;
@@ -41,6 +42,8 @@ public:
     // posted when the user leaves the record (or by the screen's Save).
     bool setValue(int row, int field, const QVariant& value) override;
     bool canEdit() const override;
+    // Passed on to the dataset (and taken back from it when the source changes dataset).
+    void setDropsUntouchedNewRows(bool on) override;
     int currentRow() const override;
     void setCurrentRow(int row) override;
     bool updatesSuspended() const override;
@@ -68,6 +71,7 @@ private:
     mutable FailureTally m_cellReads{"DataSetRowSource::value", "the cell shows empty"};
     mutable FailureTally m_columnReads{"DataSetRowSource::fetchValues", "the column is read cell by cell"};
     mutable FailureTally m_rowReads{"DataSetRowSource::rowCount", "the grid shows no rows"};
+    bool m_dropsUntouchedNewRows = false;
     bool m_wasInserting = false;
     int m_insertRow = -1; // where the unposted record shows while inserting
     // Fields a binary value was read from into a snapshot: they show "(binary)" for it.

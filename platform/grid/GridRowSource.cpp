@@ -46,6 +46,8 @@ bool GridRowSource::canEdit() const
     return false;
 }
 
+void GridRowSource::setDropsUntouchedNewRows(bool) {}
+
 bool GridRowSource::updatesSuspended() const
 {
     return false;

@@ -44,6 +44,9 @@ public:
     // Writes a value into a row (editable grids); false when refused.
     virtual bool setValue(int row, int field, const QVariant& value);
     virtual bool canEdit() const;
+    // Set while an editable grid shows the rows: a new row nobody typed into is dropped
+    // where it would be stored.
+    virtual void setDropsUntouchedNewRows(bool on);
 
     // The source's current row; -1 when it has none.
     virtual int currentRow() const = 0;

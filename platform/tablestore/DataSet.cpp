@@ -902,8 +902,23 @@ void DataSet::computeCalcFields()
 
 // --- editing --------------------------------------------------------------------------
 
+bool DataSet::isUntouchedInsert() const
+{
+    return state_ == State::Insert && !insertedBuffer_.empty() && insertedBuffer_ == buffer_;
+}
+
+bool DataSet::droppedUntouchedInsert()
+{
+    if (!dropsUntouchedInserts_ || !isUntouchedInsert())
+        return false;
+    cancel();
+    return true;
+}
+
 void DataSet::checkBrowseMode()
 {
+    if (droppedUntouchedInsert())
+        return;
     if (!isEditing())
         return;
     if (!PendingTextAccepted(this))
@@ -977,7 +992,9 @@ void DataSet::beginInsert(const char* op, bool atEnd)
     std::fill(modified_.begin(), modified_.end(), 0);
     computeCalcFields();
     emitChange(Change::StateChanged, insertPos_);
+    insertedBuffer_.clear();
     fireEvent(afterInsert);
+    insertedBuffer_ = buffer_;
 }
 
 void DataSet::cancel()
@@ -988,6 +1005,7 @@ void DataSet::cancel()
     const bool wasInsert = state_ == State::Insert;
     buffer_.clear();
     modified_.clear();
+    insertedBuffer_.clear();
     insertPos_ = -1;
     state_ = State::Browse;
     computeCalcFields();
@@ -1071,6 +1089,7 @@ void DataSet::doPost()
         insertPos_ = -1;
         buffer_.clear();
         modified_.clear();
+        insertedBuffer_.clear();
         // The new row takes its place among the rows read before, instead of all of them
         // being read again: a post costs the same on a big table as on a small one.
         rowCache_.clear();
@@ -1190,6 +1209,8 @@ void DataSet::keepingWritesTogether(Work&& work)
 
 void DataSet::post()
 {
+    if (droppedUntouchedInsert())
+        return;
     requireActive("post a record");
     if (!isEditing())
         return;

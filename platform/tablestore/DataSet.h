@@ -127,6 +127,13 @@ public:
     void deleteRecord();
     void checkBrowseMode(); // posts a pending edit or insert
     bool isModified() const;
+    // A record being inserted whose fields still hold what the insert gave them (defaults,
+    // the master's values, the after-insert rules): nothing was typed into it.
+    bool isUntouchedInsert() const;
+    // Rows typed into a grid: such a record is dropped (cancelled) where it would be posted,
+    // by post() and by every post-or-cancel of a move, so a new row left blank is never stored.
+    void setDropsUntouchedInserts(bool on) { dropsUntouchedInserts_ = on; }
+    bool dropsUntouchedInserts() const { return dropsUntouchedInserts_; }
 
     // --- fields --------------------------------------------------------------------------
     int fieldCount() const { return static_cast<int>(fields_.size()); }
@@ -345,6 +352,8 @@ private:
     void moveToEnd(bool last);
     void doPost();
     void checkRecord();
+    // Cancels an untouched insert of a dataset that drops them; true when it did.
+    bool droppedUntouchedInsert();
     void beginInsert(const char* op, bool atEnd);
     void writeWithRetries(const ErrorEvent& onError, const std::function<void()>& write, bool needsRecord);
     template <class Work>
@@ -390,6 +399,8 @@ private:
     mutable std::vector<QVariant> current_; // values as stored
     std::vector<QVariant> buffer_;          // edit buffer
     std::vector<char> modified_;
+    std::vector<QVariant> insertedBuffer_; // the record as its insert left it
+    bool dropsUntouchedInserts_ = false;
     int insertPos_ = -1;                            // where an unposted insert shows
     std::vector<std::unique_ptr<Field>> allFields_; // every Field ever made (pointers stay valid)
     std::vector<Field*> fields_;                    // active fields: data columns, then lookups/calculated

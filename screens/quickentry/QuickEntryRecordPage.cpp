@@ -85,8 +85,7 @@ const std::vector<QuickEntryRecordPageInfo>& QuickEntryRecordPages()
          {{"Medicine", medicineList, "Medicine", "Medicine"}},
          {{"sbMedicineList", "", "Edit the Medicine list", "MedicineList.DB"}},
          instructions("Add the appropriate medical records below.",
-                      "This means that the amount entered is for each animal."),
-         false},
+                      "This means that the amount entered is for each animal.")},
         {QuickEntryKind::Feed,
          "tbshtFeedRecords",
          "dxDBGridFeedRec",
@@ -112,8 +111,7 @@ const std::vector<QuickEntryRecordPageInfo>& QuickEntryRecordPages()
          {{"Type of Feed", feedList, "Type of Feed", "Type of Feed"}},
          {{"sbFeedList", "", "Edit the Type of Feed list", "TypeOfFeedList.DB"}},
          instructions("Add the appropriate feed records below.",
-                      "This means that the amount and costs entered is for each animal."),
-         false},
+                      "This means that the amount and costs entered is for each animal.")},
         {QuickEntryKind::Test,
          "tbshtTestRecords",
          "dxDBGridTestRec",
@@ -137,8 +135,7 @@ const std::vector<QuickEntryRecordPageInfo>& QuickEntryRecordPages()
           {"Test Result", testResultsList, "Test Result", "Test Results"}},
          {{"sbTestDescriptionsList", "TD", "Edit the Test Descriptions list", "TestDescriptionsList.DB"},
           {"sbTestResultsList", "TR", "Edit the Test Results list", "TestResultsList.DB"}},
-         instructions("Add the appropriate test records below.", nullptr),
-         true},
+         instructions("Add the appropriate test records below.", nullptr)},
         {QuickEntryKind::Expense,
          "tbshtExpenses",
          "dxDBGridExpenses",
@@ -155,8 +152,7 @@ const std::vector<QuickEntryRecordPageInfo>& QuickEntryRecordPages()
          {{"Date", "", false, {}}, {"Description of Expense", "", false, {}}, {"Amount", "", false, {}}},
          {{"Description of Expense", expensesList, "Description of Expense", "Expense Descriptions"}},
          {{"sbExpenseList", "", "Edit the Expense Descriptions list", "ExpensesList.DB"}},
-         instructions("Add the appropriate expenses below.", "This means that the amount entered is for each animal."),
-         true},
+         instructions("Add the appropriate expenses below.", "This means that the amount entered is for each animal.")},
     };
     return pages;
 }
@@ -349,8 +345,8 @@ void QuickEntryRecordPage::newRecord()
             m_temp->open();
         ui->dxDBGridRecords->finishCellEditing();
         m_temp->append();
-        if (m_info.focusGridAfterNew)
-            SetFocusSafely(ui->dxDBGridRecords);
+        // Typing goes at once into the new row's first cell that takes it.
+        SetFocusSafely(ui->dxDBGridRecords);
     });
 }
 

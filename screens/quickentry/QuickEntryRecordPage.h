@@ -66,7 +66,6 @@ struct QuickEntryRecordPageInfo {
     std::vector<RecordLookupColumn> lookups;
     std::vector<RecordListButton> listButtons;
     QStringList instructions;
-    bool focusGridAfterNew;
 };
 
 // The rows of the medical, feed, test and expense pages, in that order.

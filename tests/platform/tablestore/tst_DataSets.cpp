@@ -242,6 +242,61 @@ TEST_F(HerdFixture, MasterDetailFollowsTheMaster)
     EXPECT_EQ(med->recordCount(), 2);
 }
 
+// Rows typed into a grid: a new row that still holds only what its insert gave it (the
+// master's key, the key of the after-insert rule) is dropped wherever it would be stored;
+// anything typed into it keeps it. Other datasets keep storing such rows.
+TEST_F(HerdFixture, AnUntouchedNewRowOfAGridIsDroppedWhereItWouldBeStored)
+{
+    struct Case {
+        const char* tag;
+        bool drops;
+        const char* typed; // nullptr: nothing; "": typed, then erased
+        void (*leave)(DataSet& animals, DataSet& med);
+        int added;
+    };
+    const auto post = [](DataSet&, DataSet& med) { med.post(); };
+    const auto newAgain = [](DataSet&, DataSet& med) {
+        med.append();
+        med.cancel();
+    };
+    const auto otherAnimal = [](DataSet& animals, DataSet&) {
+        animals.next();
+        animals.prior();
+    };
+    const Case cases[] = {
+        {"saved", true, nullptr, post, 0},
+        {"New again", true, nullptr, newAgain, 0},
+        {"another animal", true, nullptr, otherAnimal, 0},
+        {"typed, then erased", true, "", post, 0},
+        {"typed", true, "Ivomec", post, 1},
+        {"typed, New again", true, "Ivomec", newAgain, 1},
+        {"no grid: saved", false, nullptr, post, 1},
+    };
+    int key = 10;
+    for (const Case& c : cases) {
+        auto [animals, med] = animalsWithTheirMedicine();
+        med->setDropsUntouchedInserts(c.drops);
+        med->afterInsert = [&key](DataSet& d) {
+            d.setValue(QStringLiteral("Medical Record ID"), QStringLiteral("M%1").arg(++key));
+        };
+        const int before = med->recordCount();
+        med->append();
+        EXPECT_TRUE(med->isUntouchedInsert()) << c.tag;
+        if (c.typed) {
+            med->setValue(QStringLiteral("Medicine"), QStringLiteral("Ivomec"));
+            EXPECT_FALSE(med->isUntouchedInsert()) << c.tag;
+            if (!*c.typed)
+                med->fieldByName(QStringLiteral("Medicine")).clear();
+        }
+        c.leave(*animals, *med);
+        EXPECT_EQ(med->state(), DataSet::State::Browse) << c.tag;
+        EXPECT_EQ(med->recordCount(), before + c.added) << c.tag;
+        EXPECT_EQ(db->scalar(QStringLiteral("SELECT count(*) FROM \"MedicalRecords\"")).toInt(), 3 + c.added) << c.tag;
+        db->execute(
+            QStringLiteral("DELETE FROM \"MedicalRecords\" WHERE \"Medical Record ID\" NOT IN ('M1', 'M2', 'M3')"));
+    }
+}
+
 TEST_F(HerdFixture, RangeHoldsTheRowsOfOneKeyUntilLifted)
 {
     auto animals = table(QStringLiteral("LivestockData.DB"));

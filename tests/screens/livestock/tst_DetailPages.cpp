@@ -72,6 +72,33 @@ protected:
         g->view()->edit(cell);
         return g->view()->indexWidget(cell);
     }
+    // Keys typed where the focus is, as a user types them.
+    void type(const QString& text)
+    {
+        for (const QChar ch : text) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr) << "no focus for " << ch.toLatin1();
+            QTest::keyClick(w, ch.toLatin1());
+        }
+    }
+    void press(Qt::Key key)
+    {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, key);
+    }
+    // Rows of a herd table, read straight from the store.
+    qint64 count(const QString& table, const QString& where = QStringLiteral("1"))
+    {
+        return DM_Livestock->dbLivestock
+            ->scalar(QStringLiteral("SELECT count(*) FROM \"%1\" WHERE %2").arg(table, where))
+            .toLongLong();
+    }
+    static bool focusIn(QWidget* w)
+    {
+        QWidget* f = QApplication::focusWidget();
+        return f && (f == w || w->isAncestorOf(f));
+    }
 };
 
 // Every grid page: the information box when the animal has none of its rows, the question
@@ -840,4 +867,33 @@ TEST_F(DetailPagesTest, AListEditedThroughItsButtonIsOfferedByTheColumnAtOnce)
     auto* next = qobject_cast<Platform::DBLookupCombo*>(editCell(p, "Medicine"));
     ASSERT_TRUE(next);
     EXPECT_TRUE(offers(next, "Penicillin"));
+}
+
+// A new row nothing was typed into is never stored: not by New again, Save, nor by going on to
+// another animal; a row typed into is, New again leaving it.
+TEST_F(DetailPagesTest, ANewRowLeftBlankIsNeverStored)
+{
+    addAnimal("Cow");
+    addAnimal("Calf");
+    show();
+    QApplication::setActiveWindow(m_main.get());
+    TDetailGridPage* p = page("dxDBGridMedRec");
+    ts::DataSet& med = *p->dataSet();
+    const auto click = [this](const char* name) { find<QAbstractButton>(name)->click(); };
+    click("sbNewMedicalRecord");
+    click("sbNewMedicalRecord");
+    click("bitbtnSaveMedicalRecord");
+    EXPECT_EQ(med.state(), ts::DataSet::State::Browse);
+    click("sbNewMedicalRecord");
+    click("rxsbVRKGotoNext");
+    click("rxsbVRKGotoPrev");
+    EXPECT_EQ(count("MedicalRecords"), 0);
+
+    click("sbNewMedicalRecord");
+    type("3/1/2026");
+    click("sbNewMedicalRecord");
+    click("bitbtnSaveMedicalRecord");
+    EXPECT_EQ(count("MedicalRecords"), 1);
+    EXPECT_EQ(count("MedicalRecords", "\"Date Administered\" LIKE '2026-03-01%'"), 1);
+    EXPECT_EQ(med.recordCount(), 1);
 }

@@ -77,6 +77,21 @@ protected:
         click(form, "sbAddAnimals");
         click(form, "bitbtnNext");
     }
+    // Keys typed where the focus is, as a user types them.
+    void type(const QString& text)
+    {
+        for (const QChar ch : text) {
+            QWidget* w = QApplication::focusWidget();
+            ASSERT_NE(w, nullptr) << "no focus for " << ch.toLatin1();
+            QTest::keyClick(w, ch.toLatin1());
+        }
+    }
+    void press(Qt::Key key)
+    {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_NE(w, nullptr);
+        QTest::keyClick(w, key);
+    }
 
     QStringList ids;
 };
@@ -385,4 +400,51 @@ TEST_F(QuickEntryWizard, ThePricePerWeightNamesOnlyAChosenUnit)
     temp->fieldByName("Purchase Weight Units").setValue("Kg");
     EXPECT_EQ(purchase->text(), "per Kg");
     EXPECT_EQ(selling->text(), "per weight unit");
+}
+
+// New, then typing at once: on every record page the keys go into the new row's first cell.
+// A row nothing was typed into is never stored or applied: New again and Save drop it, and
+// Finish applies the typed row alone.
+TEST_F(QuickEntryWizard, TypingAfterNewFillsTheNewRowAndBlankRowsAreNeverApplied)
+{
+    struct Case {
+        QuickEntryKind kind;
+        const char* typed;
+        const char* table;
+        const char* check;
+    };
+    const Case cases[] = {
+        {QuickEntryKind::Medical, "3/1/2026", "MedicalRecords", "\"Date Administered\" LIKE '2026-03-01%'"},
+        {QuickEntryKind::Feed, "Hay", "FeedRecords", "\"Type of Feed\" = 'Hay'"},
+        {QuickEntryKind::Test, "3/1/2026", "TestRecords", "\"Date Tested\" LIKE '2026-03-01%'"},
+        {QuickEntryKind::Expense, "3/1/2026", "Expenses", "\"Date\" LIKE '2026-03-01%'"},
+    };
+    for (const Case& c : cases) {
+        const QuickEntryRecordPageInfo& info = *QuickEntryRecordPageOf(c.kind);
+        SCOPED_TRACE(info.gridName);
+        TfrmQuickEntryWizard* form = open(c.kind);
+        ASSERT_NE(form, nullptr);
+        QApplication::setActiveWindow(form);
+        selectEveryAnimalAndGoOn(form);
+        auto* grid = child<Platform::DataGrid>(form, info.gridName);
+        click(form, info.newButton);
+        ASSERT_EQ(QApplication::focusWidget(), grid->view());
+        EXPECT_EQ(grid->focusedColumn(), grid->firstEditableColumn());
+        type(c.typed);
+        press(Qt::Key_Tab);
+        click(form, info.newButton);
+        click(form, info.newButton);
+        click(form, info.saveButton);
+        ts::Table* temp = QuickEntryTempTable(c.kind);
+        EXPECT_EQ(temp->state(), ts::DataSet::State::Browse);
+        EXPECT_EQ(temp->recordCount(), 1);
+        click(form, info.newButton);
+        m_messages.clear();
+        m_messages.queueAnswer(true);
+        click(form, "bitbtnFinish");
+        EXPECT_EQ(m_messages.lastText(), "Process complete.") << m_messages.errors().join("\n").toStdString();
+        EXPECT_EQ(count(c.table), 3);
+        EXPECT_EQ(count(c.table, c.check), 3);
+        delete frmQuickEntryWizard.data();
+    }
 }

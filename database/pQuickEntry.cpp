@@ -32,23 +32,25 @@ const QuickEntryKindInfo kKinds[] = {
      "LivestockData.DB", "", "Error: cannot open the destination table for the Purchasing and Selling information.",
      "Error: cannot save the Purchasing and Selling information.",
      "Applying the Purchasing and Selling information, please wait...",
-     "Error: cannot copy the current Purchasing/Selling record.", ""},
+     "Error: cannot copy the current Purchasing/Selling record.", "",
+     "You did not enter any Purchasing or Selling information."},
     {QuickEntryKind::Medical, "Quick Entry Wizard: Medical Records", "Add Medical Records", "MedicalRecords.DB",
      "Medical Record ID", "Error: cannot open the destination table for the medical records.",
      "Error: cannot save the medical records.", "Applying medical records, please wait...",
-     "Error: cannot copy the current medical record.", "Error: cannot insert a new medical record."},
+     "Error: cannot copy the current medical record.", "Error: cannot insert a new medical record.",
+     "You did not enter any medical records."},
     {QuickEntryKind::Feed, "Quick Entry Wizard: Feed Records", "Add Feed Records", "FeedRecords.db", "Feed ID",
      "Error: cannot open the destination table for the feed records.", "Error: cannot save the feed records.",
      "Applying feed records, please wait...", "Error: cannot copy the current feed record.",
-     "Error: cannot insert a new feed record."},
+     "Error: cannot insert a new feed record.", "You did not enter any feed records."},
     {QuickEntryKind::Test, "Quick Entry Wizard: Test Records", "Add Test Records", "TestRecords.DB", "Test Record ID",
      "Error: cannot open the destination table for the test records.", "Error: cannot save the test records.",
      "Applying test records, please wait...", "Error: cannot copy the current test record.",
-     "Error: cannot insert a new test record."},
+     "Error: cannot insert a new test record.", "You did not enter any test records."},
     {QuickEntryKind::Expense, "Quick Entry Wizard: Expense Records", "Add Expenses", "Expenses.db", "Expense ID",
      "Error: cannot open the destination table for the expense records.", "Error: cannot save the expense records.",
      "Applying expense records, please wait...", "Error: cannot copy the current expense record.",
-     "Error: cannot insert a new expense record."},
+     "Error: cannot insert a new expense record.", "You did not enter any expense records."},
 };
 
 QString text(const char* s)
@@ -163,6 +165,13 @@ QList<QPair<QString, QVariant>> enteredPurchaseSaleValues(ts::DataSet& temp)
         }
     }
     return out;
+}
+
+// Finish with nothing entered: Yes closes the wizard with nothing applied, No keeps it open.
+bool askExitWithNothingApplied(const QuickEntryKindInfo& info)
+{
+    return Platform::messages().askYesNo(text(info.nothingText)
+                                         + QStringLiteral("\r\nDo you want to exit without applying any data?"));
 }
 
 // Runs one apply of the wizard under the wait cursor and gives the body's result. The
@@ -316,9 +325,7 @@ bool ApplyPurchasingSellingData()
         const QList<QPair<QString, QVariant>> values =
             temp->isEmpty() ? QList<QPair<QString, QVariant>>() : enteredPurchaseSaleValues(*temp);
         if (values.isEmpty())
-            return Platform::messages().askYesNo(
-                QStringLiteral("You did not enter any Purchasing or Selling information.\r\n"
-                               "Do you want to exit without applying any data?"));
+            return askExitWithNothingApplied(info);
 
         const QStringList animals = selectedAnimalIDs();
         const ts::TableDef def = herd.tableDef(QStringLiteral("LivestockData"));
@@ -381,13 +388,20 @@ bool ApplyDetailRecords(QuickEntryKind kind)
                 columns << ts::quoteIdentifier(name);
             }
         }
+        // A record nothing was entered into is no entry: it would give every animal a blank record.
         std::vector<QVariantList> records;
         for (int r = 0; r < temp->recordCount(); ++r) {
             QVariantList values;
-            for (size_t k = 0; k < tempFields.size(); ++k)
+            bool entered = false;
+            for (size_t k = 0; k < tempFields.size(); ++k) {
                 values << fitted(temp->valueAt(r, tempFields[k]), dest.fields[destFields[k]]);
-            records.push_back(values);
+                entered = entered || !blank(values.back());
+            }
+            if (entered)
+                records.push_back(values);
         }
+        if (records.empty())
+            return askExitWithNothingApplied(info);
 
         const QStringList animals = selectedAnimalIDs();
         ProgressForAnimals progress(text(info.progressText), int(animals.size()));

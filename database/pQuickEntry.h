@@ -31,7 +31,8 @@ struct QuickEntryKindInfo {
     const char* saveText;
     const char* progressText;
     const char* copyText;
-    const char* insertText; // a key that cannot be had
+    const char* insertText;  // a key that cannot be had
+    const char* nothingText; // Finish with nothing entered: "You did not enter any ..."
 };
 
 const QuickEntryKindInfo& QuickEntryInfo(QuickEntryKind kind);
@@ -51,7 +52,8 @@ bool ApplyQuickEntries(QuickEntryKind kind);
 // flag is unset. An empty record asks whether to exit without applying.
 bool ApplyPurchasingSellingData();
 // Every temporary record of the kind becomes a new record of every selected animal,
-// animal by animal, in the temporary table's order.
+// animal by animal, in the temporary table's order. A record with nothing entered is
+// skipped; with no other record it asks whether to exit without applying.
 bool ApplyDetailRecords(QuickEntryKind kind);
 // The same for each kind of detail record.
 bool ApplyMedicalRecords();

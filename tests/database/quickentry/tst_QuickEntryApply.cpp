@@ -112,11 +112,40 @@ TEST_F(QuickEntryApply, EachKindWritesItsTable)
     }
 }
 
-TEST_F(QuickEntryApply, AnEmptyTemporaryTableAppliesNothing)
+// Nothing entered, no record or only records left blank: nothing is applied and the question
+// asks whether to exit without applying (Yes closes the wizard, No keeps it open). A blank
+// record beside an entered one is skipped.
+TEST_F(QuickEntryApply, NothingEnteredAppliesNothingAndAsks)
 {
     select({addAnimal("A")});
-    EXPECT_TRUE(ApplyQuickEntries(QuickEntryKind::Test));
-    EXPECT_EQ(count("TestRecords"), 0);
+    struct Case {
+        QuickEntryKind kind;
+        int blankRecords;
+        bool answer;
+        const char* table;
+        const char* said;
+    };
+    const Case cases[] = {
+        {QuickEntryKind::Test, 0, true, "TestRecords", "You did not enter any test records."},
+        {QuickEntryKind::Medical, 2, false, "MedicalRecords", "You did not enter any medical records."},
+        {QuickEntryKind::Feed, 1, true, "FeedRecords", "You did not enter any feed records."},
+        {QuickEntryKind::Expense, 1, false, "Expenses", "You did not enter any expense records."},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.blankRecords; ++i)
+            addTemp(c.kind, {});
+        m_messages.clear();
+        m_messages.queueAnswer(c.answer);
+        EXPECT_EQ(ApplyQuickEntries(c.kind), c.answer) << c.table;
+        EXPECT_EQ(count(c.table), 0) << c.table;
+        EXPECT_EQ(m_messages.texts(Platform::MessageKind::Question),
+                  QStringList{QString::fromUtf8(c.said) + "\r\nDo you want to exit without applying any data?"});
+    }
+    addTemp(QuickEntryKind::Medical, {{"Medicine", "Ivomec"}});
+    m_messages.clear();
+    EXPECT_TRUE(ApplyQuickEntries(QuickEntryKind::Medical));
+    EXPECT_EQ(count("MedicalRecords"), 1);
+    EXPECT_EQ(count("MedicalRecords", "\"Medicine\" = 'Ivomec'"), 1);
     EXPECT_TRUE(m_messages.recorded().isEmpty());
 }
 

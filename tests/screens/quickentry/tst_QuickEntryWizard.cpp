@@ -448,3 +448,26 @@ TEST_F(QuickEntryWizard, TypingAfterNewFillsTheNewRowAndBlankRowsAreNeverApplied
         delete frmQuickEntryWizard.data();
     }
 }
+
+// Finish with nothing entered on a record page says so and asks whether to exit: No keeps the
+// wizard open, Yes closes it; nothing is applied either way.
+TEST_F(QuickEntryWizard, FinishWithNothingEnteredSaysSo)
+{
+    TfrmQuickEntryWizard* form = open(QuickEntryKind::Medical);
+    ASSERT_NE(form, nullptr);
+    selectEveryAnimalAndGoOn(form);
+    click(form, "sbNewMedicalRecord");
+    click(form, "bitbtnSaveMedicalRecord");
+    click(form, "sbNewMedicalRecord");
+    m_messages.queueAnswer(true);
+    m_messages.queueAnswer(false);
+    click(form, "bitbtnFinish");
+    EXPECT_EQ(m_messages.lastText(),
+              "You did not enter any medical records.\r\nDo you want to exit without applying any data?");
+    EXPECT_TRUE(form->isVisible());
+    m_messages.queueAnswer(true);
+    m_messages.queueAnswer(true);
+    click(form, "bitbtnFinish");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(count("MedicalRecords"), 0);
+}

@@ -116,6 +116,10 @@ public:
     void setCaseInsensitive(bool on) { m_model->setCaseInsensitive(on); }
     void setEditable(bool on);
     bool isEditable() const { return m_model->editable(); }
+    // Tab past the last cell of the last row adds a new row (an editable grid whose screen
+    // adds rows with New); otherwise Tab there stays in the grid.
+    void setAppendsOnTab(bool on) { m_appendsOnTab = on; }
+    bool appendsOnTab() const { return m_appendsOnTab; }
     void setColumnMoving(bool on);
     void setColumnSizing(bool on);
     // The last shown column takes the width the others leave, so no empty strip follows it.
@@ -269,6 +273,7 @@ private:
     QColor m_cellColor;
     QStringList m_expandedPaths;
     int m_restoreRow = -1;
+    bool m_appendsOnTab = false;
     int m_newRow = -1; // a new row of the source, to be entered at its first editable column
     // The current row left just before the source's current row is made current (leaveCurrentRow):
     // the view's change of row is told once, from this row to the new one.

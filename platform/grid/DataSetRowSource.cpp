@@ -210,6 +210,20 @@ bool DataSetRowSource::canEdit() const
     return m_dataSet && m_dataSet->isActive() && !m_dataSet->isReadOnly();
 }
 
+bool DataSetRowSource::appendRow()
+{
+    if (!canEdit())
+        return false;
+    try {
+        m_dataSet->append();
+        return m_dataSet->state() == DataSet::State::Insert;
+    } catch (...) {
+        // The record left (posted) or the new one refused: the rules said why.
+        Platform::loggedQuietly("DataSetRowSource::appendRow", "the grid stays on its row");
+        return false;
+    }
+}
+
 void DataSetRowSource::setDropsUntouchedNewRows(bool on)
 {
     if (m_dataSet && on != m_dropsUntouchedNewRows)

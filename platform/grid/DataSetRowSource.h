@@ -42,6 +42,7 @@ public:
     // posted when the user leaves the record (or by the screen's Save).
     bool setValue(int row, int field, const QVariant& value) override;
     bool canEdit() const override;
+    bool appendRow() override;
     // Passed on to the dataset (and taken back from it when the source changes dataset).
     void setDropsUntouchedNewRows(bool on) override;
     int currentRow() const override;

@@ -46,6 +46,11 @@ bool GridRowSource::canEdit() const
     return false;
 }
 
+bool GridRowSource::appendRow()
+{
+    return false;
+}
+
 void GridRowSource::setDropsUntouchedNewRows(bool) {}
 
 bool GridRowSource::updatesSuspended() const

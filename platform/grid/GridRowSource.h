@@ -44,6 +44,9 @@ public:
     // Writes a value into a row (editable grids); false when refused.
     virtual bool setValue(int row, int field, const QVariant& value);
     virtual bool canEdit() const;
+    // Adds a new row at the end and makes it current (an editable grid's Tab past its last
+    // cell); false when the source cannot or its rules refused.
+    virtual bool appendRow();
     // Set while an editable grid shows the rows: a new row nobody typed into is dropped
     // where it would be stored.
     virtual void setDropsUntouchedNewRows(bool on);

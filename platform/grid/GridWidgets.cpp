@@ -229,11 +229,42 @@ bool GridTreeView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* e
 QModelIndex GridTreeView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     // Tab and Shift+Tab out of a cell editor go on to the next or prior cell, as Enter does;
-    // the tree's own row-wise move would open the same cell again. Past the last (or first)
-    // cell there is none: the editing ends there and Tab leaves the grid.
-    if (action == MoveNext || action == MovePrevious)
-        return cellBeside(currentIndex(), action == MoveNext);
+    // the tree's own row-wise move would open the same cell again. Past the last cell a grid
+    // that adds rows goes on into a new one; past the first (or the last of a grid that adds
+    // none) there is none and the editing ends there.
+    if (action == MoveNext || action == MovePrevious) {
+        const QModelIndex beside = cellBeside(currentIndex(), action == MoveNext);
+        return beside.isValid() || action == MovePrevious ? beside : newRowCell();
+    }
     return QTreeView::moveCursor(action, modifiers);
+}
+
+QModelIndex GridTreeView::newRowCell()
+{
+    GridRowSource* source = m_grid->source();
+    if (!currentIndex().isValid() || !m_grid->isEditable() || !m_grid->appendsOnTab() || !source
+        || !source->appendRow())
+        return {};
+    const GridColumn* first = m_grid->firstEditableColumn();
+    return m_grid->m_model->indexOfSourceRow(source->currentRow(), first ? first->index() : 0);
+}
+
+bool GridTreeView::focusNextPrevChild(bool next)
+{
+    // In an editable grid Tab goes from cell to cell, as it does out of a cell editor, and
+    // never on out of the grid from its last cell: a row half typed must not be left for
+    // the screen's other controls.
+    if (m_grid->isEditable() && state() != EditingState && currentIndex().isValid()) {
+        const QModelIndex to = moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier);
+        if (to.isValid()) {
+            selectionModel()->setCurrentIndex(to, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+            scrollTo(to);
+            return true;
+        }
+        if (next)
+            return true;
+    }
+    return QTreeView::focusNextPrevChild(next);
 }
 
 void GridTreeView::keepRefusedText(const QModelIndex& cell, const QString& text)

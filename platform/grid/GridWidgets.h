@@ -76,12 +76,17 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    bool focusNextPrevChild(bool next) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // The first cell that takes typing of a row added at the end, when the grid adds rows on
+    // Tab and its source took one; invalid otherwise.
+    QModelIndex newRowCell();
+
     DataGrid* m_grid;
     QPersistentModelIndex m_refusedCell;
     QString m_refusedText;

@@ -105,6 +105,7 @@ TfrmListEditor::TfrmListEditor(QWidget* parent)
     description->setWidth(QFontMetrics(ui->dbgLists->cellFont()).averageCharWidth() * 58);
     ui->dbgCurrentList->setSource(m_currentRows);
     ui->dbgCurrentList->setEditable(true);
+    ui->dbgCurrentList->setAppendsOnTab(true);
     ui->dbgCurrentList->setAutoSearch(false);
     // Long titles ("Gestation Period (days)") take a second line instead of a wide column.
     ui->dbgCurrentList->setTitleLines(2);

@@ -170,6 +170,8 @@ void TDetailGridPage::initializeLayout()
         return;
     Platform::DataGrid* g = ui->grid;
     InitializeGrid(g, m_info->readOnly);
+    // A page that adds rows with New adds one when Tab leaves the last row's last cell.
+    g->setAppendsOnTab(!m_info->readOnly && m_info->commands.newButton);
     g->setLayoutFileName(m_info->layoutFile());
     if (m_info->layoutSection)
         g->setLayoutSection(QString::fromLatin1(m_info->layoutSection));

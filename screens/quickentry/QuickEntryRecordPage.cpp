@@ -329,6 +329,7 @@ void QuickEntryRecordPage::initializeGrid()
 {
     Platform::DataGrid* grid = ui->dxDBGridRecords;
     InitializeGrid(grid, false);
+    grid->setAppendsOnTab(true);
     if (m_info.layoutFile) {
         grid->setLayoutFileName(m_info.layoutFile());
         grid->loadLayout();

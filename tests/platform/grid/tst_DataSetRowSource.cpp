@@ -4,6 +4,7 @@
 #include "platform/grid/DataSetRowSource.h"
 #include "platform/tablestore/TableStore.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -29,6 +30,7 @@ private slots:
     void filterMatchesTheTextsShown();
     void newRecordStartsInItsFirstEditableColumn();
     void typedTextIsTakenWholeOrRefused();
+    void tabNeverLeavesAnEditableGrid();
     void failedReadsAreLoggedOncePerKind();
     void rowsThatCannotBeReadShowNoRows();
 
@@ -600,6 +602,74 @@ void DataSetRowSourceTest::typedTextIsTakenWholeOrRefused()
     QTest::keyClick(edit, Qt::Key_Tab);
     QVERIFY(!m_grid->view()->indexWidget(cell));
     QCOMPARE(cell.data(Qt::EditRole).toDouble(), 7.5);
+}
+
+void DataSetRowSourceTest::tabNeverLeavesAnEditableGrid()
+{
+    // Tab from the last cell of the last row, typing in it or not: a grid that adds rows goes
+    // on into a new row (dropped again, nothing typed, when it is left), one that adds none
+    // stays on its cell. Never on to the next control of the window.
+    struct Case {
+        const char* tag;
+        bool appends;
+        bool typing;
+    };
+    const Case cases[] = {
+        {"adds rows, a cell typed", true, true},
+        {"adds rows, a cell not typed", true, false},
+        {"adds none, a cell typed", false, true},
+        {"adds none, a cell not typed", false, false},
+    };
+    for (const Case& c : cases) {
+        cleanup();
+        init();
+        auto* next = new QLineEdit(m_grid.get()); // the control after the grid
+        next->setObjectName("next");
+        m_grid->setEditable(true);
+        m_grid->setAutoSearch(false);
+        m_grid->setAppendsOnTab(c.appends);
+        m_grid->show();
+        QApplication::setActiveWindow(m_grid.get());
+        QTreeView* view = m_grid->view();
+        const auto focusInGrid = [view] {
+            QWidget* f = QApplication::focusWidget();
+            return f && (f == view || view->isAncestorOf(f));
+        };
+        QVERIFY(m_grid->locateKey(QString("000100000000003"))); // C3, the last row
+        m_grid->setFocusedColumn(m_grid->columnByField("Average Daily Gain"));
+        const QModelIndex last = view->currentIndex();
+        view->setFocus(Qt::TabFocusReason);
+        if (c.typing) {
+            QTest::keyClick(view, Qt::Key_3);
+            QWidget* editor = view->indexWidget(last);
+            QVERIFY2(editor, c.tag);
+            QTest::keyClicks(editor, ".5");
+            QTest::keyClick(editor, Qt::Key_Tab);
+        } else {
+            QTest::keyClick(view, Qt::Key_Tab);
+        }
+        QVERIFY2(focusInGrid(), c.tag);
+        if (!c.appends) {
+            QCOMPARE(m_table->fieldByName("Average Daily Gain").isNull(), !c.typing);
+            QVERIFY2(m_table->state() != TS::DataSet::State::Insert, c.tag);
+            QVERIFY2(view->currentIndex() == last, c.tag);
+            QTest::keyClick(view, Qt::Key_Tab);
+            QVERIFY2(focusInGrid() && view->currentIndex() == last, c.tag);
+            continue;
+        }
+        QVERIFY2(m_table->state() == TS::DataSet::State::Insert, c.tag);
+        QCOMPARE(m_grid->currentSourceRow(), m_table->insertRow());
+        QCOMPARE(m_grid->focusedColumn()->fieldName(), QString("Tag No"));
+        if (c.typing)
+            QCOMPARE(m_table->lookup("Tag No", QVariantList{"C3"}, "Average Daily Gain").toDouble(), 3.5);
+        // Left with nothing typed: the new row is gone, not stored.
+        if (QWidget* editor = view->indexWidget(view->currentIndex()))
+            QTest::keyClick(editor, Qt::Key_Escape);
+        QTest::keyClick(view, Qt::Key_Up);
+        QVERIFY2(m_table->state() == TS::DataSet::State::Browse, c.tag);
+        QCOMPARE(m_table->recordCount(), 4);
+        QCOMPARE(m_grid->model()->rowCount(), 4);
+    }
 }
 
 void DataSetRowSourceTest::failedReadsAreLoggedOncePerKind()

@@ -869,6 +869,37 @@ TEST_F(DetailPagesTest, AListEditedThroughItsButtonIsOfferedByTheColumnAtOnce)
     EXPECT_TRUE(offers(next, "Penicillin"));
 }
 
+// Tab on from the last cell of a breeding row (its Calved box) goes on into a new row of the
+// grid, never out to the animal list's filter; the row left is stored, the new one typed
+// into at its first cell.
+TEST_F(DetailPagesTest, TabFromTheLastCellOfARowGoesOnInTheGrid)
+{
+    addAnimal("Cow", {{"Sex", "F"}, {"Gestation Period", 283}});
+    addAnimal("Heifer", {{"Sex", "F"}, {"Gestation Period", 283}});
+    show();
+    QApplication::setActiveWindow(m_main.get());
+    TDetailGridPage* p = page("dxDBGridBreeding");
+    Platform::DataGrid* g = p->grid();
+    ts::DataSet& breeding = *p->dataSet();
+    find<QAbstractButton>("sbNewBreedingRecord")->click();
+    ASSERT_TRUE(focusIn(g->view()));
+    type("3/1/2026");
+    const Platform::GridColumn* calved = g->columnByField("Calved");
+    for (int cells = 0; g->focusedColumn() != calved && cells < 10; ++cells)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(g->focusedColumn(), calved);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(focusIn(g->view())) << "the focus left the grid";
+    EXPECT_EQ(animals().recordCount(), 2) << "the herd was filtered";
+    EXPECT_EQ(breeding.state(), ts::DataSet::State::Insert);
+    EXPECT_EQ(g->focusedColumn(), g->columnByField("BreedingDate"));
+    EXPECT_EQ(count("BreedingData", "\"BreedingDate\" LIKE '2026-03-01%'"), 1);
+    type("4/1/2026");
+    press(Qt::Key_Tab);
+    find<QAbstractButton>("bitbtnSaveBreedingRecord")->click();
+    EXPECT_EQ(count("BreedingData"), 2);
+}
+
 // A new row nothing was typed into is never stored: not by New again, Save, nor by going on to
 // another animal; a row typed into is, New again leaving it.
 TEST_F(DetailPagesTest, ANewRowLeftBlankIsNeverStored)

@@ -5,6 +5,7 @@
 #include "platform/dataaware/EmptyListCheck.h"
 
 #include "platform/core/Failure.h"
+#include "platform/core/Messages.h"
 #include "platform/tablestore/Field.h"
 
 #include <algorithm>
@@ -22,6 +23,13 @@
 namespace Platform {
 
 using TableStore::DataSet;
+
+QString notInListMessage(const QString& text, const QString& listName, const QString& listButtonHint)
+{
+    return QStringLiteral("\"%1\" is not in the %2 list.\r\nTo add it to the list, click on the \"%3\" button beside "
+                          "the %2 pick-list, then choose it from the list.")
+        .arg(text, listName, listButtonHint);
+}
 
 DBLookupCombo::DBLookupCombo(QWidget* parent) : QWidget(parent)
 {
@@ -124,6 +132,12 @@ void DBLookupCombo::setEmptyListCheck(const QString& listText, std::function<voi
 {
     m_emptyListText = listText;
     m_editList = std::move(editList);
+}
+
+void DBLookupCombo::setNotInListHelp(const QString& listName, const QString& listButtonHint)
+{
+    m_listName = listName;
+    m_listButtonHint = listButtonHint;
 }
 
 QString DBLookupCombo::text() const
@@ -323,6 +337,8 @@ void DBLookupCombo::onEditingFinished()
     if (m_style == Style::DropDownList) {
         emit notInList(t);
         reload();
+        if (!m_listName.isEmpty())
+            messages().showInformation(notInListMessage(t, m_listName, m_listButtonHint));
         return;
     }
     emit notInList(t);

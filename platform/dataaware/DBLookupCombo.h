@@ -14,6 +14,10 @@ class QToolButton;
 
 namespace Platform {
 
+// Why a drop-down-list combo did not keep a typed text: it is not in the named list, and
+// how to add it there.
+QString notInListMessage(const QString& text, const QString& listName, const QString& listButtonHint);
+
 // A combo over a pick-list dataset: the drop-down is a grid of several columns of
 // the list; choosing a row stores the row's lookup field in the bound field and
 // leaves the list positioned on that row (close-up handlers read it). Typing
@@ -49,6 +53,10 @@ public:
 
     // The empty-list check made before every drop-down (see checkEmptyList).
     void setEmptyListCheck(const QString& listText, std::function<void()> editList);
+    // In drop-down-list style a typed text the list lacks is not kept: with the list's name
+    // ("Pasture") and its list button's hint the user is told so, and how to add it, when
+    // the text is taken (the combo left, or Enter).
+    void setNotInListHelp(const QString& listName, const QString& listButtonHint);
 
     QString text() const;
     QLineEdit* lineEdit() const { return m_edit; }
@@ -100,6 +108,8 @@ private:
     int m_rows = 8;
     bool m_readOnlyByDesign = false;
     QString m_emptyListText;
+    QString m_listName;
+    QString m_listButtonHint;
     std::function<void()> m_editList;
     QLineEdit* m_edit = nullptr;
     QToolButton* m_button = nullptr;

@@ -124,6 +124,9 @@ void BindPickListCombos(QWidget* page)
             button->setToolTip(QString::fromLatin1(p.buttonHint));
             QObject::connect(button, &QToolButton::clicked, combo, [combo] { EditComboList(combo); });
         }
+        if (p.dropDownList)
+            combo->setNotInListHelp(QString::fromLatin1(p.emptyListText ? p.emptyListText : p.displayField),
+                                    QString::fromLatin1(p.buttonHint));
         if (p.emptyListText) {
             combo->setEmptyListCheck(QString::fromLatin1(p.emptyListText), [button] {
                 if (button)

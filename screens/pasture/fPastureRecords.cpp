@@ -258,11 +258,12 @@ void TfrmPastureRecords::bindDetailsPage()
         Platform::TableStore::Table* list;
         QString emptyText;
         QToolButton* listButton;
+        const char* listName;
     } combos[] = {
         {ui->dblcPasture, DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr, EmptyPastureListQuestion(),
-         ui->sbPasturesList},
+         ui->sbPasturesList, "Pasture"},
         {ui->dblcPastureSeason, DM_VRKLists ? DM_VRKLists->tblPastureSeasonsList : nullptr,
-         EmptyPastureSeasonsListQuestion(), ui->sbPastureSeasonsList},
+         EmptyPastureSeasonsListQuestion(), ui->sbPastureSeasonsList, "Pasture Seasons"},
     };
     for (const auto& c : combos) {
         const QString field = c.combo->dataField();
@@ -273,6 +274,7 @@ void TfrmPastureRecords::bindDetailsPage()
         c.combo->setDropDownRows(20);
         QToolButton* listButton = c.listButton;
         c.combo->setEmptyListCheck(c.emptyText, [listButton] { listButton->click(); });
+        c.combo->setNotInListHelp(QString::fromLatin1(c.listName), listButton->toolTip());
     }
 }
 

@@ -112,10 +112,12 @@ TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent) : QDialog(pare
         const char* field;
         ts::Table* list;
         QToolButton* listButton;
+        const char* listName;
     } combos[] = {
-        {ui->dblcPasture, "Pasture", DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr, ui->sbPasturesList},
+        {ui->dblcPasture, "Pasture", DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr, ui->sbPasturesList,
+         "Pasture"},
         {ui->dblcPastureSeason, "Pasture Season", DM_VRKLists ? DM_VRKLists->tblPastureSeasonsList : nullptr,
-         ui->sbPastureSeasonsList},
+         ui->sbPastureSeasonsList, "Pasture Seasons"},
     };
     for (const auto& c : combos) {
         const QString field = QString::fromLatin1(c.field);
@@ -123,6 +125,7 @@ TfrmEditAnimalsPastured::TfrmEditAnimalsPastured(QWidget* parent) : QDialog(pare
         c.combo->setLookupField(field);
         c.combo->setColumns({{field, 30, field}});
         c.combo->setStyle(Platform::DBLookupCombo::Style::DropDownList);
+        c.combo->setNotInListHelp(QString::fromLatin1(c.listName), c.listButton->toolTip());
         Platform::DBLookupCombo* combo = c.combo;
         connect(c.listButton, &QToolButton::clicked, this, [combo] { EditLookupList(GetDatabaseFolder(), combo); });
     }

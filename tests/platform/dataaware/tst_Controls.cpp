@@ -644,3 +644,50 @@ TEST_F(WidgetFixture, TypingIntoAnEmptyDatasetInsertsARecordAndKeepsTheKeys)
     EXPECT_EQ(colours->recordCount(), 1);
     EXPECT_EQ(colours->value(QStringLiteral("Colour")).toString(), QStringLiteral("Roan"));
 }
+
+// A drop-down-list combo left with a text its list lacks keeps the stored value and says why:
+// the text is not in the list, and how to add it. A listed text is taken without a word.
+TEST_F(LookupCombo, ATextNotInTheListIsRefusedSayingWhyWhenTheComboIsLeft)
+{
+    addColour(QStringLiteral("c1"), QStringLiteral("Black"), 3);
+    addColour(QStringLiteral("c2"), QStringLiteral("Red"), 1);
+    colours->open();
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* pick = new DBLookupCombo(&window);
+    auto* next = new QLineEdit(&window);
+    layout->addWidget(pick);
+    layout->addWidget(next);
+    pick->setDataSource(&source);
+    pick->setDataField(QStringLiteral("Colour"));
+    pick->setLookupField(QStringLiteral("Colour"));
+    pick->setLookupTable(colours.get());
+    pick->setStyle(DBLookupCombo::Style::DropDownList);
+    pick->setNotInListHelp(QStringLiteral("Colour"), QStringLiteral("Edit the Colour list"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    struct Case {
+        const char* typed;
+        const char* stored;
+        const char* said; // nullptr: nothing
+    };
+    const Case cases[] = {
+        {"Red", "Red", nullptr},
+        {"Blue", "Red",
+         "\"Blue\" is not in the Colour list.\r\nTo add it to the list, click on the \"Edit the Colour list\" button "
+         "beside the Colour pick-list, then choose it from the list."},
+    };
+    for (const Case& c : cases) {
+        recorder.clear();
+        pick->lineEdit()->setFocus(Qt::TabFocusReason);
+        pick->lineEdit()->selectAll();
+        QTest::keyClicks(pick->lineEdit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(pick->lineEdit(), Qt::Key_Tab);
+        EXPECT_EQ(animals->value(QStringLiteral("Colour")).toString(), QString::fromLatin1(c.stored)) << c.typed;
+        EXPECT_EQ(pick->text(), QString::fromLatin1(c.stored)) << c.typed;
+        EXPECT_EQ(recorder.texts(Platform::MessageKind::Information),
+                  c.said ? QStringList{QString::fromLatin1(c.said)} : QStringList{})
+            << c.typed;
+    }
+}

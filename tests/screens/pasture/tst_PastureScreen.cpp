@@ -45,6 +45,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -393,6 +394,43 @@ TEST_F(PastureScreen, RenameAnsweredNoRestoresTheName)
     choose("dblcPasture", "South");
     click("sbSavePastureRecord");
     EXPECT_EQ(stored(id, "Pasture").toString(), "South");
+}
+
+// A pasture or season typed that is not in its list is not stored: leaving the combo says so
+// and how to add it to the list; the record keeps its listed name.
+TEST_F(PastureScreen, APastureTypedThatIsNotListedIsRefusedSayingHowToAddIt)
+{
+    showPastures();
+    const QString id = insertPasture("North", "Summer");
+    m_window->show();
+    QApplication::setActiveWindow(m_window.get());
+    struct Case {
+        const char* combo;
+        const char* typed;
+        const char* field;
+        const char* kept;
+        const char* list;
+    };
+    const Case cases[] = {
+        {"dblcPasture", "West 40", "Pasture", "North", "Pasture"},
+        {"dblcPastureSeason", "Winter", "Pasture Season", "Summer", "Pasture Seasons"},
+    };
+    for (const Case& c : cases) {
+        auto& combo = w<Platform::DBLookupCombo>(c.combo);
+        m_messages.clear();
+        combo.lineEdit()->setFocus(Qt::TabFocusReason);
+        combo.lineEdit()->selectAll();
+        QTest::keyClicks(combo.lineEdit(), QString::fromLatin1(c.typed));
+        QTest::keyClick(combo.lineEdit(), Qt::Key_Tab);
+        EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information),
+                  QStringList{QStringLiteral("\"%1\" is not in the %2 list.\r\nTo add it to the list, click on the "
+                                             "\"Edit the %2 list\" button beside the %2 pick-list, then choose it "
+                                             "from the list.")
+                                  .arg(QString::fromLatin1(c.typed), QString::fromLatin1(c.list))});
+        EXPECT_EQ(combo.text(), QString::fromLatin1(c.kept));
+        click("sbSavePastureRecord");
+        EXPECT_EQ(stored(id, c.field).toString(), QString::fromLatin1(c.kept));
+    }
 }
 
 TEST_F(PastureScreen, GoToAnimalAndGoToPasture)

@@ -1,5 +1,7 @@
 #include "platform/dataaware/DBComboBox.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 namespace Platform {
@@ -10,7 +12,47 @@ DBComboBox::DBComboBox(QWidget* parent) : QComboBox(parent)
     connect(&m_link, &FieldLink::reload, this, &DBComboBox::reload);
     connect(&m_link, &FieldLink::stateChanged, this, &DBComboBox::updateState);
     connect(this, &QComboBox::activated, this, &DBComboBox::onActivated);
+    view()->installEventFilter(this);
     updateState();
+}
+
+int DBComboBox::codedItemOf(const QString& typed) const
+{
+    if (isEditable() || typed.isEmpty() || !typed.at(0).isPrint())
+        return -1;
+    for (int i = 0; i < count(); ++i) {
+        const QString code = itemData(i).toString();
+        if (code != itemText(i) && code.compare(typed, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void DBComboBox::keyPressEvent(QKeyEvent* event)
+{
+    // The items are searched by what they show ("Female", "Steer"): a code that begins no
+    // description ("B") would choose nothing.
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (const int i = plain ? codedItemOf(event->text()) : -1; i >= 0) {
+        setCurrentIndex(i);
+        emit activated(i);
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+bool DBComboBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == view() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (const int i = plain ? codedItemOf(key->text()) : -1; i >= 0) {
+            view()->setCurrentIndex(model()->index(i, modelColumn(), rootModelIndex()));
+            return true;
+        }
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void DBComboBox::setItems(const QStringList& items)

@@ -645,6 +645,34 @@ TEST_F(WidgetFixture, TypingIntoAnEmptyDatasetInsertsARecordAndKeepsTheKeys)
     EXPECT_EQ(colours->value(QStringLiteral("Colour")).toString(), QStringLiteral("Roan"));
 }
 
+// Coded items are chosen by typing their code too, in the combo and in its dropped-down list:
+// "B" chooses "Male (for breeding)", which no description begins with.
+TEST_F(Controls, ACodedItemIsChosenByTypingItsCode)
+{
+    DBComboBox sex;
+    for (const auto& [shown, code] : {std::pair{"Female", "F"}, std::pair{"Male (not for breeding)", "M"},
+                                      std::pair{"Steer", "S"}, std::pair{"Male (for breeding)", "B"}})
+        sex.addCodedItem(QString::fromLatin1(shown), QString::fromLatin1(code));
+    sex.setDataSource(&source);
+    sex.setDataField(QStringLiteral("Twin")); // any one-letter field will do
+    struct Case {
+        Qt::Key key;
+        const char* stored;
+        const char* shown;
+    };
+    for (const Case& c : {Case{Qt::Key_B, "B", "Male (for breeding)"}, Case{Qt::Key_S, "S", "Steer"},
+                          Case{Qt::Key_M, "M", "Male (not for breeding)"}, Case{Qt::Key_F, "F", "Female"}}) {
+        QTest::keyClick(&sex, c.key);
+        EXPECT_EQ(animals->value(QStringLiteral("Twin")).toString(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(sex.currentText(), QString::fromLatin1(c.shown));
+    }
+    sex.showPopup();
+    QTest::keyClick(sex.view(), Qt::Key_B);
+    EXPECT_EQ(sex.view()->currentIndex().row(), 3);
+    QTest::keyClick(sex.view(), Qt::Key_Return);
+    EXPECT_EQ(animals->value(QStringLiteral("Twin")).toString(), QStringLiteral("B"));
+}
+
 // A drop-down-list combo left with a text its list lacks keeps the stored value and says why:
 // the text is not in the list, and how to add it. A listed text is taken without a word.
 TEST_F(LookupCombo, ATextNotInTheListIsRefusedSayingWhyWhenTheComboIsLeft)

@@ -684,3 +684,18 @@ TEST_F(VitalStatsTest, AnAnimalSavedWhileTheGridShowsIsInTheTreeWhenPedigreeIsSh
     EXPECT_EQ(tree->source()->value(tree->currentParentRow(), idField).toString(), cow);
     EXPECT_TRUE(tree->view()->isExpanded(tree->treeModel()->indexOfSourceRow(tree->currentParentRow())));
 }
+
+// The Sex combo takes the code letter typed into it (F, M, S, B, either case), as the animal
+// list shows the sex; each is stored when the animal is saved.
+TEST_F(VitalStatsTest, TheSexIsSetByTypingItsCodeLetter)
+{
+    const QString calf = addAnimal("Calf", {{"Sex", "F"}});
+    open();
+    auto* sex = find<Platform::DBComboBox>("dbcSex");
+    for (const char typed : {'b', 'S', 'm', 'B', 'f'}) {
+        focusOn(sex);
+        QTest::keyClick(QApplication::focusWidget(), typed);
+        find<QPushButton>("bitbtnSaveLivestockRecord")->click();
+        EXPECT_EQ(stored(calf, "Sex").toString(), QString(QChar(typed).toUpper())) << typed;
+    }
+}

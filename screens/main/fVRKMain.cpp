@@ -23,6 +23,7 @@
 #include "database/pHerdDatabase.h"
 #include "database/pLivestockScreenHooks.h"
 #include "database/pMostRecentWeights.h"
+#include "database/pOpenDataSets.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
 #include "screens/lists/fListEditor.h"
@@ -52,6 +53,9 @@
 #include <QMdiArea>
 #include <QScreen>
 #include <QToolButton>
+
+#include <functional>
+#include <vector>
 
 TfrmVRKMain* frmVRKMain = nullptr;
 
@@ -137,6 +141,22 @@ const char* const kNeedDatabase[] = {
     "spLivestock",
     "spPasture",
 };
+
+// Runs a wizard that may close the herd's datasets on its way (the move wizard's backup,
+// the upgrade of the database it writes to): what was open before is open after, and
+// the Pasture screen shows the herd again, whichever screen is in front.
+void RunWizard(const std::function<void()>& wizard)
+{
+    std::vector<Platform::TableStore::DataSet*> open;
+    for (TDataModule* module : {static_cast<TDataModule*>(DM_Livestock), static_cast<TDataModule*>(DM_VRKLists),
+                                static_cast<TDataModule*>(DM_Views)}) {
+        const std::vector<Platform::TableStore::DataSet*> more = OpenDataSets(module);
+        open.insert(open.end(), more.begin(), more.end());
+    }
+    wizard();
+    ReopenDataSets(open);
+    RefreshPastureScreen();
+}
 
 } // namespace
 
@@ -295,7 +315,7 @@ void TfrmVRKMain::ConnectCommands()
         });
     for (QAction* transfer : {ui->mnuiCopyAnimalsToAnotherDatabase, ui->mnuiMoveAnimalsToAnotherDatabase})
         wire(transfer, [this, transfer] {
-            ShowMoveAnimalsWizard(transfer == ui->mnuiMoveAnimalsToAnotherDatabase);
+            RunWizard([&] { ShowMoveAnimalsWizard(transfer == ui->mnuiMoveAnimalsToAnotherDatabase); });
             // Moved animals are gone from the herd's tables, and the destination may be new.
             if (DM_Livestock)
                 RefreshTables(DM_Livestock, 0);
@@ -321,7 +341,7 @@ void TfrmVRKMain::ConnectCommands()
     wire(ui->mnuiViewRefresh, &TfrmVRKMain::mnuiViewRefreshClick);
     wire(ui->mnuiReportManager, &TfrmVRKMain::mnuiReportManagerClick);
     wire(ui->sbReports, &TfrmVRKMain::mnuiReportManagerClick);
-    wire(ui->mnuiCopyLists, [] { ShowCopyListsScreen(); });
+    wire(ui->mnuiCopyLists, [] { RunWizard([] { ShowCopyListsScreen(); }); });
     for (const MdiScreenCommand* screen = kMdiScreens; screen->button; ++screen) {
         if (!screen->show)
             continue;

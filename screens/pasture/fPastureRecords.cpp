@@ -620,6 +620,16 @@ void TfrmPastureRecords::RefreshFromDatabase()
     Platform::WaitCursor wait;
     repaint();
     RefreshGrid(ui->dxDBPasturesGrid, false);
+    DataSet* q = animalsInPastures();
+    if (q && !q->isActive()) {
+        // Closed under the screen (work that closes the herd's datasets on its way): the
+        // refresh opens it again, laying the grid out once.
+        if (ui->dxDBGridAnimalsInPastures->refreshAfter(
+                [q] { return Platform::runGuarded("TfrmPastureRecords::RefreshFromDatabase", [q] { q->open(); }); },
+                true))
+            AnimalsInPasturesStale = false;
+        return;
+    }
     // A refresh of the query runs it again.
     RefreshGrid(ui->dxDBGridAnimalsInPastures, false);
     AnimalsInPasturesStale = false;

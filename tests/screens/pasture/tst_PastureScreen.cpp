@@ -8,6 +8,7 @@
 
 #include "screens/animallists/AnimalListsPage.h"
 #include "screens/livestock/fLivestockData.h"
+#include "screens/movecopy/fMoveAnimalsToAnotherDatabase.h"
 #include "screens/pasture/fPastureRecords.h"
 #include "screens/pasture/pPastureScreen.h"
 #include "screens/pasturewizard/fEditAnimalsPastured.h"
@@ -16,6 +17,7 @@
 #include "database/dVRKLists.h"
 #include "database/pAnimalLists.h"
 #include "database/pCommonDB.h"
+#include "database/pHerdDatabase.h"
 #include "database/pPastureRules.h"
 #include "database/pVRKCommon.h"
 
@@ -33,6 +35,7 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -821,6 +824,57 @@ TEST_F(PastureScreen, RefreshReadsThePasturesAndTheAnimalsInPasturesAgain)
     EXPECT_EQ(footer("dxDBPasturesGrid", "Pasture"), "Count is 2");
     EXPECT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), "Count is 2");
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+}
+
+// A Copy and a Move of animals with the Pasture screen open: the wizard's backup and the
+// destination's upgrade close the herd's lists on their way, and the View Animals In
+// Pastures page shows the herd afterwards. Refresh opens again a list closed under it.
+TEST_F(PastureScreen, ViewAnimalsInPasturesShowsTheHerdAfterACopyOrAMove)
+{
+    showPastures();
+    insertPasture("North", "Summer");
+    addStay("C1", QDate(2004, 5, 1));
+    addStay("S1", QDate(2004, 5, 2));
+    ASSERT_TRUE(CreateHerdDatabase(QStringLiteral("Second Herd")));
+    w<QTabWidget>("pgctlPastureRecords").setCurrentWidget(&w<QWidget>("tbshtViewAnimalsInPastures"));
+    ASSERT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), "Count is 2");
+
+    const struct {
+        const char* item;
+        const char* tag;
+        const char* footer;
+    } runs[] = {
+        {"mnuiCopyAnimalsToAnotherDatabase", "C1", "Count is 2"},
+        {"mnuiMoveAnimalsToAnotherDatabase", "S1", "Count is 1"},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.item);
+        m_messages.clear();
+        bool finished = false;
+        QTimer::singleShot(0, [&] {
+            TfrmMoveAnimalsToAnotherDatabase* wizard = frmMoveAnimalsToAnotherDatabase;
+            if (!wizard)
+                return;
+            auto* combo = wizard->findChild<QComboBox*>(QStringLiteral("dbcDestinationDatabase"));
+            combo->setCurrentIndex(combo->findText(QStringLiteral("Second Herd")));
+            wizard->findChild<QPushButton*>(QStringLiteral("bitbtnNext"))->click();
+            wizard->animalLists()->availableGrid()->locateKey(ids.at(QString::fromLatin1(run.tag)));
+            wizard->findChild<QAbstractButton*>(QStringLiteral("sbAdd"))->click();
+            m_messages.setDefaultAnswer(true);
+            wizard->findChild<QPushButton*>(QStringLiteral("bitbtnFinish"))->click();
+            finished = true;
+        });
+        item(run.item).trigger();
+        ASSERT_TRUE(finished);
+        EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join(" | ").toStdString();
+        EXPECT_TRUE(DM_Livestock->qryAnimalsInPastures->isActive());
+        EXPECT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), run.footer);
+    }
+
+    DM_Livestock->qryAnimalsInPastures->close();
+    item("mnuiViewRefresh").trigger();
+    EXPECT_TRUE(DM_Livestock->qryAnimalsInPastures->isActive());
+    EXPECT_EQ(footer("dxDBGridAnimalsInPastures", "Tag No"), "Count is 1");
 }
 
 // After the filter dialog's OK the pasture records and the View Animals In Pastures page lay

@@ -416,8 +416,14 @@ void TfrmVRKMain::AdviseOnScreenResolution(const QSize& screen)
 bool TfrmVRKMain::StartUp()
 {
     const bool ok = !m_cannotStart && InitializeData();
-    if (ok)
+    if (ok) {
         RefreshDatabaseCombo();
+    } else if (!m_cannotStart) {
+        // No herd is loaded, but the list of herds is offered whenever it can be read: the
+        // user picks one from it.
+        FillDatabaseCombo();
+        SetComboText(QString());
+    }
     UpdateCommandStates();
     return ok;
 }
@@ -520,6 +526,18 @@ void TfrmVRKMain::RefreshDatabaseCombo()
     FillDatabaseCombo();
     SetComboText(SavedSettings.DatabaseDescription);
     UpdateCommandStates();
+    ShowLivestockScreenWhenNoneShows();
+}
+
+void TfrmVRKMain::ShowLivestockScreenWhenNoneShows()
+{
+    // After a start that loaded no herd, the herd opened since is shown as a good start
+    // shows it: on the Livestock screen, at its first animal.
+    if (!HerdDatabaseOpen() || !ui->MDIClient->subWindowList().isEmpty())
+        return;
+    ShowMdiScreen(kMdiScreens[0]);
+    if (LivestockScreenHooks* screen = LivestockScreen())
+        screen->GotoFirstAnimal();
 }
 
 void TfrmVRKMain::FillDatabaseCombo()

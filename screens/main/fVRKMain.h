@@ -95,6 +95,7 @@ private:
     void dbcDatabaseNameCloseUp(bool chosen);
     void SetComboText(const QString& text);
     void FillDatabaseCombo();
+    void ShowLivestockScreenWhenNoneShows();
     bool PostLivestockTables();
 
     std::unique_ptr<Ui::TfrmVRKMain> ui;

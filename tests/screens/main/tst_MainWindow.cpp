@@ -339,6 +339,39 @@ TEST_F(MainWindow, PagesFollowTheAnimalOnceAHerdIsOpenedAfterAFailedStart)
     EXPECT_FALSE(SuspendPageRefresh);
 }
 
+// After a start that loaded no herd (the settings name one the list does not hold) the
+// toolbar's combo offers the listed herds, and a herd opened through Open Database shows
+// on the Livestock screen at once, as after a good start.
+TEST_F(MainWindow, AfterAFailedStartTheComboOffersTheHerdsAndAnOpenedHerdShows)
+{
+    start();
+    stop();
+    SavedSettings.DatabaseDescription = QStringLiteral("Old Herd");
+    SaveSettings();
+    m_window = std::make_unique<TfrmVRKMain>();
+    ASSERT_FALSE(m_window->StartUp());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto& combo = widget<QComboBox>("dbcDatabaseName");
+    QStringList offered;
+    for (int i = 0; i < combo.count(); ++i)
+        offered << combo.itemText(i);
+    EXPECT_EQ(offered, QStringList{"Main Database"});
+    EXPECT_EQ(combo.currentText(), QString());
+    ASSERT_EQ(frmLivestockData, nullptr);
+
+    QTimer::singleShot(0, [] {
+        if (frmDatabaseListEditor)
+            frmDatabaseListEditor->findChild<QPushButton*>(QStringLiteral("bitbtnOpenDatabase"))->click();
+    });
+    item("mnuiOpenDatabase").trigger();
+    ASSERT_TRUE(HerdDatabaseOpen()) << m_messages.lastText().toStdString();
+    ASSERT_NE(frmLivestockData, nullptr);
+    EXPECT_TRUE(frmLivestockData->isVisibleTo(m_window.get()));
+    EXPECT_EQ(widget<QMdiArea>("MDIClient").subWindowList().size(), 1);
+    EXPECT_TRUE(item("spLivestock").isChecked());
+    EXPECT_EQ(combo.currentText(), QStringLiteral("Main Database"));
+}
+
 TEST_F(MainWindow, DatabaseItemsOpenTheDatabaseListEditor)
 {
     start();
@@ -460,7 +493,9 @@ TEST_F(MainWindow, WithoutAnOpenDatabaseItsCommandsAreDisabled)
     EXPECT_FALSE(m_window->StartUp());
     SetUpgradeDatabase(nullptr);
     EXPECT_EQ(m_messages.errors(), QStringList{QStringLiteral("Error: cannot update the database.")});
-    EXPECT_EQ(widget<QComboBox>("dbcDatabaseName").count(), 0);
+    // No herd is loaded, but the list of herds is offered.
+    EXPECT_EQ(widget<QComboBox>("dbcDatabaseName").count(), 1);
+    EXPECT_EQ(widget<QComboBox>("dbcDatabaseName").currentText(), QString());
     EXPECT_TRUE(SuspendPageRefresh);
     for (const char* name :
          {"mnuiSave", "mnuiBackupDatabase", "mnuiOptimizeDatabase", "pmnuiUpdateMostRecentWeightsForAllAnimals",

@@ -877,21 +877,31 @@ namespace {
 // checkStore false: the store is zipped as it is, without the whole check and without a
 // manifest (the restore then checks it whole). Only the way back that a restore keeps of
 // the database it replaces is made so: a damaged database must still be replaceable.
+// Reason (when given) receives why the backup failed, as the error log has it.
 int backupFolder(const QString& Description, const QString& Folder, const QString& DestFolder, const QString& FileName,
-                 QString& ZipFileName, bool checkStore, int level)
+                 QString& ZipFileName, bool checkStore, int level, QString* Reason = nullptr)
 {
     ZipFileName.clear();
+    if (Reason)
+        Reason->clear();
+    // Logged only: the caller tells the user in its own words, with the reason if it asked.
+    const auto failed = [Reason](const QString& message, const QString& reason) {
+        ShowError(message, kSource, false);
+        if (Reason)
+            *Reason = reason;
+        return BackupFailed;
+    };
     // There is nothing to back up, and no caller may take that for a backup made.
     if (Folder.trimmed().isEmpty() || !QFileInfo(Folder).isDir()) {
-        ShowError(QStringLiteral("Error: cannot backup the database: the folder does not exist: ") + Folder, kSource,
-                  false);
-        return BackupFailed;
+        const QString message =
+            QStringLiteral("Error: cannot backup the database: the folder does not exist: ") + Folder;
+        return failed(message, message);
     }
     // An archive without the tables would restore nothing.
     if (!QFileInfo(filePath(Folder, kStoreFile)).isFile()) {
-        ShowError(QStringLiteral("Error: cannot backup the database: the folder holds no tables: ") + Folder, kSource,
-                  false);
-        return BackupFailed;
+        const QString message =
+            QStringLiteral("Error: cannot backup the database: the folder holds no tables: ") + Folder;
+        return failed(message, message);
     }
     try {
         Platform::WaitCursor wait;
@@ -903,8 +913,8 @@ int backupFolder(const QString& Description, const QString& Folder, const QStrin
             ShowError(QStringLiteral("Error: cannot write the database information file in: ") + Folder, kSource,
                       false);
         if (!QFileInfo(destination).isDir() && !QDir().mkpath(destination)) {
-            ShowError(QStringLiteral("Error: cannot create the backup folder: ") + destination, kSource, false);
-            return BackupFailed;
+            const QString message = QStringLiteral("Error: cannot create the backup folder: ") + destination;
+            return failed(message, message);
         }
 
         const QString wanted =
@@ -955,16 +965,15 @@ int backupFolder(const QString& Description, const QString& Folder, const QStrin
             description->finish();
         if (!zipped.ok) {
             QFile::remove(building);
-            ShowError(QStringLiteral("Error: cannot backup the database folder: ") + Folder + kCrLf + zipped.error,
-                      kSource, false);
-            return BackupFailed;
+            return failed(QStringLiteral("Error: cannot backup the database folder: ") + Folder + kCrLf + zipped.error,
+                          zipped.error);
         }
         step("backup-zipped");
         const QString placed = placeWithoutReplacing(building, wanted);
         if (placed.isEmpty()) {
             QFile::remove(building);
-            ShowError(QStringLiteral("Error: cannot name the backup file: ") + wanted, kSource, false);
-            return BackupFailed;
+            const QString message = QStringLiteral("Error: cannot name the backup file: ") + wanted;
+            return failed(message, message);
         }
         ZipFileName = placed;
         return BackupDone;
@@ -980,9 +989,16 @@ int backupFolder(const QString& Description, const QString& Folder, const QStrin
 int BackupHerdDatabase(const QString& Description, const QString& Folder, const QString& DestFolder,
                        const QString& FileName, QString& ZipFileName)
 {
+    QString reason;
+    return BackupHerdDatabase(Description, Folder, DestFolder, FileName, ZipFileName, reason);
+}
+
+int BackupHerdDatabase(const QString& Description, const QString& Folder, const QString& DestFolder,
+                       const QString& FileName, QString& ZipFileName, QString& Reason)
+{
     // Deflate level 6 packs a store file within a few percent of level 9 in a third of
     // the time.
-    return backupFolder(Description, Folder, DestFolder, FileName, ZipFileName, true, 6);
+    return backupFolder(Description, Folder, DestFolder, FileName, ZipFileName, true, 6, &Reason);
 }
 
 int BackupBeforeUpgrade(const QString& Description, const QString& Folder, QString& ZipFileName)

@@ -37,6 +37,10 @@ inline constexpr int RestoreFailed = 0;
 // archive written, empty on failure. 4 done, 0 failed (reported; a missing folder too).
 int BackupHerdDatabase(const QString& Description, const QString& Folder, const QString& DestFolder,
                        const QString& FileName, QString& ZipFileName);
+// The same; Reason receives why it failed (a line for the user: "Cannot write the archive
+// ..."), empty when it was done or failed with a message box of its own.
+int BackupHerdDatabase(const QString& Description, const QString& Folder, const QString& DestFolder,
+                       const QString& FileName, QString& ZipFileName, QString& Reason);
 
 // The backup that an upgrade makes of Folder into the Temp folder before it changes
 // anything: as BackupHerdDatabase with the automatic name, packed faster.

@@ -167,6 +167,14 @@ Platform::FileDialogRequest RestoreDialogRequest()
     return request;
 }
 
+QString CannotBackupMessage(const QString& reason)
+{
+    QString text = QStringLiteral("Cannot backup the current database due to errors.") + CRLF;
+    if (!reason.isEmpty())
+        text += reason + CRLF;
+    return text + QStringLiteral("Please re-start your computer and try again.");
+}
+
 bool BackupCurrentDatabase()
 {
     if (!HerdDatabaseOpen())
@@ -199,13 +207,13 @@ bool BackupCurrentDatabase()
         Platform::WaitCursor wait;
         CloseHerdDatabase();
         QString written;
-        if (BackupHerdDatabase(description, folder, target.folder, target.name, written) == BackupDone)
+        QString reason;
+        if (BackupHerdDatabase(description, folder, target.folder, target.name, written, reason) == BackupDone)
             Platform::messages().showInformation(
                 QStringLiteral("The current database was successfully backed up to the following file: ") + CRLF
                 + written);
         else
-            Platform::messages().showError(QStringLiteral("Cannot backup the current database due to errors.") + CRLF
-                                           + QStringLiteral("Please re-start your computer and try again."));
+            Platform::messages().showError(CannotBackupMessage(reason));
     }
     if (!reopen(description, folder)) {
         ShowError(QStringLiteral("Error: cannot re-open the current database.") + CRLF

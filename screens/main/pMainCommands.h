@@ -51,6 +51,9 @@ struct BackupTarget {
 BackupTarget BackupTargetOf(const QString& chosenFile);
 
 Platform::FileDialogRequest BackupDialogRequest();
+// "Cannot backup the current database due to errors." and the advice to restart, with
+// the reason (when there is one) on a line of its own between them.
+QString CannotBackupMessage(const QString& reason);
 Platform::FileDialogRequest RestoreDialogRequest();
 
 // Backup Current Database: the save dialog, the overwrite question (No by default),

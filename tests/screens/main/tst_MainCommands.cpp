@@ -447,6 +447,25 @@ TEST_F(MainCommands, BackupCasesFromTheDialogToTheReopenedDatabase)
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("Replaced_2.zip"))));
 }
 
+// A backup that cannot be written keeps its two lines and says why on a line between
+// them; the database is open again afterwards.
+TEST_F(MainCommands, BackupThatCannotBeWrittenSaysWhy)
+{
+    start();
+    // A folder where the archive is built: nothing can be written under that name.
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("Blocked.zip.part"))));
+    m_dialogs.queueAnswer(path(QStringLiteral("Blocked.zip")));
+    item("mnuiBackupDatabase").trigger();
+    ASSERT_EQ(m_messages.errors().size(), 1) << m_messages.errors().join(" | ").toStdString();
+    const QStringList lines = m_messages.errors().first().split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 3) << m_messages.errors().first().toStdString();
+    EXPECT_EQ(lines[0], QStringLiteral("Cannot backup the current database due to errors."));
+    EXPECT_TRUE(lines[1].contains(QStringLiteral("Blocked.zip"))) << lines[1].toStdString();
+    EXPECT_EQ(lines[2], QStringLiteral("Please re-start your computer and try again."));
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("Blocked.zip"))));
+    EXPECT_TRUE(HerdDatabaseOpen());
+}
+
 TEST_F(MainCommands, RestoreTakesABackupBack)
 {
     start();

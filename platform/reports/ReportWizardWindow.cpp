@@ -381,6 +381,7 @@ void ReportWizardWindow::testQuery()
     ReportRows rows;
     QString error;
     bool cancelled = false;
+    clearQueryResults();
     if (RunReportQuery(m_source, ui->edtSql->toPlainText(), rows, error, &cancelled))
         ui->lblQueryResult->setText(QStringLiteral("The query is sound: %1 row(s), %2 column(s).")
                                         .arg(rows.rows.size())
@@ -409,12 +410,25 @@ bool ReportWizardWindow::previewShown() const
     return ui->pgctlReport->currentWidget() == ui->tbshtPreview;
 }
 
+void ReportWizardWindow::clearQueryResults()
+{
+    ui->lblQueryResult->clear();
+    ui->lblPreviewProblem->clear();
+    ui->lblPreviewProblem->hide();
+}
+
 void ReportWizardWindow::refreshPreview()
 {
     const ReportDefinition r = report();
+    // The window is painted while the query runs: nothing of an earlier report shows
+    // meanwhile, neither its pages nor why it could not run.
+    clearQueryResults();
+    m_rows = {};
+    m_preview->hide();
     QString error;
     bool cancelled = false;
     const bool ran = RunReportQuery(m_source, r.sql, m_rows, error, &cancelled);
+    m_preview->show();
     if (!ran)
         m_rows = {};
     // An empty page alone would not say why: the preview tells what Print would. A

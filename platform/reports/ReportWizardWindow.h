@@ -70,6 +70,8 @@ private:
     void rebuildQuery();
     void sqlEdited();
     void testQuery();
+    // Empties the message line and the preview's reason before a query runs.
+    void clearQueryResults();
     void paintPreview(QPrinter* printer);
     void changed();
     void addColumnRow(const ReportColumn& column);

@@ -11,6 +11,7 @@
 #include "database/pHerdDatabase.h"
 
 #include "platform/core/FileDialogs.h"
+#include "platform/core/Progress.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/reports/ReportWizardWindow.h"
 #include "platform/reports/SRW.h"
@@ -20,12 +21,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
+
+#include <functional>
 
 namespace ts = Platform::TableStore;
 using Platform::Reports::ReportDefinition;
@@ -405,6 +409,58 @@ TEST_F(ReportManagerTest, AReportThatTriesToChangeATableChangesNothing)
     EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_TRUE(m_messages.errors().last().contains(QStringLiteral("cannot be printed")))
         << m_messages.errors().last().toStdString();
+}
+
+// While a report's query runs the window is painted: nothing of the report before shows
+// meanwhile, neither its pages nor why it could not run, nor the designer's message line
+// about an earlier query.
+TEST_F(ReportManagerTest, ARunStartsWithNothingOfTheRunBefore)
+{
+    add(writeReport(QStringLiteral("Broken.SRW"), QStringLiteral("SELECT nothing FROM nowhere")),
+        QStringLiteral("Broken"));
+    add(writeReport(QStringLiteral("Tags.SRW"), QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\"")),
+        QStringLiteral("Tags"));
+    ASSERT_TRUE(selectReport(QStringLiteral("Broken")));
+    click("bitbtnPreview");
+    auto* problem = designer()->findChild<QLabel*>(QStringLiteral("lblPreviewProblem"));
+    auto* message = designer()->findChild<QLabel*>(QStringLiteral("lblQueryResult"));
+    auto* pages = designer()->findChild<QWidget*>(QStringLiteral("pvReport"));
+    ASSERT_TRUE(problem && message && pages);
+    ASSERT_FALSE(problem->isHidden());
+    designer()->findChild<QPushButton*>(QStringLiteral("btnTestQuery"))->click();
+    ASSERT_TRUE(message->text().startsWith(QStringLiteral("The query cannot be run"))) << message->text().toStdString();
+
+    // What the window shows each time a query starts.
+    struct Seen : Platform::ProgressView {
+        std::function<QString()> look;
+        QStringList looks;
+        void showProgress(const Platform::ProgressState&) override { looks << look(); }
+        void updateProgress(const Platform::ProgressState&) override {}
+        void closeProgress() override {}
+    } seen;
+    seen.look = [&] {
+        return QStringLiteral("reason '%1' shown %2, message '%3', pages shown %4")
+            .arg(problem->text())
+            .arg(problem->isVisible())
+            .arg(message->text())
+            .arg(pages->isVisible());
+    };
+    Platform::ProgressView* before = Platform::setProgressView(&seen);
+    ASSERT_TRUE(selectReport(QStringLiteral("Tags")));
+    click("bitbtnPreview");
+    EXPECT_TRUE(problem->isHidden());
+    designer()->showDesign();
+    designer()->findChild<QPlainTextEdit*>(QStringLiteral("edtSql"))->setPlainText(QStringLiteral("SELECT nothing"));
+    designer()->findChild<QPushButton*>(QStringLiteral("btnTestQuery"))->click();
+    designer()
+        ->findChild<QPlainTextEdit*>(QStringLiteral("edtSql"))
+        ->setPlainText(QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\""));
+    designer()->findChild<QPushButton*>(QStringLiteral("btnTestQuery"))->click();
+    Platform::setProgressView(before);
+    ASSERT_FALSE(seen.looks.isEmpty());
+    for (const QString& look : seen.looks)
+        EXPECT_EQ(look, QStringLiteral("reason '' shown 0, message '', pages shown 0")) << look.toStdString();
+    EXPECT_TRUE(message->text().startsWith(QStringLiteral("The query is sound"))) << message->text().toStdString();
 }
 
 TEST_F(ReportManagerTest, ShowReportManagerRunsModallyAndRefusesWithoutAList)

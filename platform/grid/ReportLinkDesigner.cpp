@@ -83,6 +83,8 @@ ReportLinkDesigner::ReportLinkDesigner(GridPrintLink& link, QWidget* parent)
     connect(ui->btnColumnUp, &QPushButton::clicked, this, [this] { moveColumn(-1); });
     connect(ui->btnColumnDown, &QPushButton::clicked, this, [this] { moveColumn(1); });
     connect(ui->btnColumnsAsOnScreen, &QPushButton::clicked, this, [this] { fillColumns(true); });
+    connect(ui->btnTickAll, &QPushButton::clicked, this, [this] { tickAll(true); });
+    connect(ui->btnUntickAll, &QPushButton::clicked, this, [this] { tickAll(false); });
     connect(ui->btnbxDesigner, &QDialogButtonBox::accepted, this, &ReportLinkDesigner::accept);
     connect(ui->btnbxDesigner, &QDialogButtonBox::rejected, this, &ReportLinkDesigner::reject);
 }
@@ -129,49 +131,79 @@ QStringList ReportLinkDesigner::screenColumns() const
     return keys;
 }
 
-// The printed columns first, ticked, in their order; then the others: those the screen
-// shows, then the hidden ones.
+// The grid's visible columns, then a separator line and the others (hidden, or grouped
+// into the group rows). In each part the printed columns come first, ticked, in the order
+// they print; then the rest in the grid's order.
 void ReportLinkDesigner::fillColumns(bool asOnScreen)
 {
     ui->lstColumns->clear();
     const GridModel* model = columnsOf(m_link);
     if (!model)
         return;
-    std::vector<GridColumn*> printed = asOnScreen ? model->shownColumns() : m_link.printedColumns();
-    std::vector<GridColumn*> rest = model->shownColumns();
+    const std::vector<GridColumn*> printed = asOnScreen ? model->shownColumns() : m_link.printedColumns();
+    const std::vector<GridColumn*> visible = model->shownColumns();
+    std::vector<GridColumn*> others;
     for (int i = 0; i < model->columnCountTotal(); ++i)
-        if (GridColumn* c = model->column(i); c && std::find(rest.begin(), rest.end(), c) == rest.end())
-            rest.push_back(c);
+        if (GridColumn* c = model->column(i); c && std::find(visible.begin(), visible.end(), c) == visible.end())
+            others.push_back(c);
+    const auto contains = [](const std::vector<GridColumn*>& list, const GridColumn* c) {
+        return std::find(list.begin(), list.end(), c) != list.end();
+    };
     auto add = [this](const GridColumn* c, bool ticked) {
         auto* item = new QListWidgetItem(c->caption(), ui->lstColumns);
         item->setData(Qt::UserRole, GridPrintLink::columnKey(*c));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
     };
-    for (const GridColumn* c : printed)
-        add(c, true);
-    for (const GridColumn* c : rest)
-        if (std::find(printed.begin(), printed.end(), c) == printed.end())
-            add(c, false);
+    auto addPart = [&](const std::vector<GridColumn*>& part) {
+        for (GridColumn* c : printed)
+            if (contains(part, c))
+                add(c, true);
+        for (GridColumn* c : part)
+            if (!contains(printed, c))
+                add(c, false);
+    };
+    addPart(visible);
+    if (!others.empty()) {
+        // Neither ticked nor moved: the line between the two parts.
+        auto* separator = new QListWidgetItem(QString(24, QChar(0x2500)), ui->lstColumns);
+        separator->setFlags(Qt::NoItemFlags);
+        separator->setToolTip(tr("Below: the columns the grid does not show"));
+        addPart(others);
+    }
     ui->lstColumns->setCurrentRow(0);
+}
+
+bool ReportLinkDesigner::isSeparator(int row) const
+{
+    const QListWidgetItem* item = ui->lstColumns->item(row);
+    return item && item->flags() == Qt::NoItemFlags;
 }
 
 void ReportLinkDesigner::moveColumn(int step)
 {
     const int row = ui->lstColumns->currentRow();
     const int to = row + step;
-    if (row < 0 || to < 0 || to >= ui->lstColumns->count())
+    // A column stays in its part: the visible ones print before the others.
+    if (row < 0 || to < 0 || to >= ui->lstColumns->count() || isSeparator(row) || isSeparator(to))
         return;
     QListWidgetItem* item = ui->lstColumns->takeItem(row);
     ui->lstColumns->insertItem(to, item);
     ui->lstColumns->setCurrentRow(to);
 }
 
+void ReportLinkDesigner::tickAll(bool ticked)
+{
+    for (int i = 0; i < ui->lstColumns->count(); ++i)
+        if (!isSeparator(i))
+            ui->lstColumns->item(i)->setCheckState(ticked ? Qt::Checked : Qt::Unchecked);
+}
+
 QStringList ReportLinkDesigner::checkedColumns() const
 {
     QStringList keys;
     for (int i = 0; i < ui->lstColumns->count(); ++i)
-        if (const QListWidgetItem* item = ui->lstColumns->item(i); item->checkState() == Qt::Checked)
+        if (const QListWidgetItem* item = ui->lstColumns->item(i); !isSeparator(i) && item->checkState() == Qt::Checked)
             keys << item->data(Qt::UserRole).toString();
     return keys;
 }
@@ -210,13 +242,15 @@ void ReportLinkDesigner::apply()
                                 ui->spnBottomMargin->value()));
 }
 
-bool designCurrentLink(ComponentPrinter& printer, QWidget* parent)
+bool designCurrentLink(ComponentPrinter& printer, QWidget* parent, const QString& linkCaption)
 {
     GridPrintLink* link = printer.currentLink();
     if (!link)
         return false;
     ReportLinkDesigner designer(*link, parent);
     designer.setObjectName(QStringLiteral("ReportLinkDesigner"));
+    if (!linkCaption.isEmpty())
+        designer.setWindowTitle(designer.windowTitle() + QStringLiteral(": ") + linkCaption);
     return designer.exec() == QDialog::Accepted;
 }
 

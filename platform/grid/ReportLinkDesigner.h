@@ -43,6 +43,8 @@ private:
     void showFont(FontPart part);
     void fillColumns(bool asOnScreen);
     void moveColumn(int step);
+    void tickAll(bool ticked);
+    bool isSeparator(int row) const;
     QStringList checkedColumns() const;
     QStringList screenColumns() const;
 
@@ -51,8 +53,9 @@ private:
     QFont m_titleFont, m_headerFont, m_mainFont, m_footerFont;
 };
 
-// Runs the designer on the printer's current link; true when OK applied it.
-bool designCurrentLink(ComponentPrinter& printer, QWidget* parent = nullptr);
+// Runs the designer on the printer's current link; true when OK applied it. The
+// window's title names the link (linkCaption: "Grid View", "Pedigree") when given.
+bool designCurrentLink(ComponentPrinter& printer, QWidget* parent = nullptr, const QString& linkCaption = {});
 
 // The text a font button shows: "Arial, 8 pt, Bold".
 QString fontDescription(const QFont& font);

@@ -947,6 +947,15 @@ void LivestockPageSetup()
 
 void LivestockReportDesigner()
 {
-    if (frmLivestockData)
-        Platform::designCurrentLink(*frmLivestockData->dxComponentPrinter(), frmLivestockData);
+    if (!frmLivestockData)
+        return;
+    Platform::ComponentPrinter* printer = frmLivestockData->dxComponentPrinter();
+    // The designer's title names the link it designs.
+    const Platform::GridPrintLink* link = printer->currentLink();
+    const QString name = link ? link->objectName() : QString();
+    const QString caption = name == QLatin1String("dxcplVRKGrid")        ? QStringLiteral("Grid View")
+                            : name == QLatin1String("dxcplPedigreeList") ? QStringLiteral("Pedigree")
+                            : link                                       ? link->reportTitle()
+                                                                         : QString();
+    Platform::designCurrentLink(*printer, frmLivestockData, caption);
 }

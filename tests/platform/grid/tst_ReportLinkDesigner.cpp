@@ -134,6 +134,7 @@ private slots:
     void cancelAndNoTickedColumnChangeNothing();
     void asOnScreenFollowsTheGridAgain();
     void theTreeLinkIsDesignedTheSameWay();
+    void visibleColumnsComeFirstAndAllAreTickedOrUntickedAtOnce();
 };
 
 void ReportLinkDesignerTest::opensOnWhatTheLinkPrints()
@@ -148,7 +149,7 @@ void ReportLinkDesignerTest::opensOnWhatTheLinkPrints()
     // rows), then the others.
     auto* list = part<QListWidget>(d, "lstColumns");
     QCOMPARE(tickedColumns(list), (QStringList{"Tag No", "Sex", "Birth Weight", "Date of Birth"}));
-    QCOMPARE(list->count(), 6);
+    QCOMPARE(list->count(), 7); // the six columns and the line between the two parts
     QVERIFY(part<QCheckBox>(d, "chkbHeaders")->isChecked());
     QVERIFY(part<QCheckBox>(d, "chkbGroupFooters")->isChecked());
     QVERIFY(part<QRadioButton>(d, "rbPortrait")->isChecked());
@@ -272,6 +273,40 @@ void ReportLinkDesignerTest::theTreeLinkIsDesignedTheSameWay()
     QCOMPARE(int(table.columns.size()), 2);
     QCOMPARE(table.columns[1].caption, QString("Date of Birth"));
     QCOMPARE(int(table.lines.size()), 8);
+}
+
+// The grid's visible columns, a line, the hidden and grouped ones; a column stays in its
+// part when moved; Tick All and Untick All leave the line alone.
+void ReportLinkDesignerTest::visibleColumnsComeFirstAndAllAreTickedOrUntickedAtOnce()
+{
+    PrintedHerd h;
+    h.link->setPrintColumns({"dxDBVRKGridAnimalID", "dxDBVRKGridSex"});
+    ReportLinkDesigner d(*h.link);
+    auto* list = part<QListWidget>(d, "lstColumns");
+    QStringList rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows << (list->item(i)->flags() == Qt::NoItemFlags ? QStringLiteral("--") : list->item(i)->text());
+    QCOMPARE(rows, (QStringList{"Sex", "Tag No", "Birth Weight", "Date of Birth", "--", "Animal ID", "Pasture"}));
+    QCOMPARE(tickedColumns(list), (QStringList{"Sex", "Animal ID"}));
+
+    // The last visible column does not move below the line, nor the first hidden above it.
+    list->setCurrentRow(3);
+    part<QPushButton>(d, "btnColumnDown")->click();
+    QCOMPARE(list->item(3)->text(), QString("Date of Birth"));
+    list->setCurrentRow(5);
+    part<QPushButton>(d, "btnColumnUp")->click();
+    QCOMPARE(list->item(5)->text(), QString("Animal ID"));
+
+    part<QPushButton>(d, "btnTickAll")->click();
+    QCOMPARE(tickedColumns(list),
+             (QStringList{"Sex", "Tag No", "Birth Weight", "Date of Birth", "Animal ID", "Pasture"}));
+    QCOMPARE(part<QPushButton>(d, "btnTickAll")->text().remove('&'), QString("Tick All"));
+    part<QPushButton>(d, "btnUntickAll")->click();
+    QVERIFY(tickedColumns(list).isEmpty());
+    QCOMPARE(part<QPushButton>(d, "btnUntickAll")->text().remove('&'), QString("Untick All"));
+    columnItem(list, "Tag No")->setCheckState(Qt::Checked);
+    d.accept();
+    QCOMPARE(h.link->printColumns(), QStringList{"dxDBVRKGridTagNo"});
 }
 
 QTEST_MAIN(ReportLinkDesignerTest)

@@ -256,13 +256,15 @@ TEST_F(MainWindow, ReportDesignerShapesTheNextPreviewOfTheCurrentLink)
         seen.push_back({link->objectName(), link->reportTitle(), link->effectivePrintTitle(), columns});
     };
     // The designer as the user fills it in: the titles, Sex left out; then OK or Cancel.
-    auto design = [this](const QString& title, bool ok) {
+    QStringList designerTitles;
+    auto design = [this, &designerTitles](const QString& title, bool ok) {
         bool shown = false;
-        QTimer::singleShot(0, [&shown, title, ok] {
+        QTimer::singleShot(0, [&shown, &designerTitles, title, ok] {
             auto* d = qobject_cast<Platform::ReportLinkDesigner*>(QApplication::activeModalWidget());
             if (!d)
                 return;
             shown = true;
+            designerTitles << d->windowTitle();
             d->findChild<QLineEdit*>(QStringLiteral("edReportTitle"))->setText(title);
             d->findChild<QLineEdit*>(QStringLiteral("edPrintTitle"))->setText(QStringLiteral("Lazy K Ranch"));
             for (QListWidgetItem* i :
@@ -303,6 +305,9 @@ TEST_F(MainWindow, ReportDesignerShapesTheNextPreviewOfTheCurrentLink)
     EXPECT_TRUE(seen[3].columns.contains(QStringLiteral("Sex")));
     EXPECT_EQ(seen[4].title, QStringLiteral("Dams and calves"));
     EXPECT_FALSE(seen[4].columns.contains(QStringLiteral("Sex")));
+    // The designer's title names the link it designs.
+    EXPECT_EQ(designerTitles, (QStringList{"Express Report Designer: Grid View", "Express Report Designer: Grid View",
+                                           "Express Report Designer: Pedigree"}));
 }
 
 // A start-up that could not load its herd leaves the Livestock pages standing still; a

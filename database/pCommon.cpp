@@ -40,6 +40,12 @@ void ShowError(const QString& message, const QString& source, bool showBox)
     Platform::reportError(message, showBox, source);
 }
 
+void ShowError(const QString& message, const QString& source, const Platform::Outcome& cause, bool showBox)
+{
+    if (!cause.told())
+        Platform::reportCaughtError(message, showBox, source, cause.reason());
+}
+
 // ---- log file ---------------------------------------------------------------------
 
 void TLogFile::WriteLog(int mode)

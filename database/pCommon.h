@@ -4,6 +4,7 @@
 // own folders, version and time stamp.
 
 #include "platform/core/Exception.h"
+#include "platform/core/Failure.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,6 +22,9 @@
 // while the box is open keeps it. The source names the reporter and ends the line in
 // brackets, so support can tell where a report came from. Never throws.
 void ShowError(const QString& message, const QString& source, bool showBox = true);
+// The same for a failure handed back by the operation that met it (its text stands for the
+// exception's); a told one is neither logged nor shown.
+void ShowError(const QString& message, const QString& source, const Platform::Outcome& cause, bool showBox = true);
 
 // The time stamp of an error log line: "Jul. 4, 2003, at 02:05 PM".
 QString ErrorLogTimeStamp(const QDateTime& moment);

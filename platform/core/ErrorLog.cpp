@@ -52,21 +52,31 @@ bool appendErrorLog(const QString& message, const QString& source, bool withExce
     }
 }
 
-void reportError(const QString& message, bool showBox, const QString& source, bool exceptionInBox)
+bool appendCaughtError(const QString& message, const QString& source, const QString& failureText)
+{
+    try {
+        return writeLog(message, source, failureText.isEmpty() ? nullptr : &failureText);
+    } catch (...) {
+        return false;
+    }
+}
+
+namespace {
+
+// Beeps, logs with the failure's text on the second line, and shows the box when asked.
+void report(const QString& message, bool showBox, const QString& source, const QString* failureText)
 {
     bool logged = false;
     try {
-        QString exceptionText;
-        const bool handling = currentExceptionMessage(exceptionText);
         messages().beep();
         // The line goes first, so a program killed while the box is open keeps it.
-        logged = writeLog(message, source, handling && exceptionInBox ? &exceptionText : nullptr);
+        logged = writeLog(message, source, failureText);
         if (showBox) {
             resetCursor();
             CloseProgressBar();
             QString text = message;
-            if (exceptionInBox && !exceptionText.isEmpty())
-                text += QStringLiteral("\r\n\r\nException Message: ") + exceptionText;
+            if (failureText && !failureText->isEmpty())
+                text += QStringLiteral("\r\n\r\nException Message: ") + *failureText;
             messages().showError(text);
         }
     } catch (...) {
@@ -79,6 +89,25 @@ void reportError(const QString& message, bool showBox, const QString& source, bo
         } catch (...) { // NOLINT: the last resort has no one left to tell
         }
     }
+}
+
+} // namespace
+
+void reportError(const QString& message, bool showBox, const QString& source, bool exceptionInBox)
+{
+    QString exceptionText;
+    bool handling = false;
+    try {
+        handling = exceptionInBox && currentExceptionMessage(exceptionText);
+    } catch (...) {
+        handling = false;
+    }
+    report(message, showBox, source, handling ? &exceptionText : nullptr);
+}
+
+void reportCaughtError(const QString& message, bool showBox, const QString& source, const QString& failureText)
+{
+    report(message, showBox, source, failureText.isEmpty() ? nullptr : &failureText);
 }
 
 } // namespace Platform

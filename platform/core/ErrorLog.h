@@ -27,4 +27,9 @@ bool appendErrorLog(const QString& message, const QString& source = {}, bool wit
 // that is the exception's own text). Never throws.
 void reportError(const QString& message, bool showBox, const QString& source = {}, bool exceptionInBox = true);
 
+// The same two for a failure caught earlier and handed back to the caller that tells it:
+// failureText stands for the message of the exception being handled (empty: none).
+bool appendCaughtError(const QString& message, const QString& source, const QString& failureText);
+void reportCaughtError(const QString& message, bool showBox, const QString& source, const QString& failureText);
+
 } // namespace Platform

@@ -56,6 +56,66 @@ void loggedQuietly(const char* source, const char* why)
     }
 }
 
+Outcome Outcome::caught() noexcept
+{
+    Outcome outcome;
+    try {
+        if (isSilentAbort()) {
+            outcome.m_state = State::Told;
+            return outcome;
+        }
+        outcome.m_state = State::Failed;
+        QString own;
+        if (currentExceptionMessage(own))
+            outcome.m_reason = own;
+    } catch (...) {
+        outcome.m_state = State::Failed;
+    }
+    return outcome;
+}
+
+Outcome Outcome::refused() noexcept
+{
+    Outcome outcome;
+    outcome.m_state = State::Failed;
+    return outcome;
+}
+
+void Outcome::throwIfFailed() const
+{
+    if (m_state == State::Told)
+        throw SilentAbort();
+    if (m_state == State::Failed)
+        throw Error(m_reason);
+}
+
+void reportFailure(const char* source, const QString& message, const Outcome& cause, bool show)
+{
+    try {
+        if (cause.told())
+            return;
+        if (!message.isEmpty()) {
+            reportCaughtError(message, show, QString::fromUtf8(source), cause.reason());
+            return;
+        }
+        const QString own = cause.reason().isEmpty() ? QStringLiteral("An unexpected error occurred.") : cause.reason();
+        reportCaughtError(own, show, QString::fromUtf8(source), QString());
+    } catch (...) {
+        reportCaughtError(QStringLiteral("An unexpected error occurred."), show, QString::fromUtf8(source), QString());
+    }
+}
+
+void loggedQuietly(const char* source, const char* why, const Outcome& cause)
+{
+    if (cause || cause.told())
+        return;
+    try {
+        appendCaughtError(QStringLiteral("Not shown: ") + QString::fromUtf8(why), QString::fromUtf8(source),
+                          cause.reason());
+    } catch (...) { // NOLINT: the log is the last place to tell; nothing is left
+    }
+}
+
 FailureTally::~FailureTally()
 {
     if (m_count < 2)

@@ -18,6 +18,62 @@ public:
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
+// What an operation came to, handed back to the caller that tells it, so a failure is
+// logged once, where it is told: done, or failed with the failure's own text. A failure
+// that was a silent abort has been told already (or has nothing to tell).
+//
+//     if (const Platform::Outcome posted = PostDataSet(table); !posted)
+//         Platform::reportFailure("fScreen", QStringLiteral("Error: cannot save ..."), posted);
+class [[nodiscard]] Outcome {
+public:
+    // Done.
+    Outcome() = default;
+    // Inside a catch block: the failure being handled. Never throws.
+    static Outcome caught() noexcept;
+    // Failed without an exception: the operation said no.
+    static Outcome refused() noexcept;
+
+    explicit operator bool() const noexcept { return m_state == State::Done; }
+    // Failed as a silent abort: told already, or nothing to tell.
+    bool told() const noexcept { return m_state == State::Told; }
+    // The failure's own text; empty when done, told, or the failure had none.
+    const QString& reason() const noexcept { return m_reason; }
+    // A told failure as one still to tell: for a caller whose own words say what did not
+    // happen, after a record rule has told why.
+    Outcome evenIfTold() const noexcept { return told() ? refused() : *this; }
+    // Passes a failure on as an exception, for a caller whose boundary is further out: a
+    // told one as a silent abort, any other as an Error with the failure's text.
+    void throwIfFailed() const;
+
+private:
+    enum class State { Done, Failed, Told };
+    State m_state = State::Done;
+    QString m_reason;
+};
+
+// Runs op and hands back what it came to; logs and shows nothing.
+template <class Op>
+Outcome attempt(Op&& op) noexcept
+{
+    try {
+        std::forward<Op>(op)();
+        return {};
+    } catch (...) {
+        return Outcome::caught();
+    }
+}
+
+// Tells a failure handed back as reportFailure tells one inside its catch block: the
+// message given (the failure's own text below it), or, with an empty message, the
+// failure's own text alone; with show false it is only logged and beeped. A told cause is
+// neither logged nor shown. A cause that is not a failure (the operation said no by its
+// result) gives the message alone. Never throws.
+void reportFailure(const char* source, const QString& message, const Outcome& cause, bool show = true);
+
+// Logs a failure handed back with why it is not shown, as loggedQuietly does inside a catch
+// block; shows nothing. Nothing for a done or told outcome. Never throws.
+void loggedQuietly(const char* source, const char* why, const Outcome& cause);
+
 // Inside a catch block. Writes the failure being handled to the log with its source and
 // shows it: the message given (the failure's own text below it), or, with an empty
 // message, the failure's own text alone. A silent abort is neither logged nor shown.

@@ -123,6 +123,87 @@ TEST_F(Boundary, CatchBlocksThatMustReturnOrRethrowUseTheSameLog)
     EXPECT_EQ(logLines().size(), 4);
 }
 
+TEST_F(Boundary, AFailureHandedBackIsLoggedOnceWhereTheCallerTellsIt)
+{
+    // The operation logs nothing; the caller's report is the one line, with the failure's
+    // own text below it as if told inside the catch block.
+    enum class Ends { WithText, WithoutText, Aborted, SaidNo };
+    struct Case {
+        const char* tag;
+        Ends ends;
+        QString message;
+        QStringList shown;
+        QStringList logged;
+    } cases[] = {
+        {"a failure with a text follows the message",
+         Ends::WithText,
+         QStringLiteral("Error: cannot save the EPDs."),
+         {QStringLiteral("Error: cannot save the EPDs.\r\n\r\nException Message: Disk full.")},
+         {QStringLiteral("  Error: cannot save the EPDs.  [EPDsPage]"),
+          QStringLiteral("     Exception Message: Disk full.")}},
+        {"without a message the failure's text is the message",
+         Ends::WithText,
+         QString(),
+         {QStringLiteral("Disk full.")},
+         {QStringLiteral("  Disk full.  [EPDsPage]")}},
+        {"a failure without a text shows the message alone",
+         Ends::WithoutText,
+         QStringLiteral("Error: cannot save the EPDs."),
+         {QStringLiteral("Error: cannot save the EPDs.")},
+         {QStringLiteral("  Error: cannot save the EPDs.  [EPDsPage]")}},
+        {"an operation that said no by its result shows the message alone",
+         Ends::SaidNo,
+         QStringLiteral("Error: cannot save the EPDs."),
+         {QStringLiteral("Error: cannot save the EPDs.")},
+         {QStringLiteral("  Error: cannot save the EPDs.  [EPDsPage]")}},
+        {"a silent abort was told already", Ends::Aborted, QStringLiteral("Error: cannot save the EPDs."), {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        QFile::remove(errorLogFileName());
+        messages.clear();
+        bool ran = false;
+        const Outcome outcome = attempt([&] {
+            ran = true;
+            if (c.ends == Ends::WithText)
+                failWith(QStringLiteral("Disk full."));
+            if (c.ends == Ends::WithoutText)
+                throw 42;
+            if (c.ends == Ends::Aborted)
+                throw SilentAbort();
+        });
+        const Outcome cause = c.ends == Ends::SaidNo ? Outcome::refused() : outcome;
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(cause);
+        EXPECT_EQ(cause.told(), c.ends == Ends::Aborted);
+        EXPECT_FALSE(QFile::exists(errorLogFileName())) << "nothing is logged before the caller tells it";
+        reportFailure("EPDsPage", c.message, cause);
+        EXPECT_EQ(messages.errors(), c.shown);
+        const QStringList lines = logLines();
+        ASSERT_EQ(lines.size(), c.logged.size()) << qPrintable(lines.join('|'));
+        for (int i = 0; i < lines.size(); ++i)
+            EXPECT_TRUE(lines[i].endsWith(c.logged[i])) << qPrintable(lines[i]);
+    }
+}
+
+TEST_F(Boundary, AFailureHandedBackAndNotShownIsLoggedWithWhy)
+{
+    loggedQuietly("fViews", "why", attempt([] {}));
+    loggedQuietly("fViews", "why", attempt([] { throw SilentAbort(); }));
+    EXPECT_FALSE(QFile::exists(errorLogFileName())) << "a done or told outcome leaves no trace";
+    const Outcome failed = attempt([] { failWith(QStringLiteral("Table is busy.")); });
+    EXPECT_TRUE(attempt([] {}));
+    EXPECT_EQ(failed.reason(), QStringLiteral("Table is busy."));
+    loggedQuietly("fViews", "the list shows the rows on its next refresh", failed);
+    EXPECT_EQ(messages.count(), 0);
+    EXPECT_EQ(messages.beeps(), 0);
+    const QStringList lines = logLines();
+    ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join('|'));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral("  Not shown: the list shows the rows on its next refresh  [fViews]")))
+        << qPrintable(lines[0]);
+    EXPECT_EQ(lines[1], QStringLiteral("     Exception Message: Table is busy."));
+}
+
 TEST_F(Boundary, TidyUpsRunHoweverTheScopeEndsAndTheFirstFailurePassesOn)
 {
     int tidied = 0, undone = 0;

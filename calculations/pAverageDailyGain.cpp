@@ -268,10 +268,8 @@ bool CalculateAverageDailyGain(DataSet& Animals, bool ShowMessages, QString& Mes
                 Animals.cancel();
         });
         Message = animalErrorMessage(tagNo);
-        if (ShowMessages)
-            Platform::reportFailure("CalculateAverageDailyGain", Message);
-        else
-            Platform::loggedQuietly("CalculateAverageDailyGain", "the caller tells it with the animal's message");
+        // Logged either way: with messages off the log is the one place that names the animal.
+        Platform::reportFailure("CalculateAverageDailyGain", Message, ShowMessages);
         return false;
     }
 }

@@ -173,7 +173,7 @@ bool LoadAvailableAnimals(ts::Query* query, bool restrict, bool includeDead, boo
         runLoader(query, sql, {}, restrict);
         return true;
     } catch (...) {
-        Platform::loggedQuietly("LoadAvailableAnimals", "the animals available are not loaded; the list stays empty");
+        Platform::reportFailure("LoadAvailableAnimals", QStringLiteral("Error: cannot Load Animals Available."), false);
         return false;
     }
 }
@@ -192,7 +192,8 @@ bool LoadUnpasturedAnimals(ts::Query* query, bool excludeSelected)
         runLoader(query, sql, {}, excludeSelected);
         return true;
     } catch (...) {
-        Platform::loggedQuietly("LoadUnpasturedAnimals", "the animals available are not loaded; the list stays empty");
+        Platform::reportFailure("LoadUnpasturedAnimals", QStringLiteral("Error: cannot Load Animals Available."),
+                                false);
         return false;
     }
 }
@@ -226,7 +227,7 @@ bool LoadPasturedAnimals(ts::Query* query, const QString& pastureRecordsID, cons
         runLoader(query, sql, values, excludeSelected);
         return true;
     } catch (...) {
-        Platform::loggedQuietly("LoadPasturedAnimals", "the animals pastured are not loaded; the list stays empty");
+        Platform::reportFailure("LoadPasturedAnimals", QStringLiteral("Error: cannot Load Animals Pastured."), false);
         return false;
     }
 }

@@ -3,6 +3,7 @@
 #include "calculations/pPerformance.h"
 #include "database/ScreenHooks.h"
 
+#include "platform/core/ErrorLog.h"
 #include "platform/tablestore/StoreError.h"
 #include "platform/tablestore/Table.h"
 
@@ -64,4 +65,23 @@ TEST_F(PerformanceHooks, AFailedMaternalScoreStopsThePostSilentlyAndKeepsTheEdit
     EXPECT_THROW(Calculations().CalculateMaternalScore(t), Platform::TableStore::Abort);
     EXPECT_EQ(t.state(), DataSet::State::Edit);
     EXPECT_EQ(errors(), QStringList{"Error: cannot calculate the maternal score."});
+}
+
+TEST_F(PerformanceHooks, AGainThatFailsWithMessagesOffIsLoggedWithTheAnimalsTagNo)
+{
+    // As after a weighing is deleted: no box, and the log names the animal.
+    addAnimal("A1", "Red 7", {{"Birth Weight", 80.0}});
+    Table t("VRK_Livestock", "LivestockData.DB");
+    t.open();
+    db->dropTable("RateOfGain.db");
+    EXPECT_FALSE(Calculations().CalculateAverageDailyGain(t, false));
+    EXPECT_EQ(messages.errors(), QStringList{});
+    QFile log(Platform::errorLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join('|'));
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(
+        "  Error: cannot calculate the Average Daily Gain for the animal: Red 7  [CalculateAverageDailyGain]")))
+        << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("     Exception Message: "))) << qPrintable(lines[1]);
 }

@@ -7,9 +7,12 @@
 
 #include "database/pAnimalLists.h"
 #include "database/pUpdateVRK.h"
+#include "platform/core/ErrorLog.h"
 
 #include <QDate>
+#include <QFile>
 
+#include <functional>
 #include <set>
 
 namespace {
@@ -193,6 +196,32 @@ TEST_F(AnimalLists, UnpasturedAndPasturedAnimalsByTheirStays)
     EXPECT_EQ(idsOf(available()), (Ids{open})) << "its ended stay is not listed again";
 
     EXPECT_FALSE(LoadPasturedAnimals(&available(), record, "13/45/2003", "", true));
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << "the loaders log only";
+}
+
+TEST_F(AnimalLists, AFailedLoadIsLoggedInTheListsOwnWords)
+{
+    struct Case {
+        const char* tag;
+        std::function<bool()> load;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"available", [] { return LoadAvailableAnimals(nullptr, true, false, false); },
+         "  Error: cannot Load Animals Available.  [LoadAvailableAnimals]"},
+        {"in no pasture", [] { return LoadUnpasturedAnimals(nullptr, true); },
+         "  Error: cannot Load Animals Available.  [LoadUnpasturedAnimals]"},
+        {"in the pasture", [] { return LoadPasturedAnimals(nullptr, QStringLiteral("1"), {}, {}, true); },
+         "  Error: cannot Load Animals Pastured.  [LoadPasturedAnimals]"},
+    };
+    for (const Case& c : cases) {
+        QFile::remove(Platform::errorLogFileName());
+        EXPECT_FALSE(c.load()) << c.tag;
+        QFile log(Platform::errorLogFileName());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << c.tag;
+        const QString first = QString::fromUtf8(log.readLine()).trimmed();
+        EXPECT_TRUE(first.endsWith(c.logged.trimmed())) << c.tag << ": " << qPrintable(first);
+    }
     EXPECT_TRUE(m_messages.errors().isEmpty()) << "the loaders log only";
 }
 

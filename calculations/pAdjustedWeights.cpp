@@ -490,9 +490,9 @@ bool updateFigures(DataSet& Animals, bool ShowMessages, QString& Message)
     QString gainMessage;
     CalculateAverageDailyGain(Animals, ShowMessages, gainMessage);
     Message = gainMessage;
-    if (!UpdateMostRecentWeight(Animals)) {
+    if (const Platform::Outcome updated = UpdateMostRecentWeight(Animals); !updated) {
         Message = QStringLiteral("Error: cannot update the most recent weight for the current animal.");
-        ShowError(Message, Source, ShowMessages);
+        ShowError(Message, Source, updated.evenIfTold(), ShowMessages);
         return false;
     }
     return true;

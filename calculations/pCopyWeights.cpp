@@ -85,9 +85,9 @@ bool CopyWeightsToRateOfGain(DataSet& Animals, DataSet& Weighings, bool ShowMess
 
         QString message;
         CalculateAverageDailyGain(Animals, ShowMessages, message);
-        if (!UpdateMostRecentWeight(Animals))
+        if (const Platform::Outcome updated = UpdateMostRecentWeight(Animals); !updated)
             ShowError(QStringLiteral("Error: cannot update the most recent weight for the current animal."), Source,
-                      ShowMessages);
+                      updated.evenIfTold(), ShowMessages);
         return true;
     } catch (...) {
         Platform::loggedQuietly("CopyWeightsToRateOfGain", "the caller tells it in its own words");

@@ -210,6 +210,7 @@ bool CalculateAnimalsInPasture(const QString& pastureRecordsID)
     Platform::WaitCursor wait;
     QString databaseName, tableName;
     pastureTable(databaseName, tableName);
+    Platform::Outcome cause;
     try {
         Database& db = DatabaseNamed(databaseName);
         const QString table = TableSql(tableName);
@@ -223,9 +224,10 @@ bool CalculateAnimalsInPasture(const QString& pastureRecordsID)
         if (storeHeadCounts(db, databaseName, table, pastureRecordsID))
             return true;
     } catch (...) {
-        Platform::loggedQuietly("pPastureHeadCounts", "shown below in the user's words");
+        cause = Platform::Outcome::caught();
     }
-    ShowError(QStringLiteral("Error: cannot calculate the number of animals in the current pasture."), kSource);
+    ShowError(QStringLiteral("Error: cannot calculate the number of animals in the current pasture."), kSource,
+              cause.evenIfTold());
     return false;
 }
 

@@ -114,8 +114,7 @@ void TGridToolbar::runExport(const ExportKind& kind)
         m_dialogFolder = m_exportDir;
         RunGridExport(g, fileName, kind.kind, ExportFileNaming::Quoted);
     } catch (...) {
-        Platform::loggedQuietly("TGridToolbar::runExport", "shown below in the user's words");
-        Platform::messages().showError(ExportFailureText(kind.kind));
+        Platform::reportFailure("TGridToolbar::runExport", ExportFailureText(kind.kind));
     }
 }
 

@@ -10,6 +10,8 @@
 // database opens (BindPerformanceCalculations); a record rule whose slot is empty skips
 // that calculation.
 
+#include "platform/core/Failure.h"
+
 #include <QString>
 
 #include <functional>
@@ -63,7 +65,8 @@ public:
 
     virtual void SetAnimalsInPasturesStale(bool stale) = 0;
     virtual bool PostPastureTables(bool force) = 0;
-    virtual bool UpdatePastureCurrentPasture() = 0;
+    // The animals of the screen's current record; a failure is handed back for the caller to tell.
+    virtual Platform::Outcome UpdatePastureCurrentPasture() = 0;
     // Reloads dxDBPasturesGrid.
     virtual void RefreshPasturesGrid() = 0;
     // Reloads dxDBGridAnimalsInCurrentPasture.
@@ -98,7 +101,7 @@ struct CalculationHooks {
     // Recomputes one animal's weight ratios.
     std::function<bool(const QString& animalId, const QString& damId)> CalculateAnimalWeightRatios;
     // The most recent weight of the current row of an animals dataset.
-    std::function<bool(DataSet& animals)> UpdateMostRecentWeight;
+    std::function<Platform::Outcome(DataSet& animals)> UpdateMostRecentWeight;
     // Average daily gain of the current animal; showMessages as the rule asks.
     std::function<bool(DataSet& animals, bool showMessages)> CalculateAverageDailyGain;
     // Carcass rules of the current carcass row.

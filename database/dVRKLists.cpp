@@ -125,6 +125,7 @@ bool TDM_VRKLists::AssignListRecordID(DataSet& dataSet, const QString& descripti
                                                   : QStringLiteral("Error: cannot insert a new ") + description
                                                         + QStringLiteral(" record.");
     QString key;
+    Platform::Outcome cause;
     try {
         if (!dataSet.isEditing())
             dataSet.edit();
@@ -140,9 +141,9 @@ bool TDM_VRKLists::AssignListRecordID(DataSet& dataSet, const QString& descripti
     } catch (const Platform::TableStore::Abort&) {
         throw;
     } catch (...) {
-        Platform::loggedQuietly("dVRKLists", "shown below in the user's words");
+        cause = Platform::Outcome::caught();
     }
-    ShowError(message, kSource);
+    ShowError(message, kSource, cause.evenIfTold());
     cancelQuietly(dataSet);
     Platform::TableStore::abortSilently();
 }
@@ -156,14 +157,11 @@ void TDM_VRKLists::tblCalvingEaseListAfterInsert(DataSet& dataSet)
     QString idFieldName;
     QString description;
     bool described = false;
-    try {
-        described = GetListDescription(tableName, idFieldName, description);
-    } catch (...) {
-        Platform::loggedQuietly("TDM_VRKLists::tblCalvingEaseListAfterInsert", "shown below in the user's words");
-        described = false;
-    }
-    if (!described) {
-        ShowError(QStringLiteral("Error: cannot insert a new ") + tableName + QStringLiteral(" record."), kSource);
+    const Platform::Outcome read =
+        Platform::attempt([&] { described = GetListDescription(tableName, idFieldName, description); });
+    if (!read || !described) {
+        ShowError(QStringLiteral("Error: cannot insert a new ") + tableName + QStringLiteral(" record."), kSource,
+                  read.evenIfTold());
         cancelQuietly(dataSet);
         Platform::TableStore::abortSilently();
     }

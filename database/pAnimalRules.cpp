@@ -315,8 +315,8 @@ void updateMostRecentWeight(TDM_Livestock& m, const QString& animalID)
             ShowError(QStringLiteral("Error: cannot locate the internal ID for the current animal."), kSource);
             return;
         }
-        if (!update(temp))
-            ShowError(failed, kSource);
+        if (const Platform::Outcome updated = update(temp); !updated)
+            ShowError(failed, kSource, updated.evenIfTold());
     } catch (...) {
         Platform::reportFailure("updateMostRecentWeight", failed);
     }

@@ -4,8 +4,9 @@
 // records, the small SQL helpers and the field-type names. The record keys are in
 // pRecordKeys.h, included here as they belong to the same unit.
 //
-// Every operation catches its own failures and gives false (or a null value); only
-// the group operations, CopyRecords and CopyTableData report through ShowError.
+// Every operation catches its own failures and gives false (or a null value, or a failed
+// Platform::Outcome); only the group operations, CopyRecords and CopyTableData report
+// through ShowError.
 //
 // Conditions are never SQL made from user text: an SqlCondition is a text with "?"
 // placeholders written by the program plus the values bound to them. Statements give
@@ -16,6 +17,7 @@
 
 #include "database/DataModule.h"
 #include "database/pRecordKeys.h"
+#include "platform/core/Failure.h"
 #include "platform/tablestore/TableDef.h"
 
 #include <QString>

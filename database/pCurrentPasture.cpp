@@ -138,27 +138,15 @@ QString FormatCurrentPasture(const QString& pasture, const QString& season)
     return pasture + QStringLiteral("  -  ") + season;
 }
 
-bool UpdatePastureCurrentPasture(const QString& pastureRecordsID, const QString& databaseName)
+Platform::Outcome UpdatePastureCurrentPasture(const QString& pastureRecordsID, const QString& databaseName)
 {
     Platform::WaitCursor wait;
-    try {
-        RunCurrentPastureUpdate(herd(databaseName), pastureRecordsID, false);
-        return true;
-    } catch (...) {
-        Platform::loggedQuietly("UpdatePastureCurrentPasture", "the animals' current pastures stay as they were");
-        return false;
-    }
+    return Platform::attempt([&] { RunCurrentPastureUpdate(herd(databaseName), pastureRecordsID, false); });
 }
 
-bool UpdateAnimalCurrentPasture(const QString& animalID, const QString& databaseName)
+Platform::Outcome UpdateAnimalCurrentPasture(const QString& animalID, const QString& databaseName)
 {
-    try {
-        recompute(herd(databaseName), QStringLiteral("\"Animal ID\" = ?"), {animalID});
-        return true;
-    } catch (...) {
-        Platform::loggedQuietly("UpdateAnimalCurrentPasture", "the animal's current pasture stays as it was");
-        return false;
-    }
+    return Platform::attempt([&] { recompute(herd(databaseName), QStringLiteral("\"Animal ID\" = ?"), {animalID}); });
 }
 
 bool ClearPastureRecordFromAnimals(const QString& pastureRecordsID, const QString& databaseName)

@@ -14,6 +14,8 @@
 //
 // The database is a name or folder; empty means the herd database of DM_Livestock.
 
+#include "platform/core/Failure.h"
+
 #include <QString>
 
 // The pasture alone when the season is empty, else pasture + "  -  " + season.
@@ -21,11 +23,13 @@ QString FormatCurrentPasture(const QString& pasture, const QString& season);
 
 // Rewrites the text of the animals of one pasture record: every animal with a stay in it
 // and every animal whose text names it (its pasture alone or its full text, without
-// case). One set-based statement; false when it fails (nothing reported, nothing changed).
-bool UpdatePastureCurrentPasture(const QString& pastureRecordsID, const QString& databaseName = {});
+// case). One set-based statement; a failure (nothing changed) is handed back, not logged:
+// the caller tells it.
+[[nodiscard]] Platform::Outcome UpdatePastureCurrentPasture(const QString& pastureRecordsID,
+                                                            const QString& databaseName = {});
 
-// Rewrites the text of one animal from its open stays. False when it fails.
-bool UpdateAnimalCurrentPasture(const QString& animalID, const QString& databaseName = {});
+// Rewrites the text of one animal from its open stays; a failure is handed back as above.
+[[nodiscard]] Platform::Outcome UpdateAnimalCurrentPasture(const QString& animalID, const QString& databaseName = {});
 
 // Rewrites the text of the animals of a pasture record as it will be without that record
 // and its stays (the record is about to be deleted). For a caller's transaction.

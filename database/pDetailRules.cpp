@@ -58,9 +58,9 @@ QString currentPrefix(const TDM_Livestock& m)
     return GetDatabasePrefix(m.dbCommon->name(), GetDatabaseDescription());
 }
 
-[[noreturn]] void failInsert(DataSet& ds, const QString& message)
+[[noreturn]] void failInsert(DataSet& ds, const QString& message, const Platform::Outcome& cause = {})
 {
-    ShowError(message, kSource);
+    ShowError(message, kSource, cause.evenIfTold());
     if (ds.isEditing())
         ds.cancel();
     abortSilently();
@@ -149,15 +149,11 @@ void updateMostRecentWeight(TDM_Livestock& m)
     const auto& update = Calculations().UpdateMostRecentWeight;
     if (!update)
         return;
-    bool ok = false;
-    try {
-        ok = update(*m.tblLivestockData);
-    } catch (...) {
-        Platform::loggedQuietly("updateMostRecentWeight", "shown below in the user's words");
-        ok = false;
-    }
-    if (!ok)
-        ShowError(QStringLiteral("Error: cannot update the most recent weight for the current animal."), kSource);
+    Platform::Outcome updated;
+    const Platform::Outcome ran = Platform::attempt([&] { updated = update(*m.tblLivestockData); });
+    if (!ran || !updated)
+        ShowError(QStringLiteral("Error: cannot update the most recent weight for the current animal."), kSource,
+                  (ran ? updated : ran).evenIfTold());
 }
 
 void averageDailyGain(TDM_Livestock& m, bool showMessages)
@@ -249,14 +245,10 @@ void comparisonsAfterInsert(DataSet& ds)
 {
     const QString failed = QStringLiteral("Error: cannot insert a new EPD Comparison record.");
     QString key;
-    try {
-        key = NextComparisonID(ds.databaseName(), static_cast<Table&>(ds).tableName());
-    } catch (...) {
-        Platform::loggedQuietly("comparisonsAfterInsert", "shown below in the user's words");
-        key.clear();
-    }
-    if (!counterTaken(key))
-        failInsert(ds, failed);
+    const Platform::Outcome taken =
+        Platform::attempt([&] { key = NextComparisonID(ds.databaseName(), static_cast<Table&>(ds).tableName()); });
+    if (!taken || !counterTaken(key))
+        failInsert(ds, failed, taken);
     ds.fieldByName(QStringLiteral("Comp_EPD_ID")).setValue(key);
 }
 
@@ -283,6 +275,7 @@ void AssignRecordID(DataSet& master, DataSet& dataSet, const QString& idFieldNam
     const QString failed = failMessage.isEmpty() ? insertFailed(kind) : failMessage;
     TDM_Livestock* m = DM_Livestock;
     bool ok = false;
+    Platform::Outcome cause;
     try {
         if (m) {
             QString prefix = currentPrefix(*m);
@@ -305,11 +298,11 @@ void AssignRecordID(DataSet& master, DataSet& dataSet, const QString& idFieldNam
     } catch (const Abort&) {
         throw;
     } catch (...) {
-        Platform::loggedQuietly("AssignRecordID", "shown below in the user's words");
+        cause = Platform::Outcome::caught();
         ok = false;
     }
     if (!ok)
-        failInsert(dataSet, failed);
+        failInsert(dataSet, failed, cause);
 }
 
 void AssignDestRecordID(DataSet& dataSet, const QString& kind, const QString& idFieldName)
@@ -403,6 +396,7 @@ void CalculateDueDate()
         return;
     DataSet& breeding = *m->tblBreedingData;
     bool failed = false;
+    Platform::Outcome cause;
     try {
         const DataSet& animal = *m->tblLivestockData;
         if (animal.fieldByName(QStringLiteral("Sex")).asString() != QLatin1String("F"))
@@ -432,13 +426,13 @@ void CalculateDueDate()
     } catch (const Abort&) {
         throw;
     } catch (...) {
-        Platform::loggedQuietly("CalculateDueDate", "shown below in the user's words");
+        cause = Platform::Outcome::caught();
         failed = true;
     }
     if (failed) {
         ShowError(
             QStringLiteral("Error: cannot calculate the Due Date.\r\nPlease restart the application and try again."),
-            kSource);
+            kSource, cause.evenIfTold());
         Platform::quietly(kUnit, "the failure was just shown; the edit ends with the abort anyway",
                           [&] { breeding.cancel(); });
         abortSilently();

@@ -110,17 +110,21 @@ bool CloseHerdDatabase()
 
 bool CheckDatabaseListed(QString& description, const QString& path)
 {
-    try {
+    bool listed = false;
+    const Platform::Outcome read = Platform::attempt([&] {
         Table list(CommonDatabaseName, QStringLiteral("Databases.db"));
         list.open();
         if (!description.isEmpty()
             && list.locate(QStringLiteral("Description"), description, LocateOption::CaseInsensitive)) {
             description = list.fieldByName(QStringLiteral("Description")).asString();
-            return true;
+            listed = true;
         }
-    } catch (...) {
-        Platform::loggedQuietly("pHerdDatabase", "a list that cannot be read is told below as a database not listed");
-    }
+    });
+    if (listed)
+        return true;
+    // The warning below is the one the user sees; a list that could not be read is told
+    // there as a database not listed.
+    Platform::loggedQuietly("CheckDatabaseListed", "told as a database not listed", read);
     Platform::messages().showWarning(QStringLiteral("The following database is not in the database list:\r\n\r\n"
                                                     "Description: %1\r\n"
                                                     "Database Path: %2\r\n\r\n"

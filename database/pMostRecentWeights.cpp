@@ -208,7 +208,7 @@ void MostRecentWeightWriter::write(const MostRecentWeightRow& a)
     m_update.execute();
 }
 
-bool UpdateMostRecentWeight(DataSet& Animals)
+Platform::Outcome UpdateMostRecentWeight(DataSet& Animals)
 {
     Platform::WaitCursor wait;
     bool beganEdit = false;
@@ -229,14 +229,14 @@ bool UpdateMostRecentWeight(DataSet& Animals)
         else
             field.clear();
         Animals.post();
-        return true;
+        return {};
     } catch (...) {
-        Platform::loggedQuietly("UpdateMostRecentWeight", "the caller tells it in its own words");
+        const Platform::Outcome failed = Platform::Outcome::caught();
         Platform::quietly("pMostRecentWeights", "tidying after a failure the caller reports", [&] {
             if (beganEdit && Animals.isEditing())
                 Animals.cancel();
         });
-        return false;
+        return failed;
     }
 }
 

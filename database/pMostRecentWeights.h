@@ -4,6 +4,7 @@
 // has none, its latest vital-statistics weight; for one animal after every animal or
 // weighing post, and for the whole herd with the log "MostRecentWeightsMessages.txt".
 
+#include "platform/core/Failure.h"
 #include "platform/tablestore/Statement.h"
 
 #include <QString>
@@ -58,10 +59,11 @@ private:
 };
 
 // Recomputes "Most Recent Weight" of the current row of Animals (a dataset on
-// "LivestockData.DB") and posts the row. False, with the row and its stored weight left as
-// they were, when the weighings cannot be read or the row cannot be posted; no message (the
-// callers report "Error: cannot update the most recent weight for the current animal.").
-bool UpdateMostRecentWeight(Platform::TableStore::DataSet& Animals);
+// "LivestockData.DB") and posts the row. Failed, with the row and its stored weight left as
+// they were, when the weighings cannot be read or the row cannot be posted; nothing is
+// logged or shown (the callers report "Error: cannot update the most recent weight for the
+// current animal." with the failure handed back).
+[[nodiscard]] Platform::Outcome UpdateMostRecentWeight(Platform::TableStore::DataSet& Animals);
 
 // Every animal of Animals (the data module passes tblLivestockDataTemp) in "Tag No" order, in
 // one transaction; writes "MostRecentWeightsMessages.txt" into the herd database's folder and

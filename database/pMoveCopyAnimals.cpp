@@ -473,13 +473,13 @@ TransferResult TransferAnimals(const QString& sourceFolder, const QString& destF
     result.recountsDue = recountsDue.FileName();
     // The keys copied in carry counters the destination's own counter may lie below; left
     // so, its next new record could take a key that is already in use.
-    try {
+    const Platform::Outcome repair = Platform::attempt([&] {
         result.counterRepaired = UpdateMaxID(destFolder, QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"));
-    } catch (...) {
-        Platform::loggedQuietly("TransferAnimals", "shown below in the user's words");
+    });
+    if (!repair)
         result.counterRepaired = false;
-    }
     if (!result.counterRepaired)
-        ShowError(QStringLiteral("Error: cannot update Max ID after moving/copying animals."), kSource);
+        ShowError(QStringLiteral("Error: cannot update Max ID after moving/copying animals."), kSource,
+                  repair.evenIfTold());
     return result;
 }

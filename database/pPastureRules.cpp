@@ -50,6 +50,7 @@ QString text(const DataSet& ds, const QString& field)
 void assignKey(TDM_Livestock& m, DataSet& ds, const QString& keyField, const QString& failMessage)
 {
     bool ok = false;
+    Platform::Outcome cause;
     try {
         const QString prefix = GetDatabasePrefix(m.dbCommon->name(), GetDatabaseDescription());
         const QString counter = NextID(m.tblIDTable, QStringLiteral("ID"));
@@ -62,12 +63,12 @@ void assignKey(TDM_Livestock& m, DataSet& ds, const QString& keyField, const QSt
     } catch (const Abort&) {
         throw;
     } catch (...) {
-        Platform::loggedQuietly("assignKey", "shown below in the user's words");
+        cause = Platform::Outcome::caught();
         ok = false;
     }
     if (ok)
         return;
-    ShowError(failMessage, kSource);
+    ShowError(failMessage, kSource, cause.evenIfTold());
     Platform::quietly(kUnit, "the failure was just shown; the edit ends with the abort anyway", [&] {
         if (ds.isEditing())
             ds.cancel();
@@ -169,9 +170,9 @@ void countAutomatically(TDM_Livestock& m, const QString& pastureRecordsID)
     refreshIfBrowsing(m.tblPastureRecords);
 }
 
-void reportCurrentPastureFailure()
+void reportCurrentPastureFailure(const Platform::Outcome& cause = {})
 {
-    ShowError(QStringLiteral("Error: cannot update the Current Pasture value for all the animals."), kSource);
+    ShowError(QStringLiteral("Error: cannot update the Current Pasture value for all the animals."), kSource, cause);
 }
 
 QString masterRecordID(TDM_Livestock& m, DataSet& stays)
@@ -205,8 +206,10 @@ void stayAfterPost(TDM_Livestock& m, DataSet& ds)
     updateRecordDates(m, recordID);
     const QString previous = std::exchange(previousStayAnimal, QString());
     for (const QString& animal : {animalID, previous}) {
-        if (!animal.isEmpty() && !UpdateAnimalCurrentPasture(animal, ds.databaseName()))
-            reportCurrentPastureFailure();
+        if (animal.isEmpty())
+            continue;
+        if (const Platform::Outcome updated = UpdateAnimalCurrentPasture(animal, ds.databaseName()); !updated)
+            reportCurrentPastureFailure(updated);
     }
     countAutomatically(m, recordID);
 }
@@ -216,8 +219,9 @@ void stayAfterDelete(TDM_Livestock& m, DataSet& ds)
     const QString recordID = masterRecordID(m, ds);
     updateRecordDates(m, recordID);
     // The deleted stay's animal is no longer among the record's stays: found by its text.
-    if (!recordID.isEmpty() && !UpdatePastureCurrentPasture(recordID, ds.databaseName()))
-        reportCurrentPastureFailure();
+    if (!recordID.isEmpty())
+        if (const Platform::Outcome updated = UpdatePastureCurrentPasture(recordID, ds.databaseName()); !updated)
+            reportCurrentPastureFailure(updated);
     // A stay taken out changes the heads as much as one put in.
     countAutomatically(m, recordID);
     if (PastureScreenHooks* screen = PastureScreen())
@@ -234,18 +238,13 @@ void recordAfterPost(DataSet& ds)
     // The screen rewrites the text for its current record, which is this one.
     const bool rewrite = staysRulePosting == 0 || namesChanged;
     namesChanged = false;
-    bool ok = true;
-    try {
-        if (rewrite && screen)
-            ok = screen->UpdatePastureCurrentPasture();
-        else if (rewrite && !recordID.isEmpty())
-            ok = UpdatePastureCurrentPasture(recordID, ds.databaseName());
-    } catch (...) {
-        Platform::loggedQuietly("recordAfterPost", "shown below in the user's words");
-        ok = false;
-    }
-    if (!ok)
-        reportCurrentPastureFailure();
+    Platform::Outcome updated;
+    if (rewrite && screen)
+        updated = screen->UpdatePastureCurrentPasture();
+    else if (rewrite && !recordID.isEmpty())
+        updated = UpdatePastureCurrentPasture(recordID, ds.databaseName());
+    if (!updated)
+        reportCurrentPastureFailure(updated);
     if (screen)
         Platform::quietly(kUnit, "a screen refresh; the saved record is not affected", [&] {
             screen->SetAnimalsInPasturesStale(true);
@@ -256,16 +255,13 @@ void recordAfterPost(DataSet& ds)
 void recordBeforeDelete(DataSet& ds)
 {
     bool ok = false;
-    try {
-        ok = DeletePastureRecordRows(text(ds, kRecordID), ds.databaseName());
-    } catch (...) {
-        Platform::loggedQuietly("recordBeforeDelete", "shown below in the user's words");
-        ok = false;
-    }
-    if (ok)
+    const Platform::Outcome deleted =
+        Platform::attempt([&] { ok = DeletePastureRecordRows(text(ds, kRecordID), ds.databaseName()); });
+    if (deleted && ok)
         return;
     // Only the delete is refused: the record and whatever else is being edited stay.
-    ShowError(QStringLiteral("Error: cannot remove the animal(s) from the current pasture."), kSource);
+    ShowError(QStringLiteral("Error: cannot remove the animal(s) from the current pasture."), kSource,
+              deleted.evenIfTold());
     abortSilently();
 }
 

@@ -338,6 +338,7 @@ void ReportRefusedKeyPost(DataSet& ds, const QString& keyField, const QString& h
         return;
     }
     bool repaired = false;
+    Platform::Outcome cause;
     try {
         if (idTable && UpdateMaxID(herdFolder, QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"))) {
             const QString counter = NextID(idTable, QStringLiteral("ID"));
@@ -348,7 +349,7 @@ void ReportRefusedKeyPost(DataSet& ds, const QString& keyField, const QString& h
             }
         }
     } catch (...) {
-        Platform::loggedQuietly("ReportRefusedKeyPost", "shown below in the user's words");
+        cause = Platform::Outcome::caught();
         repaired = false;
     }
     if (repaired)
@@ -356,5 +357,6 @@ void ReportRefusedKeyPost(DataSet& ds, const QString& keyField, const QString& h
                                  "This error was corrected so please try again."),
                   source);
     else
-        ShowError(QStringLiteral("Error: cannot insert a new record into the following dataset: ") + ds.name(), source);
+        ShowError(QStringLiteral("Error: cannot insert a new record into the following dataset: ") + ds.name(), source,
+                  cause.evenIfTold());
 }

@@ -136,6 +136,7 @@ bool SaveSettings()
     if (fileName.isEmpty())
         return false;
     bool saved = false;
+    Platform::Outcome cause;
     try {
         Platform::IniFile ini(fileName);
         // An unreadable file is not overwritten: it may hold the user's settings.
@@ -166,12 +167,12 @@ bool SaveSettings()
             saved = ini.save();
         }
     } catch (...) {
-        Platform::loggedQuietly("SaveSettings", "told below in the user's words");
+        cause = Platform::Outcome::caught();
         saved = false;
     }
     if (!saved)
         ShowError(QStringLiteral("Error: cannot save the settings file: ") + fileName, QStringLiteral("pVRKCommon"),
-                  false);
+                  cause.evenIfTold(), false);
     return saved;
 }
 
@@ -285,6 +286,7 @@ QString GetBirthAverageSettingsFileName()
 bool SaveDatabaseInfo(const QString& description, const QString& folder)
 {
     bool saved = false;
+    Platform::Outcome cause;
     try {
         Platform::IniFile ini(AddBackslash(folder) + QStringLiteral("DatabaseInfo.dat"));
         if (ini.loaded()) {
@@ -298,13 +300,13 @@ bool SaveDatabaseInfo(const QString& description, const QString& folder)
             saved = ini.save();
         }
     } catch (...) {
-        Platform::loggedQuietly("SaveDatabaseInfo", "shown below in the user's words");
+        cause = Platform::Outcome::caught();
         saved = false;
     }
     if (!saved)
         ShowError(QStringLiteral("Error: cannot save the database settings for database: ") + description
                       + QStringLiteral(",  Database Path: ") + folder
                       + QStringLiteral("\r\nPlease contact Tolvane Development for support."),
-                  QStringLiteral("pVRKCommon"), true);
+                  QStringLiteral("pVRKCommon"), cause.evenIfTold(), true);
     return saved;
 }

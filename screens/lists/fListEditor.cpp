@@ -287,12 +287,10 @@ void TfrmListEditor::deleteRecord()
 void TfrmListEditor::listPostError(DataSet& dataSet, DataSet::ErrorAction& action)
 {
     bool repaired = false;
-    try {
-        repaired = UpdateMaxID(m_folder, QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"));
-    } catch (...) {
-        Platform::loggedQuietly("TfrmListEditor::listPostError", "shown below in the user's words");
+    const Platform::Outcome repair = Platform::attempt(
+        [&] { repaired = UpdateMaxID(m_folder, QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID")); });
+    if (!repair)
         repaired = false;
-    }
     if (repaired) {
         ShowError(QStringLiteral("An error occurred when trying to save the current record.\r\n"
                                  "This error was corrected so please try again."),
@@ -300,7 +298,7 @@ void TfrmListEditor::listPostError(DataSet& dataSet, DataSet::ErrorAction& actio
         cancelQuietly(dataSet);
     } else {
         ShowError(QStringLiteral("Error: cannot insert a new record into the following dataset: ") + dataSet.name(),
-                  kSource);
+                  kSource, repair.evenIfTold());
     }
     action = DataSet::ErrorAction::Abort;
 }

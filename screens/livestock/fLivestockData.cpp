@@ -830,15 +830,12 @@ bool ShowLivestockScreen(QMdiArea* mdiArea)
 bool ShowAnimalOnLivestockScreen(QWidget* from, const QString& animalID, const QString& source)
 {
     bool found = false;
-    try {
+    const Platform::Outcome located = Platform::attempt([&] {
         found = DM_Livestock && DM_Livestock->tblLivestockData->isActive()
                 && DM_Livestock->tblLivestockData->locate(QStringLiteral("Animal ID"), animalID);
-    } catch (...) {
-        Platform::loggedQuietly("ShowAnimalOnLivestockScreen", "shown below in the user's words");
-        found = false;
-    }
-    if (!found) {
-        ShowError(QStringLiteral("Error: cannot locate the current animal."), source);
+    });
+    if (!located || !found) {
+        ShowError(QStringLiteral("Error: cannot locate the current animal."), source, located.evenIfTold());
         return false;
     }
     QWidget* window = from ? from->window() : nullptr;

@@ -590,11 +590,11 @@ bool TfrmPastureRecords::PostPastureTables(bool force)
     return posted;
 }
 
-bool TfrmPastureRecords::UpdatePastureCurrentPasture()
+Platform::Outcome TfrmPastureRecords::UpdatePastureCurrentPasture()
 {
     const QString id = currentPastureRecordsID();
     if (id.isEmpty())
-        return false;
+        return Platform::Outcome::refused();
     Platform::WaitCursor wait;
     return ::UpdatePastureCurrentPasture(id);
 }
@@ -725,7 +725,8 @@ void TfrmPastureRecords::sbDeleteAnimalClick()
     if (!DeleteCurrentRecord(stays))
         return;
     RefreshAnimalsInCurrentPastureGrid();
-    UpdatePastureCurrentPasture();
+    if (const Platform::Outcome updated = UpdatePastureCurrentPasture(); !updated)
+        ShowError(CannotUpdateAllCurrentPasturesMessage(), kSource, updated);
 }
 
 void TfrmPastureRecords::DeletePastureAnimals(PastureAnimalsToDelete which)

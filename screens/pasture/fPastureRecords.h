@@ -56,7 +56,7 @@ public:
     // PastureScreenHooks
     void SetAnimalsInPasturesStale(bool stale) override { AnimalsInPasturesStale = stale; }
     bool PostPastureTables(bool force) override;
-    bool UpdatePastureCurrentPasture() override;
+    Platform::Outcome UpdatePastureCurrentPasture() override;
     void RefreshPasturesGrid() override;
     void RefreshAnimalsInCurrentPastureGrid() override;
 

@@ -379,13 +379,8 @@ TfrmQuickEntryWizard* OpenQuickEntryWizard(int kind)
         parent = QApplication::activeWindow();
     frmQuickEntryWizard = new TfrmQuickEntryWizard(parent);
     bool prepared = false;
-    try {
-        prepared = frmQuickEntryWizard->Prepare(kind);
-    } catch (...) {
-        Platform::loggedQuietly("OpenQuickEntryWizard", "shown below in the user's words");
-        prepared = false;
-    }
-    if (!prepared) {
+    const Platform::Outcome preparing = Platform::attempt([&] { prepared = frmQuickEntryWizard->Prepare(kind); });
+    if (!preparing || !prepared) {
         delete frmQuickEntryWizard.data();
         closeTempTables();
         wait.reset();
@@ -393,7 +388,7 @@ TfrmQuickEntryWizard* OpenQuickEntryWizard(int kind)
         ShowError(QStringLiteral("Error: cannot initialize the Quick Entry Wizard.\r\n"
                                  "Please optimize the current database (located under the Utilities main menu) and "
                                  "try again."),
-                  kSource);
+                  kSource, preparing.evenIfTold());
         return nullptr;
     }
     return frmQuickEntryWizard;

@@ -51,7 +51,7 @@ public:
 
     void SetAnimalsInPasturesStale(bool stale) override { pasturesStale = stale; }
     bool PostPastureTables(bool) override { return true; }
-    bool UpdatePastureCurrentPasture() override { return true; }
+    Platform::Outcome UpdatePastureCurrentPasture() override { return {}; }
     void RefreshPasturesGrid() override {}
     void RefreshAnimalsInCurrentPastureGrid() override {}
 
@@ -112,7 +112,7 @@ protected:
             a.edit();
             a.fieldByName("Most Recent Weight").setValue(a.fieldByName("Weaning Weight").value());
             a.post();
-            return true;
+            return Platform::Outcome();
         };
     }
 

@@ -1,8 +1,12 @@
 #include "tests/database/detailrules/DetailHerd.h"
 
+#include "database/ScreenHooks.h"
 #include "database/pDetailRules.h"
+#include "platform/core/ErrorLog.h"
+#include "platform/core/Exception.h"
 
 #include <QDate>
+#include <QFile>
 
 using Weighings = DetailHerd;
 
@@ -30,6 +34,31 @@ TEST_F(Weighings, PostAndDeleteKeepGainAndMostRecentWeightRight)
     weighings.deleteRecord();
     EXPECT_DOUBLE_EQ(stored(id, "Most Recent Weight").toDouble(), 100);
     EXPECT_DOUBLE_EQ(stored(id, "Average Daily Gain").toDouble(), 2); // (100 - 80) / 10
+}
+
+TEST_F(Weighings, AMostRecentWeightThatFailsIsLoggedOnceWhereItIsShown)
+{
+    addAnimal("Calf", {{"Date of Birth", QDate(2024, 1, 1)}, {"Birth Weight", 80}});
+    ts::Table& weighings = *DM_Livestock->tblRateOfGain;
+    addRow(weighings, "Rate Of Gain ID", {{"Date_Weighed", QDate(2024, 1, 11)}, {"Weight", 100}});
+    // Fails once: the animal's own rule and the weighing's rule each ask for it.
+    Calculations().UpdateMostRecentWeight = [calls = 0](ts::DataSet&) mutable {
+        if (++calls > 1)
+            return Platform::Outcome();
+        return Platform::attempt([] { throw Platform::Error(QStringLiteral("Disk full.")); });
+    };
+    QFile::remove(Platform::errorLogFileName());
+    weighings.deleteRecord();
+    EXPECT_EQ(m_messages.errors(), QStringList{"Error: cannot update the most recent weight for the current animal."
+                                               "\r\n\r\nException Message: Disk full."});
+    QFile log(Platform::errorLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join('|'));
+    EXPECT_TRUE(lines[0].contains("  Error: cannot update the most recent weight for the current animal.  ["))
+        << qPrintable(lines[0]);
+    EXPECT_EQ(lines[1], "     Exception Message: Disk full.");
+    m_messages.clear();
 }
 
 TEST_F(Weighings, AWeightWithNothingToDateItIsRefusedAndAnEmptyRowRemoved)

@@ -4,6 +4,7 @@
 #include "database/pMostRecentWeights.h"
 
 #include "platform/core/Clock.h"
+#include "platform/core/ErrorLog.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Table.h"
 
@@ -78,10 +79,14 @@ TEST_F(MostRecentWeights, AFailedComputationKeepsTheStoredWeight)
     Table t;
     openAnimals(t);
     db->dropTable("RateOfGain.db");
-    EXPECT_FALSE(UpdateMostRecentWeight(t));
+    const Platform::Outcome updated = UpdateMostRecentWeight(t);
+    EXPECT_FALSE(updated);
     EXPECT_EQ(t.state(), DataSet::State::Browse);
     EXPECT_DOUBLE_EQ(recent("A1").toDouble(), 321.5);
     EXPECT_EQ(messages.count(), 0); // the callers report
+    // ... with the reason handed back: their report is the one line in the log.
+    EXPECT_FALSE(updated.reason().isEmpty());
+    EXPECT_FALSE(QFile::exists(Platform::errorLogFileName()));
 }
 
 TEST_F(MostRecentWeights, TheHerdRunLogsAndOffersTheLog)

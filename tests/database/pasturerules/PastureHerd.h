@@ -16,7 +16,7 @@ class PastureScreenRecorder : public PastureScreenHooks {
 public:
     void SetAnimalsInPasturesStale(bool s) override { stale = s; }
     bool PostPastureTables(bool) override { return true; }
-    bool UpdatePastureCurrentPasture() override
+    Platform::Outcome UpdatePastureCurrentPasture() override
     {
         ++currentPastureUpdates;
         // As the screen does: its current record's animals.

@@ -1,5 +1,9 @@
 #include "tests/database/pasturerules/PastureHerd.h"
 
+#include "platform/core/ErrorLog.h"
+
+#include <QFile>
+
 using PastureRecords = PastureHerd;
 
 TEST_F(PastureRecords, EveryPastureHandlerIsBound)
@@ -232,6 +236,33 @@ TEST_F(PastureRecords, DeletingARecordTakesItsStaysAndItsPlaceInTheAnimals)
     EXPECT_EQ(currentPasture(b), "South  -  2024");
     EXPECT_EQ(staysOf(south), 1);
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+}
+
+TEST_F(PastureRecords, ACurrentPastureThatCannotBeWrittenIsLoggedOnceWhereItIsShown)
+{
+    const QString a = addAnimal("A");
+    const QString id = addRecord("North");
+    addStay(a, QDate(2024, 5, 1));
+    refuse("LivestockData", "UPDATE");
+    QFile::remove(Platform::errorLogFileName());
+    ASSERT_TRUE(records().locate("Pasture Records ID", id));
+    records().edit();
+    records().fieldByName("Pasture").setValue("South");
+    records().post();
+    allow("LivestockData", "UPDATE");
+    ASSERT_EQ(m_messages.errors().size(), 1) << m_messages.errors().join("\n").toStdString();
+    EXPECT_TRUE(m_messages.errors().first().startsWith(
+        "Error: cannot update the Current Pasture value for all the animals.\r\n\r\nException Message: "))
+        << m_messages.errors().first().toStdString();
+    QFile log(Platform::errorLogFileName());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join('|'));
+    EXPECT_TRUE(lines[0].contains("  Error: cannot update the Current Pasture value for all the animals.  ["))
+        << qPrintable(lines[0]);
+    EXPECT_TRUE(lines[1].startsWith("     Exception Message: ")) << qPrintable(lines[1]);
+    EXPECT_EQ(currentPasture(a), "North");
+    m_messages.clear();
 }
 
 TEST_F(PastureRecords, AFailedDeleteChangesNothingAndKeepsOtherEdits)

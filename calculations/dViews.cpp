@@ -431,7 +431,8 @@ bool TDM_Views::UpdateBirthAverages(const QString& year, const QString& group)
     CloseProgressBar();
     try {
         tblBirthAverages->open();
-        RefreshDataSet(qryBirthAverages);
+        Platform::loggedQuietly("TDM_Views::UpdateBirthAverages", "the birth averages show on the grid's next refresh",
+                                RefreshDataSet(qryBirthAverages));
     } catch (...) {
         Platform::loggedQuietly("TDM_Views::UpdateBirthAverages", "the birth averages show on the grid's next refresh");
         ok = false;

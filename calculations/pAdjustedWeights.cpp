@@ -526,7 +526,9 @@ quint8 CalculateAnimalAdjustedWeights(const TCalcWeightsAnimal& Animal, TCalcWei
             return cwDataMissing;
         }
         if (DM_Livestock && Run.RefreshWeighingsPerAnimal)
-            RefreshDataSet(DM_Livestock->tblRateOfGain);
+            Platform::loggedQuietly("CalculateAnimalAdjustedWeights",
+                                    "the weighings on the screen show the calculated one on their next refresh",
+                                    RefreshDataSet(DM_Livestock->tblRateOfGain));
         rec.WeightDescription.clear();
 
         if (CalcYearling) {

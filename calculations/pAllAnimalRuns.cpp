@@ -197,8 +197,7 @@ void postAnimals()
 {
     if (!DM_Livestock || !DM_Livestock->tblLivestockData)
         return;
-    if (!PostDataSet(DM_Livestock->tblLivestockData))
-        throw std::runtime_error("the current animal could not be saved");
+    PostDataSet(DM_Livestock->tblLivestockData).throwIfFailed();
 }
 
 // The module's tables see the rows the run wrote (each keeps its current record).

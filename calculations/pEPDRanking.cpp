@@ -179,9 +179,10 @@ void CalculateEPDRanking()
         return;
     Platform::WaitCursor hourglass;
     TEPDs e;
-    Platform::quietly("pEPDRanking", "the ranking keeps its last figures until it is worked out again", [&] {
-        PostDataSet(DM_Livestock->tblLivestockData);
-        PostDataSet(DM_Livestock->tblEPDs);
+    // A breed whose range cannot be read or written tells it itself and ends the run.
+    Platform::guarded("CalculateEPDRanking", QStringLiteral("Error: cannot calculate the EPD Ranking."), [&] {
+        PostDataSet(DM_Livestock->tblLivestockData).throwIfFailed();
+        PostDataSet(DM_Livestock->tblEPDs).throwIfFailed();
         Platform::TableStore::Query breeds(
             DM_Livestock->tblLivestockData->databaseName(),
             QStringLiteral("SELECT DISTINCT Breed\nFROM \"LivestockData\" Livestockdata"));

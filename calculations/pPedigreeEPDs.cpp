@@ -88,8 +88,8 @@ void runPedigreeEPDs(TEPDs& e)
         && !Platform::messages().askYesNo(QStringLiteral("The existing EPDs will be overwritten.\r\nAre you sure?")))
         return;
 
-    PostDataSet(&animals);
-    PostDataSet(&epds);
+    PostDataSet(&animals).throwIfFailed();
+    PostDataSet(&epds).throwIfFailed();
     CheckAnimalRecords(epds);
 
     const QString sireID = animals.fieldByName(QStringLiteral("Sire ID")).asString();
@@ -134,8 +134,7 @@ void runPedigreeEPDs(TEPDs& e)
                 .setValue(RoundToDecimals(static_cast<double>(result), 2));
     }
     CalculateMaternalWeaningEPD(epds);
-    if (!PostDataSet(&epds))
-        throw std::runtime_error("EPD row not posted");
+    PostDataSet(&epds).throwIfFailed();
 }
 
 } // namespace

@@ -105,7 +105,8 @@ TDM_VRKLists::~TDM_VRKLists()
 
 void TDM_VRKLists::DM_VRKListsDestroy()
 {
-    PostTables(this, 0);
+    // PostTables tells a failure itself; the lists go away either way.
+    static_cast<void>(PostTables(this, 0));
 }
 
 bool TDM_VRKLists::GetListDescription(const QString& tableName, QString& idFieldName, QString& description)
@@ -206,7 +207,9 @@ void TDM_VRKLists::tblCalvingEaseListPostError(DataSet& dataSet, const StoreErro
 
 void TDM_VRKLists::tblTypeOfFeedListAfterPost(DataSet&)
 {
-    RefreshDataSet(tblTypeOfFeedListQEW);
+    Platform::loggedQuietly("TDM_VRKLists::tblTypeOfFeedListAfterPost",
+                            "the Quick Entry feed list shows the change when it is next opened",
+                            RefreshDataSet(tblTypeOfFeedListQEW));
 }
 
 bool TDM_VRKLists::ReportNameTaken(DataSet& dataSet, const StoreError& error)

@@ -1154,12 +1154,12 @@ int RestoreHerdDatabase(const QString& ZipFile)
                 databases->edit();
             }
             databases->fieldByName(QStringLiteral("Database Path")).setValue(target);
-            if (!PostDataSet(databases)) {
+            if (const Platform::Outcome posted = PostDataSet(databases); !posted) {
                 if (databases->isEditing())
                     databases->cancel();
                 ShowError(
                     QStringLiteral("Error: cannot add the database \"%1\" to the database list.").arg(description),
-                    kSource);
+                    kSource, posted.evenIfTold());
                 if (!createdFolder.isEmpty())
                     QDir(createdFolder).removeRecursively();
                 reopenPrevious(previousDescription, previousPath);

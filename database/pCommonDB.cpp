@@ -89,26 +89,26 @@ bool PostTables(TDataModule* module, int tag)
         return true;
     Platform::WaitCursor wait;
     QString current;
-    bool ok = true;
-    try {
+    Platform::Outcome posted;
+    const Platform::Outcome walked = Platform::attempt([&] {
         for (DataSet* ds : module->dataSets()) {
             if (ds->tag() != tag || !isTable(ds) || !ds->isActive())
                 continue;
             current = ds->name();
-            if (!PostDataSet(ds)) {
-                ok = false;
-                break;
-            }
+            posted = PostDataSet(ds);
+            if (!posted)
+                return;
         }
-    } catch (...) {
-        Platform::loggedQuietly("PostTables", "shown below in the user's words");
-        ok = false;
-    }
-    if (!ok)
-        ShowError(QStringLiteral("Error: cannot save the changes to the %1 table in the data module: %2.")
-                      .arg(quoted(current), quoted(module->name())),
-                  QStringLiteral("PostTables"));
-    return ok;
+    });
+    if (walked && posted)
+        return true;
+    const Platform::Outcome& cause = walked ? posted : walked;
+    // Told even after a record rule has told its refusal: the caller stops on this group.
+    Platform::reportFailure("PostTables",
+                            QStringLiteral("Error: cannot save the changes to the %1 table in the data module: %2.")
+                                .arg(quoted(current), quoted(module->name())),
+                            cause.told() ? Platform::Outcome::refused() : cause);
+    return false;
 }
 
 bool RefreshTables(TDataModule* module, int tag)
@@ -136,38 +136,40 @@ bool RefreshTables(TDataModule* module, int tag)
 
 // ---- one dataset ---------------------------------------------------------------------
 
-bool PostDataSet(DataSet* dataSet)
+Platform::Outcome PostDataSet(DataSet* dataSet)
 {
     if (!dataSet)
-        return false;
-    try {
+        return Platform::Outcome::refused();
+    return Platform::attempt([&] {
         if (dataSet->isActive() && dataSet->isEditing())
             dataSet->post();
-        return true;
-    } catch (...) {
-        Platform::loggedQuietly("PostDataSet", "the caller gets the record as not posted");
-        return false;
-    }
+    });
 }
 
-bool RefreshDataSet(DataSet* dataSet)
+bool PostDataSetOrReport(DataSet* dataSet, const QString& source)
+{
+    const Platform::Outcome posted = PostDataSet(dataSet);
+    if (!posted)
+        ShowError(QStringLiteral("Error: cannot save the current record of the following dataset: ")
+                      + (dataSet ? dataSet->name() : QString()),
+                  source, posted);
+    return bool(posted);
+}
+
+Platform::Outcome RefreshDataSet(DataSet* dataSet)
 {
     if (!dataSet)
-        return false;
-    try {
+        return Platform::Outcome::refused();
+    return Platform::attempt([&] {
         dataSet->close();
         dataSet->open();
-        return true;
-    } catch (...) {
-        Platform::loggedQuietly("RefreshDataSet", "the caller gets the table as not refreshed");
-        return false;
-    }
+    });
 }
 
-bool ReopenDataSet(DataSet* dataSet, const QString& keyField)
+Platform::Outcome ReopenDataSet(DataSet* dataSet, const QString& keyField)
 {
     if (!dataSet)
-        return false;
+        return Platform::Outcome::refused();
     QString key;
     try {
         if (dataSet->isActive()) {
@@ -179,18 +181,17 @@ bool ReopenDataSet(DataSet* dataSet, const QString& keyField)
         Platform::loggedQuietly("ReopenDataSet", "the table reopens on its first record");
         key.clear();
     }
-    try {
+    const Platform::Outcome reopened = Platform::attempt([&] {
         dataSet->close();
         dataSet->open();
-    } catch (...) {
-        Platform::loggedQuietly("ReopenDataSet", "the caller gets the table as not reopened");
-        return false;
-    }
+    });
+    if (!reopened)
+        return reopened;
     if (!key.isEmpty()) {
         Platform::quietly("pCommonDB", "staying on the first record is the answer when the record is gone",
                           [&] { dataSet->locate(keyField, key); });
     }
-    return true;
+    return {};
 }
 
 bool DeleteCurrentRecord(DataSet* dataSet)

@@ -56,21 +56,27 @@ struct SqlCondition {
 bool OpenCloseTables(TDataModule* module, int tag, bool open);
 // Posts every open table of the group that is being edited or inserted (queries are not
 // posted). True for a module without datasets; the first failure is reported, false.
-bool PostTables(TDataModule* module, int tag);
+[[nodiscard]] bool PostTables(TDataModule* module, int tag);
 // Closes and reopens every open table of the group. False for a module without
 // datasets and on a failure, which is reported.
 bool RefreshTables(TDataModule* module, int tag);
 
 // ---- one dataset ---------------------------------------------------------------------
+// These three neither log nor show a failure: they hand it back, and the caller tells it
+// (a record rule that refused the post has told it already: told()). A null dataset fails.
 
-// Posts when open and being edited or inserted; false when the post fails (the record
-// stays in its state for the caller to cancel or correct). Never reports.
-bool PostDataSet(Platform::TableStore::DataSet* dataSet);
-// Close and open. False on failure.
-bool RefreshDataSet(Platform::TableStore::DataSet* dataSet);
+// Posts when open and being edited or inserted; fails when the post fails (the record
+// stays in its state for the caller to cancel or correct).
+[[nodiscard]] Platform::Outcome PostDataSet(Platform::TableStore::DataSet* dataSet);
+// PostDataSet for a save the user asked for: a failure no record rule has told is reported
+// ("Error: cannot save the current record of the following dataset: " and its name). True
+// when posted.
+bool PostDataSetOrReport(Platform::TableStore::DataSet* dataSet, const QString& source);
+// Close and open.
+[[nodiscard]] Platform::Outcome RefreshDataSet(Platform::TableStore::DataSet* dataSet);
 // Close and open, then back to the record whose key field holds the same text (exact
-// match); on the first record when that one is gone. False only when close or open fail.
-bool ReopenDataSet(Platform::TableStore::DataSet* dataSet, const QString& keyField);
+// match); on the first record when that one is gone. Fails only when close or open fail.
+[[nodiscard]] Platform::Outcome ReopenDataSet(Platform::TableStore::DataSet* dataSet, const QString& keyField);
 // Deletes the current record unless the dataset is empty. False on failure.
 bool DeleteCurrentRecord(Platform::TableStore::DataSet* dataSet);
 

@@ -97,7 +97,12 @@ bool CopyRecords(const QString& sourceDatabase, const QString& destinationDataba
         destination.open();
         for (rows.first(); !rows.eof(); rows.next()) {
             destination.append();
-            if (!CopyFieldValues(&rows, &destination, true, copyNulls, ignoreReadOnly) || !PostDataSet(&destination)) {
+            if (!CopyFieldValues(&rows, &destination, true, copyNulls, ignoreReadOnly)) {
+                cancelQuietly(&destination);
+                return false;
+            }
+            if (const Platform::Outcome posted = PostDataSet(&destination); !posted) {
+                Platform::loggedQuietly("CopyRecords", "the caller tells the record was not copied", posted);
                 cancelQuietly(&destination);
                 return false;
             }
@@ -143,7 +148,12 @@ bool CopyTableData(DataSet* source, DataSet* destination, int keyFieldCount, boo
             if (found)
                 destination->deleteRecord();
             destination->append();
-            if (!CopyFieldValues(source, destination, true, copyNulls, ignoreReadOnly) || !PostDataSet(destination)) {
+            if (!CopyFieldValues(source, destination, true, copyNulls, ignoreReadOnly)) {
+                cancelQuietly(destination);
+                return false;
+            }
+            if (const Platform::Outcome posted = PostDataSet(destination); !posted) {
+                Platform::loggedQuietly("CopyTableData", "the caller tells the data was not copied", posted);
                 cancelQuietly(destination);
                 return false;
             }

@@ -245,12 +245,12 @@ bool CreateHerdDatabase(const QString& description)
 
         // A row that is not in the list makes no database: no folder may stay behind
         // and no caller may read the unposted row as the new database.
-        if (!PostDataSet(databases)) {
+        if (const Platform::Outcome posted = PostDataSet(databases); !posted) {
             if (databases->isEditing())
                 databases->cancel();
             removeCreatedFolder(folder);
             ShowError(QStringLiteral("Error: cannot add the database \"%1\" to the database list.").arg(description),
-                      kSource);
+                      kSource, posted.evenIfTold());
             return false;
         }
 
@@ -293,13 +293,13 @@ bool RecreateMissingHerdDatabase()
         }
         databases->edit();
         databases->fieldByName(QStringLiteral("Database Path")).setValue(folder);
-        if (!PostDataSet(databases)) {
+        if (const Platform::Outcome posted = PostDataSet(databases); !posted) {
             if (databases->isEditing())
                 databases->cancel();
             removeCreatedFolder(folder);
             ShowError(QStringLiteral("Error: cannot add the database \"%1\" to the database list.")
                           .arg(databases->fieldByName(QStringLiteral("Description")).asString()),
-                      kSource);
+                      kSource, posted.evenIfTold());
             return false;
         }
         return true;

@@ -149,5 +149,6 @@ void RefreshEPDLookups()
     for (DataSet* lookup : {static_cast<DataSet*>(DM_Livestock->qryLivestockDataEPDLookup1),
                             static_cast<DataSet*>(DM_Livestock->qryLivestockDataEPDLookup2)})
         if (lookup && lookup->isActive())
-            RefreshDataSet(lookup);
+            Platform::loggedQuietly("RefreshEPDLookups", "the comparison lists keep their rows until the next refresh",
+                                    RefreshDataSet(lookup));
 }

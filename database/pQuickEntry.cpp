@@ -58,9 +58,6 @@ QString text(const char* s)
     return QString::fromUtf8(s);
 }
 
-// A failure whose message is already shown: the run only unwinds.
-struct Reported {};
-
 // Shows the progress window for more than two animals and closes it whatever happens.
 class ProgressForAnimals {
 public:
@@ -180,33 +177,28 @@ bool askExitWithNothingApplied(const QuickEntryKindInfo& info)
 bool runApply(ts::Table* temp, QString& current, const std::function<bool()>& body)
 {
     bool result = false;
-    bool failed = false;
+    Platform::Outcome applied;
     {
         Platform::WaitCursor wait;
-        try {
-            result = body();
-        } catch (const Reported&) {
-            result = false;
-        } catch (...) {
-            Platform::loggedQuietly("runApply", "shown below in the user's words");
-            failed = true;
-        }
+        applied = Platform::attempt([&] { result = body(); });
     }
-    if (failed) {
-        ShowError(current, kSource);
+    if (!applied && !applied.told()) {
+        ShowError(current, kSource, applied);
         Platform::quietly("pQuickEntry", "a cancel after the failure just shown", [&] {
             if (temp && temp->isEditing())
                 temp->cancel();
         });
     }
-    return result;
+    return applied && result;
 }
 
 // The entered record and the screen's table posted, and the temporary table open.
 void postEntries(QuickEntryKind kind, ts::Table* temp)
 {
-    if (!temp || !PostDataSet(temp) || !PostDataSet(QuickEntryScreenTable(kind)))
+    if (!temp)
         throw std::runtime_error("not saved");
+    PostDataSet(temp).throwIfFailed();
+    PostDataSet(QuickEntryScreenTable(kind)).throwIfFailed();
     if (!temp->isActive())
         temp->open();
 }
@@ -279,8 +271,9 @@ bool ApplyQuickEntries(QuickEntryKind kind)
     QString current = QStringLiteral("Error: cannot save the Selected Animals list.");
     ts::Table* selected = DM_Livestock ? DM_Livestock->tblSelectedAnimals : nullptr;
     try {
-        if (!selected || !PostDataSet(selected))
+        if (!selected)
             throw std::runtime_error("not saved");
+        PostDataSet(selected).throwIfFailed();
         current = QStringLiteral("Error: cannot determine if the Selected Animals list is empty.");
         if (!selected->isActive())
             selected->open();
@@ -301,7 +294,6 @@ bool ApplyQuickEntries(QuickEntryKind kind)
             return ApplyExpenseRecords();
         }
         return false;
-    } catch (const Reported&) {
     } catch (...) {
         Platform::reportFailure("ApplyQuickEntries", current);
     }
@@ -351,7 +343,7 @@ bool ApplyPurchasingSellingData()
             update.bind(int(bound.size()) + 1, id);
             if (update.execute() == 0) {
                 ShowError(QStringLiteral("Error: cannot locate the current Purchasing/Selling record."), kSource);
-                throw Reported{};
+                throw Platform::SilentAbort();
             }
             progress.step();
         }
@@ -415,7 +407,7 @@ bool ApplyDetailRecords(QuickEntryKind kind)
             next = TakeIDs(herd, prefix, rows, text(info.destTable), keyField);
             if (!next) {
                 ShowError(current, kSource);
-                throw Reported{};
+                throw Platform::SilentAbort();
             }
         }
         QStringList marks;

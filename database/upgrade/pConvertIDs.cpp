@@ -133,7 +133,9 @@ bool AssignDatabasePrefixes(const QString& commonFolder, bool reportFailure)
             common.addField(kDatabases, FieldDef(kPrefixField, FieldType::Alpha, DatabasePrefixLength, false));
             // The module's view of the list was made on the table before the rebuild.
             if (DM_Livestock && DM_Livestock->tblDatabases && DM_Livestock->tblDatabases->isActive())
-                RefreshDataSet(DM_Livestock->tblDatabases);
+                Platform::loggedQuietly("AssignDatabasePrefixes",
+                                        "the database list is opened again by the next reader that finds it closed",
+                                        RefreshDataSet(DM_Livestock->tblDatabases));
         }
         Table databases(Upgrade::WithoutSeparator(commonFolder), kDatabases);
         databases.open();

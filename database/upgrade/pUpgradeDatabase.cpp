@@ -255,7 +255,8 @@ bool UpgradeDatabase(const QString& description, const QString& databaseFolder, 
         log.writeFlags(infoFile);
         log.append(logFile);
         if (counter && DM_Livestock && DM_Livestock->tblIDTable && DM_Livestock->tblIDTable->isActive())
-            RefreshDataSet(DM_Livestock->tblIDTable);
+            Platform::loggedQuietly("UpgradeDatabase", "every next key reads the counter from its table afresh",
+                                    RefreshDataSet(DM_Livestock->tblIDTable));
         if (!counter)
             return true;
         // The folder with its separator, as every other writer of "Database Path" gives it.

@@ -187,8 +187,9 @@ void TfrmCopyLists::SetAllListsSelected(bool selected)
     for (t->first(); !t->eof(); t->next()) {
         t->edit();
         t->fieldByName(kSelected).setValue(selected ? QStringLiteral("Y") : QStringLiteral("N"));
-        if (!PostDataSet(t)) {
+        if (const Platform::Outcome posted = PostDataSet(t); !posted) {
             t->cancel();
+            Platform::reportFailure("TfrmCopyLists::SetAllListsSelected", QString(), posted);
             break;
         }
     }
@@ -205,8 +206,10 @@ void TfrmCopyLists::ToggleSelected(int sourceRow)
         const bool ticked = t->fieldByName(kSelected).asString() == QLatin1String("Y");
         t->edit();
         t->fieldByName(kSelected).setValue(ticked ? QStringLiteral("N") : QStringLiteral("Y"));
-        if (!PostDataSet(t))
+        if (const Platform::Outcome posted = PostDataSet(t); !posted) {
             t->cancel();
+            posted.throwIfFailed();
+        }
     });
 }
 
@@ -236,7 +239,7 @@ void TfrmCopyLists::bitbtnOKClick()
     }
     bool any = false;
     const bool checked = Platform::runGuarded("TfrmCopyLists::bitbtnOKClick", [this, &any] {
-        PostDataSet(m_listDescriptions.get());
+        PostDataSet(m_listDescriptions.get()).throwIfFailed();
         m_selectedLists->close();
         m_selectedLists->open();
         any = !m_selectedLists->isEmpty();
@@ -293,7 +296,8 @@ bool TfrmCopyLists::CopySelectedLists(const QString&, const QString& destination
             if (!upgraded) {
                 ShowError(UpgradeDestinationFailedMessage(), kSource);
             } else {
-                RefreshDataSet(m_listDescriptions.get());
+                Platform::loggedQuietly("CopySelectedLists", "the lists read before the upgrade are the ones copied",
+                                        RefreshDataSet(m_listDescriptions.get()));
                 DestinationKeys keys;
                 keys.prefix = GetDatabasePrefix(GetCommonFolder(), destination);
                 Table idTable(destinationFolder, QStringLiteral("IDTable.db"));
@@ -355,7 +359,7 @@ void TfrmCopyLists::reject()
 
 void TfrmCopyLists::done(int result)
 {
-    PostDataSet(m_listDescriptions.get());
+    PostDataSetOrReport(m_listDescriptions.get(), kSource);
     for (Platform::TableStore::DataSet* d : std::initializer_list<Platform::TableStore::DataSet*>{
              m_listDescriptions.get(), m_selectedLists.get(), m_source.get(), m_dest.get()}) {
         Platform::quietly("fCopyLists", "a window going away cannot report; the lists stay as last posted",

@@ -139,8 +139,11 @@ bool CopyList(Platform::TableStore::Table& source, Platform::TableStore::Table& 
                     return fail();
                 destination.fieldByName(idFieldName).setValue(keys.prefix + counter);
             }
-            if (!PostDataSet(&destination))
-                return fail();
+            if (const Platform::Outcome posted = PostDataSet(&destination); !posted) {
+                cancel();
+                ShowError(CopyListFailedMessage(listName), kSource, posted.evenIfTold());
+                return false;
+            }
         }
         return true;
     } catch (...) {

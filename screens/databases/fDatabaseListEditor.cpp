@@ -227,9 +227,10 @@ void TfrmDatabaseListEditor::bitbtnSaveClick()
                                     QStringLiteral("Error: cannot save the changes to the database list."));
             return;
         }
-        if (!PostDataSet(list)) {
+        if (const Platform::Outcome posted = PostDataSet(list); !posted) {
             cancelQuietly(list);
-            ShowError(QStringLiteral("Error: cannot save the changes to the database list."), kSource);
+            ShowError(QStringLiteral("Error: cannot save the changes to the database list."), kSource,
+                      posted.evenIfTold());
             return;
         }
         // The settings name the open database by its description; renamed, they follow,
@@ -297,7 +298,11 @@ void TfrmDatabaseListEditor::bitbtnRemoveClick()
     // stays open. The dialog is then left through Open Selected Database or its close box.
     const int tag = list->tag();
     list->setTag(99);
-    PostTables(DM_Livestock, 0);
+    // Closing the tables would drop the changes PostTables could not save (and has told).
+    if (!PostTables(DM_Livestock, 0)) {
+        list->setTag(tag);
+        return;
+    }
     OpenCloseTables(DM_Livestock, 0, false);
     list->setTag(tag);
     ui->bitbtnClose->setEnabled(false);
@@ -369,7 +374,7 @@ bool TfrmDatabaseListEditor::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmDatabaseListEditor::done(int result)
 {
-    if (Table* list = databases(); list && list->isEditing() && !PostDataSet(list))
+    if (Table* list = databases(); list && list->isEditing() && !PostDataSetOrReport(list, kSource))
         cancelQuietly(list);
     QDialog::done(result);
 }

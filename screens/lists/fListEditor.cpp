@@ -357,7 +357,8 @@ bool ShowListEditor(const QString& folder, const QString& listTableName)
         form.exec();
         frmListEditor = nullptr;
         if (DM_VRKLists) {
-            PostTables(DM_VRKLists, 0);
+            // PostTables tells its own failure; the lists are read again either way.
+            static_cast<void>(PostTables(DM_VRKLists, 0));
             RefreshTables(DM_VRKLists, 0);
         }
         return true;
@@ -377,6 +378,7 @@ bool EditLookupList(const QString& folder, Platform::DBLookupCombo* combo)
             tableName = table->tableName();
     const bool result = ShowListEditor(folder, tableName);
     if (result && combo)
-        RefreshDataSet(combo->lookupTable());
+        Platform::loggedQuietly("ShowListEditorForCombo", "the list is saved; the drop-down shows it when next opened",
+                                RefreshDataSet(combo->lookupTable()));
     return result;
 }

@@ -97,7 +97,7 @@ void TCarcassPage::sbDeleteCarcassdataClick()
 
 void TCarcassPage::bitbtnSaveCarcassClick()
 {
-    PostDataSet(carcassTable());
+    PostDataSetOrReport(carcassTable(), QStringLiteral("frmLivestockData"));
 }
 
 void TCarcassPage::dbeCarcassLiveWtExit()

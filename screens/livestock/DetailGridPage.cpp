@@ -422,6 +422,8 @@ void TDetailGridPage::quickEntry()
 {
     finishCellEditing();
     ShowQuickEntryWizard(m_info->commands.quickEntryKind);
-    RefreshDataSet(m_dataSet);
+    Platform::loggedQuietly("TDetailGridPage::quickEntry",
+                            "the records are written; the grid shows them on its next refresh",
+                            RefreshDataSet(m_dataSet));
     RefreshGrid(ui->grid, true);
 }

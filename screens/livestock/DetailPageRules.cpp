@@ -130,7 +130,7 @@ void SaveDetailRecord(DetailSaveRule rule, DataSet* table)
         return;
     switch (rule) {
     case DetailSaveRule::Post:
-        PostDataSet(table);
+        PostDataSetOrReport(table, QStringLiteral("frmLivestockData"));
         return;
     case DetailSaveRule::RateOfGain:
         // The weighing is posted even unchanged, so its post rules run again; but only a
@@ -139,7 +139,7 @@ void SaveDetailRecord(DetailSaveRule rule, DataSet* table)
             return;
         if (!table->isEditing() && !Platform::runGuarded("SaveDetailRecord", [table] { table->edit(); }))
             return;
-        PostDataSet(table);
+        PostDataSetOrReport(table, QStringLiteral("frmLivestockData"));
         return;
     case DetailSaveRule::Breeding: {
         const DataSet* animals = DM_Livestock ? DM_Livestock->tblLivestockData : nullptr;
@@ -152,7 +152,7 @@ void SaveDetailRecord(DetailSaveRule rule, DataSet* table)
         // insert a blank breeding row.
         if (gestationSet && SaveHasRow(rule, *table))
             Platform::runGuarded("SaveDetailRecord", [] { CalculateDueDate(); });
-        PostDataSet(table);
+        PostDataSetOrReport(table, QStringLiteral("frmLivestockData"));
         return;
     }
     }

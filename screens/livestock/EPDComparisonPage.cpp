@@ -165,7 +165,7 @@ void TEPDComparisonPage::compareAnimalChosen(int side)
         c->edit();
         c->fieldByName(idField(side)).setValue(chosen);
     });
-    if (!stored || !PostDataSet(c))
+    if (!stored || !PostDataSetOrReport(c, QStringLiteral("frmLivestockData")))
         return;
     if (side == 1)
         UpdateEPDComparisonFirst(*c, *DM_Livestock->qryEPDComparisons, m_panel);

@@ -80,5 +80,6 @@ void TEPDsPage::sbCalcEPDRankingClick()
 
 void TEPDsPage::bitbtnSaveEPDsClick()
 {
-    PostDataSet(DM_Livestock ? DM_Livestock->tblEPDs : nullptr);
+    if (DM_Livestock)
+        PostDataSetOrReport(DM_Livestock->tblEPDs, QStringLiteral("frmLivestockData"));
 }

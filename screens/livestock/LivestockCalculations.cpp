@@ -292,7 +292,8 @@ void TLivestockCalculations::calculateCurrentAnimal(bool showMessages)
     DataSet* animals = animalsTable();
     if (!animals || !animals->isActive())
         return;
-    PostDataSet(animals);
+    if (!PostDataSetOrReport(animals, kSource))
+        return;
     QString message, missing;
     m_calculating = true;
     CalculateAdjustedWeights(*animals, yearlingOption(), damOption(), showMessages, message, missing);
@@ -337,7 +338,7 @@ void TLivestockCalculations::pmnuiCopyWeightsFromVitalStatsClick()
         // Its own weighing table: the copy's rows do not run the weighing rules one by one.
         Platform::TableStore::Table weighings(animals->databaseName(), QStringLiteral("RateOfGain.db"));
         weighings.open();
-        PostDataSet(animals);
+        PostDataSet(animals).throwIfFailed();
         if (CopyWeightsToRateOfGain(*animals, weighings, true)) {
             refreshRateOfGain();
             Platform::messages().showInformation(
@@ -364,8 +365,9 @@ void TLivestockCalculations::pmnuiRecalculateAverageDailyGainAllClick()
 {
     if (!DM_Livestock)
         return;
-    PostDataSet(DM_Livestock->tblLivestockData);
-    PostDataSet(DM_Livestock->tblRateOfGain);
+    if (!PostDataSetOrReport(DM_Livestock->tblLivestockData, kSource)
+        || !PostDataSetOrReport(DM_Livestock->tblRateOfGain, kSource))
+        return;
     CalculateAverageDailyGainForAllAnimals();
     RefreshLivestockDataSets();
 }

@@ -108,7 +108,8 @@ bool SearchLivestockRecords(const recSearchParams& params, const SearchScreenFun
     if (!DM_Livestock || !params.DataSet)
         return false;
     try {
-        PostDataSet(DM_Livestock->tblLivestockData);
+        if (!PostDataSetOrReport(DM_Livestock->tblLivestockData, kSource))
+            return false;
         if (!show(params))
             return false;
         const QString chosen = params.DataSet->fieldByName(kAnimalID).asString();
@@ -127,7 +128,8 @@ bool SearchDetailRecords(const recSearchParams& params, const SearchScreenFuncti
     if (!DM_Livestock || !params.DataSet || !params.SourceDataSet)
         return false;
     try {
-        PostDataSet(params.SourceDataSet);
+        if (!PostDataSetOrReport(params.SourceDataSet, kSource))
+            return false;
         if (!show(params))
             return false;
         const QString animal = params.DataSet->fieldByName(kAnimalID).asString();

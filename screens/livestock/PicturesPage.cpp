@@ -267,7 +267,7 @@ void TPicturesPage::spDeletePictureClick()
     const QString pictureID = currentField(*pictures, kPictureID);
     if (!DeleteCurrentRecord(pictures))
         return;
-    PostDataSet(pictures);
+    PostDataSetOrReport(pictures, kSource);
     QString picturesDir;
     GetPicturesFolder(picturesDir);
     if (MayDeleteOldPicture(oldPath, QString(), picturesDir, pictureID))
@@ -277,7 +277,7 @@ void TPicturesPage::spDeletePictureClick()
 
 void TPicturesPage::sbSavePictureRecordClick()
 {
-    PostDataSet(picturesTable());
+    PostDataSetOrReport(picturesTable(), kSource);
 }
 
 void TPicturesPage::ShowPictureFile(const QString& fileName)

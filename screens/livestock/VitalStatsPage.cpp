@@ -153,7 +153,7 @@ void TVitalStatsPage::dbeTagNoExit()
     // A new animal is stored as soon as its tag number is left; the blank-tag question
     // and every rule run in the post.
     if (animals && animals->isActive() && animals->state() != DataSet::State::Browse)
-        PostDataSet(animals);
+        PostDataSetOrReport(animals, QStringLiteral("frmLivestockData"));
 }
 
 // ---- dam and sire ---------------------------------------------------------------------------
@@ -261,7 +261,8 @@ void TVitalStatsPage::sbCalcWeaningDateClick()
     DataSet* animals = animalsTable();
     if (!animals || !animals->isActive())
         return;
-    PostDataSet(animals);
+    if (!PostDataSetOrReport(animals, QStringLiteral("frmLivestockData")))
+        return;
     try {
         const QDate dob = animals->fieldByName(QStringLiteral("Date of Birth")).asDate();
         const WeaningDateResult r = CalculateWeaningDate(animals->fieldByName(kAnimalID).asString(), dob);

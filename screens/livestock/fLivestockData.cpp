@@ -592,7 +592,7 @@ void TfrmLivestockData::pgctlPerformanceChange()
 {
     if (!DM_Livestock)
         return;
-    PostDataSet(DM_Livestock->tblLivestockData);
+    PostDataSetOrReport(DM_Livestock->tblLivestockData, QStringLiteral("frmLivestockData"));
     RefreshPerformancePages(true);
     if (ShowsCompareADGPage())
         RefreshLivestockGrid();
@@ -602,8 +602,8 @@ void TfrmLivestockData::epgctlEPDsChange()
 {
     if (!DM_Livestock)
         return;
-    PostDataSet(DM_Livestock->tblLivestockData);
-    PostDataSet(DM_Livestock->tblEPDs);
+    PostDataSetOrReport(DM_Livestock->tblLivestockData, QStringLiteral("frmLivestockData"));
+    PostDataSetOrReport(DM_Livestock->tblEPDs, QStringLiteral("frmLivestockData"));
     RefreshPerformancePages(true);
 }
 
@@ -729,8 +729,8 @@ bool TfrmLivestockData::bitbtnSaveLivestockRecordClick()
 {
     if (!DM_Livestock)
         return false;
-    const bool animalSaved = PostDataSet(DM_Livestock->tblLivestockData);
-    const bool customSaved = PostDataSet(DM_Livestock->tblCustom);
+    const bool animalSaved = PostDataSetOrReport(DM_Livestock->tblLivestockData, QStringLiteral("frmLivestockData"));
+    const bool customSaved = PostDataSetOrReport(DM_Livestock->tblCustom, QStringLiteral("frmLivestockData"));
     BindLivestockNavigators(false);
     return animalSaved && customSaved;
 }
@@ -755,14 +755,15 @@ void TfrmLivestockData::SaveAndInsertAnimal()
 {
     if (!DM_Livestock || CurrentMainPage() != MainPage::VitalStats)
         return;
-    if (PostDataSet(DM_Livestock->tblLivestockData))
+    if (PostDataSetOrReport(DM_Livestock->tblLivestockData, QStringLiteral("frmLivestockData")))
         ui->sbNewLivestockRecord->click();
 }
 
 bool TfrmLivestockData::FormCloseQuery()
 {
+    // PostTables tells its own failure; the screen closes only as the program ends.
     if (DM_Livestock)
-        PostTables(DM_Livestock, 0);
+        static_cast<void>(PostTables(DM_Livestock, 0));
     SavedSettings.LivestockNavigatorTabIndex = ui->pgctlNavigation->currentIndex();
     return true;
 }

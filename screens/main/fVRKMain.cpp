@@ -629,8 +629,9 @@ void TfrmVRKMain::sbCalculatorClick()
 
 void TfrmVRKMain::mnuiSaveClick()
 {
+    // PostTables tells its own failure; nothing follows the save.
     if (PostLivestockTables() && DM_VRKLists)
-        PostTables(DM_VRKLists, 0);
+        static_cast<void>(PostTables(DM_VRKLists, 0));
 }
 
 void TfrmVRKMain::pmnuiUpdateMostRecentWeightsForAllAnimalsClick()

@@ -570,7 +570,8 @@ void TfrmPastureRecords::keyPressEvent(QKeyEvent* event)
 
 bool TfrmPastureRecords::PostPastureTables(bool force)
 {
-    const bool posted = PostDataSet(pastureRecords()) && PostDataSet(animalsPastured());
+    const bool posted =
+        PostDataSetOrReport(pastureRecords(), kSource) && PostDataSetOrReport(animalsPastured(), kSource);
     if (force
         || (AnimalsInPasturesStale && ui->pgctlPastureRecords->currentWidget() == ui->tbshtViewAnimalsInPastures)) {
         // The grid lays its rows out once, after the reopening (its own refresh would run
@@ -657,7 +658,8 @@ bool TfrmPastureRecords::FindRecord(bool findFirst, PastureFindMemory& memory)
 
 void TfrmPastureRecords::RefreshAnimalsPastured()
 {
-    RefreshDataSet(animalsPastured());
+    Platform::loggedQuietly("TfrmPastureRecords::RefreshAnimalsPastured", "the stays show on the grid's next refresh",
+                            RefreshDataSet(animalsPastured()));
     RefreshGrid(ui->dxDBGridAnimalsInCurrentPasture, true);
 }
 
@@ -682,14 +684,15 @@ void TfrmPastureRecords::sbSavePastureRecordClick()
 bool TfrmPastureRecords::postBothTables()
 {
     // The stays wait for their record: a record that did not post keeps them unposted.
-    const bool posted = PostDataSet(pastureRecords()) && PostDataSet(animalsPastured());
+    const bool posted =
+        PostDataSetOrReport(pastureRecords(), kSource) && PostDataSetOrReport(animalsPastured(), kSource);
     RefreshPasturesGrid();
     return posted;
 }
 
 void TfrmPastureRecords::sbSaveAnimalsPasturedClick()
 {
-    PostDataSet(animalsPastured());
+    PostDataSetOrReport(animalsPastured(), kSource);
 }
 
 void TfrmPastureRecords::sbDeleteLivestockRecordClick()
@@ -703,8 +706,12 @@ void TfrmPastureRecords::sbDeleteLivestockRecordClick()
         return;
     if (!DeleteCurrentRecord(records))
         return;
-    ReopenDataSet(records, kRecordID);
-    RefreshDataSet(animalsPastured());
+    Platform::loggedQuietly("TfrmPastureRecords::sbDeletePastureRecordClick",
+                            "the record is deleted; the grids show it on their next refresh",
+                            ReopenDataSet(records, kRecordID));
+    Platform::loggedQuietly("TfrmPastureRecords::sbDeletePastureRecordClick",
+                            "the record is deleted; the grids show it on their next refresh",
+                            RefreshDataSet(animalsPastured()));
     RefreshPasturesGrid();
     RefreshAnimalsInCurrentPastureGrid();
     if (!UpdateAllCurrentPastures())
@@ -743,17 +750,19 @@ void TfrmPastureRecords::DeletePastureAnimals(PastureAnimalsToDelete which)
         ShowError(CannotRemoveAnimalsMessage(), kSource);
         return;
     }
-    RefreshDataSet(stays);
+    Platform::loggedQuietly("TfrmPastureRecords::deleteAnimals",
+                            "the stays are removed; the grid shows it on its next refresh", RefreshDataSet(stays));
     CalculateAnimalsInPasture(id);
     UpdatePastureDates(pastureRecords(), id);
-    UpdatePastureCurrentPasture();
+    if (const Platform::Outcome updated = UpdatePastureCurrentPasture(); !updated)
+        ShowError(CannotUpdateAllCurrentPasturesMessage(), kSource, updated);
     RefreshPasturesGrid();
     RefreshAnimalsInCurrentPastureGrid();
 }
 
 void TfrmPastureRecords::sbEditAnimalsPasturedClick()
 {
-    if (!PostDataSet(pastureRecords()) || !PostDataSet(animalsPastured()))
+    if (!PostDataSetOrReport(pastureRecords(), kSource) || !PostDataSetOrReport(animalsPastured(), kSource))
         return;
     if (currentPastureRecordsID().isEmpty()) {
         Platform::messages().showInformation(PastureRecordNeededMessage());
@@ -781,7 +790,9 @@ void TfrmPastureRecords::sbEditAnimalsPasturedClick()
         for (const QString& record : std::as_const(changed))
             CalculateAnimalsInPasture(record);
     }
-    ReopenDataSet(pastureRecords(), kRecordID);
+    Platform::loggedQuietly("TfrmPastureRecords",
+                            "the head counts are written; the grid shows them on its next refresh",
+                            ReopenDataSet(pastureRecords(), kRecordID));
     RefreshPasturesGrid();
     AnimalsInPasturesStale = true;
 }
@@ -799,7 +810,9 @@ void TfrmPastureRecords::sbCalcNoOfAnimalsClick()
         return;
     }
     CalculateAnimalsInPasture(id);
-    ReopenDataSet(records, kRecordID);
+    Platform::loggedQuietly("TfrmPastureRecords",
+                            "the head counts are written; the grid shows them on its next refresh",
+                            ReopenDataSet(records, kRecordID));
     RefreshPasturesGrid();
 }
 
@@ -810,7 +823,9 @@ void TfrmPastureRecords::chkbCalcAnimalsInPastureAutomaticallyClick(bool checked
     const QString id = currentPastureRecordsID();
     if (checked && !id.isEmpty()) {
         CalculateAnimalsInPasture(id);
-        ReopenDataSet(pastureRecords(), kRecordID);
+        Platform::loggedQuietly("TfrmPastureRecords",
+                                "the head counts are written; the grid shows them on its next refresh",
+                                ReopenDataSet(pastureRecords(), kRecordID));
         RefreshPasturesGrid();
     }
 }

@@ -353,7 +353,7 @@ void QuickEntryRecordPage::newRecord()
 
 void QuickEntryRecordPage::saveRecords()
 {
-    PostDataSet(m_temp);
+    PostDataSetOrReport(m_temp, QStringLiteral("frmQuickEntryWizard"));
 }
 
 void QuickEntryRecordPage::deleteRecord()

@@ -189,7 +189,7 @@ void TfrmQuickEntryWizard::updateUnitLabels()
 void TfrmQuickEntryWizard::calculate(PriceCalculation calculation)
 {
     ts::DataSet* temp = m_datTempPurchasingSellingData->dataSet();
-    if (!temp || !PostDataSet(temp))
+    if (!temp || !PostDataSetOrReport(temp, kSource))
         return;
     const bool purchase =
         calculation == PriceCalculation::PurchasePricePerWeight || calculation == PriceCalculation::PurchasePrice;

@@ -181,7 +181,7 @@ void TfrmReportManager::wwDBComboDlg1CustomDlg()
     Platform::runGuarded("TfrmReportManager::wwDBComboDlg1CustomDlg", [this] {
         if (!OpenReportsList() || table()->isEmpty())
             return;
-        if (ChooseReportFile() && !PostDataSet(table()))
+        if (ChooseReportFile() && !PostDataSetOrReport(table(), kSource))
             CancelChanges();
     });
     CancelChanges();
@@ -205,7 +205,7 @@ void TfrmReportManager::EditName()
         t->edit();
     t->fieldByName(kName).setValue(name);
     // A name in use goes through the list's post-error rule (another name or nothing).
-    if (!PostDataSet(t))
+    if (!PostDataSetOrReport(t, kSource))
         CancelChanges();
 }
 
@@ -347,7 +347,7 @@ void TfrmReportManager::bitbtnCreateClick()
         t->append();
         t->fieldByName(kName).setValue(name);
         t->fieldByName(kPath).setValue(QDir::toNativeSeparators(file));
-        if (!PostDataSet(t))
+        if (!PostDataSetOrReport(t, kSource))
             CancelChanges();
     });
     CancelChanges();
@@ -361,7 +361,7 @@ void TfrmReportManager::done(int result)
     // Changes in the designer are not thrown away with the form that owns it.
     if (m_srw->window() && m_srw->window()->isVisible() && !m_srw->window()->close())
         return;
-    if (table() && !PostDataSet(table()))
+    if (table() && !PostDataSetOrReport(table(), kSource))
         CancelChanges();
     QDialog::done(result);
 }

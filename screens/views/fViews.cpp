@@ -210,7 +210,7 @@ bool TfrmViews::eventFilter(QObject* watched, QEvent* event)
     // Leaving the memo keeps what was typed: closing the herd database (another one
     // chosen in the main window) would otherwise drop it.
     if (watched == ui->dbmBirthAveragesComments && event->type() == QEvent::FocusOut && DM_Views)
-        PostDataSet(DM_Views->tblLivestockDataComments);
+        PostDataSetOrReport(DM_Views->tblLivestockDataComments, kSource);
     return QWidget::eventFilter(watched, event);
 }
 
@@ -387,8 +387,8 @@ void TfrmViews::RefreshBirthAveragesGrid()
 void TfrmViews::bitbtnRefreshClick()
 {
     // Comments typed into the memo are kept: the rebuild reloads the dam they belong to.
-    if (DM_Views)
-        PostDataSet(DM_Views->tblLivestockDataComments);
+    if (DM_Views && !PostDataSetOrReport(DM_Views->tblLivestockDataComments, kSource))
+        return;
     // The settings name what the list holds: a failed rebuild keeps the last list, and
     // the settings of that one stay too.
     if (RefreshBirthAverages(ui->plBirthYear->currentText(), ui->plGroup->currentText()))
@@ -458,8 +458,10 @@ void TfrmViews::sbSaveBirthAveragesClick()
     if (!DM_Views)
         return;
     OwnReload own(m_ownReload);
-    PostDataSet(DM_Views->tblBirthAverages);
-    PostDataSet(DM_Views->tblLivestockDataComments);
+    // What did not save stays in its edit for the user to correct: reopening would drop it.
+    if (!PostDataSetOrReport(DM_Views->tblBirthAverages, kSource)
+        || !PostDataSetOrReport(DM_Views->tblLivestockDataComments, kSource))
+        return;
     reopenList();
     // Go To Dam follows at once: the Livestock screen reads the comment before it is shown.
     showPostedComment();
@@ -467,7 +469,8 @@ void TfrmViews::sbSaveBirthAveragesClick()
 
 void TfrmViews::reopenList()
 {
-    ReopenDataSet(DM_Views->qryBirthAverages, kKeyField);
+    if (const Platform::Outcome reopened = ReopenDataSet(DM_Views->qryBirthAverages, kKeyField); !reopened)
+        Platform::reportFailure("TfrmViews::reopenList", QString(), reopened);
     if (!DM_Views->tblLivestockDataComments->isActive())
         Platform::runGuarded("TfrmViews::reopenList", [] { DM_Views->tblLivestockDataComments->open(); });
     RefreshGrid(ui->dxDBGridBirthAverages, true);
@@ -546,9 +549,10 @@ void TfrmViews::ApplyViewsGridFonts()
 
 bool TfrmViews::FormCloseQuery()
 {
+    // The screen closes only as the program ends: a save that fails is told, not retried.
     if (DM_Views) {
-        PostDataSet(DM_Views->tblBirthAverages);
-        PostDataSet(DM_Views->tblLivestockDataComments);
+        PostDataSetOrReport(DM_Views->tblBirthAverages, kSource);
+        PostDataSetOrReport(DM_Views->tblLivestockDataComments, kSource);
     }
     return true;
 }
@@ -566,8 +570,9 @@ void TfrmViews::ReloadComments()
         ShowRefreshPrompt();
     }
     const QString damID = currentDamID();
-    PostDataSet(DM_Views->tblLivestockDataComments);
-    RefreshDataSet(DM_Views->tblLivestockDataComments);
+    PostDataSetOrReport(DM_Views->tblLivestockDataComments, kSource);
+    if (const Platform::Outcome refreshed = RefreshDataSet(DM_Views->tblLivestockDataComments); !refreshed)
+        Platform::reportFailure("TfrmViews::ReloadComments", QString(), refreshed);
     if (!damID.isEmpty() && DM_Views->qryBirthAverages->isActive())
         Platform::runGuarded("TfrmViews::ReloadComments",
                              [&] { DM_Views->qryBirthAverages->locate(kKeyField, damID); });

@@ -76,3 +76,16 @@ TEST_F(EPDRanking, ABreedNameWithQuotesIsAValueNotSql)
     EXPECT_DOUBLE_EQ(range(odd, "Max_BW_EPD").toDouble(), 2);
     EXPECT_DOUBLE_EQ(range(other, "Max_BW_EPD").toDouble(), 1);
 }
+
+TEST_F(EPDRanking, ARunThatFailsIsTold)
+{
+    const QString id = withBW("A", "Angus", 1.5);
+    // The herd's breeds cannot be read: the command the user started says it did not run.
+    herd().execute("ALTER TABLE \"LivestockData\" RENAME COLUMN \"Breed\" TO \"Race\"");
+    CalculateEPDRanking();
+    ASSERT_EQ(m_messages.errors().size(), 1) << m_messages.errors().join("\n").toStdString();
+    EXPECT_TRUE(m_messages.errors().first().startsWith(
+        QStringLiteral("Error: cannot calculate the EPD Ranking.\r\n\r\nException Message: ")))
+        << m_messages.errors().first().toStdString();
+    EXPECT_TRUE(range(id, "Max_BW_EPD").isNull());
+}

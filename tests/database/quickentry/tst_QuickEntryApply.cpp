@@ -160,7 +160,12 @@ TEST_F(QuickEntryApply, AFailureInTheMiddleLeavesNoRowAndFinishCanRunAgain)
                        "BEGIN SELECT RAISE(ABORT, 'refused'); END")
             .arg(std::max(a, b)));
     EXPECT_FALSE(ApplyQuickEntries(QuickEntryKind::Medical));
-    EXPECT_EQ(m_messages.errors(), QStringList{"Error: cannot save the new medical records."});
+    // Told as it is told inside the failure's handler: the step's text, then the failure's.
+    ASSERT_EQ(m_messages.errors().size(), 1);
+    EXPECT_TRUE(m_messages.errors().first().startsWith(
+        "Error: cannot save the new medical records.\r\n\r\nException Message: "))
+        << m_messages.errors().first().toStdString();
+    EXPECT_TRUE(m_messages.errors().first().contains("refused")) << m_messages.errors().first().toStdString();
     EXPECT_EQ(count("MedicalRecords"), 0);
     EXPECT_EQ(counter(), before);
 

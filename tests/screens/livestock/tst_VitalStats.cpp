@@ -506,7 +506,7 @@ TEST_F(VitalStatsTest, AnEmptyListAsksToEditItAndYesOpensTheEditor)
     addAnimal("A");
     DM_Livestock->dbLivestock->emptyTable("ColourList.DB");
     open();
-    RefreshDataSet(DM_VRKLists->tblColourList);
+    ASSERT_TRUE(RefreshDataSet(DM_VRKLists->tblColourList));
     auto* colour = find<DBLookupCombo>("dblcColour");
     m_messages.queueAnswer(false);
     EXPECT_FALSE(colour->showDropDown());

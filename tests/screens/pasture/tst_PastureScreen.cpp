@@ -525,7 +525,7 @@ TEST_F(PastureScreen, WizardMovesOutMovesInAndRelocatesInOneTransactionEach)
     insertPasture("North", "Summer");
     EXPECT_EQ(runWizard("rbEditOptionAdd", QDate(2004, 5, 1), {"C1", "B1", "S1", "K1"}),
               "Successfully completed adding the selected animals to the current pasture.");
-    RefreshDataSet(&stays());
+    ASSERT_TRUE(RefreshDataSet(&stays()));
 
     // Out before in: refused, nothing written.
     EXPECT_EQ(runWizard("rbEditOptionSetMoveOutDate", QDate(2004, 4, 1), {"C1", "B1"}),

@@ -16,8 +16,9 @@ struct PriceCase {
     const char* tag;
     bool perWeight; // the "Price Per Weight" button, else the "Price" button
     QVariant weight, price, perWeight_;
-    const char* message; // %1 is the side ("Purchase" or "Selling"); nullptr: none
-    QVariant expected;   // the computed field afterwards
+    const char* message;  // %1 is the side ("Purchase" or "Selling"); nullptr: none
+    QVariant expected;    // the computed field afterwards
+    bool refused = false; // a negative value: the save before the division refuses it
 };
 
 } // namespace
@@ -30,17 +31,16 @@ TEST_F(LivestockScreenTest, PriceButtonsOnBothSides)
         {"unrounded division", true, 3, 10, blank, nullptr, 10.0 / 3},
         {"weight 0.0005 is refused as zero", true, 0.0005, 1000, blank, "The \"%1 Weight\" field cannot be zero.",
          blank},
-        {"a negative weight is refused for the division", true, -4, 1000, blank,
-         "The \"%1 Weight\" field cannot be zero.", blank},
+        {"a negative weight is refused by the save", true, -4, 1000, blank, nullptr, blank, true},
         {"blank weight", true, blank, 1000, blank, "The \"%1 Weight\" field is blank.", blank},
         {"blank price", true, 500, blank, blank, "The \"%1 Price\" field is blank.", blank},
-        {"a negative price is divided as it is", true, 10, -20, blank, nullptr, -2.0},
+        {"a negative price is refused by the save", true, 10, -20, blank, nullptr, blank, true},
         {"weight 600 at 1.25 gives 750", false, 600, blank, 1.25, nullptr, 750.0},
         {"blank price per weight is named, not the weight", false, 600, blank, blank,
          "The \"%1 Price Per Weight\" field is blank.", blank},
         {"blank weight for the price", false, blank, blank, 1.25, "The \"%1 Weight\" field is blank.", blank},
         {"a zero weight is accepted for the price", false, 0, blank, 1.25, nullptr, 0.0},
-        {"a negative weight is accepted for the price", false, -2, blank, 1.5, nullptr, -3.0},
+        {"a negative weight is refused by the save before the price", false, -2, blank, 1.5, nullptr, blank, true},
     };
     addAnimal("P1");
     TfrmLivestockData& form = show();
@@ -60,6 +60,14 @@ TEST_F(LivestockScreenTest, PriceButtonsOnBothSides)
             const QString button = QStringLiteral("sbCalc") + side + (c.perWeight ? "PricePerWeight" : "Price");
             find<QToolButton>(button.toLatin1().constData())->click();
 
+            if (c.refused) {
+                // Nothing is divided: the record stays in edit with what was typed.
+                EXPECT_NE(animals().state(), ts::DataSet::State::Browse);
+                EXPECT_TRUE(m_messages.lastText().contains("cannot be negative"))
+                    << m_messages.lastText().toStdString();
+                animals().cancel();
+                continue;
+            }
             EXPECT_EQ(animals().state(), ts::DataSet::State::Browse); // saved before and after
             const QString result = c.perWeight ? perWeight : price;
             const QVariant stored = animals().fieldByName(result).value();

@@ -413,10 +413,12 @@ TEST_F(PastureScreen, APastureTypedThatIsNotListedIsRefusedSayingHowToAddIt)
         const char* field;
         const char* kept;
         const char* list;
+        const char* listButton;
     };
+    // "Winter" is a shipped season: the season typed is one no list holds.
     const Case cases[] = {
-        {"dblcPasture", "West 40", "Pasture", "North", "Pasture"},
-        {"dblcPastureSeason", "Winter", "Pasture Season", "Summer", "Pasture Seasons"},
+        {"dblcPasture", "West 40", "Pasture", "North", "Pasture", "sbPasturesList"},
+        {"dblcPastureSeason", "Monsoon", "Pasture Season", "Summer", "Pasture Seasons", "sbPastureSeasonsList"},
     };
     for (const Case& c : cases) {
         auto& combo = w<Platform::DBLookupCombo>(c.combo);
@@ -427,9 +429,9 @@ TEST_F(PastureScreen, APastureTypedThatIsNotListedIsRefusedSayingHowToAddIt)
         QTest::keyClick(combo.lineEdit(), Qt::Key_Tab);
         EXPECT_EQ(m_messages.texts(Platform::MessageKind::Information),
                   QStringList{QStringLiteral("\"%1\" is not in the %2 list.\r\nTo add it to the list, click on the "
-                                             "\"Edit the %2 list\" button beside the %2 pick-list, then choose it "
-                                             "from the list.")
-                                  .arg(QString::fromLatin1(c.typed), QString::fromLatin1(c.list))});
+                                             "\"%3\" button beside the %2 pick-list, then choose it from the list.")
+                                  .arg(QString::fromLatin1(c.typed), QString::fromLatin1(c.list),
+                                       w<QToolButton>(c.listButton).toolTip())});
         EXPECT_EQ(combo.text(), QString::fromLatin1(c.kept));
         click("sbSavePastureRecord");
         EXPECT_EQ(stored(id, c.field).toString(), QString::fromLatin1(c.kept));

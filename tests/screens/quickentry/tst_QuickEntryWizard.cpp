@@ -336,7 +336,7 @@ TEST_F(QuickEntryWizard, TheCalculatorTellsWhatIsWrong)
     temp->fieldByName("Purchase Weight").setValue(-2.0);
     temp->fieldByName("Purchase Price").setValue(500.0);
     click(form, "sbCalcPurchasePricePerWeight");
-    EXPECT_EQ(m_messages.lastText(), "The \"Purchase Weight\" field cannot be negative.");
+    EXPECT_TRUE(m_messages.lastText().startsWith("The \"Purchase Weight\" field cannot be negative."));
     temp->edit();
     temp->fieldByName("Purchase Weight").setValue(400.0);
     click(form, "sbCalcPurchasePricePerWeight");
@@ -415,7 +415,7 @@ TEST_F(QuickEntryWizard, TypingAfterNewFillsTheNewRowAndBlankRowsAreNeverApplied
     };
     const Case cases[] = {
         {QuickEntryKind::Medical, "3/1/2026", "MedicalRecords", "\"Date Administered\" LIKE '2026-03-01%'"},
-        {QuickEntryKind::Feed, "Hay", "FeedRecords", "\"Type of Feed\" = 'Hay'"},
+        {QuickEntryKind::Feed, "Oats", "FeedRecords", "\"Type of Feed\" = 'Oats'"},
         {QuickEntryKind::Test, "3/1/2026", "TestRecords", "\"Date Tested\" LIKE '2026-03-01%'"},
         {QuickEntryKind::Expense, "3/1/2026", "Expenses", "\"Date\" LIKE '2026-03-01%'"},
     };

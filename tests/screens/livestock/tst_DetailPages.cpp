@@ -3,6 +3,7 @@
 // the breeding rules and the Rate of Gain Save, each page's navigator and its locate, a list
 // edited through a page's list button offered by the grid's drop-down at once.
 
+#include "tests/FocusedKeys.h"
 #include "tests/screens/livestock/LivestockScreenFixture.h"
 
 #include "screens/livestock/DetailGridPage.h"
@@ -72,21 +73,8 @@ protected:
         g->view()->edit(cell);
         return g->view()->indexWidget(cell);
     }
-    // Keys typed where the focus is, as a user types them.
-    void type(const QString& text)
-    {
-        for (const QChar ch : text) {
-            QWidget* w = QApplication::focusWidget();
-            ASSERT_NE(w, nullptr) << "no focus for " << ch.toLatin1();
-            QTest::keyClick(w, ch.toLatin1());
-        }
-    }
-    void press(Qt::Key key)
-    {
-        QWidget* w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, key);
-    }
+    void type(const QString& text) { typeAtFocus(text); }
+    void press(Qt::Key key) { pressAtFocus(key); }
     // Rows of a herd table, read straight from the store.
     qint64 count(const QString& table, const QString& where = QStringLiteral("1"))
     {

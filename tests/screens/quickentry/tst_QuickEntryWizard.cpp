@@ -2,6 +2,7 @@
 // from choosing the animals to "Process complete.", the rows and keys it writes, the
 // questions of Next and Finish, a second opening starting empty, Maximize Grids.
 
+#include "tests/FocusedKeys.h"
 #include "tests/TestApplication.h"
 #include "tests/database/animalrules/AnimalHerdFixture.h"
 
@@ -77,21 +78,8 @@ protected:
         click(form, "sbAddAnimals");
         click(form, "bitbtnNext");
     }
-    // Keys typed where the focus is, as a user types them.
-    void type(const QString& text)
-    {
-        for (const QChar ch : text) {
-            QWidget* w = QApplication::focusWidget();
-            ASSERT_NE(w, nullptr) << "no focus for " << ch.toLatin1();
-            QTest::keyClick(w, ch.toLatin1());
-        }
-    }
-    void press(Qt::Key key)
-    {
-        QWidget* w = QApplication::focusWidget();
-        ASSERT_NE(w, nullptr);
-        QTest::keyClick(w, key);
-    }
+    void type(const QString& text) { typeAtFocus(text); }
+    void press(Qt::Key key) { pressAtFocus(key); }
 
     QStringList ids;
 };

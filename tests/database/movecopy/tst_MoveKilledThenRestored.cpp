@@ -47,6 +47,20 @@ QStringList wrongHeadCounts(const QString& folder)
     return wrong;
 }
 
+// An animal's rows without the rows of its pasture records: their head counts are each
+// herd's own after a move (a count of the herd, checked above), not the animal's.
+QStringList withoutPastureRecords(QStringList rows)
+{
+    const qsizetype at = rows.indexOf(QStringLiteral("# PastureRecords.DB"));
+    if (at < 0)
+        return rows;
+    qsizetype end = at + 1;
+    while (end < rows.size() && !rows[end].startsWith(QStringLiteral("# ")))
+        ++end;
+    rows.erase(rows.begin() + at + 1, rows.begin() + end);
+    return rows;
+}
+
 bool rowsAbsent(const QStringList& rows)
 {
     for (const QString& r : rows)
@@ -155,12 +169,15 @@ TEST_F(MoveKilledThenRestored, BothHerdsReadWholeWithTheirHeadCountsWhereverTheM
             for (const QString& id : ids) {
                 const QStringList inSource = animal(source, id);
                 const QStringList inDest = animal(dest, id);
+                const QStringList wholeRows = withoutPastureRecords(whole[id]);
                 if (sourceRestored) {
                     EXPECT_EQ(inSource, whole[id]);
-                    EXPECT_TRUE(inDest == whole[id] || rowsAbsent(inDest)) << inDest.join('\n').toStdString();
+                    EXPECT_TRUE(withoutPastureRecords(inDest) == wholeRows || rowsAbsent(inDest))
+                        << inDest.join('\n').toStdString();
                 } else {
                     EXPECT_TRUE(rowsAbsent(inDest)) << inDest.join('\n').toStdString();
-                    EXPECT_TRUE(inSource == whole[id] || rowsAbsent(inSource)) << inSource.join('\n').toStdString();
+                    EXPECT_TRUE(withoutPastureRecords(inSource) == wholeRows || rowsAbsent(inSource))
+                        << inSource.join('\n').toStdString();
                 }
             }
             ts::Session::instance().closeAll();

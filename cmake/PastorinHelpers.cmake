@@ -10,10 +10,12 @@ function(pastorin_add_subfolders)
   endforeach()
 endfunction()
 
-# pastorin_add_test(<name> SOURCES ... LIBS ... [QT])
-# GoogleTest executable registered with CTest; widget tests run offscreen.
+# pastorin_add_test(<name> SOURCES ... LIBS ... [QT] [SHARDS n])
+# GoogleTest executable registered with CTest; widget tests run offscreen. With SHARDS, the
+# executable's tests are split over n CTest tests (<name>_1 ... <name>_n) that run in
+# parallel, each within its own time limit.
 function(pastorin_add_test name)
-  cmake_parse_arguments(T "QT" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "QT" "SHARDS" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   if(T_QT)
     target_link_libraries(${name} PRIVATE ${T_LIBS} Qt6::Test)
@@ -21,15 +23,25 @@ function(pastorin_add_test name)
     target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
-  add_test(NAME ${name} COMMAND ${name})
   # Sanitized code runs several times slower; the limit only catches a hang.
   set(limit 600)
   if(PASTORIN_SANITIZE)
     set(limit 1800)
+    target_compile_definitions(${name} PRIVATE PASTORIN_SANITIZED)
   endif()
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "PASTORIN_PROGRAM_DIR=${PASTORIN_SHIPPED_DIR};QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0"
-    TIMEOUT ${limit})
+  set(environment "PASTORIN_PROGRAM_DIR=${PASTORIN_SHIPPED_DIR};QT_QPA_PLATFORM=offscreen;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  if(NOT T_SHARDS)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT ${limit})
+    return()
+  endif()
+  foreach(shard RANGE 1 ${T_SHARDS})
+    math(EXPR index "${shard} - 1")
+    add_test(NAME ${name}_${shard} COMMAND ${name})
+    set_tests_properties(${name}_${shard} PROPERTIES
+      ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}"
+      TIMEOUT ${limit})
+  endforeach()
 endfunction()
 
 # pastorin_add_library(<name> LIBS ... [EXCLUDE files...])

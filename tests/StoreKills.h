@@ -27,6 +27,18 @@ inline bool restoreStore(const QString& copy, const QString& folder)
     return QFile::copy(QDir(copy).filePath(ts::StoreFileName), dir.filePath(ts::StoreFileName));
 }
 
+// A run makes hundreds of changes, each killed in a run of its own: the changes are split
+// into parts, each a test of its own (the executable's tests run as several processes at
+// once). Part p kills before changes p + 1, p + 1 + KillParts, ... until the run finishes.
+constexpr int KillParts = 8;
+// Sanitized code runs about ten times slower: there the first part alone runs (every
+// KillParts-th change, in every phase of a run); the plain build kills before every change.
+#ifdef PASTORIN_SANITIZED
+constexpr int KillPartsRun = 1;
+#else
+constexpr int KillPartsRun = KillParts;
+#endif
+
 enum class KilledRun {
     Killed,   // the child died before change killAt
     Finished, // the run came to its end, and succeeded, before that change

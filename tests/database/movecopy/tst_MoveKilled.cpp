@@ -67,68 +67,76 @@ protected:
     QMap<QString, QStringList> whole;
 };
 
-TEST_F(MoveKilled, EveryAnimalIsWholeInExactlyOneHerdWhereverAMoveOrCopyIsKilled)
+// A move or a copy, and the part of its changes killed (see KillParts).
+class MoveKilledAt : public MoveKilled, public ::testing::WithParamInterface<std::tuple<bool, int>> {};
+
+TEST_P(MoveKilledAt, EveryAnimalIsWholeInExactlyOneHerdWhereverAMoveOrCopyIsKilled)
 {
+    const auto [move, part] = GetParam();
     const QString sourceCopy = path("SourceCopy");
     const QString destCopy = path("DestCopy");
     ASSERT_TRUE(copyFolder(source, sourceCopy));
     ASSERT_TRUE(copyFolder(dest, destCopy));
 
-    for (const bool move : {true, false}) {
-        QStringList seen;
-        int killAt = 1;
-        for (;; ++killAt) {
-            SCOPED_TRACE(
-                QStringLiteral("%1, killed before change %2").arg(move ? "move" : "copy").arg(killAt).toStdString());
-            ts::Session::instance().closeAll();
-            ASSERT_TRUE(restoreStore(sourceCopy, source));
-            ASSERT_TRUE(restoreStore(destCopy, dest));
+    QStringList seen;
+    int killAt = part + 1;
+    for (;; killAt += KillParts) {
+        SCOPED_TRACE(
+            QStringLiteral("%1, killed before change %2").arg(move ? "move" : "copy").arg(killAt).toStdString());
+        ts::Session::instance().closeAll();
+        ASSERT_TRUE(restoreStore(sourceCopy, source));
+        ASSERT_TRUE(restoreStore(destCopy, dest));
 
-            const KilledRun run = runKilledAt(killAt, [&] { return TransferAnimals(source, dest, ids, move).ok; });
-            ASSERT_NE(run, KilledRun::Failed) << "the transfer failed on its own";
-            const bool finished = run == KilledRun::Finished;
+        const KilledRun run = runKilledAt(killAt, [&] { return TransferAnimals(source, dest, ids, move).ok; });
+        ASSERT_NE(run, KilledRun::Failed) << "the transfer failed on its own";
+        const bool finished = run == KilledRun::Finished;
 
-            QString places;
-            {
-                // Opened once for all the reading (and mended, when a commit was cut short).
-                ts::Database sourceDb(ts::Session::instance(), QString(), source);
-                ts::Database destDb(ts::Session::instance(), QString(), dest);
-                EXPECT_EQ(sourceDb.integrityCheck(), "ok");
-                EXPECT_EQ(destDb.integrityCheck(), "ok");
-                for (const QString& id : ids)
-                    places += whereIs(source, dest, id, whole[id]);
-            }
-            seen << places;
-            ts::Session::instance().closeAll();
-            if (move) {
-                EXPECT_EQ(places.count('s') + places.count('d'), 2) << places.toStdString();
-            } else {
-                EXPECT_EQ(places.count('s') + places.count('b'), 2) << places.toStdString();
-            }
-            if (finished)
-                break;
-
-            if (move) {
-                // Made again for the animals still in the source, the move finishes.
-                QStringList left;
-                for (int i = 0; i < ids.size(); ++i)
-                    if (places[i] == 's')
-                        left << ids[i];
-                EXPECT_TRUE(TransferAnimals(source, dest, left, true).ok);
-                QString after;
-                for (const QString& id : ids)
-                    after += whereIs(source, dest, id, whole[id]);
-                EXPECT_EQ(after, QStringLiteral("dd"));
-                ts::Session::instance().closeAll();
-            }
+        QString places;
+        {
+            // Opened once for all the reading (and mended, when a commit was cut short).
+            ts::Database sourceDb(ts::Session::instance(), QString(), source);
+            ts::Database destDb(ts::Session::instance(), QString(), dest);
+            EXPECT_EQ(sourceDb.integrityCheck(), "ok");
+            EXPECT_EQ(destDb.integrityCheck(), "ok");
+            for (const QString& id : ids)
+                places += whereIs(source, dest, id, whole[id]);
         }
-        // Kills fell before anything was committed, between the two commits and after the last.
-        EXPECT_GT(killAt, 20);
-        const QStringList expected = move ? QStringList{"ss", "ds", "dd"} : QStringList{"ss", "bs", "bb"};
-        for (const QString& places : expected)
-            EXPECT_TRUE(seen.contains(places)) << places.toStdString();
+        seen << places;
+        ts::Session::instance().closeAll();
+        if (move) {
+            EXPECT_EQ(places.count('s') + places.count('d'), 2) << places.toStdString();
+        } else {
+            EXPECT_EQ(places.count('s') + places.count('b'), 2) << places.toStdString();
+        }
+        if (finished)
+            break;
+
+        if (move) {
+            // Made again for the animals still in the source, the move finishes.
+            QStringList left;
+            for (int i = 0; i < ids.size(); ++i)
+                if (places[i] == 's')
+                    left << ids[i];
+            EXPECT_TRUE(TransferAnimals(source, dest, left, true).ok);
+            QString after;
+            for (const QString& id : ids)
+                after += whereIs(source, dest, id, whole[id]);
+            EXPECT_EQ(after, QStringLiteral("dd"));
+            ts::Session::instance().closeAll();
+        }
     }
+    // Kills fell before anything was committed, between the two commits and after the last.
+    EXPECT_GT(killAt, 20);
+    const QStringList expected = move ? QStringList{"ss", "ds", "dd"} : QStringList{"ss", "bs", "bb"};
+    for (const QString& places : expected)
+        EXPECT_TRUE(seen.contains(places)) << places.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, MoveKilledAt, ::testing::Combine(::testing::Bool(), ::testing::Range(0, KillPartsRun)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, int>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Move" : "Copy") + "Part"
+                                    + std::to_string(std::get<1>(info.param) + 1);
+                         });
 
 TEST_F(MoveKilled, BothStoresAreOnTheDiskBeforeACommitCounts)
 {

@@ -126,15 +126,17 @@ protected:
     QMap<QString, QString> archive;
 };
 
-TEST_F(MoveKilledThenRestored, BothHerdsReadWholeWithTheirHeadCountsWhereverTheMoveWasKilled)
+// The part of the move's changes killed (see KillParts).
+class MoveKilledThenRestoredAt : public MoveKilledThenRestored, public ::testing::WithParamInterface<int> {};
+
+TEST_P(MoveKilledThenRestoredAt, BothHerdsReadWholeWithTheirHeadCountsWhereverTheMoveWasKilled)
 {
-    int killAt = 1;
     bool finished = false;
     bool killedInsideACommit = false; // while a commit of both stores was being written
     bool killedWithCountsDue = false; // after its counts were due, before they were made
-    for (; !finished; ++killAt) {
+    for (int killAt = GetParam() + 1, kill = 0; !finished; killAt += KillParts, ++kill) {
         // Each herd restored after every other kill: a commit of both spans many changes.
-        for (const QString& restored : {killAt % 2 ? source : dest}) {
+        for (const QString& restored : {kill % 2 ? dest : source}) {
             const bool sourceRestored = restored == source;
             SCOPED_TRACE(QStringLiteral("killed before change %1, %2 restored")
                              .arg(killAt)
@@ -186,3 +188,8 @@ TEST_F(MoveKilledThenRestored, BothHerdsReadWholeWithTheirHeadCountsWhereverTheM
     EXPECT_TRUE(killedInsideACommit);
     EXPECT_TRUE(killedWithCountsDue);
 }
+
+INSTANTIATE_TEST_SUITE_P(Parts, MoveKilledThenRestoredAt, ::testing::Range(0, KillPartsRun),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return "Part" + std::to_string(info.param + 1);
+                         });

@@ -256,14 +256,12 @@ void TfrmPastureRecords::bindDetailsPage()
     const struct {
         Platform::DBLookupCombo* combo;
         Platform::TableStore::Table* list;
-        QString emptyText;
         QToolButton* listButton;
         const char* listName;
     } combos[] = {
-        {ui->dblcPasture, DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr, EmptyPastureListQuestion(),
-         ui->sbPasturesList, "Pasture"},
-        {ui->dblcPastureSeason, DM_VRKLists ? DM_VRKLists->tblPastureSeasonsList : nullptr,
-         EmptyPastureSeasonsListQuestion(), ui->sbPastureSeasonsList, "Pasture Seasons"},
+        {ui->dblcPasture, DM_VRKLists ? DM_VRKLists->tblPastureList : nullptr, ui->sbPasturesList, "Pasture"},
+        {ui->dblcPastureSeason, DM_VRKLists ? DM_VRKLists->tblPastureSeasonsList : nullptr, ui->sbPastureSeasonsList,
+         "Pasture Seasons"},
     };
     for (const auto& c : combos) {
         const QString field = c.combo->dataField();
@@ -273,8 +271,10 @@ void TfrmPastureRecords::bindDetailsPage()
         c.combo->setStyle(Platform::DBLookupCombo::Style::DropDownList);
         c.combo->setDropDownRows(20);
         QToolButton* listButton = c.listButton;
-        c.combo->setEmptyListCheck(c.emptyText, [listButton] { listButton->click(); });
-        c.combo->setNotInListHelp(QString::fromLatin1(c.listName), listButton->toolTip());
+        // The check builds its question around the list's name.
+        const QString listName = QString::fromLatin1(c.listName);
+        c.combo->setEmptyListCheck(listName, [listButton] { listButton->click(); });
+        c.combo->setNotInListHelp(listName, listButton->toolTip());
     }
 }
 

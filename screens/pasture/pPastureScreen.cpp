@@ -62,16 +62,6 @@ QString PastureRecordNeededMessage()
                           "pasture record, press the insert button at the top of this screen.");
 }
 
-QString EmptyPastureListQuestion()
-{
-    return QStringLiteral("The Pasture list is empty.\nDo you want to edit the Pasture list?");
-}
-
-QString EmptyPastureSeasonsListQuestion()
-{
-    return QStringLiteral("The Pasture Seasons list is empty.\nDo you want to edit the Pasture Seasons list?");
-}
-
 QString NoAnimalsToSearchMessage()
 {
     return QStringLiteral("There are no animals selected to search.");

@@ -27,8 +27,6 @@ QString DeletePastureRecordQuestion();
 QString DeleteSelectedAnimalQuestion();
 QString RenamePastureQuestion();
 QString PastureRecordNeededMessage();
-QString EmptyPastureListQuestion();
-QString EmptyPastureSeasonsListQuestion();
 QString NoAnimalsToSearchMessage();
 QString NoPasturesOrAnimalsToSearchMessage();
 QString PastureScreenNotActiveMessage();

@@ -438,6 +438,35 @@ TEST_F(PastureScreen, APastureTypedThatIsNotListedIsRefusedSayingHowToAddIt)
     }
 }
 
+// An empty Pasture or Pasture Seasons list, dropped down, asks to edit it by its name,
+// as every other pick list does.
+TEST_F(PastureScreen, AnEmptyListAsksToEditItByItsName)
+{
+    showPastures();
+    click("sbInsertLivestockRecord");
+    const struct {
+        const char* combo;
+        ts::Table* list;
+        const char* name;
+    } cases[] = {
+        {"dblcPasture", DM_VRKLists->tblPastureList, "Pasture"},
+        {"dblcPastureSeason", DM_VRKLists->tblPastureSeasonsList, "Pasture Seasons"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (c.list->first(); !c.list->isEmpty();)
+            c.list->deleteRecord();
+        m_messages.clear();
+        m_messages.queueAnswer(false);
+        auto& combo = w<Platform::DBLookupCombo>(c.combo);
+        QTest::mouseClick(combo.dropButton(), Qt::LeftButton);
+        EXPECT_FALSE(combo.isDroppedDown());
+        const QString name = QString::fromLatin1(c.name);
+        EXPECT_EQ(m_messages.texts(Platform::MessageKind::Question),
+                  QStringList{QStringLiteral("The %1 list is empty.\r\nDo you want to edit the %1 list?").arg(name)});
+    }
+}
+
 TEST_F(PastureScreen, GoToAnimalAndGoToPasture)
 {
     showPastures();

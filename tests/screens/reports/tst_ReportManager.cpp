@@ -320,6 +320,31 @@ TEST_F(ReportManagerTest, PreviewOpensTheDesignerOnItsPreview)
         << m_messages.lastText().toStdString();
 }
 
+// A second Preview, made while the Report Manager is the active window and the first
+// preview stays open behind it, brings the preview to the front on the second report.
+TEST_F(ReportManagerTest, ASecondPreviewComesToTheFront)
+{
+    add(writeReport(QStringLiteral("Tags.SRW"), QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\""),
+                    QStringLiteral("Tags")),
+        QStringLiteral("Tags"));
+    add(writeReport(QStringLiteral("Bulls.SRW"), QStringLiteral("SELECT \"Tag No\" FROM \"LivestockData\""),
+                    QStringLiteral("Bulls")),
+        QStringLiteral("Bulls"));
+    form->show();
+    for (const char* name : {"Tags", "Bulls"}) {
+        SCOPED_TRACE(name);
+        QApplication::setActiveWindow(form.get());
+        ASSERT_EQ(QApplication::activeWindow(), form.get());
+        ASSERT_TRUE(selectReport(QString::fromLatin1(name)));
+        click("bitbtnPreview");
+        QApplication::processEvents();
+        ASSERT_NE(designer(), nullptr);
+        EXPECT_TRUE(designer()->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), designer());
+        EXPECT_EQ(designer()->report().title, QString::fromLatin1(name));
+    }
+}
+
 TEST_F(ReportManagerTest, PrintListsEveryTagOfTheHerdOnLetterPortrait)
 {
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));

@@ -138,7 +138,11 @@ void AttachLocalTables(ts::Database& herd)
     const QString file = QDir(localFolder()).filePath(QString::fromLatin1(ts::StoreFileName));
     const QString attached = attachedFile(herd);
     if (!attached.isEmpty()) {
-        if (QFileInfo(attached).canonicalFilePath() == QFileInfo(file).canonicalFilePath())
+        // A herd connection kept open while another herd was current keeps its attachment
+        // when the local tables are laid out again (Quick Entry, the pasture wizard): it
+        // would go on reading the deleted file's Selected list, never emptied again.
+        if (QFileInfo(attached).canonicalFilePath() == QFileInfo(file).canonicalFilePath()
+            && !herd.attachedFileReplaced(alias()))
             return;
         herd.detach(alias());
     }

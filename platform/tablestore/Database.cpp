@@ -851,6 +851,15 @@ void Database::detach(const QString& alias)
                        QStringLiteral("detach a database"));
 }
 
+bool Database::attachedFileReplaced(const QString& alias)
+{
+    int moved = 0;
+    const QByteArray schema = alias.toUtf8();
+    if (sqlite3_file_control(connection()->handle(), schema.constData(), SQLITE_FCNTL_HAS_MOVED, &moved) != SQLITE_OK)
+        return false;
+    return moved != 0;
+}
+
 bool Database::inTransaction() const
 {
     return conn_ && conn_->isOpen() && conn_->transactionDepth() > 0;

@@ -113,6 +113,10 @@ public:
     // Makes another folder's tables reachable as alias."Table" in this connection's SQL.
     void attachFolder(const QString& alias, const QString& folder);
     void detach(const QString& alias);
+    // Whether the store file attached under alias was deleted or replaced on disk after it
+    // was attached: the connection still reads the old file. False when nothing is
+    // attached under alias.
+    bool attachedFileReplaced(const QString& alias);
 
     bool inTransaction() const;
 

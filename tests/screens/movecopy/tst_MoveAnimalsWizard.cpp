@@ -15,6 +15,7 @@
 #include "calculations/pPastureHeadCounts.h"
 
 #include "database/pCommon.h"
+#include "database/pHerdDatabase.h"
 #include "database/pUpdateVRK.h"
 
 #include "platform/grid/DataGrid.h"
@@ -326,4 +327,36 @@ TEST_F(MoveWizard, TheDestinationListDropsDownWhileTyping)
     QApplication::processEvents();
     EXPECT_FALSE(combo->view()->isVisible());
     EXPECT_EQ(combo->currentIndex(), 1);
+}
+
+// Every run offers every animal of the herd, also after a run whose animals were copied, the
+// other herd opened, the local tables laid out again there (as the Quick Entry wizard's
+// opening does) and this herd opened again: the Selected list the Available list leaves
+// out is the one on disk, emptied at each opening.
+TEST_F(MoveWizard, EveryRunOffersEveryAnimalAfterTheLocalTablesWereLaidOutAgain)
+{
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        open(false);
+        chooseDestination("Second Herd");
+        click("bitbtnNext");
+        ASSERT_EQ(form->currentPage(), 1);
+        EXPECT_EQ(child<QLabel>("lblAvailableAnimalsCount")->text(), "Available Animals (3)");
+        EXPECT_EQ(child<QLabel>("lblSelectedAnimalsCount")->text(), "Selected Animals (0)");
+        form->animalLists()->availableGrid()->locateKey(key(1 + run));
+        click("sbAdd");
+        EXPECT_EQ(child<QLabel>("lblAvailableAnimalsCount")->text(), "Available Animals (2)");
+        m_messages.setDefaultAnswer(true);
+        click("bitbtnFinish");
+        EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
+        form.reset();
+        if (run == 0) {
+            QString other = QStringLiteral("Second Herd"), otherFolder = dest;
+            ASSERT_TRUE(OpenHerdDatabase(other, otherFolder));
+            ASSERT_TRUE(RefillTempTables());
+            QString main = QStringLiteral("Main Database"), mainFolder = source;
+            ASSERT_TRUE(OpenHerdDatabase(main, mainFolder));
+        }
+    }
+    EXPECT_EQ(animals(dest), 2);
 }

@@ -146,6 +146,11 @@ bool RunReportQuery(const ReportSource& source, const QString& sql, ReportRows& 
                                "shorten it (substr)")
                     .arg(englishNumber(ReportValueLimit));
         return false;
+    case ts::BoundedRead::End::FormatTooWide:
+        error = QStringLiteral("the query asks printf (or format) for widths and precisions of more than %1 "
+                               "characters in one call, more than a report can print; make them smaller")
+                    .arg(englishNumber(ReportValueLimit));
+        return false;
     case ts::BoundedRead::End::Running:
     case ts::BoundedRead::End::Failed:
         break;

@@ -1,5 +1,6 @@
 #include "platform/tablestore/BoundedRead.h"
 
+#include "platform/tablestore/BoundedPrintf.h"
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
@@ -116,9 +117,11 @@ void BoundedRead::run(const QString& folder, const QList<Attached>& attached, co
             conn->handle(), kStepsBetweenLooks,
             [](void* self) { return static_cast<BoundedRead*>(self)->m_cancelled ? 1 : 0; }, this);
         // No value may grow past what a report can use, nor take the memory with it; the
-        // functions whose one call may take long look at the cancel flag as they go.
+        // functions whose one call may take long look at the cancel flag as they go, or, for
+        // printf, refuse to pad or repeat past the limit.
         sqlite3_limit(conn->handle(), SQLITE_LIMIT_LENGTH, m_limits.valueBytes);
         registerStoppableFunctions(conn->handle(), &m_cancelled);
+        registerBoundedPrintf(conn->handle(), &m_formatTooWide);
         for (const Attached& a : attached) {
             const QString file = QDir(a.folder).filePath(QString::fromLatin1(StoreFileName));
             if (!QFileInfo::exists(file))
@@ -170,6 +173,8 @@ void BoundedRead::run(const QString& folder, const QList<Attached>& attached, co
     } catch (const StoreError& e) {
         if (m_cancelled && e.kind() == StoreError::Kind::Interrupted)
             end = End::Cancelled;
+        else if (m_formatTooWide)
+            end = End::FormatTooWide;
         else if ((e.engineCode() & 0xff) == SQLITE_TOOBIG)
             end = End::ValueTooLong;
         else {

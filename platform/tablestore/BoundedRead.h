@@ -41,10 +41,11 @@ public:
         Running,
         Done,
         Cancelled,
-        TooManyRows,  // more than Limits::rows
-        TooManyBytes, // more than Limits::resultBytes
-        ValueTooLong, // a value longer than Limits::valueBytes
-        Failed,       // failure() tells why
+        TooManyRows,   // more than Limits::rows
+        TooManyBytes,  // more than Limits::resultBytes
+        ValueTooLong,  // a value longer than Limits::valueBytes
+        FormatTooWide, // a printf asking for widths and precisions past Limits::valueBytes
+        Failed,        // failure() tells why
     };
 
     // Starts reading at once.
@@ -79,6 +80,7 @@ private:
     std::condition_variable m_ended;
     sqlite3* m_engine = nullptr; // while the statement may run: what cancel() interrupts
     std::atomic<bool> m_cancelled = false;
+    bool m_formatTooWide = false; // on the reading thread
     End m_end = End::Running;
     std::exception_ptr m_failure;
     std::atomic<qint64> m_rowsRead = 0;

@@ -316,9 +316,8 @@ TEST_F(ReportQuery, AnEndlessQueryIsStoppedByCancelOrByTheRowLimit)
 }
 
 // Queries that ran for minutes in one step of the engine, or filled the memory before Cancel
-// was looked at: each ends soon after Cancel, or sooner by itself (the engine's printf gives
-// no value past the length limit) or stopped by a limit with the reason, and the memory
-// stays under the limit meanwhile.
+// was looked at: each ends soon after Cancel, or sooner stopped by a limit with the reason,
+// and the memory stays under the limit meanwhile.
 TEST_F(ReportQuery, HostileQueriesEndSoonAfterCancelAndWithinTheMemoryLimit)
 {
     Platform::resetProgressForTesting();
@@ -335,11 +334,13 @@ TEST_F(ReportQuery, HostileQueriesEndSoonAfterCancelAndWithinTheMemoryLimit)
         const char* reason = "";
     };
     const char* tooLong = "longer than 65,536 characters";
+    const char* tooWide = "printf (or format) for widths and precisions of more than 65,536 characters";
     const Case cases[] = {
         {"one search for minutes",
          QStringLiteral("SELECT instr(printf('%.*c', 200000000, 'a'), printf('%.*c', 49999, 'a') || 'b')"),
-         Outcome::Done},
-        {"a printf building 900 MB", QStringLiteral("SELECT printf('%.*c', 900000000, 'a')"), Outcome::Done},
+         Outcome::Stopped, tooWide},
+        {"a printf building 900 MB", QStringLiteral("SELECT printf('%.*c', 900000000, 'a')"), Outcome::Stopped,
+         tooWide},
         {"a replace building 900 MB",
          QStringLiteral("SELECT replace(printf('%.*c', 30000, 'a'), 'a', printf('%.*c', 30000, 'b'))"),
          Outcome::Stopped, tooLong},
@@ -396,6 +397,78 @@ TEST_F(ReportQuery, HostileQueriesEndSoonAfterCancelAndWithinTheMemoryLimit)
         // The sanitizer keeps freed blocks in quarantine.
         EXPECT_LE(residentBytes("VmHWM:"), std::max(peakBefore, before + kMemoryLimit));
 #endif
+    }
+}
+
+// A printf (or format) asking to pad or repeat past the value limit ran for seconds in one
+// step of the engine, past Cancel, and gave an empty value: it is refused at once with the
+// reason, whether the sizes are arguments or written in the format, in one conversion or
+// many; what stays within the limit is the engine's printf.
+TEST_F(ReportQuery, APrintfAskingPastTheValueLimitIsRefusedWithItsReason)
+{
+    Platform::resetProgressForTesting();
+    const QString manyUnderTheLimit = QStringLiteral("%.60000c").repeated(8000);
+    const QString refused[] = {
+        "printf('%.*c', 200000000, 'a')",
+        "printf('%.*c', -200000000, 'a')",
+        "printf('%.*c', 200000000, char(233))",
+        "printf('%.999999999c', 'a')",
+        "printf('%.*f', 100000000, 1.5)",
+        "printf('%.99999999f', 1.5)",
+        "printf('%*d', 200000000, 1)",
+        "printf('%-*d', -200000000, 1)",
+        "printf('%999999999d', 1)",
+        "printf('%!.*g', 100000000, 1.5)",
+        "printf('%!.99999999g', 1.5)",
+        "printf('%.*s', 200000000, 'abc')",
+        "printf('%.*q', 200000000, 'abc')",
+        "printf('%.*w', 200000000, 'abc')",
+        "printf('%*.*lld', 40000, 40000, 1)",
+        "printf('%s %.*c', 'x', 65537, 'a')",
+        "printf('%%%n%.*c', 65537, 'a')",
+        "format('%.*c', 200000000, 'a')",
+        "format('%.99999999f', 1.5)",
+        "printf('" + manyUnderTheLimit + "', 'a')",
+        "printf(replace(printf('%.*c', 8000, 'x'), 'x', '%.60000c'), 'a')",
+    };
+    for (const QString& e : refused) {
+        SCOPED_TRACE(e.left(80).toStdString());
+        CancellingWindow window(0);
+        ReportRows rows;
+        QString error;
+        bool cancelled = false;
+        EXPECT_FALSE(RunReportQuery(source, QStringLiteral("SELECT ") + e, rows, error, &cancelled));
+        EXPECT_FALSE(cancelled);
+        EXPECT_TRUE(rows.rows.empty());
+        EXPECT_TRUE(error.contains(QStringLiteral("the query asks printf (or format) for widths and precisions of "
+                                                  "more than 65,536 characters in one call")))
+            << error.toStdString();
+    }
+    // Up to the limit, and sizes the engine reads as small or never reaches, as the engine gives them.
+    const QString kept[] = {
+        "printf('%.*c', 65535, 'a')",
+        "printf('%.*s%.*s', 32768, 'ab', 32768, 'cd')",
+        "printf('%5.2f|%-4d|%,d|%q|%w|%!.20g', 3.14159, 7, 1234567, 'it''s', 'a\"b', 0.1)",
+        "format('%4294967297d', 7)",
+        "printf('%.*c', 4294967301, 'a')",
+        "printf('%y%.*c', 200000000, 'a')",
+        "printf('%.*c', 'many', 'a')",
+        "printf('%d and %s|%.*s', 5)",
+    };
+    TS::Database* db = TS::Session::instance().findDatabase(herd.path());
+    ASSERT_NE(db, nullptr);
+    for (const QString& e : kept) {
+        SCOPED_TRACE(e.toStdString());
+        const QString sql = QStringLiteral("SELECT %1, typeof(%1)").arg(e);
+        TS::Statement engine(*db, sql);
+        ASSERT_TRUE(engine.step());
+        CancellingWindow window(0);
+        ReportRows rows;
+        QString error;
+        ASSERT_TRUE(RunReportQuery(source, sql, rows, error)) << error.toStdString();
+        ASSERT_EQ(rows.rows.size(), 1u);
+        EXPECT_EQ(rows.rows[0][0].toString(), engine.text(0));
+        EXPECT_EQ(rows.rows[0][1].toString(), engine.text(1));
     }
 }
 

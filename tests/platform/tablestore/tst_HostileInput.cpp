@@ -296,8 +296,9 @@ TEST_F(StoreFixture, AWatchStopsAStatementThatNeverEnds)
     EXPECT_EQ(asked, 50);
 }
 
-// A user's query is read with text functions that look at the cancel flag as they go: they
-// give what the engine's own give, whatever their arguments.
+// A user's query is read with text functions that look at the cancel flag as they go, and a
+// printf that refuses sizes past the value limit: they give what the engine's own give,
+// whatever their arguments.
 TEST_F(StoreFixture, ABoundedReadsTextFunctionsGiveTheEnginesResults)
 {
     db->createTable(animalsDef());
@@ -343,6 +344,16 @@ TEST_F(StoreFixture, ABoundedReadsTextFunctionsGiveTheEnginesResults)
         "ltrim(x'616263', 'a')",
         "trim('aaa', 'a')",
         "rtrim('ab' || char(233), char(233))",
+        "printf()",
+        "printf(NULL, 1)",
+        "printf(12, 3)",
+        "format('%s-%s', 'a')",
+        "printf('%.*c|%c', 3, 'é', 'xyz')",
+        "printf('%5%|%n|%lld|%-*d|', 9, -4, 2)",
+        "printf('%.3s|%10.4q|%Q|%w', 'abcdef', 'it''s', NULL, 'a\"b')",
+        "printf('%x %X %#o %p %r %i %u %+d % d %05d', 255, 255, 8, 16, 2, -3, 4, 5, 6, 7)",
+        "printf('%e %E %G %.0f %!.3f %,.2f', 1.5e10, 2.5e-7, 1e-5, 2.5, 1.0, 1234567.891)",
+        "printf('%.*c', 999999, 'a') = printf('%.999999c', 'a')",
     };
     for (const QString& e : expressions) {
         const QString sql = QStringLiteral("SELECT quote(%1), typeof(%1)").arg(e);

@@ -7,6 +7,7 @@
 #include "database/upgrade/UpgradeSupport.h"
 
 #include "platform/core/AppFolder.h"
+#include "platform/core/Clock.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
@@ -355,7 +356,7 @@ bool SetNewFieldDefaults(const QString& folder)
                     .arg(sex, day("Date Bred"), gestation, day("Date Preg Checked"), whole("Days From Conception"));
         for (const auto& [flag, date] : {std::pair{"Purchased", "Date Purchased"}, std::pair{"Sold", "Date Sold"}})
             sets << QStringLiteral("%1 = CASE WHEN %2 IS NOT NULL THEN 'Y' ELSE %1 END").arg(text(flag), day(date));
-        const QVariantList values{spaceCharacters(), QDateTime::currentDateTime()};
+        const QVariantList values{spaceCharacters(), Platform::currentDateTime()};
         db.execute(QStringLiteral("UPDATE \"LivestockData\" SET ") + sets.join(QStringLiteral(", ")), values);
         // The parents apart, on the animals without one: each parent written moves its entry
         // in the parent's index.

@@ -65,6 +65,16 @@ int wholeNumber(const QString& text, const QString& table)
     return n;
 }
 
+// The validity checks the definition row gives the field.
+void withChecks(FieldDef& field, const TFieldDefinition& definition)
+{
+    field.defaultValue = definition.Default;
+    field.minValue = definition.Min;
+    field.maxValue = definition.Max;
+    field.required = definition.Required.trimmed().compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
+    field.picture = definition.Picture;
+}
+
 // The field as the definition row describes it for an existing table. Throws StoreError
 // when its Size is not a whole number.
 FieldDef definedField(const TFieldDefinition& definition, const QString& table)
@@ -75,11 +85,7 @@ FieldDef definedField(const TFieldDefinition& definition, const QString& table)
     field.size = wholeNumber(definition.Size, table);
     if (!storeKeepsSize(field.type))
         field.size = 0;
-    field.defaultValue = definition.Default;
-    field.minValue = definition.Min;
-    field.maxValue = definition.Max;
-    field.required = definition.Required.trimmed().compare(QLatin1String("Yes"), Qt::CaseInsensitive) == 0;
-    field.picture = definition.Picture;
+    withChecks(field, definition);
     return field;
 }
 
@@ -421,7 +427,11 @@ bool TdmodUpdateDatabases::CreateNewTable(Database& db, const TTableDefinition& 
             const int size = sized && storeKeepsSize(type) ? wholeNumber(definition.Size, table.TableName) : 0;
             log(QStringLiteral("    Add Field: ") + definition.FieldName + QStringLiteral(", Field Type: ")
                 + definition.DataType);
-            def.fields << FieldDef(definition.FieldName, type, size, false);
+            // With its checks, as an existing table gets them: else the next run of the upgrade
+            // (after a kill) would find the fields changed and add them then.
+            FieldDef field(definition.FieldName, type, size, false);
+            withChecks(field, definition);
+            def.fields << field;
             UpdateProgressBars(QStringLiteral("Creating table: ") + quoted(table.TableName), kEntire, 0, 1, 0);
         }
         if (!table.Indexes.isEmpty()) {

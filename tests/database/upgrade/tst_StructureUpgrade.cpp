@@ -86,21 +86,20 @@ TEST_F(UpgradeFixture, AnOlderShapeIsBroughtInLineWithTheDefinitions)
     EXPECT_EQ(custom.primaryIndex()->fieldsText(), QStringLiteral("Custom ID"));
     EXPECT_TRUE(log.contains(QStringLiteral("      Add Primary Index, Field Name = Custom ID\r\n")));
 
-    // A missing table is created with its fields and indexes, without validity checks.
+    // A missing table is created with its fields, indexes and validity checks.
     ASSERT_TRUE(herd().hasTable(QStringLiteral("Pictures.db")));
     const TableDef pictures = herd().tableDef(QStringLiteral("Pictures.db"));
     EXPECT_EQ(pictures.fields.size(), 5);
-    EXPECT_FALSE(pictures.fields[0].required);
+    EXPECT_TRUE(pictures.fields[0].required);
     EXPECT_EQ(herd().indexNames(QStringLiteral("Pictures.db")), QStringList{QStringLiteral("SI_AnimalID")});
     EXPECT_TRUE(log.contains(QStringLiteral("  dmodUpdateDatabases.CreateNewTable: Pictures.DB\r\n"))
                 || log.contains(QStringLiteral("  dmodUpdateDatabases.CreateNewTable: Pictures.db\r\n")));
 
-    // A second run finds nothing left to do but the checks the created table lacks.
+    // A second run finds nothing left to do, the created table's checks included.
     ASSERT_TRUE(UpdateDatabaseStructures(GetTblDefFolder(), m_herd, logFile()));
     const QStringList tables = readLog().split(QStringLiteral("\r\nTable: "));
     for (const QString& section : tables.mid(1))
-        if (!section.contains(QStringLiteral("Pictures")))
-            EXPECT_FALSE(section.contains(QStringLiteral("Change Field"))) << section.left(300);
+        EXPECT_FALSE(section.contains(QStringLiteral("Change Field"))) << section.left(300);
     EXPECT_TRUE(linesWith(readLog(), QStringLiteral("Add Secondary Index")).isEmpty());
     EXPECT_TRUE(linesWith(readLog(), QStringLiteral("Add Field")).isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "database/dLivestock.h"
 #include "database/pHerdDatabase.h"
 #include "database/upgrade/pUpgradeDatabase.h"
+#include "platform/core/Clock.h"
 
 #include <QFileInfo>
 
@@ -286,4 +287,50 @@ TEST_F(UpgradeFixture, AMovedProgramIsNoNewVersion)
     EXPECT_EQ(dump(), before);
     EXPECT_FALSE(QFileInfo::exists(logFile()));
     EXPECT_TRUE(tempFiles().isEmpty());
+}
+
+// A program killed after the upgrade's commit leaves "DatabaseInfo.dat" as it was, or with
+// the steps done but not the program's version: the next opening upgrades again, and the
+// herd comes out as one upgrade alone leaves it, its store checks included.
+TEST_F(UpgradeFixture, AnUpgradeRunAgainAfterAKillLeavesTheHerdAsOneRunDoes)
+{
+    // Each run stamps the animals it brings up to date with the time.
+    const Platform::FixedClock clock(QDateTime(QDate(2024, 6, 1), QTime(9, 30)));
+    olderShape();
+    olderAnimals();
+    const auto checks = [&] {
+        QStringList rows;
+        Statement st(herd(), QStringLiteral("SELECT tbl, field, required, minv, maxv, defv, picture FROM "
+                                            "\"_StoreChecks\" ORDER BY tbl, field"));
+        while (st.step()) {
+            QStringList values;
+            for (int c = 0; c < st.columnCount(); ++c)
+                values << (st.isNull(c) ? QStringLiteral("<null>") : st.text(c));
+            rows << values.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    ASSERT_TRUE(UpgradeDatabase(QStringLiteral("Older Herd"), m_herd, true)) << m_messages.errors();
+    const QStringList once = dump();
+    const QStringList checksOnce = checks();
+    struct Case {
+        const char* tag;
+        std::function<void()> killed;
+    };
+    const Case cases[] = {
+        {"killed before the steps were recorded", [&] { QFile::remove(infoFile()); }},
+        {"killed before the version was recorded",
+         [&] {
+             ASSERT_TRUE(IniWriteString(infoFile(), QStringLiteral("Database Info"), QStringLiteral("Version"),
+                                        QStringLiteral("0.0.1")));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        c.killed();
+        ASSERT_TRUE(DatabaseNeedsUpdate(infoFile()));
+        ASSERT_TRUE(UpgradeDatabase(QStringLiteral("Older Herd"), m_herd, true)) << m_messages.errors();
+        EXPECT_EQ(checks(), checksOnce);
+        EXPECT_EQ(dump(), once);
+    }
 }

@@ -17,6 +17,7 @@
 #include <sqlite3.h>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace Platform::TableStore {
 
@@ -209,6 +210,28 @@ std::vector<quint32> orderOfValues(const std::vector<SortValue>& values)
     for (size_t i = 0; i < items.size(); ++i)
         order[i] = items[i].at;
     return order;
+}
+
+// Items in their keys' order, ties in the order they came in: a stable radix sort over the
+// keys' bits, a few straight passes over a herd's stays instead of a comparison sort's
+// many steps through them.
+void sortByPackedKeys(std::vector<std::pair<quint64, int>>& items, int bits)
+{
+    constexpr int Digit = 11;
+    constexpr quint64 Mask = (quint64(1) << Digit) - 1;
+    std::vector<std::pair<quint64, int>> other(items.size());
+    std::vector<size_t> starts(size_t(Mask) + 1);
+    for (int shift = 0; shift < bits; shift += Digit) {
+        std::fill(starts.begin(), starts.end(), size_t(0));
+        for (const auto& item : items)
+            ++starts[size_t((item.first >> shift) & Mask)];
+        size_t at = 0;
+        for (size_t& s : starts)
+            at += std::exchange(s, at);
+        for (const auto& item : items)
+            other[starts[size_t((item.first >> shift) & Mask)]++] = item;
+        items.swap(other);
+    }
 }
 
 } // namespace
@@ -936,7 +959,7 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
                         key = (key << widths[k]) | rankOf(r, k);
                 packed[r] = {key, int(r)};
             }
-            std::sort(packed.begin(), packed.end());
+            sortByPackedKeys(packed, bits);
             for (size_t r = 0; r < n; ++r)
                 sorted[r] = packed[r].second;
         } else {

@@ -287,3 +287,30 @@ TEST_F(JoinFixture, ALaterTableReadFromItsIndexesGivesTheEnginesRows)
             EXPECT_EQ(joined->columnValues(f), engine->columnValues(f)) << f;
     }
 }
+
+// Enough pastures, seasons and tags that the order's ranks take several passes of the sort,
+// with tags shared by two animals and stays of one animal in one record: ties in the join's
+// order, as the engine gives them.
+TEST_F(JoinFixture, ALongOrderOfManyValuesIsTheEnginesOrder)
+{
+    db->execute(
+        QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                       "INSERT INTO \"Records\" SELECT 'K' || i, 'P' || ((i * 7) % 40), CASE WHEN i % 3 = 0 THEN NULL "
+                       "ELSE 'S' || (i % 3) END FROM n WHERE i <= 90"));
+    db->execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+                               "INSERT INTO \"Animals\" SELECT 'N' || i, 'T' || ((i * 37) % 250), 'F', i FROM n"));
+    db->execute(QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 900) "
+        "INSERT INTO \"Stays\" SELECT 'V' || i, 'K' || ((i * 11) % 90 + 1), 'N' || ((i * 13) % 300 + 1), "
+        "'2004-01-01', i FROM n"));
+    auto engine =
+        query(select() + QStringLiteral(" ORDER BY r.\"Pasture\", r.\"Season\", a.\"Tag\", s.rowid, r.rowid, a.rowid"));
+    auto joined = query(select());
+    joined->setRowOrder(QStringLiteral("Pasture;Season;Tag"));
+    joined->setJoinedRows(join(), QStringLiteral("Stay ID"));
+    engine->open();
+    joined->open();
+    ASSERT_TRUE(joined->rowsJoinedHere());
+    EXPECT_EQ(joined->recordCount(), 912);
+    EXPECT_EQ(rows(*joined), rows(*engine));
+}

@@ -92,6 +92,9 @@ namespace {
 // Engine steps between two looks at the cancel flag: a cancel that came while no statement
 // ran (between two of them) is not lost to the engine's own interrupt.
 constexpr int kStepsBetweenLooks = 1000;
+// The longest LIKE or GLOB pattern (bytes): at most about a tenth of a second against the
+// longest value.
+constexpr int kLikePatternBytes = 1000;
 } // namespace
 
 void BoundedRead::run(const QString& folder, const QList<Attached>& attached, const QString& sql)
@@ -120,6 +123,9 @@ void BoundedRead::run(const QString& folder, const QList<Attached>& attached, co
         // functions whose one call may take long look at the cancel flag as they go, or, for
         // printf, refuse to pad or repeat past the limit.
         sqlite3_limit(conn->handle(), SQLITE_LIMIT_LENGTH, m_limits.valueBytes);
+        // LIKE and GLOB take time that grows with the text's length times the pattern's, in
+        // one step that Cancel never reaches: a pattern a report can use is short.
+        sqlite3_limit(conn->handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kLikePatternBytes);
         registerStoppableFunctions(conn->handle(), &m_cancelled);
         registerBoundedPrintf(conn->handle(), &m_formatTooWide);
         for (const Attached& a : attached) {

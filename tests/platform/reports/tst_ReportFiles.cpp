@@ -404,6 +404,40 @@ TEST_F(ReportQuery, HostileQueriesEndSoonAfterCancelAndWithinTheMemoryLimit)
 // step of the engine, past Cancel, and gave an empty value: it is refused at once with the
 // reason, whether the sizes are arguments or written in the format, in one conversion or
 // many; what stays within the limit is the engine's printf.
+// LIKE and GLOB match in one step of the engine that Cancel never reaches, for a time that
+// grows with the text's length times the pattern's: a long pattern is refused at once.
+TEST_F(ReportQuery, ALongLikeOrGlobPatternIsRefusedWithItsReason)
+{
+    Platform::resetProgressForTesting();
+    const QString text = QStringLiteral("printf('%.*c', 60000, 'a')");
+    const QString refused[] = {
+        text + " LIKE '%' || printf('%.*c', 30000, 'a') || 'b'",
+        text + " GLOB '*' || printf('%.*c', 30000, 'a') || 'b'",
+        "like('%' || printf('%.*c', 30000, 'a') || 'b', " + text + ")",
+    };
+    for (const QString& e : refused) {
+        SCOPED_TRACE(e.toStdString());
+        CancellingWindow window(0);
+        ReportRows rows;
+        QString error;
+        bool cancelled = false;
+        EXPECT_FALSE(RunReportQuery(source, QStringLiteral("SELECT ") + e, rows, error, &cancelled));
+        EXPECT_FALSE(cancelled);
+        EXPECT_TRUE(error.contains(QStringLiteral("pattern too complex"))) << error.toStdString();
+    }
+    // A pattern of ordinary length still matches.
+    CancellingWindow window(0);
+    ReportRows rows;
+    QString error;
+    ASSERT_TRUE(RunReportQuery(
+        source, QStringLiteral("SELECT 'Black Angus' LIKE '%angus', 'Hereford' GLOB 'H*' || printf('%.*c', 900, '*')"),
+        rows, error))
+        << error.toStdString();
+    ASSERT_EQ(rows.rows.size(), 1u);
+    EXPECT_EQ(rows.rows[0][0].toInt(), 1);
+    EXPECT_EQ(rows.rows[0][1].toInt(), 1);
+}
+
 TEST_F(ReportQuery, APrintfAskingPastTheValueLimitIsRefusedWithItsReason)
 {
     Platform::resetProgressForTesting();

@@ -226,6 +226,19 @@ protected:
         TS::Session::instance().closeAll();
         TS::Session::instance().removeDatabase(QStringLiteral("VRK_ReportTest"));
     }
+    // SELECT expression is refused at once (not cancelled), with no rows and the reason given.
+    void expectRefused(const QString& expression, const QString& reason)
+    {
+        SCOPED_TRACE(expression.left(80).toStdString());
+        CancellingWindow window(0);
+        ReportRows rows;
+        QString error;
+        bool cancelled = false;
+        EXPECT_FALSE(RunReportQuery(source, QStringLiteral("SELECT ") + expression, rows, error, &cancelled));
+        EXPECT_FALSE(cancelled);
+        EXPECT_TRUE(rows.rows.empty());
+        EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+    }
     QTemporaryDir herd, common;
     ReportSource source;
 };
@@ -415,16 +428,8 @@ TEST_F(ReportQuery, ALongLikeOrGlobPatternIsRefusedWithItsReason)
         text + " GLOB '*' || printf('%.*c', 30000, 'a') || 'b'",
         "like('%' || printf('%.*c', 30000, 'a') || 'b', " + text + ")",
     };
-    for (const QString& e : refused) {
-        SCOPED_TRACE(e.toStdString());
-        CancellingWindow window(0);
-        ReportRows rows;
-        QString error;
-        bool cancelled = false;
-        EXPECT_FALSE(RunReportQuery(source, QStringLiteral("SELECT ") + e, rows, error, &cancelled));
-        EXPECT_FALSE(cancelled);
-        EXPECT_TRUE(error.contains(QStringLiteral("pattern too complex"))) << error.toStdString();
-    }
+    for (const QString& e : refused)
+        expectRefused(e, QStringLiteral("pattern too complex"));
     // A pattern of ordinary length still matches.
     CancellingWindow window(0);
     ReportRows rows;
@@ -465,19 +470,9 @@ TEST_F(ReportQuery, APrintfAskingPastTheValueLimitIsRefusedWithItsReason)
         "printf('" + manyUnderTheLimit + "', 'a')",
         "printf(replace(printf('%.*c', 8000, 'x'), 'x', '%.60000c'), 'a')",
     };
-    for (const QString& e : refused) {
-        SCOPED_TRACE(e.left(80).toStdString());
-        CancellingWindow window(0);
-        ReportRows rows;
-        QString error;
-        bool cancelled = false;
-        EXPECT_FALSE(RunReportQuery(source, QStringLiteral("SELECT ") + e, rows, error, &cancelled));
-        EXPECT_FALSE(cancelled);
-        EXPECT_TRUE(rows.rows.empty());
-        EXPECT_TRUE(error.contains(QStringLiteral("the query asks printf (or format) for widths and precisions of "
-                                                  "more than 65,536 characters in one call")))
-            << error.toStdString();
-    }
+    for (const QString& e : refused)
+        expectRefused(e, QStringLiteral("the query asks printf (or format) for widths and precisions of more than "
+                                        "65,536 characters in one call"));
     // Up to the limit, and sizes the engine reads as small or never reaches, as the engine gives them.
     const QString kept[] = {
         "printf('%.*c', 65535, 'a')",

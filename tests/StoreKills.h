@@ -33,10 +33,14 @@ inline bool restoreStore(const QString& copy, const QString& folder)
 constexpr int KillParts = 8;
 // Sanitized code runs about ten times slower: there the first part alone runs (every
 // KillParts-th change, in every phase of a run); the plain build kills before every change.
+// A kill followed by a start and a restore costs several: there every second one of the
+// part is made.
 #ifdef PASTORIN_SANITIZED
 constexpr int KillPartsRun = 1;
+constexpr int KillStrideWithRestore = 2 * KillParts;
 #else
 constexpr int KillPartsRun = KillParts;
+constexpr int KillStrideWithRestore = KillParts;
 #endif
 
 enum class KilledRun {

@@ -134,7 +134,7 @@ TEST_P(MoveKilledThenRestoredAt, BothHerdsReadWholeWithTheirHeadCountsWhereverTh
     bool finished = false;
     bool killedInsideACommit = false; // while a commit of both stores was being written
     bool killedWithCountsDue = false; // after its counts were due, before they were made
-    for (int killAt = GetParam() + 1, kill = 0; !finished; killAt += KillParts, ++kill) {
+    for (int killAt = GetParam() + 1, kill = 0; !finished; killAt += KillStrideWithRestore, ++kill) {
         // Each herd restored after every other kill: a commit of both spans many changes.
         for (const QString& restored : {kill % 2 ? dest : source}) {
             const bool sourceRestored = restored == source;

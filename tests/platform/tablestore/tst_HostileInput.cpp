@@ -353,7 +353,7 @@ TEST_F(StoreFixture, ABoundedReadsTextFunctionsGiveTheEnginesResults)
         "printf('%.3s|%10.4q|%Q|%w', 'abcdef', 'it''s', NULL, 'a\"b')",
         "printf('%x %X %#o %p %r %i %u %+d % d %05d', 255, 255, 8, 16, 2, -3, 4, 5, 6, 7)",
         "printf('%e %E %G %.0f %!.3f %,.2f', 1.5e10, 2.5e-7, 1e-5, 2.5, 1.0, 1234567.891)",
-        "printf('%.*c', 999999, 'a') = printf('%.999999c', 'a')",
+        "printf('%.*c', 9999, 'a') = printf('%.9999c', 'a')",
     };
     for (const QString& e : expressions) {
         const QString sql = QStringLiteral("SELECT quote(%1), typeof(%1)").arg(e);

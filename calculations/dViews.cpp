@@ -2,7 +2,6 @@
 
 #include "calculations/pHerdSql.h"
 
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 
 #include "platform/core/Clock.h"

@@ -4,11 +4,13 @@
 
 #include "calculations/pAverageDailyGain.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pMostRecentWeights.h"
 #include "database/pRecordKeys.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/Rounding.h"
+#include "platform/core/TextHelpers.h"
 
 #include "platform/core/Exception.h"
 #include "platform/core/Failure.h"

@@ -8,16 +8,15 @@
 #include "calculations/pRunAnimals.h"
 
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pMostRecentWeights.h"
 #include "database/pRecordKeys.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/Rounding.h"
 
-#include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
-#include "platform/core/Progress.h"
 #include "platform/core/TextFileViewer.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
@@ -27,6 +26,7 @@
 #include <QFile>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 using namespace Platform::TableStore;
@@ -254,112 +254,138 @@ bool copyAnimal(RunAnimal& a, Statement& exists, Statement& insert, RunKeys& key
     return figures.update(a, false, message);
 }
 
+class AdjustedWeightsRun final : public TAllAnimalsRun {
+public:
+    AdjustedWeightsRun(bool CalcYearling, bool UseDamFactors)
+        : TAllAnimalsRun({"CalculateAdjustedWeightsForAllAnimals", QString(), RunAnimalsByTagNo,
+                          QStringLiteral("Calculating Adjusted Weights for all %1 animals..."), 3, AdjustedRunError,
+                          "the animal's adjusted weights are not all written", true}),
+          m_calcYearling(CalcYearling), m_useDamFactors(UseDamFactors),
+          m_log(TResultsLogKind::AdjustedWeights, GetDatabaseFolder())
+    {}
+
+private:
+    void prepare() override { postAnimals(); }
+
+    void begin(Database&) override
+    {
+        if (QFile::exists(m_log.fileName()))
+            QFile::remove(m_log.fileName());
+    }
+
+    void start(Database& db, int) override
+    {
+        m_keys.emplace(db);
+        m_run.emplace(db, [this] { return m_keys->next(); });
+        m_run->RefreshWeighingsPerAnimal = false;
+        QString performed = QStringLiteral("Calculations performed: \"") + m_run->Description(false) + QLatin1Char('"');
+        if (m_calcYearling)
+            performed += QStringLiteral(", \"") + m_run->Description(true) + QLatin1Char('"');
+        m_log.WriteHeader(performed + QLatin1Char('.'), QStringLiteral("Calculate All Adjusted Weights"),
+                          GetDatabaseDescription());
+        m_figures.emplace(db);
+    }
+
+    TAfterAnimal step(RunAnimal& a, Platform::FailureTally&) override
+    {
+        QString message, missing;
+        const quint8 code =
+            CalculateAnimalAdjustedWeights(a.fields, *m_run, m_calcYearling, m_useDamFactors, false, message, missing,
+                                           [this, &a](bool show, QString& m) { return m_figures->update(a, show, m); });
+        const bool failed = code == cwFailed;
+        if (failed) {
+            m_allOK = false;
+            m_log.AddErrorBlock(QStringLiteral("Error: cannot calculate the Adjusted Weights for all animals."));
+        }
+        if (!message.isEmpty() || !missing.isEmpty()) {
+            m_allOK = false;
+            m_log.AddAnimalBlock(a.tagNo, missing, message);
+        }
+        return failed ? TAfterAnimal::Stop : TAfterAnimal::Next;
+    }
+
+    bool end() override
+    {
+        FinishAllAnimalsLog(
+            m_log, m_allOK,
+            QStringLiteral("Successfully calculated the Adjusted Weights for all animals in the current "
+                           "database."));
+        refreshModuleTables(true);
+        return m_allOK;
+    }
+
+    void failed() override { refreshModuleTables(true); }
+
+    const bool m_calcYearling;
+    const bool m_useDamFactors;
+    TResultsLog m_log;
+    std::optional<RunKeys> m_keys;
+    std::optional<TCalcWeightsRun> m_run;
+    std::optional<RunFigures> m_figures;
+    bool m_allOK = true;
+};
+
+class CopyWeightsRun final : public TAllAnimalsRun {
+public:
+    CopyWeightsRun()
+        : TAllAnimalsRun({"CopyWeightsForAllAnimals", QString(), RunAnimalsByAnimalID,
+                          QStringLiteral("Copying Weights from Vital Stats for %1 animals..."), -1, CopyRunError,
+                          "the animal's weighings are not all written", false})
+    {}
+
+private:
+    void prepare() override { postAnimals(); }
+
+    void start(Database& db, int) override
+    {
+        m_keys.emplace(db);
+        m_figures.emplace(db);
+        m_exists.emplace(db, RealWeighingOnDateSql);
+        m_insert.emplace(db, QStringLiteral("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", "
+                                            "\"Date_Weighed\", \"Weight_Description\", \"Weight\", \"Weight_Units\", "
+                                            "\"Days_From_Birth\") VALUES (?,?,?,?,?,?,?)"));
+    }
+
+    // Each failed animal is reported; why its rows were not written is logged once in the
+    // tally, which ends before the user is offered the log.
+    TAfterAnimal step(RunAnimal& a, Platform::FailureTally& failures) override
+    {
+        if (!copyAnimal(a, *m_exists, *m_insert, *m_keys, *m_figures, failures)) {
+            m_allCopied = false;
+            ShowError(CopyRunError, Source, false);
+        }
+        return TAfterAnimal::Next;
+    }
+
+    bool end() override
+    {
+        Platform::messages().showInformation(QStringLiteral("Done copying Weights from Vital Stats for all animals."));
+        refreshModuleTables(true);
+        // The failures went to the error log only; without this they would pass unseen.
+        if (!m_allCopied && Platform::messages().askYesNo(CopyFailedQuestion))
+            Platform::openTextFile(GetErrorLogFileName());
+        return m_allCopied;
+    }
+
+    void failed() override { refreshModuleTables(true); }
+
+    std::optional<RunKeys> m_keys;
+    std::optional<RunFigures> m_figures;
+    std::optional<Statement> m_exists;
+    std::optional<Statement> m_insert;
+    bool m_allCopied = true;
+};
+
 } // namespace
 
 bool CalculateAdjustedWeightsForAllAnimals(bool CalcYearling, bool UseDamFactors)
 {
-    Platform::WaitCursor wait;
-    bool allOK = true;
-    bool failed = false;
-    try {
-        postAnimals();
-        Database& db = DatabaseNamed(HerdDatabaseName);
-        QList<RunAnimal> animals = ReadRunAnimals(db, RunAnimalsByTagNo);
-        TResultsLog log(TResultsLogKind::AdjustedWeights, GetDatabaseFolder());
-        if (QFile::exists(log.fileName()))
-            QFile::remove(log.fileName());
-        const int n = int(animals.size());
-        if (n > 3)
-            ShowProgressBar(QStringLiteral("Calculating Adjusted Weights for all %1 animals...").arg(n), n);
-
-        RunKeys keys(db);
-        TCalcWeightsRun run(db, [&keys] { return keys.next(); });
-        run.RefreshWeighingsPerAnimal = false;
-        QString performed = QStringLiteral("Calculations performed: \"") + run.Description(false) + QLatin1Char('"');
-        if (CalcYearling)
-            performed += QStringLiteral(", \"") + run.Description(true) + QLatin1Char('"');
-        log.WriteHeader(performed + QLatin1Char('.'), QStringLiteral("Calculate All Adjusted Weights"),
-                        GetDatabaseDescription());
-
-        RunFigures figures(db);
-        RunKeepingWrites(db, [&] {
-            for (RunAnimal& a : animals) {
-                QString message, missing;
-                const quint8 code = CalculateAnimalAdjustedWeights(
-                    a.fields, run, CalcYearling, UseDamFactors, false, message, missing,
-                    [&figures, &a](bool show, QString& m) { return figures.update(a, show, m); });
-                if (code == cwFailed) {
-                    failed = true;
-                    allOK = false;
-                    log.AddErrorBlock(QStringLiteral("Error: cannot calculate the Adjusted Weights for all animals."));
-                }
-                if (!message.isEmpty() || !missing.isEmpty()) {
-                    allOK = false;
-                    log.AddAnimalBlock(a.tagNo, missing, message);
-                }
-                if (failed)
-                    break;
-                StepProgressBar();
-            }
-        });
-
-        CloseProgressBar();
-        FinishAllAnimalsLog(
-            log, allOK,
-            QStringLiteral("Successfully calculated the Adjusted Weights for all animals in the current "
-                           "database."));
-        refreshModuleTables(true);
-        CloseProgressBar();
-        return allOK;
-    } catch (...) {
-        CloseProgressBar();
-        refreshModuleTables(true);
-        Platform::reportFailure("CalculateAdjustedWeightsForAllAnimals", AdjustedRunError);
-        return false;
-    }
+    AdjustedWeightsRun run(CalcYearling, UseDamFactors);
+    return RunForAllAnimals(run);
 }
 
 bool CopyWeightsForAllAnimals()
 {
-    bool allCopied = true;
-    try {
-        postAnimals();
-        Database& db = DatabaseNamed(HerdDatabaseName);
-        QList<RunAnimal> animals = ReadRunAnimals(db, RunAnimalsByAnimalID);
-        const int n = int(animals.size());
-        ShowProgressBar(QStringLiteral("Copying Weights from Vital Stats for %1 animals...").arg(n), n);
-
-        RunKeys keys(db);
-        RunFigures figures(db);
-        Statement exists(db, RealWeighingOnDateSql);
-        Statement insert(db, QStringLiteral("INSERT INTO \"RateOfGain\" (\"Rate Of Gain ID\", \"Animal ID\", "
-                                            "\"Date_Weighed\", \"Weight_Description\", \"Weight\", \"Weight_Units\", "
-                                            "\"Days_From_Birth\") VALUES (?,?,?,?,?,?,?)"));
-        {
-            // Each failed animal is reported below; why its rows were not written is logged
-            // once, and the tally ends before the user is offered the log.
-            Platform::FailureTally failures("CopyWeightsForAllAnimals", "the animal's weighings are not all written");
-            RunKeepingWrites(db, [&] {
-                for (RunAnimal& a : animals) {
-                    if (!copyAnimal(a, exists, insert, keys, figures, failures)) {
-                        allCopied = false;
-                        ShowError(CopyRunError, Source, false);
-                    }
-                    StepProgressBar();
-                }
-            });
-        }
-        CloseProgressBar();
-        Platform::messages().showInformation(QStringLiteral("Done copying Weights from Vital Stats for all animals."));
-        refreshModuleTables(true);
-        // The failures went to the error log only; without this they would pass unseen.
-        if (!allCopied && Platform::messages().askYesNo(CopyFailedQuestion))
-            Platform::openTextFile(GetErrorLogFileName());
-        return allCopied;
-    } catch (...) {
-        CloseProgressBar();
-        refreshModuleTables(true);
-        Platform::reportFailure("CopyWeightsForAllAnimals", CopyRunError);
-        return false;
-    }
+    CopyWeightsRun run;
+    return RunForAllAnimals(run);
 }

@@ -4,10 +4,11 @@
 #include "calculations/pResultsLog.h"
 #include "calculations/pRunAnimals.h"
 
-#include "database/pCommon.h"
 #include "database/pDetailRules.h"
 #include "database/pMostRecentWeights.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/Rounding.h"
+#include "platform/core/TextHelpers.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
@@ -346,129 +347,138 @@ const QString EmptyWeighingRowsDeleteSql =
                    "(\"Weight_Description\" IS NULL) AND (\"Weight\" IS NULL) AND (\"Comments\" IS NULL) AND "
                    "(\"Average Daily Gain\" IS NULL)");
 
-bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
-{
-    Platform::WaitCursor wait;
-    bool allOK = true;
-    bool failed = false;
-    try {
-        Database& db = DatabaseNamed(databaseName.isEmpty() ? HerdDatabaseName : databaseName);
-        TResultsLog log(TResultsLogKind::AverageDailyGain, GetDatabaseFolder());
-        RunKeepingWrites(db, [&] {
-            db.execute(EmptyWeighingRowsDeleteSql);
+namespace {
 
-            const QList<RunAnimal> animals = ReadRunAnimals(db, RunAnimalsByTagNo);
-            const int n = int(animals.size());
-            if (n > 3)
-                ShowProgressBar(QStringLiteral("Calculating Average Daily Gain for all %1 animals...").arg(n), n);
-            log.WriteHeader(QStringLiteral("Calculation Performed:  Average Daily Gain for all %1 animals").arg(n),
-                            QStringLiteral("Calculate Average Daily Gain"), GetDatabaseDescription());
+class AverageDailyGainRun final : public TAllAnimalsRun {
+public:
+    explicit AverageDailyGainRun(const QString& databaseName)
+        : TAllAnimalsRun({"CalculateAverageDailyGainForAllAnimals", databaseName, RunAnimalsByTagNo,
+                          QStringLiteral("Calculating Average Daily Gain for all %1 animals..."), 3, RunErrorText,
+                          "named in the run's log", true}),
+          m_log(TResultsLogKind::AverageDailyGain, GetDatabaseFolder())
+    {}
 
-            Statement weighings(db, WeighingsSql);
-            Statement updateWeighing(
-                db, QStringLiteral(
-                        "UPDATE \"RateOfGain\" SET \"Weight_Units\" = ?, \"Days_From_Birth\" = ? WHERE rowid = ?"));
-            Statement updateGain(
-                db, QStringLiteral("UPDATE \"LivestockData\" SET \"Average Daily Gain\" = ? WHERE rowid = ?"));
-            Statement updateRecentWeight(
-                db, QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
+private:
+    void begin(Database& db) override { db.execute(EmptyWeighingRowsDeleteSql); }
 
-            // The run goes on past an animal whose most recent weight fails: logged once.
-            Platform::FailureTally recentWeightFailures("CalculateAverageDailyGainForAllAnimals",
-                                                        "named in the run's log");
-            for (const RunAnimal& a : animals) {
-                QList<WeighingRow> rows;
-                bool rowsRead = true;
-                // Days from birth and units of the animal's weighings.
-                try {
-                    rows = readRows(weighings, a.animalID);
-                    for (WeighingRow& r : rows) {
-                        if (!r.w.dateWeighed.isValid() && !r.hasDescription)
-                            continue;
-                        const std::optional<int> days = DaysFromBirth(a.dateOfBirth, r.w.dateWeighed);
-                        if (sameValue(r.units, a.units) && days == r.w.daysFromBirth)
-                            continue;
-                        updateWeighing.reset();
-                        updateWeighing.bind(1, a.units);
-                        updateWeighing.bind(2, days ? QVariant(*days) : QVariant());
-                        updateWeighing.bind(3, r.rowId);
-                        updateWeighing.execute();
-                        r.units = a.units;
-                        r.w.daysFromBirth = days;
-                    }
-                } catch (...) {
-                    Platform::loggedQuietly("CalculateAverageDailyGainForAllAnimals", "named in the run's log");
-                    rowsRead = false;
-                    failed = true;
-                    allOK = false;
-                    log.AddErrorBlock(QStringLiteral("Error: cannot update the Rate of Gain for all animals."));
-                }
+    void start(Database& db, int n) override
+    {
+        m_log.WriteHeader(QStringLiteral("Calculation Performed:  Average Daily Gain for all %1 animals").arg(n),
+                          QStringLiteral("Calculate Average Daily Gain"), GetDatabaseDescription());
+        m_weighings.emplace(db, WeighingsSql);
+        m_updateWeighing.emplace(
+            db,
+            QStringLiteral("UPDATE \"RateOfGain\" SET \"Weight_Units\" = ?, \"Days_From_Birth\" = ? WHERE rowid = ?"));
+        m_updateGain.emplace(db,
+                             QStringLiteral("UPDATE \"LivestockData\" SET \"Average Daily Gain\" = ? WHERE rowid = ?"));
+        m_updateRecentWeight.emplace(
+            db, QStringLiteral("UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?"));
+    }
 
-                // The gain.
-                QString missing;
-                bool gainDone = false;
-                try {
-                    if (!rowsRead) {
-                        rows = readRows(weighings, a.animalID);
-                        rowsRead = true;
-                    }
-                    const double gain = ComputeAverageDailyGain(weighingsOf(rows), a.birthWeight.value_or(0.0),
-                                                                a.dateOfBirth.isValid(), missing);
-                    const std::optional<double> stored =
-                        IsStoredGain(gain) ? std::optional<double>(RoundToDecimals(gain, 2)) : std::nullopt;
-                    if (!sameNumber(stored, a.storedGain)) {
-                        updateGain.reset();
-                        updateGain.bind(1, NumberOrNull(stored));
-                        updateGain.bind(2, a.rowId);
-                        updateGain.execute();
-                    }
-                    gainDone = true;
-                } catch (...) {
-                    Platform::loggedQuietly("CalculateAverageDailyGainForAllAnimals", "named in the run's log");
-                    failed = true;
-                    allOK = false;
-                    log.AddErrorBlock(
-                        QStringLiteral("Error: cannot calculate the Average Daily Gain for all animals."));
-                }
-                if (gainDone && !missing.isEmpty()) {
-                    allOK = false;
-                    log.AddAnimalBlock(a.tagNo, QString(), missingMessage(missing));
-                }
-
-                // The most recent weight, from the same weighings.
-                try {
-                    if (!rowsRead)
-                        rows = readRows(weighings, a.animalID);
-                    const std::optional<double> recent = ChooseMostRecentWeight(
-                        latestWeighingWeight(rows), a.birthWeight, a.weaningWeight, a.yearlingWeight);
-                    if (!sameNumber(recent, a.storedRecentWeight)) {
-                        updateRecentWeight.reset();
-                        updateRecentWeight.bind(1, NumberOrNull(recent));
-                        updateRecentWeight.bind(2, a.rowId);
-                        updateRecentWeight.execute();
-                    }
-                } catch (...) {
-                    recentWeightFailures.note();
-                    // Offered with the log: a stale most recent weight must not pass unseen.
-                    allOK = false;
-                    log.Add(QStringLiteral("Error: cannot update the most recent weight for this animal."));
-                }
-
-                if (failed)
-                    break;
-                StepProgressBar();
+    // The run goes on past an animal whose most recent weight fails: logged once.
+    TAfterAnimal step(RunAnimal& a, Platform::FailureTally& recentWeightFailures) override
+    {
+        Statement& weighings = *m_weighings;
+        bool failed = false;
+        QList<WeighingRow> rows;
+        bool rowsRead = true;
+        // Days from birth and units of the animal's weighings.
+        try {
+            rows = readRows(weighings, a.animalID);
+            for (WeighingRow& r : rows) {
+                if (!r.w.dateWeighed.isValid() && !r.hasDescription)
+                    continue;
+                const std::optional<int> days = DaysFromBirth(a.dateOfBirth, r.w.dateWeighed);
+                if (sameValue(r.units, a.units) && days == r.w.daysFromBirth)
+                    continue;
+                m_updateWeighing->reset();
+                m_updateWeighing->bind(1, a.units);
+                m_updateWeighing->bind(2, days ? QVariant(*days) : QVariant());
+                m_updateWeighing->bind(3, r.rowId);
+                m_updateWeighing->execute();
+                r.units = a.units;
+                r.w.daysFromBirth = days;
             }
-        });
+        } catch (...) {
+            Platform::loggedQuietly("CalculateAverageDailyGainForAllAnimals", "named in the run's log");
+            rowsRead = false;
+            failed = true;
+            m_allOK = false;
+            m_log.AddErrorBlock(QStringLiteral("Error: cannot update the Rate of Gain for all animals."));
+        }
 
-        CloseProgressBar();
+        // The gain.
+        QString missing;
+        bool gainDone = false;
+        try {
+            if (!rowsRead) {
+                rows = readRows(weighings, a.animalID);
+                rowsRead = true;
+            }
+            const double gain = ComputeAverageDailyGain(weighingsOf(rows), a.birthWeight.value_or(0.0),
+                                                        a.dateOfBirth.isValid(), missing);
+            const std::optional<double> stored =
+                IsStoredGain(gain) ? std::optional<double>(RoundToDecimals(gain, 2)) : std::nullopt;
+            if (!sameNumber(stored, a.storedGain)) {
+                m_updateGain->reset();
+                m_updateGain->bind(1, NumberOrNull(stored));
+                m_updateGain->bind(2, a.rowId);
+                m_updateGain->execute();
+            }
+            gainDone = true;
+        } catch (...) {
+            Platform::loggedQuietly("CalculateAverageDailyGainForAllAnimals", "named in the run's log");
+            failed = true;
+            m_allOK = false;
+            m_log.AddErrorBlock(QStringLiteral("Error: cannot calculate the Average Daily Gain for all animals."));
+        }
+        if (gainDone && !missing.isEmpty()) {
+            m_allOK = false;
+            m_log.AddAnimalBlock(a.tagNo, QString(), missingMessage(missing));
+        }
+
+        // The most recent weight, from the same weighings.
+        try {
+            if (!rowsRead)
+                rows = readRows(weighings, a.animalID);
+            const std::optional<double> recent =
+                ChooseMostRecentWeight(latestWeighingWeight(rows), a.birthWeight, a.weaningWeight, a.yearlingWeight);
+            if (!sameNumber(recent, a.storedRecentWeight)) {
+                m_updateRecentWeight->reset();
+                m_updateRecentWeight->bind(1, NumberOrNull(recent));
+                m_updateRecentWeight->bind(2, a.rowId);
+                m_updateRecentWeight->execute();
+            }
+        } catch (...) {
+            recentWeightFailures.note();
+            // Offered with the log: a stale most recent weight must not pass unseen.
+            m_allOK = false;
+            m_log.Add(QStringLiteral("Error: cannot update the most recent weight for this animal."));
+        }
+        return failed ? TAfterAnimal::Stop : TAfterAnimal::Next;
+    }
+
+    bool end() override
+    {
         FinishAllAnimalsLog(
-            log, allOK,
+            m_log, m_allOK,
             QStringLiteral("Successfully calculated the Average Daily Gain for all animals in the current "
                            "database."));
-        return allOK;
-    } catch (...) {
-        CloseProgressBar();
-        Platform::reportFailure("CalculateAverageDailyGainForAllAnimals", RunErrorText);
-        return false;
+        return m_allOK;
     }
+
+    TResultsLog m_log;
+    std::optional<Statement> m_weighings;
+    std::optional<Statement> m_updateWeighing;
+    std::optional<Statement> m_updateGain;
+    std::optional<Statement> m_updateRecentWeight;
+    bool m_allOK = true;
+};
+
+} // namespace
+
+bool CalculateAverageDailyGainForAllAnimals(const QString& databaseName)
+{
+    AverageDailyGainRun run(databaseName);
+    return RunForAllAnimals(run);
 }

@@ -2,7 +2,7 @@
 
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
+#include "platform/core/Rounding.h"
 
 #include "platform/dates/RxDates.h"
 #include "platform/tablestore/TableStore.h"

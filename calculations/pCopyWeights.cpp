@@ -3,9 +3,9 @@
 #include "calculations/pAverageDailyGain.h"
 #include "calculations/pHerdSql.h"
 
-#include "database/pCommon.h"
 #include "database/pDetailRules.h"
 #include "database/pMostRecentWeights.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Failure.h"
 #include "platform/tablestore/DataSet.h"
@@ -53,7 +53,7 @@ QList<TVitalStatsWeighing> VitalStatsWeighings(const QDate& dateOfBirth, const s
     return rows;
 }
 
-bool CopyWeightsToRateOfGain(DataSet& Animals, DataSet& Weighings, bool ShowMessages)
+Platform::Outcome CopyWeightsToRateOfGain(DataSet& Animals, DataSet& Weighings, bool ShowMessages)
 {
     try {
         const QList<TVitalStatsWeighing> rows = VitalStatsWeighings(
@@ -62,7 +62,7 @@ bool CopyWeightsToRateOfGain(DataSet& Animals, DataSet& Weighings, bool ShowMess
             Animals.fieldByName(QStringLiteral("Weaning Date")).asDate(),
             numberOf(Animals, QStringLiteral("Yearling Weight")));
         if (rows.isEmpty())
-            return true;
+            return {};
 
         const QVariant animalID = Animals.fieldByName(QStringLiteral("Animal ID")).value();
         const QVariant units = Animals.fieldByName(QStringLiteral("Avg Daily Gain Wt Units")).value();
@@ -88,13 +88,13 @@ bool CopyWeightsToRateOfGain(DataSet& Animals, DataSet& Weighings, bool ShowMess
         if (const Platform::Outcome updated = UpdateMostRecentWeight(Animals); !updated)
             ShowError(QStringLiteral("Error: cannot update the most recent weight for the current animal."), Source,
                       updated.evenIfTold(), ShowMessages);
-        return true;
+        return {};
     } catch (...) {
-        Platform::loggedQuietly("CopyWeightsToRateOfGain", "the caller tells it in its own words");
+        const Platform::Outcome failed = Platform::Outcome::caught();
         Platform::quietly("pCopyWeights", "tidying after a failure the caller reports", [&] {
             if (Weighings.isEditing())
                 Weighings.cancel();
         });
-        return false;
+        return failed;
     }
 }

@@ -5,6 +5,8 @@
 // unless the animal already has a real (not calculated) weighing on that date; then its average daily gain and
 // most recent weight are brought up to date.
 
+#include "platform/core/Failure.h"
+
 #include <QDate>
 #include <QList>
 #include <QString>
@@ -42,7 +44,8 @@ QList<TVitalStatsWeighing> VitalStatsWeighings(const QDate& dateOfBirth, const s
 // their key as every weighing does (prefix and counter of the herd database) and the
 // animal's "Avg Daily Gain Wt Units". Then the animal's gain and most recent weight are
 // recomputed; a failed most recent weight is logged (and shown when ShowMessages).
-// True when it ran to its end, also when there was nothing to copy (and then nothing else is
-// done); false, without a message, when a row could not be written: rows written before stay.
-bool CopyWeightsToRateOfGain(Platform::TableStore::DataSet& Animals, Platform::TableStore::DataSet& Weighings,
-                             bool ShowMessages);
+// Done when it ran to its end, also when there was nothing to copy (and then nothing else is
+// done); failed, with the failure's text and without a message, when a row could not be
+// written: rows written before stay, and the caller tells it.
+Platform::Outcome CopyWeightsToRateOfGain(Platform::TableStore::DataSet& Animals,
+                                          Platform::TableStore::DataSet& Weighings, bool ShowMessages);

@@ -2,7 +2,7 @@
 
 #include "calculations/pHerdSql.h"
 
-#include "database/pCommon.h"
+#include "platform/core/Rounding.h"
 
 #include "platform/core/Failure.h"
 #include "platform/tablestore/DataSet.h"

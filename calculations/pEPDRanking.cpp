@@ -6,8 +6,8 @@
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/pAnimalRules.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
+#include "platform/core/Rounding.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"

@@ -1,6 +1,6 @@
 #include "calculations/pHerdWeightTotals.h"
 
-#include "database/pCommon.h"
+#include "platform/core/Rounding.h"
 
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"

@@ -5,7 +5,8 @@
 // The bars are any gauge with minimum()/maximum()/value() and their setters (QProgressBar
 // on the screen, TScoreGauge in tests), so this unit needs no widget.
 
-#include "database/pCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/GaugeAndFocus.h"
 
 #include <QString>
 

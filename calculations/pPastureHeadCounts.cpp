@@ -4,8 +4,8 @@
 
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pPastureRecountsDue.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Cursor.h"

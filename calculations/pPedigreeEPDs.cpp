@@ -4,8 +4,9 @@
 
 #include "database/dLivestock.h"
 #include "database/pAnimalRules.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/Rounding.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"

@@ -4,7 +4,6 @@
 #include "calculations/pPerformance.h"
 
 #include "database/ScreenHooks.h"
-#include "database/pMostRecentWeights.h"
 
 #include "platform/tablestore/StoreError.h"
 
@@ -19,9 +18,6 @@ void BindPerformanceCalculations()
     };
     hooks.CalculateAnimalWeightRatios = [](const QString& animalID, const QString& damID) {
         return CalculateAnimalWeightRatios(animalID, damID);
-    };
-    hooks.UpdateMostRecentWeight = [](Platform::TableStore::DataSet& animals) {
-        return UpdateMostRecentWeight(animals);
     };
     hooks.PrepareHerdCalculations = [] { PrepareWeightRatios(); };
     hooks.CalculateAverageDailyGain = [](Platform::TableStore::DataSet& animals, bool showMessages) {

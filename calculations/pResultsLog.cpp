@@ -1,6 +1,6 @@
 #include "calculations/pResultsLog.h"
 
-#include "database/pCommon.h"
+#include "platform/core/LogFile.h"
 #include "platform/core/Messages.h"
 #include "platform/core/TextFileViewer.h"
 

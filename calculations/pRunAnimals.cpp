@@ -2,7 +2,13 @@
 
 #include "calculations/pHerdSql.h"
 
+#include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
+#include "platform/core/Progress.h"
+#include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
+
+#include <optional>
 
 using namespace Platform::TableStore;
 
@@ -61,4 +67,42 @@ QList<RunAnimal> ReadRunAnimals(Database& db, const QString& orderBy)
         animals.append(a);
     }
     return animals;
+}
+
+bool RunForAllAnimals(TAllAnimalsRun& run)
+{
+    const TAllAnimalsWalk& walk = run.walk();
+    std::optional<Platform::WaitCursor> wait;
+    if (walk.waitCursor)
+        wait.emplace();
+    try {
+        run.prepare();
+        Database& db = DatabaseNamed(walk.databaseName.isEmpty() ? HerdDatabaseName : walk.databaseName);
+        {
+            // Ends before the run's end, which may offer the error log it writes to.
+            Platform::FailureTally failures(walk.source, walk.failuresLeave);
+            RunKeepingWrites(db, [&] {
+                run.begin(db);
+                QList<RunAnimal> animals = ReadRunAnimals(db, walk.orderBy);
+                if (!run.ready(db, animals))
+                    return;
+                const int n = int(animals.size());
+                if (n > walk.progressAbove)
+                    ShowProgressBar(walk.progressCaption.arg(n), n);
+                run.start(db, n);
+                for (RunAnimal& a : animals) {
+                    if (run.step(a, failures) == TAfterAnimal::Stop)
+                        break;
+                    StepProgressBar();
+                }
+            });
+        }
+        CloseProgressBar();
+        return run.end();
+    } catch (...) {
+        CloseProgressBar();
+        run.failed();
+        Platform::reportFailure(walk.source, walk.runError);
+        return false;
+    }
 }

@@ -3,14 +3,14 @@
 #include "calculations/pHerdSql.h"
 #include "calculations/pHerdWeightTotals.h"
 #include "calculations/pResultsLog.h"
+#include "calculations/pRunAnimals.h"
 
-#include "database/pCommon.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/Rounding.h"
 
-#include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
-#include "platform/core/Progress.h"
 #include "platform/core/TextFileViewer.h"
 #include "platform/tablestore/DataSet.h"
 #include "platform/tablestore/Database.h"
@@ -143,10 +143,24 @@ private:
     Statement m_exact;
 };
 
-// The whole herd read once; look-ups in memory by key.
+RatioAnimal ratioAnimalOf(const RunAnimal& a)
+{
+    RatioAnimal r;
+    r.rowId = a.rowId;
+    r.animalID = a.animalID;
+    r.damID = a.fields.DamID.toString();
+    r.tagNo = a.tagNo;
+    r.sex = a.fields.Sex.toString();
+    r.weaning = a.weaningWeight;
+    r.yearling = a.yearlingWeight;
+    r.recentWeight = a.storedRecentWeight;
+    return r;
+}
+
+// The whole herd read once (the animals of a run over the herd); look-ups in memory by key.
 class HerdRatioSource : public RatioSource {
 public:
-    HerdRatioSource(Database& db, const QList<RatioAnimal>& animals) : m_animals(animals)
+    HerdRatioSource(Database& db, const QList<RunAnimal>& animals) : m_animals(animals)
     {
         m_byKey.reserve(animals.size());
         for (int i = 0; i < animals.size(); ++i)
@@ -163,7 +177,7 @@ public:
         const auto it = m_byKey.constFind(animalID.toUpper());
         if (it == m_byKey.constEnd())
             return std::nullopt;
-        return m_animals[*it];
+        return ratioAnimalOf(m_animals[*it]);
     }
     void write(const RatioAnimal& animal, const QString& field, double ratio) override
     {
@@ -182,7 +196,7 @@ public:
     }
 
 private:
-    const QList<RatioAnimal>& m_animals;
+    const QList<RunAnimal>& m_animals;
     QHash<QString, int> m_byKey;
     std::optional<Statement> m_update[4];
 };
@@ -375,144 +389,177 @@ void PrepareWeightRatios(const QString& databaseName)
                       [&] { KeptHerdWeights(herd(databaseName)); });
 }
 
-bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)
-{
-    Platform::WaitCursor wait;
-    bool allOK = true;
-    try {
-        Database& db = herd(databaseName);
+namespace {
 
-        QList<RatioAnimal> animals;
-        {
-            Statement st(db, AnimalColumns + QStringLiteral(" ORDER BY \"Tag No\" COLLATE NOCASE, rowid"));
-            while (st.step())
-                animals.append(readAnimal(st));
-        }
-        if (animals.isEmpty())
-            return true;
+const QString RunError = QStringLiteral(
+    "Error: cannot calculate the Weight Ratios for all animals.\r\n"
+    "Please exit the program then re-open the program, run Optimize Current Database (under the utilities menu), "
+    "and try the calculation again.");
 
-        double avg[4] = {0, 0, 0, 0};
-        if (!herdAverages(db.name(), avg)) {
-            ShowError(QStringLiteral("Cannot calculate the weaning weight averages."), Source, true);
+// The four ratios of every animal against the herd's averages and its dam, with their log.
+class WeightRatiosRun final : public TAllAnimalsRun {
+public:
+    WeightRatiosRun(DataSet* LivestockData, const QString& databaseName)
+        : TAllAnimalsRun({"CalculateWeightRatios", databaseName, RunAnimalsByTagNo,
+                          QStringLiteral("Calculating Weight Ratios for all %1 animals..."), 3, RunError,
+                          "the animal's weight ratios are not all written", true}),
+          m_livestockData(LivestockData), m_log(TResultsLogKind::WeightRatios, GetDatabaseFolder())
+    {}
+
+private:
+    // How far the run came before its walk: an empty herd or averages that cannot be read
+    // leave the log of the last run as it was.
+    enum class Before { Walk, EmptyHerd, NoAverages, NothingToCalculate };
+
+    bool ready(Database& db, const QList<RunAnimal>& animals) override
+    {
+        if (animals.isEmpty()) {
+            m_before = Before::EmptyHerd;
             return false;
         }
+        if (!herdAverages(db.name(), m_avg)) {
+            m_before = Before::NoAverages;
+            return false;
+        }
+        if (m_livestockData && m_livestockData->isActive())
+            m_rememberedID = m_livestockData->fieldByName(QStringLiteral("Animal ID")).asString();
+        writeLogHeader();
+        if (m_avg[0] == 0 && m_avg[1] == 0 && m_avg[2] == 0 && m_avg[3] == 0) {
+            m_before = Before::NothingToCalculate;
+            return false;
+        }
+        m_source.emplace(db, animals);
+        return true;
+    }
 
-        QString rememberedID;
-        if (LivestockData && LivestockData->isActive())
-            rememberedID = LivestockData->fieldByName(QStringLiteral("Animal ID")).asString();
-
-        TResultsLog log(TResultsLogKind::WeightRatios, GetDatabaseFolder());
-        QFile::remove(log.fileName());
-        log.WriteHeader(QStringLiteral("Calculations performed:  Weight Ratios"),
-                        QStringLiteral("Calculate All Weight Ratios"), GetDatabaseDescription());
+    void writeLogHeader()
+    {
+        QFile::remove(m_log.fileName());
+        m_log.WriteHeader(QStringLiteral("Calculations performed:  Weight Ratios"),
+                          QStringLiteral("Calculate All Weight Ratios"), GetDatabaseDescription());
         const QString average = QStringLiteral("###,##0.0");
-        log.Add(QStringLiteral("Formulas:"));
-        log.Add(QStringLiteral("Weight Ratio Calculation:"));
-        log.Add(QStringLiteral("     Weaning weight ratio = (weaning weight of calf / average weaning weight for the "
-                               "entire herd of the same sex) X 100"));
-        log.Add(QString());
-        log.Add(QStringLiteral("Cow/Calf Weight Ratio Calculation:"));
-        log.Add(QStringLiteral("     Cow/Calf Weaning weight ratio = (weaning weight of calf / most recent weight of "
-                               "cow) X 100"));
-        log.Add(QString());
-        log.Add(QStringLiteral("Average Weaning Weight for Males:      ") + formatNumber(avg[0], average));
-        log.Add(QStringLiteral("Average Weaning Weight for Females:  ") + formatNumber(avg[1], average));
-        log.Add(QString());
-        log.Add(QStringLiteral("Average Yearling Weight for Males:       ") + formatNumber(avg[2], average));
-        log.Add(QStringLiteral("Average Yearling Weight for Females:   ") + formatNumber(avg[3], average));
+        m_log.Add(QStringLiteral("Formulas:"));
+        m_log.Add(QStringLiteral("Weight Ratio Calculation:"));
+        m_log.Add(QStringLiteral("     Weaning weight ratio = (weaning weight of calf / average weaning weight for the "
+                                 "entire herd of the same sex) X 100"));
+        m_log.Add(QString());
+        m_log.Add(QStringLiteral("Cow/Calf Weight Ratio Calculation:"));
+        m_log.Add(QStringLiteral("     Cow/Calf Weaning weight ratio = (weaning weight of calf / most recent weight of "
+                                 "cow) X 100"));
+        m_log.Add(QString());
+        m_log.Add(QStringLiteral("Average Weaning Weight for Males:      ") + formatNumber(m_avg[0], average));
+        m_log.Add(QStringLiteral("Average Weaning Weight for Females:  ") + formatNumber(m_avg[1], average));
+        m_log.Add(QString());
+        m_log.Add(QStringLiteral("Average Yearling Weight for Males:       ") + formatNumber(m_avg[2], average));
+        m_log.Add(QStringLiteral("Average Yearling Weight for Females:   ") + formatNumber(m_avg[3], average));
+    }
 
-        if (avg[0] == 0 && avg[1] == 0 && avg[2] == 0 && avg[3] == 0) {
+    // Each calculation that has something to say is logged under the animal's tag number.
+    TAfterAnimal step(RunAnimal& a, Platform::FailureTally&) override
+    {
+        static const QString titles[4] = {QStringLiteral("Weaning Weight Ratio Calculation:"),
+                                          QStringLiteral("Yearling Weight Ratio Calculation:"),
+                                          QStringLiteral("Cow/Calf Weaning Weight Ratio Calculation:"),
+                                          QStringLiteral("Cow/Calf Yearling Weight Ratio Calculation:")};
+        const QString damID = a.fields.DamID.toString();
+        bool headerWritten = false;
+        for (int calc = 0; calc < 4; ++calc) {
+            QString msg;
+            bool ok = false;
+            switch (calc) {
+            case 0:
+                ok = weightRatio(*m_source, a.animalID, wkWeaning, msg, m_avg[0], m_avg[1]);
+                break;
+            case 1:
+                ok = weightRatio(*m_source, a.animalID, wkYearling, msg, m_avg[2], m_avg[3]);
+                break;
+            case 2:
+                ok = cowCalfRatio(*m_source, a.animalID, damID, wkWeaning, msg);
+                break;
+            default:
+                ok = cowCalfRatio(*m_source, a.animalID, damID, wkYearling, msg);
+                break;
+            }
+            if (!ok)
+                m_allOK = false;
+            if (!msg.isEmpty()) {
+                if (!headerWritten) {
+                    m_log.Add(QString(82, QLatin1Char('-')));
+                    m_log.Add(QStringLiteral("Tag No: ") + a.tagNo);
+                    headerWritten = true;
+                }
+                m_log.Add(QString());
+                m_log.Add(titles[calc]);
+                m_log.Add(QStringLiteral("     ") + msg);
+            }
+        }
+        return TAfterAnimal::Next;
+    }
+
+    bool end() override
+    {
+        m_source.reset();
+        switch (m_before) {
+        case Before::EmptyHerd:
+            return true;
+        case Before::NoAverages:
+            ShowError(QStringLiteral("Cannot calculate the weaning weight averages."), Source, true);
+            return false;
+        case Before::NothingToCalculate: {
             const QString nothing =
                 QStringLiteral("The weaning and yearling weight averages are zero.  Nothing to calculate.");
-            log.Add(nothing);
-            log.Save();
+            m_log.Add(nothing);
+            m_log.Save();
             Platform::messages().showInformation(nothing);
             return true;
         }
-
-        const int n = int(animals.size());
-        if (n > 3)
-            ShowProgressBar(QStringLiteral("Calculating Weight Ratios for all %1 animals...").arg(n), n);
-
-        const QString titles[4] = {QStringLiteral("Weaning Weight Ratio Calculation:"),
-                                   QStringLiteral("Yearling Weight Ratio Calculation:"),
-                                   QStringLiteral("Cow/Calf Weaning Weight Ratio Calculation:"),
-                                   QStringLiteral("Cow/Calf Yearling Weight Ratio Calculation:")};
-        {
-            RunKeepingWrites(db, [&] {
-                HerdRatioSource source(db, animals);
-                for (const RatioAnimal& a : animals) {
-                    bool headerWritten = false;
-                    for (int calc = 0; calc < 4; ++calc) {
-                        QString msg;
-                        bool ok = false;
-                        switch (calc) {
-                        case 0:
-                            ok = weightRatio(source, a.animalID, wkWeaning, msg, avg[0], avg[1]);
-                            break;
-                        case 1:
-                            ok = weightRatio(source, a.animalID, wkYearling, msg, avg[2], avg[3]);
-                            break;
-                        case 2:
-                            ok = cowCalfRatio(source, a.animalID, a.damID, wkWeaning, msg);
-                            break;
-                        default:
-                            ok = cowCalfRatio(source, a.animalID, a.damID, wkYearling, msg);
-                            break;
-                        }
-                        if (!ok)
-                            allOK = false;
-                        // LogRatioMessage
-                        if (!msg.isEmpty()) {
-                            if (!headerWritten) {
-                                log.Add(QString(82, QLatin1Char('-')));
-                                log.Add(QStringLiteral("Tag No: ") + a.tagNo);
-                                headerWritten = true;
-                            }
-                            log.Add(QString());
-                            log.Add(titles[calc]);
-                            log.Add(QStringLiteral("     ") + msg);
-                        }
-                    }
-                    StepProgressBar();
-                }
-            });
+        case Before::Walk:
+            break;
         }
-        CloseProgressBar();
-        log.Add(QString());
+        m_log.Add(QString());
 
         bool view = false;
-        if (allOK) {
+        if (m_allOK) {
             const QString done =
                 QStringLiteral("Successfully calculated the weight ratios for all animals in the current database.");
-            log.Add(done);
-            log.Save();
+            m_log.Add(done);
+            m_log.Save();
             view = Platform::messages().askYesNo(done + CRLF + CRLF
                                                  + QStringLiteral("Do you want to view the results log?"));
         } else {
-            log.Save();
+            m_log.Save();
             view = Platform::messages().askYesNo(
                 QStringLiteral("Warning: the calculations were not successfull for all animals.") + CRLF + CRLF
                 + QStringLiteral("Do you want to view the results log?"));
         }
         if (view)
-            Platform::openTextFile(log.fileName());
+            Platform::openTextFile(m_log.fileName());
 
-        if (LivestockData && LivestockData->isActive()) {
-            LivestockData->close();
-            LivestockData->open();
-            if (!rememberedID.isEmpty()
-                && LivestockData->fieldByName(QStringLiteral("Animal ID")).asString() != rememberedID)
-                LivestockData->locate(QStringLiteral("Animal ID"), rememberedID, LocateOption::CaseInsensitive);
+        if (m_livestockData && m_livestockData->isActive()) {
+            m_livestockData->close();
+            m_livestockData->open();
+            if (!m_rememberedID.isEmpty()
+                && m_livestockData->fieldByName(QStringLiteral("Animal ID")).asString() != m_rememberedID)
+                m_livestockData->locate(QStringLiteral("Animal ID"), m_rememberedID, LocateOption::CaseInsensitive);
         }
-        return allOK;
-    } catch (...) {
-        CloseProgressBar();
-        Platform::reportFailure(
-            "CalculateWeightRatios",
-            QStringLiteral("Error: cannot calculate the Weight Ratios for all animals.") + CRLF
-                + QStringLiteral("Please exit the program then re-open the program, run Optimize Current Database "
-                                 "(under the utilities menu), and try the calculation again."));
-        return false;
+        return m_allOK;
     }
+
+    void failed() override { m_source.reset(); }
+
+    DataSet* const m_livestockData;
+    TResultsLog m_log;
+    Before m_before = Before::Walk;
+    double m_avg[4] = {0, 0, 0, 0};
+    QString m_rememberedID;
+    std::optional<HerdRatioSource> m_source;
+    bool m_allOK = true;
+};
+
+} // namespace
+
+bool CalculateWeightRatios(DataSet* LivestockData, const QString& databaseName)
+{
+    WeightRatiosRun run(LivestockData, databaseName);
+    return RunForAllAnimals(run);
 }

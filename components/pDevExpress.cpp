@@ -1,7 +1,8 @@
 #include "components/pDevExpress.h"
 
-#include "database/pCommon.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/Exception.h"
+#include "platform/core/TextHelpers.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/Messages.h"

@@ -2,7 +2,7 @@
 
 #include "components/pDevExpress.h"
 
-#include "database/pCommon.h"
+#include "platform/core/ProgramFolders.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/FileDialogs.h"

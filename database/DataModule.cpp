@@ -29,6 +29,7 @@ void dropHandlers(DataSet& ds)
 
 TDataModule::~TDataModule()
 {
+    m_saves.clear();
     for (DataSet* ds : m_dataSets)
         dropHandlers(*ds);
     // Details are declared after their masters: close them first.
@@ -72,4 +73,15 @@ void TDataModule::setOpenedOnFirstUse(DataSet* dataSet)
 bool TDataModule::isOpenedOnFirstUse(const DataSet* dataSet) const
 {
     return std::find(m_openedOnFirstUse.begin(), m_openedOnFirstUse.end(), dataSet) != m_openedOnFirstUse.end();
+}
+
+SaveSubscription TDataModule::subscribeToSaves(DataSet& dataSet, int step, DataSet::Event beforePost,
+                                               DataSet::Event afterPost)
+{
+    return m_saves.subscribe(dataSet, step, std::move(beforePost), std::move(afterPost));
+}
+
+int TDataModule::saveSubscriberCount(const DataSet& dataSet) const
+{
+    return m_saves.subscriberCount(dataSet);
 }

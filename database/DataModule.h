@@ -4,6 +4,8 @@
 // a module's datasets by their tag in that order; the herd and pick-list modules
 // derive from this class and declare their tables and queries in their constructors.
 
+#include "database/SaveAnnouncements.h"
+
 #include "platform/tablestore/DataSet.h"
 
 #include <QObject>
@@ -38,6 +40,14 @@ public:
     void setOpenedOnFirstUse(Platform::TableStore::DataSet* dataSet);
     bool isOpenedOnFirstUse(const Platform::TableStore::DataSet* dataSet) const;
 
+    // The saves of one of the module's datasets, announced to its subscribers in the order
+    // of their steps (SaveAnnouncements.h). The module owns the dataset's beforePost and
+    // afterPost: whoever follows its saves subscribes here.
+    [[nodiscard]] SaveSubscription subscribeToSaves(Platform::TableStore::DataSet& dataSet, int step,
+                                                    Platform::TableStore::DataSet::Event beforePost,
+                                                    Platform::TableStore::DataSet::Event afterPost);
+    int saveSubscriberCount(const Platform::TableStore::DataSet& dataSet) const;
+
 protected:
     // Creates a dataset owned by the module (Table, Query or a descendant), names it,
     // gives it its tag and appends it to the declaration order.
@@ -60,4 +70,5 @@ private:
     std::vector<Platform::TableStore::DataSet*> m_dataSets;
     std::vector<Platform::TableStore::DataSet*> m_owned;
     std::vector<const Platform::TableStore::DataSet*> m_openedOnFirstUse;
+    SaveAnnouncements m_saves;
 };

@@ -56,6 +56,8 @@ public:
     virtual void CollapsePedigreeAfterPost() { CollapsePedigreeAndRefreshGrid(); }
     // Refreshes the rate-of-gain chart dbcRateOfGainChart.
     virtual void RefreshRateOfGainChart() = 0;
+    // Redraws the gauges of the Maternal Scoring page from the current animal.
+    virtual void ShowMaternalScore() = 0;
 };
 
 // The Pasture screen (frmPastureRecords).
@@ -90,9 +92,9 @@ PastureScreenHooks* PastureScreen();
 void SetSelectDatabaseDialog(SelectDatabaseHook* dialog);
 SelectDatabaseHook* SelectDatabaseDialog();
 
-// Calculations the record rules call (the herd calculations and the most recent weights),
-// filled at start-up by calculations/ (the Livestock screen's maternal score page fills
-// ShowMaternalScore while it exists). A rule skips a slot that is empty.
+// Calculations the record rules call (the herd calculations), filled at start-up by
+// calculations/. A rule skips a slot that is empty; what database/ works out itself (the
+// most recent weight) it calls directly, and what a screen redraws is in its hooks above.
 struct CalculationHooks {
     using DataSet = Platform::TableStore::DataSet;
 
@@ -100,8 +102,6 @@ struct CalculationHooks {
     std::function<void(DataSet& animals)> CalculateMaternalScore;
     // Recomputes one animal's weight ratios.
     std::function<bool(const QString& animalId, const QString& damId)> CalculateAnimalWeightRatios;
-    // The most recent weight of the current row of an animals dataset.
-    std::function<Platform::Outcome(DataSet& animals)> UpdateMostRecentWeight;
     // Average daily gain of the current animal; showMessages as the rule asks.
     std::function<bool(DataSet& animals, bool showMessages)> CalculateAverageDailyGain;
     // Carcass rules of the current carcass row.
@@ -112,8 +112,6 @@ struct CalculationHooks {
     std::function<void(DataSet& epds)> CalculateMaternalWeaningEPD;
     // Redraws the EPD ranking bars of the Livestock screen.
     std::function<void()> ShowEPDRanking;
-    // Redraws the maternal score of the Livestock screen.
-    std::function<void()> ShowMaternalScore;
     // Recounts the heads of one pasture record.
     std::function<bool(const QString& pastureRecordsId)> CalculateAnimalsInPasture;
     // Once the herd's tables are open: what the rules would otherwise work out on the first

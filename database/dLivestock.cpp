@@ -4,7 +4,6 @@
 #include "database/ScreenHooks.h"
 #include "database/dVRKLists.h"
 #include "database/pBackupRestore.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
 #include "database/pHerdRecovery.h"
@@ -13,6 +12,8 @@
 #include "database/pRecordRules.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/ProgramFolders.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Failure.h"
@@ -188,8 +189,9 @@ void TDM_Livestock::DM_LivestockCreate()
         SelectStartUpDatabase();
 
         if (!localPresent) {
-            if (!UpdateLocalTables() || !ConnectDatabase(*dbLocal, GetLocalFolder()))
-                ShowError(QStringLiteral("Error: cannot initialize the local database."), kSource);
+            const Platform::Outcome refilled = UpdateLocalTables();
+            if (!refilled || !ConnectDatabase(*dbLocal, GetLocalFolder()))
+                ShowError(QStringLiteral("Error: cannot initialize the local database."), kSource, refilled);
         }
     } catch (...) {
         Platform::reportFailure("TDM_Livestock::DM_LivestockCreate", QStringLiteral("Error: cannot open the tables."));
@@ -256,6 +258,16 @@ bool TDM_Livestock::OpenDatabaseTables()
 
 bool TDM_Livestock::SetTempTablesActive(bool active)
 {
+    Platform::Outcome failed;
+    const bool done = SetTempTablesActive(active, failed);
+    Platform::loggedQuietly("TDM_Livestock::SetTempTablesActive",
+                            "the caller gets the temporary tables as not opened or closed", failed);
+    return done;
+}
+
+bool TDM_Livestock::SetTempTablesActive(bool active, Platform::Outcome& failed)
+{
+    failed = {};
     try {
         for (DataSet* ds :
              {static_cast<DataSet*>(tblSelectedAnimals), static_cast<DataSet*>(tblTempPurchasingSellingData),
@@ -266,8 +278,7 @@ bool TDM_Livestock::SetTempTablesActive(bool active)
             qryAvailableAnimals->close();
         return true;
     } catch (...) {
-        Platform::loggedQuietly("TDM_Livestock::SetTempTablesActive",
-                                "the caller gets the temporary tables as not opened or closed");
+        failed = Platform::Outcome::caught();
         return false;
     }
 }

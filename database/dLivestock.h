@@ -4,13 +4,17 @@
 // DM_Livestock, lives from the start-up data step until the program ends.
 //
 //     DM_Livestock->tblLivestockData->fieldByName("Tag No").asString();
-//     DM_Livestock->bindHandler("tblLivestockDataBeforePost", [](DataSet& d) { ... });
+//     DM_Livestock->bindHandler("tblMedicalRecordsBeforePost", [](DataSet& d) { ... });
 //
 // The record rules of the animal, detail and pasture tables are bound by name by the
-// units that hold them; unboundHandlers() lists the ones still missing.
+// units that hold them; unboundHandlers() lists the ones still missing. The saves of
+// tblLivestockData are followed by subscription (pAnimalRules.h lists who follows them).
 
 #include "database/dLivestockModule.h"
 
+namespace Platform {
+class Outcome;
+}
 namespace Platform::TableStore {
 class Database;
 }
@@ -37,8 +41,10 @@ public:
     // pastures, the pasture wizard's lists) are left closed until first used.
     bool OpenDatabaseTables();
     // Opens or closes the local temporary tables of the wizards (closing also closes
-    // the available-animals query). False on a failure.
+    // the available-animals query). False on a failure, logged as not shown.
     bool SetTempTablesActive(bool active);
+    // The same for a caller that tells a failure itself: handed back, not logged here.
+    bool SetTempTablesActive(bool active, Platform::Outcome& failed);
 
     // BeforePost of tblDatabases: a database row needs its folder.
     void tblDatabasesBeforePost(DataSet& dataSet);
@@ -106,6 +112,9 @@ public:
     Query* qryExpensesSearch = nullptr;
     Table* tblLivestockDataTemp = nullptr;
     Query* qryCurrentPastureSet = nullptr;
+
+    // The record rules' hold on the saves of tblLivestockData (pAnimalRules.h).
+    SaveSubscription animalRuleSaves;
 
     TDataSource* datLivestockData = nullptr;
     TDataSource* datMedicalRecords = nullptr;

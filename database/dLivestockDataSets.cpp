@@ -435,8 +435,6 @@ QList<DataSetDecl> buildLivestockDataSets()
         withFields(withEvents(indexFields(table("tblLivestockData", HerdDatabaseName, "LivestockData.DB", 0), "Dam ID"),
                               {{E::BeforeInsert, "tblLivestockDataBeforeInsert"},
                                {E::AfterInsert, "tblLivestockDataAfterInsert"},
-                               {E::BeforePost, "tblLivestockDataBeforePost"},
-                               {E::AfterPost, "tblLivestockDataAfterPost"},
                                {E::AfterCancel, "tblLivestockDataAfterCancel"},
                                {E::BeforeDelete, "tblLivestockDataBeforeDelete"},
                                {E::AfterDelete, "tblLivestockDataAfterDelete"},

@@ -169,10 +169,6 @@ DataSet::Event* eventSlot(DataSet& ds, DataSetEvent event)
         return &ds.beforeEdit;
     case DataSetEvent::AfterEdit:
         return &ds.afterEdit;
-    case DataSetEvent::BeforePost:
-        return &ds.beforePost;
-    case DataSetEvent::AfterPost:
-        return &ds.afterPost;
     case DataSetEvent::BeforeCancel:
         return &ds.beforeCancel;
     case DataSetEvent::AfterCancel:
@@ -183,6 +179,8 @@ DataSet::Event* eventSlot(DataSet& ds, DataSetEvent event)
         return &ds.afterDelete;
     case DataSetEvent::OnCalcFields:
         return &ds.onCalcFields;
+    case DataSetEvent::BeforePost:
+    case DataSetEvent::AfterPost:
     case DataSetEvent::OnPostError:
         return nullptr;
     }
@@ -194,12 +192,19 @@ DataSet::Event* eventSlot(DataSet& ds, DataSetEvent event)
 void TDeclaredDataModule::bindHandler(const QString& handlerName, DataSet::Event handler)
 {
     m_handlers[handlerName] = handler;
+    std::vector<SaveSubscription>& saves = m_declaredSaves[handlerName];
+    saves.clear();
     for (const DataSetDecl& decl : m_decls) {
         DataSet* ds = findDataSet(decl.name);
         for (const EventDecl& e : decl.events) {
             if (e.handler != handlerName || e.event == DataSetEvent::OnPostError)
                 continue;
-            if (DataSet::Event* slot = eventSlot(*ds, e.event))
+            // A declared post handler follows the saves as the record rules' step does.
+            if (e.event == DataSetEvent::BeforePost)
+                saves.push_back(subscribeToSaves(*ds, 0, handler, nullptr));
+            else if (e.event == DataSetEvent::AfterPost)
+                saves.push_back(subscribeToSaves(*ds, 0, nullptr, handler));
+            else if (DataSet::Event* slot = eventSlot(*ds, e.event))
                 *slot = handler;
         }
     }

@@ -3,7 +3,8 @@
 // declaration order with their databases, tables or SQL, tags, orders, filter
 // options, persistent and lookup fields, the data sources and the master links.
 // Event handlers are bound by name; a handler that is not bound leaves its event
-// empty, so nothing runs in its place.
+// empty, so nothing runs in its place. A declared post handler follows its dataset's
+// saves as a subscriber of the record rules' step (SaveAnnouncements.h).
 
 #include "database/DataModule.h"
 #include "database/dLivestockDecl.h"
@@ -14,6 +15,8 @@
 #include <QMap>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 // The store's field type of a declared type ("A15" Alpha, "I" LongInteger, "$" Money ...).
 Platform::TableStore::FieldType declaredFieldType(const FieldDecl& field);
@@ -72,4 +75,5 @@ private:
     QMap<QString, DataSet::Event> m_handlers;
     QMap<QString, DataSet::ErrorEvent> m_errorHandlers;
     QMap<QString, DataChangeHandler> m_dataChangeHandlers;
+    std::map<QString, std::vector<SaveSubscription>> m_declaredSaves;
 };

@@ -2,10 +2,10 @@
 
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pRecordKeys.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
@@ -132,7 +132,7 @@ bool TDM_VRKLists::AssignListRecordID(DataSet& dataSet, const QString& descripti
             dataSet.edit();
         const QString prefix = GetDatabasePrefix(GetCommonFolder(), GetDatabaseDescription());
         const QString counter =
-            DM_Livestock ? NextID(DM_Livestock->tblIDTable, QStringLiteral("ID")) : QStringLiteral("0");
+            DM_Livestock ? NextID(DM_Livestock->tblIDTable, QStringLiteral("ID"), cause) : QStringLiteral("0");
         // Without its database prefix a key is no key: it would not be 15 characters
         // and could not be told apart from another database's.
         if (counter != QLatin1String("0") && !counter.isEmpty() && !prefix.isEmpty()) {

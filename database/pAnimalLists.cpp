@@ -2,7 +2,6 @@
 
 #include "database/FieldNames.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"

@@ -3,11 +3,13 @@
 #include "database/FieldNames.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pInputRules.h"
 #include "database/pLivestockScreenHooks.h"
+#include "database/pMostRecentWeights.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/Dates.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
@@ -209,11 +211,14 @@ void afterInsert(TDM_Livestock& m, DataSet& ds)
     bool ok = false;
     try {
         const QString prefix = GetDatabasePrefix(m.dbCommon->name(), GetDatabaseDescription());
-        QString counter = NextID(m.tblIDTable, QStringLiteral("ID"));
+        Platform::Outcome cause;
+        QString counter = NextID(m.tblIDTable, QStringLiteral("ID"), cause);
         // A counter that cannot be advanced is repaired from the keys in use once.
         if (!counterTaken(counter)
-            && UpdateMaxID(herdFolder(m), QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID")))
-            counter = NextID(m.tblIDTable, QStringLiteral("ID"));
+            && UpdateMaxID(herdFolder(m), QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"))) {
+            Platform::loggedQuietly("afterInsert", "the counter is repaired from the keys in use", cause);
+            counter = NextID(m.tblIDTable, QStringLiteral("ID"), cause);
+        }
         // Without its database prefix a key is no key: 11 characters that another
         // database's animals could repeat.
         if (counterTaken(counter) && !prefix.isEmpty()) {
@@ -228,7 +233,7 @@ void afterInsert(TDM_Livestock& m, DataSet& ds)
                 ds.fieldByName(QString::fromLatin1(flag)).setValue(QStringLiteral("Y"));
             ok = true;
         } else {
-            ShowError(failed, kSource);
+            ShowError(failed, kSource, cause.evenIfTold());
         }
     } catch (const Abort&) {
         throw;
@@ -297,8 +302,7 @@ private:
 
 void updateMostRecentWeight(TDM_Livestock& m, const QString& animalID)
 {
-    const auto& update = Calculations().UpdateMostRecentWeight;
-    if (!update || !m.tblLivestockDataTemp)
+    if (!m.tblLivestockDataTemp)
         return;
     const QString failed = QStringLiteral("Error: cannot update the most recent weight for the current animal.");
     try {
@@ -315,7 +319,7 @@ void updateMostRecentWeight(TDM_Livestock& m, const QString& animalID)
             ShowError(QStringLiteral("Error: cannot locate the internal ID for the current animal."), kSource);
             return;
         }
-        if (const Platform::Outcome updated = update(temp); !updated)
+        if (const Platform::Outcome updated = UpdateMostRecentWeight(temp); !updated)
             ShowError(failed, kSource, updated.evenIfTold());
     } catch (...) {
         Platform::reportFailure("updateMostRecentWeight", failed);
@@ -495,8 +499,9 @@ void BindAnimalRules(TDM_Livestock& module)
 {
     TDM_Livestock* m = &module;
     module.bindHandler(QStringLiteral("tblLivestockDataAfterInsert"), [m](DataSet& d) { afterInsert(*m, d); });
-    module.bindHandler(QStringLiteral("tblLivestockDataBeforePost"), [](DataSet& d) { beforePost(d); });
-    module.bindHandler(QStringLiteral("tblLivestockDataAfterPost"), [m](DataSet& d) { afterPost(*m, d); });
+    module.animalRuleSaves = module.subscribeToSaves(
+        *module.tblLivestockData, int(AnimalSaveStep::RecordRules), [](DataSet& d) { beforePost(d); },
+        [m](DataSet& d) { afterPost(*m, d); });
     module.bindHandler(QStringLiteral("tblLivestockDataAfterCancel"), [](DataSet&) { bindLivestockNavigators(); });
     module.bindHandler(QStringLiteral("tblLivestockDataBeforeDelete"), [](DataSet& d) { beforeDelete(d); });
     module.bindHandler(QStringLiteral("tblLivestockDataAfterDelete"), [](DataSet&) {

@@ -8,7 +8,47 @@
 //     BindAnimalRules(*DM_Livestock);   // done by BindRecordRules when the module is made
 //
 // Calculations run only through Calculations() (ScreenHooks.h) and screens only through
-// their guarded hooks: an unbound calculation or a missing screen is skipped.
+// their guarded hooks: an unbound calculation or a missing screen is skipped. What the herd
+// database works out itself (the most recent weight) is called directly.
+//
+// ---- what runs when an animal is saved --------------------------------------------------
+// A post of tblLivestockData (the Save button, a page change, Fast Inserts, any code that
+// posts it) is announced by the data module to the subscribers of its saves
+// (SaveAnnouncements.h), step by step as AnimalSaveStep orders them:
+//
+//  Before the row is written
+//   1. RecordRules (this unit):
+//      a. a blank "Tag No" asks "The Tag No field is blank.\rDo you want to cancel the
+//         current record?"; either answer stops the post (yes cancels the record);
+//      b. input no herd can hold is refused with a warning (dates before the birth date,
+//         negative amounts, an animal as its own parent, a dam that is male, a sire that is
+//         female, a parent born after the calf);
+//      c. SetDerivedFields; the parents' tag numbers taken from their rows;
+//      d. the maternal score (Calculations().CalculateMaternalScore);
+//      e. SetExpectedCalvingDate.
+//      A refusal or failure stops the post silently: the record stays in edit as typed and
+//      no later step runs.
+//   2. LivestockScreen (screens/livestock/LivestockCalculations.cpp), while the Livestock
+//      screen exists and its "Calculate Automatically" is ticked: notes whether the save
+//      changes what the adjusted weights are worked out from (dates, weights, sex, dam).
+//  The row is written. A refused write goes to the shared repair tblLivestockDataPostError
+//  (a repeated record key, or the store's own words) and ends the post there.
+//  After the row is written
+//   1. RecordRules:
+//      a. the Pasture screen's animals marked stale;
+//      b. SetCalvedStatus of the dam's breeding rows (a dam and a birth date given);
+//      c. the weight ratios (Calculations().CalculateAnimalWeightRatios) when the animal
+//         has a weaning or yearling weight;
+//      d. the most recent weight (UpdateMostRecentWeight, pMostRecentWeights.h: the herd
+//         database's own, called directly) on the animal's row of tblLivestockDataTemp;
+//      e. the animal's row read again; the Livestock screen's pedigree collapsed.
+//      Nothing here undoes the save: a failure is told or logged and the next step runs.
+//   2. LivestockScreen, when its step before the write noted a change: the saved animal's
+//      adjusted weights worked out again without boxes, the animals and the rate-of-gain
+//      tables and chart refreshed.
+//  Then the screens follow the moved or changed row through datLivestockData's data-change
+//  hook (pLivestockScreenHooks.h).
+enum class AnimalSaveStep { RecordRules = 0, LivestockScreen = 1 };
 
 #include <QDate>
 #include <QString>
@@ -22,8 +62,9 @@ class DataSet;
 class Query;
 } // namespace Platform::TableStore
 
-// Binds the events of tblLivestockData, the shared post-error repair
-// tblLivestockDataPostError and the before-post rule of tblTempPurchasingSellingData.
+// Subscribes the record rules to the saves of tblLivestockData (module.animalRuleSaves)
+// and binds its other events, the shared post-error repair tblLivestockDataPostError and
+// the before-post rule of tblTempPurchasingSellingData.
 void BindAnimalRules(TDM_Livestock& module);
 
 // ---- derived fields -----------------------------------------------------------------

@@ -1,6 +1,6 @@
 #include "database/pCommonDB.h"
 
-#include "database/pCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"

@@ -1,8 +1,6 @@
 // Copying field values, records between databases and whole tables.
 #include "database/pCommonDB.h"
 
-#include "database/pCommon.h"
-
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
 #include "platform/tablestore/DataSet.h"

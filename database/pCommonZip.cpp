@@ -1,7 +1,7 @@
 #include "database/pCommonZip.h"
 
-#include "database/pCommon.h"
-
+#include "platform/core/ErrorReport.h"
+#include "platform/core/Exception.h"
 #include "platform/core/Failure.h"
 #include "platform/tablestore/Session.h"
 #include "platform/zip/ZipArchive.h"
@@ -101,34 +101,32 @@ bool ZipFolder(const QString& Folder, const QString& ZipFile, bool WithSubfolder
 namespace {
 
 // Extracts into a folder made first: a folder that cannot be made is reported with the
-// caller's failure text; what the archive's entries replace is closed before.
-bool extractInto(const char* source, const QString& DestFolder, const QString& failure,
-                 const std::function<Platform::Zip::Outcome()>& extract)
+// caller's failure text; what the archive's entries replace is closed before. Failed with
+// the reason LastZipError gives.
+Platform::Outcome extractInto(const QString& DestFolder, const QString& failure,
+                              const std::function<Platform::Zip::Outcome()>& extract)
 {
-    if (!ensureFolder(DestFolder)) {
-        lastError() = QStringLiteral("Cannot create the folder ") + DestFolder;
-        ShowError(failure + QStringLiteral("\r\n") + kContactSupport, QStringLiteral("pCommon"), true);
-        return false;
-    }
-    try {
+    const Platform::Outcome extracted = Platform::attempt([&] {
+        if (!ensureFolder(DestFolder)) {
+            ShowError(failure + QStringLiteral("\r\n") + kContactSupport, QStringLiteral("pCommon"), true);
+            throw Platform::Error(QStringLiteral("Cannot create the folder ") + DestFolder);
+        }
         closeStores(DestFolder, false);
         const Platform::Zip::Outcome outcome = extract();
-        if (outcome.ok)
-            removeStaleStoreCompanions(DestFolder, outcome.names);
-        return finish(outcome);
-    } catch (const std::exception& e) {
-        Platform::loggedQuietly(source, "the caller tells it in its own words");
-        lastError() = QString::fromLocal8Bit(e.what());
-        return false;
-    }
+        if (!outcome.ok)
+            throw Platform::Error(outcome.error);
+        removeStaleStoreCompanions(DestFolder, outcome.names);
+    });
+    lastError() = extracted.reason();
+    return extracted;
 }
 
 } // namespace
 
-bool UnzipAll(const QString& DestFolder, const QString& ZipFile)
+Platform::Outcome UnzipAll(const QString& DestFolder, const QString& ZipFile)
 {
     const QString archive = ZipArchiveName(ZipFile);
-    return extractInto("UnzipAll", DestFolder,
+    return extractInto(DestFolder,
                        QStringLiteral("Error: cannot extract all files in zip file: ") + archive
                            + QStringLiteral(" to: ") + DestFolder,
                        [&] { return Platform::Zip::extractAll(archive, DestFolder); });
@@ -136,8 +134,11 @@ bool UnzipAll(const QString& DestFolder, const QString& ZipFile)
 
 bool UnzipFile(const QString& DestFolder, const QString& ZipFile, const QString& EntryName)
 {
-    return extractInto("UnzipFile", DestFolder,
-                       QStringLiteral("Error: cannot extract file: ") + EntryName + QStringLiteral(" in zip file: ")
-                           + ZipFile + QStringLiteral(" to: ") + DestFolder,
-                       [&] { return Platform::Zip::extractEntry(ZipFile, EntryName, DestFolder); });
+    const Platform::Outcome extracted =
+        extractInto(DestFolder,
+                    QStringLiteral("Error: cannot extract file: ") + EntryName + QStringLiteral(" in zip file: ")
+                        + ZipFile + QStringLiteral(" to: ") + DestFolder,
+                    [&] { return Platform::Zip::extractEntry(ZipFile, EntryName, DestFolder); });
+    Platform::loggedQuietly("UnzipFile", "the caller tells it in its own words", extracted);
+    return static_cast<bool>(extracted);
 }

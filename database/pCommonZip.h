@@ -7,6 +7,8 @@
 // the store), so only the template archives call UnzipAll in the program; ZipFolder and
 // UnzipFile stay as the unit's whole-folder and one-entry operations beside it.
 
+#include "platform/core/Failure.h"
+
 #include <QString>
 
 // Puts the files of Folder into the archive ZipFile, stored without paths unless
@@ -18,10 +20,11 @@ bool ZipFolder(const QString& Folder, const QString& ZipFile, bool WithSubfolder
 
 // Extracts every entry of ZipFile (".zip" appended when it does not contain it) into
 // DestFolder, which is created (one level) when missing. Entries land flat in
-// DestFolder, whatever path they carry. True only when every entry was extracted and
-// there was at least one; on a failure no file of DestFolder has been replaced.
-// Only a destination folder that cannot be created is reported.
-bool UnzipAll(const QString& DestFolder, const QString& ZipFile);
+// DestFolder, whatever path they carry. Done only when every entry was extracted and
+// there was at least one, else failed with the reason LastZipError gives, for the caller
+// to tell; on a failure no file of DestFolder has been replaced. Only a destination
+// folder that cannot be created is reported here.
+Platform::Outcome UnzipAll(const QString& DestFolder, const QString& ZipFile);
 
 // Extracts the one entry EntryName of ZipFile into DestFolder (created when missing),
 // found by its exact name or else by its file name without regard to case.

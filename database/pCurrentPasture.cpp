@@ -2,8 +2,8 @@
 
 #include "database/DatabaseNames.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
@@ -84,6 +84,13 @@ void RunCurrentPastureUpdate(Database& db, const QString& pastureRecordsID, bool
               {pastureRecordsID, pasture, fullText}, withoutRecord ? QVariant(pastureRecordsID) : QVariant());
 }
 
+// The open stays of animals in the herd, each with its animal ld and pasture record pr.
+const QString kOpenStaysJoin =
+    QStringLiteral("FROM \"LivestockData\" ld, \"AnimalsPastured\" ap, \"PastureRecords\" pr "
+                   "WHERE (ld.\"Animal ID\" = ap.\"Animal ID\") "
+                   "AND (ap.\"Pasture Records ID\" = pr.\"Pasture Records ID\") "
+                   "AND (ap.\"Date Moved Out\" IS NULL)");
+
 struct OpenStay {
     qint64 animalRow; // the animal's row in the animals table
     QString text;
@@ -97,22 +104,30 @@ struct OpenStay {
 // in a dataset.
 std::vector<OpenStay> openStays(Database& db)
 {
-    Statement query(db, QStringLiteral("SELECT ld.rowid, pr.\"Pasture\", pr.\"Pasture Season\" "
-                                       "FROM \"LivestockData\" ld, \"AnimalsPastured\" ap, \"PastureRecords\" pr "
-                                       "WHERE (ld.\"Animal ID\" = ap.\"Animal ID\") "
-                                       "AND (ap.\"Pasture Records ID\" = pr.\"Pasture Records ID\") "
-                                       "AND (ap.\"Date Moved Out\" IS NULL) "
-                                       "ORDER BY ld.rowid, pr.\"Pasture Records ID\""));
+    Statement query(db, QStringLiteral("SELECT ld.rowid, pr.\"Pasture\", pr.\"Pasture Season\" ") + kOpenStaysJoin
+                            + QStringLiteral(" ORDER BY ld.rowid, pr.\"Pasture Records ID\""));
     std::vector<OpenStay> stays;
     while (query.step())
         stays.push_back({query.integer(0), FormatCurrentPasture(query.text(1), query.text(2))});
     return stays;
 }
 
-// The statement of SetAnimalCurrentPasture, prepared once for a run over the herd.
+// The text of every animal without an open stay emptied: those with one are given their
+// text next, and a row already empty is not written again. Over a large herd this rewrites
+// the animals that left their pastures, not every animal.
+void clearAnimalsWithoutOpenStay(Database& db)
+{
+    db.execute(QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = NULL "
+                              "WHERE (\"Current Pasture\" IS NOT NULL) AND (rowid NOT IN (SELECT ld.rowid ")
+               + kOpenStaysJoin + QStringLiteral("))"));
+}
+
+// The statement of SetAnimalCurrentPasture, prepared once for a run over the herd: a row
+// that holds the text already, byte for byte, is not written again.
 Statement currentPastureUpdate(Database& db)
 {
-    return Statement(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ? WHERE rowid = ?"));
+    return Statement(db, QStringLiteral("UPDATE \"LivestockData\" SET \"Current Pasture\" = ?1 "
+                                        "WHERE (rowid = ?2) AND (\"Current Pasture\" COLLATE BINARY IS NOT ?1)"));
 }
 
 // One animal's text; false when the write fails.
@@ -149,15 +164,9 @@ Platform::Outcome UpdateAnimalCurrentPasture(const QString& animalID, const QStr
     return Platform::attempt([&] { recompute(herd(databaseName), QStringLiteral("\"Animal ID\" = ?"), {animalID}); });
 }
 
-bool ClearPastureRecordFromAnimals(const QString& pastureRecordsID, const QString& databaseName)
+Platform::Outcome ClearPastureRecordFromAnimals(const QString& pastureRecordsID, const QString& databaseName)
 {
-    try {
-        RunCurrentPastureUpdate(herd(databaseName), pastureRecordsID, true);
-        return true;
-    } catch (...) {
-        Platform::loggedQuietly("ClearPastureRecordFromAnimals", "the animals' current pastures stay as they were");
-        return false;
-    }
+    return Platform::attempt([&] { RunCurrentPastureUpdate(herd(databaseName), pastureRecordsID, true); });
 }
 
 bool ClearAllCurrentPastures(const QString& databaseName)
@@ -178,8 +187,14 @@ bool UpdateAllCurrentPastures(const QString& databaseName)
     try {
         Database& db = herd(databaseName);
         Transaction transaction(db);
-        const bool cleared = ClearAllCurrentPastures(databaseName);
         const std::vector<OpenStay> stays = openStays(db);
+        bool cleared = true;
+        try {
+            clearAnimalsWithoutOpenStay(db);
+        } catch (...) {
+            Platform::loggedQuietly("UpdateAllCurrentPastures", "the animals' current pastures stay as they were");
+            cleared = false;
+        }
         if (stays.size() > 30)
             ShowProgressBar(QStringLiteral("Updating Current Pasture Status"), int(stays.size()));
         bool stepFailed = false;

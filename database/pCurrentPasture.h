@@ -33,7 +33,9 @@ QString FormatCurrentPasture(const QString& pasture, const QString& season);
 
 // Rewrites the text of the animals of a pasture record as it will be without that record
 // and its stays (the record is about to be deleted). For a caller's transaction.
-bool ClearPastureRecordFromAnimals(const QString& pastureRecordsID, const QString& databaseName = {});
+// A failure is handed back for the caller to tell.
+[[nodiscard]] Platform::Outcome ClearPastureRecordFromAnimals(const QString& pastureRecordsID,
+                                                              const QString& databaseName = {});
 
 // Empties the text of every animal. False when it fails.
 bool ClearAllCurrentPastures(const QString& databaseName = {});

@@ -1,6 +1,8 @@
 #include "database/pDatabaseInfo.h"
 
-#include "database/pCommon.h"
+#include "platform/core/Exception.h"
+#include "platform/core/IniHelpers.h"
+#include "platform/core/ProgramFolders.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/IniFile.h"

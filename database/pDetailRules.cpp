@@ -8,7 +8,9 @@
 #include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pInputRules.h"
+#include "database/pMostRecentWeights.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
@@ -146,14 +148,10 @@ void refreshRateOfGainChart(TDM_Livestock& m)
 
 void updateMostRecentWeight(TDM_Livestock& m)
 {
-    const auto& update = Calculations().UpdateMostRecentWeight;
-    if (!update)
-        return;
-    Platform::Outcome updated;
-    const Platform::Outcome ran = Platform::attempt([&] { updated = update(*m.tblLivestockData); });
-    if (!ran || !updated)
+    // Hands back its failure rather than throwing: told here, once, with its reason.
+    if (const Platform::Outcome updated = UpdateMostRecentWeight(*m.tblLivestockData); !updated)
         ShowError(QStringLiteral("Error: cannot update the most recent weight for the current animal."), kSource,
-                  (ran ? updated : ran).evenIfTold());
+                  updated.evenIfTold());
 }
 
 void averageDailyGain(TDM_Livestock& m, bool showMessages)
@@ -279,13 +277,14 @@ void AssignRecordID(DataSet& master, DataSet& dataSet, const QString& idFieldNam
     try {
         if (m) {
             QString prefix = currentPrefix(*m);
-            QString counter = NextID(m->tblIDTable, QStringLiteral("ID"));
+            QString counter = NextID(m->tblIDTable, QStringLiteral("ID"), cause);
             if (!counterTaken(counter) && !noRepair
                 && UpdateMaxID(herdFolder(*m), QString(), m->tblIDTable->tableName(), QStringLiteral("ID"))) {
+                Platform::loggedQuietly("AssignRecordID", "the counter is repaired from the keys in use", cause);
                 if (m->tblIDTable->isActive())
                     m->tblIDTable->refresh();
                 prefix = currentPrefix(*m);
-                counter = NextID(m->tblIDTable, QStringLiteral("ID"));
+                counter = NextID(m->tblIDTable, QStringLiteral("ID"), cause);
             }
             if (counterTaken(counter) && !prefix.isEmpty()) {
                 if (!dataSet.isEditing())
@@ -318,20 +317,15 @@ void AssignDestRecordID(DataSet& dataSet, const QString& kind, const QString& id
 
 QString NextComparisonID(const QString& databaseName, const QString& tableName)
 {
-    try {
-        auto& db = RequireDatabase(databaseName, tableName);
-        const QString table = QFileInfo(tableName).completeBaseName();
-        // Stored as text, "1" sorts after "000000000000002": the largest key is the largest number.
-        const QVariant largest =
-            db.scalar(QStringLiteral("SELECT MAX(CAST(\"Comp_EPD_ID\" AS INTEGER)) FROM \"%1\"").arg(table));
-        const qint64 value = largest.isNull() ? 0 : largest.toLongLong();
-        if (value <= 0)
-            return QStringLiteral("1");
-        return IncrementID(QString::number(value), 15);
-    } catch (...) {
-        Platform::loggedQuietly("NextComparisonID", "the caller tells the insert failed");
-        return {};
-    }
+    auto& db = RequireDatabase(databaseName, tableName);
+    const QString table = QFileInfo(tableName).completeBaseName();
+    // Stored as text, "1" sorts after "000000000000002": the largest key is the largest number.
+    const QVariant largest =
+        db.scalar(QStringLiteral("SELECT MAX(CAST(\"Comp_EPD_ID\" AS INTEGER)) FROM \"%1\"").arg(table));
+    const qint64 value = largest.isNull() ? 0 : largest.toLongLong();
+    if (value <= 0)
+        return QStringLiteral("1");
+    return IncrementID(QString::number(value), 15);
 }
 
 // ---- derived fields ------------------------------------------------------------------------------

@@ -39,7 +39,8 @@ void AssignDestRecordID(Platform::TableStore::DataSet& dataSet, const QString& k
 
 // The key of the next EPD comparison row: "1" for the first, then the largest number in
 // use plus one in 15 digits. Keys are compared as numbers, so "1" and the padded keys that
-// follow it never give the same key twice. Empty text when the table cannot be read.
+// follow it never give the same key twice. Throws when the table cannot be read: the
+// caller tells it.
 QString NextComparisonID(const QString& databaseName, const QString& tableName);
 
 // ---- derived fields (each ignores its own failures) -----------------------------------

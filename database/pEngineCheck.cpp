@@ -1,6 +1,6 @@
 #include "database/pEngineCheck.h"
 
-#include "database/pCommon.h"
+#include "platform/core/ProgramFolders.h"
 
 #include "platform/core/Failure.h"
 #include "platform/tablestore/TableStore.h"

@@ -4,11 +4,12 @@
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pCommonZip.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/ProgramFolders.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Failure.h"
@@ -254,8 +255,8 @@ bool CreateHerdDatabase(const QString& description)
             return false;
         }
 
-        if (!UnzipAll(folder, emptyTablesArchive())) {
-            ShowError(QStringLiteral("Error: uncompressing file.  \r\n") + emptyTablesArchive(), kSource);
+        if (const Platform::Outcome unzipped = UnzipAll(folder, emptyTablesArchive()); !unzipped) {
+            ShowError(QStringLiteral("Error: uncompressing file.  \r\n") + emptyTablesArchive(), kSource, unzipped);
             return false;
         }
         return true;
@@ -286,9 +287,9 @@ bool RecreateMissingHerdDatabase()
             ShowError(QStringLiteral("Error: cannot create database path: ") + folder, kSource);
             return false;
         }
-        if (!UnzipAll(folder, emptyTablesArchive())) {
+        if (const Platform::Outcome unzipped = UnzipAll(folder, emptyTablesArchive()); !unzipped) {
             removeCreatedFolder(folder);
-            ShowError(QStringLiteral("Error: uncompressing file.  \r\n") + emptyTablesArchive(), kSource);
+            ShowError(QStringLiteral("Error: uncompressing file.  \r\n") + emptyTablesArchive(), kSource, unzipped);
             return false;
         }
         databases->edit();

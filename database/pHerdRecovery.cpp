@@ -1,7 +1,7 @@
 #include "database/pHerdRecovery.h"
 
 #include "database/DatabaseNames.h"
-#include "database/pCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Failure.h"
 #include "platform/tablestore/StoreRecovery.h"

@@ -73,8 +73,7 @@ void RefreshPerformancePages(bool force)
         const CalculationHooks& calc = Calculations();
         switch (screen->CurrentPerformancePage()) {
         case PerformancePage::MaternalScoring:
-            if (calc.ShowMaternalScore)
-                guarded(calc.ShowMaternalScore);
+            guarded([&] { screen->ShowMaternalScore(); });
             break;
         case PerformancePage::EPDs:
             if (calc.ShowEPDRanking)

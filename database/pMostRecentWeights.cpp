@@ -1,7 +1,8 @@
 #include "database/pMostRecentWeights.h"
 
-#include "database/pCommon.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/LogFile.h"
+#include "platform/core/Rounding.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Cursor.h"

@@ -1,9 +1,9 @@
 #include "database/pMoveCopyAnimals.h"
 
 #include "database/pAnimalRules.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"

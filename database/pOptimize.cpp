@@ -1,6 +1,7 @@
 #include "database/pOptimize.h"
 
-#include "database/pCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/ProgramFolders.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"

@@ -1,6 +1,6 @@
 #include "database/pPastureRecountsDue.h"
 
-#include "database/pCommon.h"
+#include "platform/core/ProgramFolders.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

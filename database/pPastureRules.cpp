@@ -4,10 +4,11 @@
 #include "database/FieldNames.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pCurrentPasture.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/Dates.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
@@ -53,7 +54,7 @@ void assignKey(TDM_Livestock& m, DataSet& ds, const QString& keyField, const QSt
     Platform::Outcome cause;
     try {
         const QString prefix = GetDatabasePrefix(m.dbCommon->name(), GetDatabaseDescription());
-        const QString counter = NextID(m.tblIDTable, QStringLiteral("ID"));
+        const QString counter = NextID(m.tblIDTable, QStringLiteral("ID"), cause);
         if (!prefix.isEmpty() && !counter.isEmpty() && counter != QLatin1String("0")) {
             if (!ds.isEditing())
                 ds.edit();
@@ -254,10 +255,8 @@ void recordAfterPost(DataSet& ds)
 
 void recordBeforeDelete(DataSet& ds)
 {
-    bool ok = false;
-    const Platform::Outcome deleted =
-        Platform::attempt([&] { ok = DeletePastureRecordRows(text(ds, kRecordID), ds.databaseName()); });
-    if (deleted && ok)
+    const Platform::Outcome deleted = DeletePastureRecordRows(text(ds, kRecordID), ds.databaseName());
+    if (deleted)
         return;
     // Only the delete is refused: the record and whatever else is being edited stay.
     ShowError(QStringLiteral("Error: cannot remove the animal(s) from the current pasture."), kSource,
@@ -375,20 +374,30 @@ bool UpdatePastureDates(DataSet* pastureTable, const QString& pastureRecordsID, 
     return onPastureRecord(pastureTable, pastureRecordsID) && writePastureDates(pastureTable, firstIn, lastOut);
 }
 
+namespace {
+
+void deleteStays(const QString& pastureRecordsID, const QString& animalID, bool movedOutOnly,
+                 const QString& databaseName)
+{
+    Database& db = RequireDatabase(stayDatabase(databaseName), QStringLiteral("AnimalsPastured.DB"));
+    QString sql = QStringLiteral("DELETE FROM \"AnimalsPastured\" WHERE (\"Pasture Records ID\" = ?)");
+    QVariantList values{pastureRecordsID};
+    if (!animalID.isEmpty() && animalID != QLatin1String("-1")) {
+        sql += QStringLiteral(" AND (\"Animal ID\" = ?)");
+        values << animalID;
+    }
+    if (movedOutOnly)
+        sql += QStringLiteral(" AND (\"Date Moved Out\" IS NOT NULL)");
+    db.execute(sql, values);
+}
+
+} // namespace
+
 bool RemoveAnimalFromPasture(const QString& pastureRecordsID, const QString& animalID, bool movedOutOnly,
                              const QString& databaseName)
 {
     try {
-        Database& db = RequireDatabase(stayDatabase(databaseName), QStringLiteral("AnimalsPastured.DB"));
-        QString sql = QStringLiteral("DELETE FROM \"AnimalsPastured\" WHERE (\"Pasture Records ID\" = ?)");
-        QVariantList values{pastureRecordsID};
-        if (!animalID.isEmpty() && animalID != QLatin1String("-1")) {
-            sql += QStringLiteral(" AND (\"Animal ID\" = ?)");
-            values << animalID;
-        }
-        if (movedOutOnly)
-            sql += QStringLiteral(" AND (\"Date Moved Out\" IS NOT NULL)");
-        db.execute(sql, values);
+        deleteStays(pastureRecordsID, animalID, movedOutOnly, databaseName);
         return true;
     } catch (...) {
         Platform::loggedQuietly("RemoveAnimalFromPasture", "the caller gets the animal as not removed");
@@ -396,26 +405,24 @@ bool RemoveAnimalFromPasture(const QString& pastureRecordsID, const QString& ani
     }
 }
 
-bool DeletePastureRecordRows(const QString& pastureRecordsID, const QString& databaseName)
+Platform::Outcome DeletePastureRecordRows(const QString& pastureRecordsID, const QString& databaseName)
 {
     try {
         const QString name = stayDatabase(databaseName);
         Database& db = RequireDatabase(name, QStringLiteral("PastureRecords.DB"));
         Transaction transaction(db);
         // The animals' text first: it is worked out from the stays about to go.
-        if (!ClearPastureRecordFromAnimals(pastureRecordsID, name))
-            return false;
-        if (!RemoveAnimalFromPasture(pastureRecordsID, QStringLiteral("-1"), false, name))
-            return false;
+        if (const Platform::Outcome cleared = ClearPastureRecordFromAnimals(pastureRecordsID, name); !cleared)
+            return cleared;
+        deleteStays(pastureRecordsID, QStringLiteral("-1"), false, name);
         // The record itself in the same transaction; the dataset's own delete then finds
         // nothing left to delete.
         db.execute(QStringLiteral("DELETE FROM \"PastureRecords\" WHERE \"Pasture Records ID\" = ?"),
                    {pastureRecordsID});
         transaction.commit();
-        return true;
+        return {};
     } catch (...) {
-        Platform::loggedQuietly("DeletePastureRecordRows", "the caller gets the pasture record as not deleted");
-        return false;
+        return Platform::Outcome::caught();
     }
 }
 

@@ -21,6 +21,8 @@
 // animal's text (and that of the animal it had before an edit); a stay deleted, that of
 // the record's animals.
 
+#include "platform/core/Failure.h"
+
 #include <QString>
 
 class TDM_Livestock;
@@ -81,6 +83,6 @@ bool RemoveAnimalFromPasture(const QString& pastureRecordsID, const QString& ani
                              const QString& databaseName = {});
 
 // Deletes a pasture record, its stays and its place in the animals' "Current Pasture" in
-// one transaction (the before-delete rule of tblPastureRecords). False when any step
-// fails; then nothing is changed.
-bool DeletePastureRecordRows(const QString& pastureRecordsID, const QString& databaseName = {});
+// one transaction (the before-delete rule of tblPastureRecords). Failed, with the failure's
+// text for the caller to tell, when any step fails; then nothing is changed.
+Platform::Outcome DeletePastureRecordRows(const QString& pastureRecordsID, const QString& databaseName = {});

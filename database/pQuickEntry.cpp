@@ -2,10 +2,10 @@
 
 #include "database/FieldNames.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pRecordKeys.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"

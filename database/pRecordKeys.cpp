@@ -1,7 +1,7 @@
 #include "database/pRecordKeys.h"
 
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
@@ -145,6 +145,15 @@ QString GetDatabasePrefix(const QString& commonDatabase, const QString& descript
 
 QString NextID(DataSet* idTable, const QString& fieldName)
 {
+    Platform::Outcome failed;
+    const QString next = NextID(idTable, fieldName, failed);
+    Platform::loggedQuietly("NextID", "the caller gets the counter as \"0\"", failed);
+    return next;
+}
+
+QString NextID(DataSet* idTable, const QString& fieldName, Platform::Outcome& failed)
+{
+    failed = {};
     if (!idTable)
         return QStringLiteral("0");
     Platform::WaitCursor wait;
@@ -171,7 +180,7 @@ QString NextID(DataSet* idTable, const QString& fieldName)
         idTable->close();
         return next;
     } catch (...) {
-        Platform::loggedQuietly("NextID", "the caller tells it in its own words");
+        failed = Platform::Outcome::caught();
         Platform::quietly("pRecordKeys", "tidying after a failure the caller reports", [&] {
             if (idTable->isEditing())
                 idTable->cancel();
@@ -341,7 +350,7 @@ void ReportRefusedKeyPost(DataSet& ds, const QString& keyField, const QString& h
     Platform::Outcome cause;
     try {
         if (idTable && UpdateMaxID(herdFolder, QString(), QStringLiteral("IDTable.db"), QStringLiteral("ID"))) {
-            const QString counter = NextID(idTable, QStringLiteral("ID"));
+            const QString counter = NextID(idTable, QStringLiteral("ID"), cause);
             if (!counter.isEmpty() && counter != QLatin1String("0")) {
                 Field& key = ds.fieldByName(keyField);
                 key.setValue(key.asString().left(DatabasePrefixLength) + counter);

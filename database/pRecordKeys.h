@@ -3,6 +3,8 @@
 // "Databases.db" of the common database) followed by an 11-digit counter (the one row
 // of "IDTable.db" in the herd folder). Callers build a key as prefix + NextID(...).
 
+#include "platform/core/Failure.h"
+
 #include <QString>
 
 #include <optional>
@@ -32,8 +34,12 @@ QString GetDatabasePrefix(const QString& commonDatabase, const QString& descript
 // it and returns it, 11 digits ("00000000042"). An empty table or counter starts at
 // "00000000001"; a stored 15-character key counts by its last 11 characters. Returns "0"
 // on any failure, a counter that is not a number included (left as it is for
-// UpdateMaxID to repair). The dataset is closed afterwards. Never reports.
+// UpdateMaxID to repair). The dataset is closed afterwards. Never reports; a failure is
+// logged as not shown.
 QString NextID(Platform::TableStore::DataSet* idTable, const QString& fieldName);
+// The same for a caller that tells a failure itself: the failure is handed back in failed
+// (done when the counter was taken, or could not be by its text alone) and not logged here.
+QString NextID(Platform::TableStore::DataSet* idTable, const QString& fieldName, Platform::Outcome& failed);
 
 // Takes `count` counters at once for rows written by one statement, inside the caller's
 // transaction on the herd database: the ID table ("IDTable.db") is left at the last of

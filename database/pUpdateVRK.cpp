@@ -7,6 +7,7 @@
 #include "database/upgrade/pUpgradeDatabase.h"
 
 #include "platform/core/AppFolder.h"
+#include "platform/core/Exception.h"
 #include "platform/core/Failure.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
@@ -61,7 +62,7 @@ bool LocalTablesPresent()
     }
 }
 
-bool UpdateLocalTables()
+Platform::Outcome UpdateLocalTables()
 {
     try {
         const QString local = GetLocalFolder();
@@ -79,28 +80,29 @@ bool UpdateLocalTables()
             const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
             for (const QFileInfo& file : files)
                 if (!removeFile(file.absoluteFilePath()))
-                    return false;
+                    throw Platform::Error(QStringLiteral("Cannot delete the file ")
+                                          + QDir::toNativeSeparators(file.absoluteFilePath()));
         }
         return UnzipAll(local, GetCommonFolder() + Platform::pathSeparator() + QStringLiteral("Local.zip"));
     } catch (...) {
-        Platform::loggedQuietly("UpdateLocalTables", "the caller tells the local database cannot be set up");
-        return false;
+        return Platform::Outcome::caught();
     }
 }
 
-bool RefillTempTables()
+Platform::Outcome RefillTempTables()
 {
     try {
         if (!DM_Livestock)
-            return false;
+            return Platform::Outcome::refused();
         DM_Livestock->SetTempTablesActive(false);
-        if (!UpdateLocalTables())
-            return false;
+        if (const Platform::Outcome refilled = UpdateLocalTables(); !refilled)
+            return refilled;
         DM_Livestock->dbLocal->open();
-        return DM_Livestock->SetTempTablesActive(true);
+        Platform::Outcome failed;
+        DM_Livestock->SetTempTablesActive(true, failed);
+        return failed;
     } catch (...) {
-        Platform::loggedQuietly("RefillTempTables", "the caller tells the temporary tables cannot be refilled");
-        return false;
+        return Platform::Outcome::caught();
     }
 }
 

@@ -2,19 +2,22 @@
 // The local database (the program's Local folder): thrown away and refilled from
 // "Local.zip" of the Common folder; and the seam of the database upgrade.
 
+#include "platform/core/Failure.h"
+
 #include <QString>
 
 #include <functional>
 
 // Disconnects the local database, deletes every file of the Local folder and extracts
-// "Local.zip" into it (creating the folder when missing). True when refilled. Reports
-// nothing; the callers do. The local database is left disconnected.
-bool UpdateLocalTables();
+// "Local.zip" into it (creating the folder when missing). Done when refilled, else failed
+// with its reason. Reports and logs nothing; the callers tell it. The local database is
+// left disconnected.
+Platform::Outcome UpdateLocalTables();
 
 // A wizard's opening: the temporary tables of DM_Livestock closed, the Local folder
 // refilled (UpdateLocalTables), the local database connected again and the temporary
-// tables opened. False when any of it fails; the caller reports it.
-bool RefillTempTables();
+// tables opened. Failed with its reason when any of it fails; the caller tells it.
+Platform::Outcome RefillTempTables();
 
 // Whether the Local folder can serve as the local database: it exists and its store
 // holds the local tables. A missing or emptied folder needs UpdateLocalTables.

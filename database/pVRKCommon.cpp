@@ -1,8 +1,13 @@
 #include "database/pVRKCommon.h"
 
+#include "database/pCommon.h"
 #include "platform/core/AppFolder.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Failure.h"
+#include "platform/core/FileVersion.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/ProgramFolders.h"
+#include "platform/core/TimeStamp.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -3,8 +3,6 @@
 // local and current herd databases, the grid layout file names and the identity
 // section of a herd database's "DatabaseInfo.dat".
 
-#include "database/pCommon.h"
-
 #include "platform/core/ColorText.h"
 #include "platform/core/FontStyle.h"
 

@@ -104,7 +104,8 @@ void copyWeightsForAll()
     weighings.open();
     ts::Transaction transaction(*DM_Livestock->dbLivestock);
     for (animals.first(); !animals.eof(); animals.next())
-        CopyWeightsToRateOfGain(animals, weighings, false);
+        // A row not written shows in the comparison of both copies.
+        static_cast<void>(CopyWeightsToRateOfGain(animals, weighings, false));
     transaction.commit();
 #endif
 }

@@ -4,8 +4,8 @@
 #include "calculations/pAdjustedWeights.h"
 #include "calculations/pAverageDailyGain.h"
 #include "calculations/pWeightRatios.h"
-#include "database/pCommon.h"
 #include "database/pMostRecentWeights.h"
+#include "platform/core/Rounding.h"
 
 #include <QDate>
 #include <QHash>

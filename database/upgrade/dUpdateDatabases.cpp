@@ -8,6 +8,8 @@
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
+#include "platform/core/FileVersion.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"

@@ -5,7 +5,7 @@
 // renamed or re-added, missing tables created), with the first part of
 // "UpdateLogFile.txt"; and whether a database needs the upgrade at all.
 
-#include "database/pCommon.h"
+#include "platform/core/LogFile.h"
 
 #include "platform/tablestore/TableDef.h"
 

@@ -13,8 +13,14 @@
 #include "database/upgrade/pConvertIDs.h"
 #include "database/upgrade/pUpgradeSteps.h"
 
+#include "database/pCommon.h"
 #include "platform/core/AppFolder.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Failure.h"
+#include "platform/core/FileVersion.h"
+#include "platform/core/IniHelpers.h"
+#include "platform/core/LogFile.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Table.h"
@@ -99,172 +105,242 @@ void recordMovedProgram(const QString& infoFile)
     });
 }
 
-} // namespace
+// One run of the upgrade over a herd database folder.
+struct UpgradeRun {
+    UpgradeRun(const QString& description, const QString& databaseFolder)
+        : description(description), databaseFolder(databaseFolder), folder(AddBackslash(databaseFolder)),
+          infoFile(folder + DatabaseInfoFileName), logFile(folder + QStringLiteral("UpdateLogFile.txt"))
+    {}
 
-bool UpgradeDatabase(const QString& description, const QString& databaseFolder, bool refreshLocalTables)
+    const QString description;
+    const QString databaseFolder; // as the caller gave it
+    const QString folder;         // with its trailing separator
+    const QString infoFile;
+    const QString logFile;
+    UpgradeLog log;
+};
+
+// A failed run writes its log too; its work on the tables is undone.
+bool stop(UpgradeRun& run)
 {
-    const QString folder = AddBackslash(databaseFolder);
-    const QString infoFile = folder + DatabaseInfoFileName;
-    const QString logFile = folder + QStringLiteral("UpdateLogFile.txt");
-    if (!DatabaseNeedsUpdate(infoFile)) {
-        recordMovedProgram(infoFile);
-        return true;
-    }
+    run.log.add(QStringLiteral("The upgrade stopped: the tables are left as they were before it.  "));
+    run.log.append(run.logFile);
+    return false;
+}
 
+// The way back to the database as it was, kept in the Temp folder.
+bool backUpBeforeUpgrade(const UpgradeRun& run)
+{
     QString backup;
-    if (BackupBeforeUpgrade(description, databaseFolder, backup) != BackupDone) {
+    if (BackupBeforeUpgrade(run.description, run.databaseFolder, backup) != BackupDone) {
         ShowError(QStringLiteral("Error 100: cannot backup the current database before upgrade.") + CRLF + ContactLine,
                   kSource);
         return false;
     }
+    return true;
+}
 
-    UpgradeLog log;
-    Upgrade::ProgressCloser closer;
-    // A failed run writes its log too; its work on the tables is undone.
-    auto stop = [&] {
-        log.add(QStringLiteral("The upgrade stopped: the tables are left as they were before it.  "));
-        log.append(logFile);
-        return false;
-    };
+void optimizeTables(UpgradeRun& run)
+{
+    CloseHerdDatabase();
+
+    // Tables that the structure update rebuilds come out of it packed and re-indexed:
+    // the optimize leaves that work to it, and does not verify them again either: the
+    // backup has just checked the whole store (a damaged store makes no backup).
+    QStringList rebuiltLater;
     try {
-        CloseHerdDatabase();
+        rebuiltLater = TablesRebuiltByStructureUpdate(GetTblDefFolder(), run.folder);
+    } catch (...) {
+        Platform::loggedQuietly("UpgradeDatabase", "no table is taken as rebuilt later; each is optimized now");
+        rebuiltLater.clear();
+    }
+    if (OptimizeDatabaseTables(Upgrade::WithoutSeparator(run.folder), rebuiltLater, true) == OptimizeDone)
+        run.log.add(QStringLiteral("Successfully optimized the current database.  "));
+    else
+        ShowError(QStringLiteral("Error 104A: cannot optimize the tables.") + CRLF + ContactLine, kSource);
+}
 
-        // Tables that the structure update rebuilds come out of it packed and re-indexed:
-        // the optimize leaves that work to it, and does not verify them again either: the
-        // backup has just checked the whole store (a damaged store makes no backup).
-        QStringList rebuiltLater;
-        try {
-            rebuiltLater = TablesRebuiltByStructureUpdate(GetTblDefFolder(), folder);
-        } catch (...) {
-            Platform::loggedQuietly("UpgradeDatabase", "no table is taken as rebuilt later; each is optimized now");
-            rebuiltLater.clear();
+// The structure update sorts every index afresh, and the pages its savepoints keep add up
+// to tens of megabytes: the engine writes such scratch data to files of its own at a third
+// less processor time than to the small memory chunks of the herd's usual setting, which
+// comes back when the run ends (a transaction must be closed for either change).
+auto scratchDataInFiles(Database& herd)
+{
+    const int tempStore = herd.scalar(QStringLiteral("PRAGMA temp_store")).toInt();
+    herd.execute(QStringLiteral("PRAGMA temp_store=FILE"));
+    return Platform::Tidy("UpgradeDatabase", [&herd, tempStore] {
+        Platform::quietly("UpgradeDatabase", "the herd keeps its scratch data in files until it is reopened",
+                          [&] { herd.execute(QStringLiteral("PRAGMA temp_store=%1").arg(tempStore)); });
+    });
+}
+
+bool updateStructures(const UpgradeRun& run)
+{
+    // Key fields that the structure update turns into text get their converted keys in
+    // the same copy of the table; the key conversion later in the run finds them done.
+    const QString keyPrefix =
+        ReadUpdateDone(run.infoFile, TUpdateStep::ConvertIDs)
+            ? QString()
+            : KeyPrefixForUpgrade(GetCommonFolder(), run.description, run.folder, GetTblDefFolder());
+    if (!UpdateDatabaseStructures(GetTblDefFolder(), run.folder, run.logFile, keyPrefix)) {
+        ShowError(QStringLiteral("Error 105: updating tables.") + CRLF + ContactLine, kSource);
+        return false;
+    }
+    return true;
+}
+
+// The steps not yet flagged in the info file; their flags are written after the commit.
+bool runOnceOnlySteps(UpgradeRun& run)
+{
+    const QString& folder = run.folder;
+    QStringList notes; // what a step could not do for single rows
+    const OnceOnlyStep steps[] = {
+        {TUpdateStep::VRKDefaults, [&] { return SetLivestockDefaults(folder); },
+         "Successfully completed updating the Livestock data.  ",
+         "Error 110: cannot save the update Livestock defaults setting.",
+         "Error 110A: cannot update the Livestock data.  "},
+        {TUpdateStep::DamAndSireTagNos, [&] { return FillParentTagNos(folder); },
+         "Successfully completed updating the Dam and Sire Tag Numbers.  ",
+         "Error 120: cannot save the update Dam and Sire Tag Numbers setting.",
+         "Error 120A: cannot update the Dam and Sire Tag Numbers.  "},
+        {TUpdateStep::MostRecentWeights, [&] { return FillMostRecentWeights(folder, notes); },
+         "Successfully completed updating the most recent weights.  ",
+         "Error 130: cannot save the update most recent weights setting.",
+         "Error 130A: cannot update the most recent weights.  "},
+        {TUpdateStep::BreedingInfo, [&] { return MoveBreedingInfo(folder); },
+         "Successfully completed updating the breeding information.  ",
+         "Error 135: cannot save the update the breeding information setting.",
+         "Error 135A: cannot update the breeding information.  "},
+    };
+    for (const OnceOnlyStep& step : steps) {
+        if (ReadUpdateDone(run.infoFile, step.flag))
+            continue;
+        const bool ok = step.run();
+        for (const QString& note : notes)
+            run.log.add(note + QStringLiteral("  "));
+        notes.clear();
+        if (!ok) {
+            run.log.add(QString::fromLatin1(step.failed));
+            return false;
         }
-        if (OptimizeDatabaseTables(Upgrade::WithoutSeparator(folder), rebuiltLater, true) == OptimizeDone)
-            log.add(QStringLiteral("Successfully optimized the current database.  "));
-        else
-            ShowError(QStringLiteral("Error 104A: cannot optimize the tables.") + CRLF + ContactLine, kSource);
+        run.log.add(QString::fromLatin1(step.done), step.flag, QString::fromLatin1(step.flagError));
+    }
+    return true;
+}
 
-        Database& herd = Upgrade::FolderStore(folder);
-        // The structure update sorts every index afresh, and the pages its savepoints keep
-        // add up to tens of megabytes: the engine writes such scratch data to files of its
-        // own at a third less processor time than to the small memory chunks of the herd's
-        // usual setting, which comes back when the run ends (a transaction must be closed
-        // for either change).
-        const int tempStore = herd.scalar(QStringLiteral("PRAGMA temp_store")).toInt();
-        herd.execute(QStringLiteral("PRAGMA temp_store=FILE"));
-        const Platform::Tidy usualTempStore("UpgradeDatabase", [&] {
-            Platform::quietly("UpgradeDatabase", "the herd keeps its scratch data in files until it is reopened",
-                              [&] { herd.execute(QStringLiteral("PRAGMA temp_store=%1").arg(tempStore)); });
-        });
+// A failed step stops the run like the others: its message has been shown, and the herd
+// is left as it was before the upgrade.
+bool fillNewFields(UpgradeRun& run)
+{
+    if (!SetNewFieldDefaults(run.folder)) {
+        run.log.add(QStringLiteral("Error 190A: cannot update the defaults to the new fields.  "));
+        return false;
+    }
+    return true;
+}
+
+bool convertKeys(UpgradeRun& run)
+{
+    if (ReadUpdateDone(run.infoFile, TUpdateStep::ConvertIDs))
+        return true;
+    recConvertIDsParams params;
+    params.DatabaseDescription = run.description;
+    params.DatabaseFolder = run.databaseFolder;
+    params.CommonFolder = GetCommonFolder();
+    params.TableDefinitionsFolder = GetTblDefFolder();
+    if (!ConvertIDs(params)) {
+        run.log.add(QStringLiteral("Error: cannot convert the internal IDs.  "));
+        return false;
+    }
+    run.log.add(QStringLiteral("Successfully completed converting the internal IDs.  "), TUpdateStep::ConvertIDs,
+                QStringLiteral("Error 140: cannot save the update converting internal IDs setting."));
+    return true;
+}
+
+// The herd's new pick lists, then the shipped rows merged into the common tables.
+bool updateLists(UpgradeRun& run)
+{
+    if (!AddNewListTables(run.folder)) {
+        run.log.add(QStringLiteral("Error 105A: cannot update the new lists.  "));
+        return false;
+    }
+    run.log.add(QStringLiteral("Successfully completed updating the new lists.  "));
+
+    if (!MergeCommonTables()) {
+        run.log.add(QStringLiteral("Error 106A: cannot update the common tables.  "));
+        return false;
+    }
+    run.log.add(QStringLiteral("Successfully completed updating the common tables.  "));
+    return true;
+}
+
+bool updateLocalTables(UpgradeRun& run)
+{
+    if (const Platform::Outcome refilled = UpdateLocalTables(); !refilled) {
+        Platform::loggedQuietly("UpgradeDatabase", "the upgrade stops and its log says so", refilled);
+        run.log.add(QStringLiteral("Error 107A: cannot update the local tables.  "));
+        return false;
+    }
+    run.log.add(QStringLiteral("Successfully completed updating the local tables.  "));
+    return true;
+}
+
+// A counter that could not be repaired leaves the database to be upgraded again at its
+// next opening instead of being marked up to date.
+bool repairCounter(UpgradeRun& run)
+{
+    const bool repaired = UpdateMaxID(Upgrade::WithoutSeparator(run.folder), QString(), QStringLiteral("IDTable.db"),
+                                      QStringLiteral("ID"));
+    if (repaired)
+        run.log.add(QStringLiteral("Successfully completed updating the max ID.  "));
+    else
+        run.log.add(QStringLiteral("Error: cannot update the max ID.  "));
+    return repaired;
+}
+
+// After the commit: the flags of the steps done, the log, and the program's identity in
+// the info file when the counter was repaired.
+bool recordUpgrade(UpgradeRun& run, bool counterRepaired)
+{
+    run.log.writeFlags(run.infoFile);
+    run.log.append(run.logFile);
+    if (counterRepaired && DM_Livestock && DM_Livestock->tblIDTable && DM_Livestock->tblIDTable->isActive())
+        Platform::loggedQuietly("UpgradeDatabase", "every next key reads the counter from its table afresh",
+                                RefreshDataSet(DM_Livestock->tblIDTable));
+    if (!counterRepaired)
+        return true;
+    // The folder with its separator, as every other writer of "Database Path" gives it.
+    // The backup made before the upgrade stays in Temp: it is the way back to the
+    // database as it was.
+    return SaveDatabaseInfo(run.description, run.folder);
+}
+
+} // namespace
+
+bool UpgradeDatabase(const QString& description, const QString& databaseFolder, bool refreshLocalTables)
+{
+    UpgradeRun run(description, databaseFolder);
+    if (!DatabaseNeedsUpdate(run.infoFile)) {
+        recordMovedProgram(run.infoFile);
+        return true;
+    }
+    if (!backUpBeforeUpgrade(run))
+        return false;
+
+    Upgrade::ProgressCloser closer;
+    try {
+        optimizeTables(run);
+        Database& herd = Upgrade::FolderStore(run.folder);
+        const auto usualTempStore = scratchDataInFiles(herd);
         Transaction transaction(herd);
-
-        // Key fields that the structure update turns into text get their converted keys in
-        // the same copy of the table; ConvertIDs below finds them done.
-        const QString keyPrefix = ReadUpdateDone(infoFile, TUpdateStep::ConvertIDs)
-                                      ? QString()
-                                      : KeyPrefixForUpgrade(GetCommonFolder(), description, folder, GetTblDefFolder());
-        if (!UpdateDatabaseStructures(GetTblDefFolder(), folder, logFile, keyPrefix)) {
-            ShowError(QStringLiteral("Error 105: updating tables.") + CRLF + ContactLine, kSource);
-            return stop();
-        }
-
-        QStringList notes; // what a step could not do for single rows
-        const OnceOnlyStep steps[] = {
-            {TUpdateStep::VRKDefaults, [&] { return SetLivestockDefaults(folder); },
-             "Successfully completed updating the Livestock data.  ",
-             "Error 110: cannot save the update Livestock defaults setting.",
-             "Error 110A: cannot update the Livestock data.  "},
-            {TUpdateStep::DamAndSireTagNos, [&] { return FillParentTagNos(folder); },
-             "Successfully completed updating the Dam and Sire Tag Numbers.  ",
-             "Error 120: cannot save the update Dam and Sire Tag Numbers setting.",
-             "Error 120A: cannot update the Dam and Sire Tag Numbers.  "},
-            {TUpdateStep::MostRecentWeights, [&] { return FillMostRecentWeights(folder, notes); },
-             "Successfully completed updating the most recent weights.  ",
-             "Error 130: cannot save the update most recent weights setting.",
-             "Error 130A: cannot update the most recent weights.  "},
-            {TUpdateStep::BreedingInfo, [&] { return MoveBreedingInfo(folder); },
-             "Successfully completed updating the breeding information.  ",
-             "Error 135: cannot save the update the breeding information setting.",
-             "Error 135A: cannot update the breeding information.  "},
-        };
-        for (const OnceOnlyStep& step : steps) {
-            if (ReadUpdateDone(infoFile, step.flag))
-                continue;
-            const bool ok = step.run();
-            for (const QString& note : notes)
-                log.add(note + QStringLiteral("  "));
-            notes.clear();
-            if (!ok) {
-                log.add(QString::fromLatin1(step.failed));
-                return stop();
-            }
-            log.add(QString::fromLatin1(step.done), step.flag, QString::fromLatin1(step.flagError));
-        }
-
-        // A failed step stops the run like the others: its message has been shown, and the
-        // herd is left as it was before the upgrade.
-        if (!SetNewFieldDefaults(folder)) {
-            log.add(QStringLiteral("Error 190A: cannot update the defaults to the new fields.  "));
-            return stop();
-        }
-
-        if (!ReadUpdateDone(infoFile, TUpdateStep::ConvertIDs)) {
-            recConvertIDsParams params;
-            params.DatabaseDescription = description;
-            params.DatabaseFolder = databaseFolder;
-            params.CommonFolder = GetCommonFolder();
-            params.TableDefinitionsFolder = GetTblDefFolder();
-            if (!ConvertIDs(params)) {
-                log.add(QStringLiteral("Error: cannot convert the internal IDs.  "));
-                return stop();
-            }
-            log.add(QStringLiteral("Successfully completed converting the internal IDs.  "), TUpdateStep::ConvertIDs,
-                    QStringLiteral("Error 140: cannot save the update converting internal IDs setting."));
-        }
-
-        if (!AddNewListTables(folder)) {
-            log.add(QStringLiteral("Error 105A: cannot update the new lists.  "));
-            return stop();
-        }
-        log.add(QStringLiteral("Successfully completed updating the new lists.  "));
-
-        if (!MergeCommonTables()) {
-            log.add(QStringLiteral("Error 106A: cannot update the common tables.  "));
-            return stop();
-        }
-        log.add(QStringLiteral("Successfully completed updating the common tables.  "));
-
-        if (refreshLocalTables) {
-            if (!UpdateLocalTables()) {
-                log.add(QStringLiteral("Error 107A: cannot update the local tables.  "));
-                return stop();
-            }
-            log.add(QStringLiteral("Successfully completed updating the local tables.  "));
-        }
-
-        // A counter that could not be repaired leaves the database to be upgraded again at
-        // its next opening instead of being marked up to date.
-        const bool counter = UpdateMaxID(Upgrade::WithoutSeparator(folder), QString(), QStringLiteral("IDTable.db"),
-                                         QStringLiteral("ID"));
-        if (counter)
-            log.add(QStringLiteral("Successfully completed updating the max ID.  "));
-        else
-            log.add(QStringLiteral("Error: cannot update the max ID.  "));
-
+        if (!updateStructures(run) || !runOnceOnlySteps(run) || !fillNewFields(run) || !convertKeys(run)
+            || !updateLists(run) || (refreshLocalTables && !updateLocalTables(run)))
+            return stop(run);
+        const bool counterRepaired = repairCounter(run);
         transaction.commit();
-        log.writeFlags(infoFile);
-        log.append(logFile);
-        if (counter && DM_Livestock && DM_Livestock->tblIDTable && DM_Livestock->tblIDTable->isActive())
-            Platform::loggedQuietly("UpgradeDatabase", "every next key reads the counter from its table afresh",
-                                    RefreshDataSet(DM_Livestock->tblIDTable));
-        if (!counter)
-            return true;
-        // The folder with its separator, as every other writer of "Database Path" gives it.
-        // The backup made before the upgrade stays in Temp: it is the way back to the
-        // database as it was.
-        return SaveDatabaseInfo(description, folder);
+        return recordUpgrade(run, counterRepaired);
     } catch (...) {
         Platform::loggedQuietly("UpgradeDatabase", "the upgrade stops and its log says so");
-        return stop();
+        return stop(run);
     }
 }

@@ -8,7 +8,9 @@
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Clock.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/Failure.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/core/Progress.h"
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Session.h"
@@ -212,9 +214,11 @@ void fillBreedingMethods(Database& db, const QString& folder)
         QTemporaryDir scratch(GetTempFolder() + QStringLiteral("BreedingMethods-XXXXXX"));
         const QString archive =
             GetUpdateCommonTablesFolder() + Platform::pathSeparator() + QStringLiteral("BreedingMethodsList.zip");
-        if (!scratch.isValid() || !UnzipAll(scratch.path(), archive)) {
+        const Platform::Outcome unzipped =
+            scratch.isValid() ? UnzipAll(scratch.path(), archive) : Platform::Outcome::refused();
+        if (!unzipped) {
             ShowError(QStringLiteral("Error 192c: cannot add the default values to the breeding methods list."),
-                      kSource);
+                      kSource, unzipped);
             return;
         }
         try {
@@ -387,10 +391,12 @@ bool AddNewListTables(const QString& folder)
                   kSource);
         return false;
     }
-    if (!UnzipAll(tempLists, GetCommonFolder() + Platform::pathSeparator() + QStringLiteral("EmptyTables.zip"))) {
+    if (const Platform::Outcome unzipped =
+            UnzipAll(tempLists, GetCommonFolder() + Platform::pathSeparator() + QStringLiteral("EmptyTables.zip"));
+        !unzipped) {
         ShowError(QStringLiteral("Error 210: cannot extract the file to the temporary lists folder: ") + tempLists
                       + CRLF + ContactLine,
-                  kSource);
+                  kSource, unzipped);
         return false;
     }
     QStringList tables;

@@ -12,6 +12,14 @@ namespace Platform {
 using TableStore::DataSet;
 using TableStore::FieldType;
 
+namespace {
+// The grid row of a dataset row while the unposted record shows at `inserting` (-1: none).
+int gridRowOf(int stored, int inserting)
+{
+    return inserting >= 0 && stored >= inserting ? stored + 1 : stored;
+}
+} // namespace
+
 DataSetRowSource::DataSetRowSource(DataSet* dataSet, QObject* parent) : GridRowSource(parent)
 {
     setDataSet(dataSet);
@@ -64,8 +72,7 @@ int DataSetRowSource::storedRow(int row) const
 
 int DataSetRowSource::gridRow(int stored) const
 {
-    const int ins = insertRow();
-    return ins >= 0 && stored >= ins ? stored + 1 : stored;
+    return gridRowOf(stored, insertRow());
 }
 
 int DataSetRowSource::rowCount() const
@@ -415,8 +422,22 @@ namespace {
 // A value into a snapshot's row; a row written again takes the later value.
 void putInSnapshot(FieldSnapshot& out, bool textual, size_t r, const QVariant& v)
 {
-    // A text is taken as it is: QVariant::toString goes through the type system's conversion.
-    const QString* text = v.typeId() == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+    // A text is taken as it is, and a date's day straight from it: QVariant::toString and
+    // numberOf go through the type system's conversion, for every row of a herd.
+    const int type = v.typeId();
+    const QString* text = type == QMetaType::QString ? static_cast<const QString*>(v.constData()) : nullptr;
+    if (textual && text && !text->isEmpty()) {
+        out.nulls[r] = 0;
+        out.texts[r] = *text;
+        return;
+    }
+    if (!textual && type == QMetaType::QDate && out.kind == FieldKind::Date) {
+        if (const QDate& date = *static_cast<const QDate*>(v.constData()); date.isValid()) {
+            out.nulls[r] = 0;
+            out.numbers[r] = double(date.toJulianDay());
+            return;
+        }
+    }
     if (!v.isValid() || v.isNull() || (text && text->isEmpty())) {
         out.nulls[r] = 1;
         if (textual)
@@ -475,8 +496,10 @@ void DataSetRowSource::fetchColumns(const std::vector<int>& fields, std::vector<
                 noteBinaryRead(together[k]);
             putInSnapshot(out[targets[k]], textual[k], r, v);
         };
+        // The unposted record's row asked for once, not for every value.
+        const int inserting = insertRow();
         m_dataSet->readColumns(together, [&](int stored, size_t k, const QVariant& v) {
-            const int r = gridRow(stored);
+            const int r = gridRowOf(stored, inserting);
             if (r >= 0 && size_t(r) < n)
                 put(k, size_t(r), v);
         });

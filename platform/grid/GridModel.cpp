@@ -31,6 +31,13 @@ QString likeToRegex(const QString& pattern)
     return QRegularExpression::anchoredPattern(rx);
 }
 
+// Texts copied from one another (a column's repeated values) share their characters: equal
+// without comparing them.
+bool sharesText(const QString& a, const QString& b)
+{
+    return a.constData() == b.constData() && a.size() == b.size();
+}
+
 // The element at `from` goes to `to`, the ones between shifting by one towards `from`. Types
 // Qt may move by their bytes (texts, numbers) shift in one memmove: a posted record moving
 // across a whole herd moves every cached column by that many rows.
@@ -981,7 +988,7 @@ const std::vector<QString>& GridModel::foldedTexts(int field) const
     // text folded before instead of folding it again.
     const QString* previous = nullptr;
     for (const QString& t : s->texts) {
-        if (previous && t == *previous)
+        if (previous && (sharesText(t, *previous) || t == *previous))
             folded.push_back(folded.back());
         else
             folded.push_back(m_caseInsensitive ? t.toCaseFolded() : t);
@@ -1314,7 +1321,8 @@ void GridModel::sortAllRows(int n, std::unordered_map<int, FieldSnapshot>& keptK
         if (na || nb) {
             c = na == nb ? 0 : (na ? -1 : 1);
         } else if (k.folded) {
-            c = (*k.folded)[size_t(a)].compare((*k.folded)[size_t(b)]);
+            const QString &x = (*k.folded)[size_t(a)], &y = (*k.folded)[size_t(b)];
+            c = sharesText(x, y) ? 0 : x.compare(y);
         } else {
             const double x = k.snapshot->numbers[size_t(a)], y = k.snapshot->numbers[size_t(b)];
             c = x < y ? -1 : (x > y ? 1 : 0);
@@ -1353,9 +1361,66 @@ void GridModel::sortAllRows(int n, std::unordered_map<int, FieldSnapshot>& keptK
     };
     std::vector<ByNumber> byNumber;
     std::vector<int> placed;
+    // A range holding few numbers (the dates stays began on): each row's number found among
+    // those met before in a small hash, the numbers put in their order, and each row into its
+    // number's bucket in one pass, the order among equals kept. False when the range holds more
+    // numbers than that.
+    constexpr size_t FewNumbers = 64;
+    struct NumberSlot {
+        ByNumber key;
+        int id = -1; // in the order the numbers were met
+    };
+    std::vector<NumberSlot> numberSlots;
+    std::vector<ByNumber> numbers;     // by id
+    std::vector<unsigned char> idOf;   // by row of the range
+    std::vector<size_t> countOf, rank; // by id
+    const auto sortFewNumbers = [&](std::vector<int>::iterator from) {
+        constexpr size_t SlotCount = FewNumbers * 2;
+        numberSlots.assign(SlotCount, NumberSlot());
+        numbers.clear();
+        countOf.clear();
+        idOf.resize(byNumber.size());
+        for (size_t i = 0; i < byNumber.size(); ++i) {
+            const ByNumber& item = byNumber[i];
+            // Equal numbers share a slot (0 and -0 too, as they compare equal).
+            const double number = item.number == 0 ? 0.0 : item.number;
+            quint64 bits = 0;
+            std::memcpy(&bits, &number, sizeof bits);
+            bits = (bits ^ (bits >> 29) ^ quint64(item.last)) * 0x9e3779b97f4a7c15ull;
+            size_t at = size_t(bits >> 57) % SlotCount;
+            while (numberSlots[at].id >= 0
+                   && (numberSlots[at].key.last != item.last || numberSlots[at].key.number != item.number))
+                at = (at + 1) % SlotCount;
+            if (numberSlots[at].id < 0) {
+                if (numbers.size() == FewNumbers)
+                    return false;
+                numberSlots[at] = {ByNumber{item.last, item.number, 0}, int(numbers.size())};
+                numbers.push_back(numberSlots[at].key);
+                countOf.push_back(0);
+            }
+            idOf[i] = static_cast<unsigned char>(numberSlots[at].id);
+            ++countOf[size_t(numberSlots[at].id)];
+        }
+        // Each number's first place in the range, in the numbers' order.
+        std::vector<int> byOrder(numbers.size());
+        std::iota(byOrder.begin(), byOrder.end(), 0);
+        std::sort(byOrder.begin(), byOrder.end(),
+                  [&](int a, int b) { return numbers[size_t(a)] < numbers[size_t(b)]; });
+        rank.assign(numbers.size(), 0);
+        size_t start = 0;
+        for (const int id : byOrder) {
+            rank[size_t(id)] = start;
+            start += countOf[size_t(id)];
+        }
+        placed.assign(from, from + qsizetype(byNumber.size()));
+        for (size_t i = 0; i < placed.size(); ++i)
+            from[qsizetype(rank[idOf[i]]++)] = placed[i];
+        return true;
+    };
     const auto sortByNumber = [&](std::vector<int>::iterator from, std::vector<int>::iterator to, const Key& k) {
         const size_t count = size_t(to - from);
         byNumber.resize(count);
+        bool sorted = true;
         for (size_t i = 0; i < count; ++i) {
             const int row = from[qsizetype(i)];
             const bool null = k.snapshot->isNull(row);
@@ -1363,7 +1428,10 @@ void GridModel::sortAllRows(int n, std::unordered_map<int, FieldSnapshot>& keptK
             if (std::isnan(number))
                 return false;
             byNumber[i] = {null == k.descending, k.descending ? -number : number, int(i)};
+            sorted = sorted && (i == 0 || !(byNumber[i] < byNumber[i - 1]));
         }
+        if (sorted || sortFewNumbers(from))
+            return true;
         std::sort(byNumber.begin(), byNumber.end());
         placed.assign(from, to);
         for (size_t i = 0; i < count; ++i)

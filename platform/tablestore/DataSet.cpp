@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <sqlite3.h>
 #include <string_view>
 #include <unordered_map>
@@ -542,6 +543,14 @@ void DataSet::rebuildRows()
         rows_.clear();
         rowCache_.clear();
         orderRowsHere(where, params);
+        loaded_ = false;
+        return;
+    }
+    if (const qint64 n = rowIdsCountedFromOne(); n >= 0 && where.isEmpty() && order_.isEmpty()) {
+        rows_.clear();
+        rowCache_.clear();
+        rows_.resize(size_t(n));
+        std::iota(rows_.begin(), rows_.end(), qint64(1));
         loaded_ = false;
         return;
     }

@@ -247,6 +247,9 @@ protected:
     virtual void assignMasterValues() {}
     virtual QStringList keyFieldsForPosting() const { return {}; }
     virtual void rebuildRows();
+    // The number of rows when the source's rows are the row ids 1 to that number in their
+    // order (rows joined in memory), so that they need no statement to list them; -1 else.
+    virtual qint64 rowIdsCountedFromOne() const { return -1; }
     // A master dataset moved, posted or re-read (details re-read their rows).
     virtual void masterChanged() {}
     // Every row's value of a data column the dataset keeps in memory, handed over by row id

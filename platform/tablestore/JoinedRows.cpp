@@ -1,4 +1,5 @@
 #include "platform/tablestore/JoinedRows.h"
+#include "platform/tablestore/JoinedRowsSteps.h"
 
 #include "platform/tablestore/Connection.h"
 #include "platform/tablestore/Statement.h"
@@ -103,81 +104,6 @@ int bindValue(sqlite3_stmt* st, int at, const SortValue& v)
     return sqlite3_bind_null(st, at);
 }
 
-// A later table's rows by their key text: an open-addressed table of each key's first row
-// (the rows of one key chained in the table's order through `next`). Far fewer cache misses
-// than a node-based hash for the look-up of every row of the first table.
-class KeyTable {
-public:
-    // Null keys are left out; false when a key is not a text.
-    bool build(const std::vector<SortValue>& keys, std::vector<int>& next)
-    {
-        m_keys = &keys;
-        size_t size = 16;
-        while (size < keys.size() * 2)
-            size *= 2;
-        m_slots.assign(size, Slot());
-        m_mask = size - 1;
-        next.assign(keys.size(), -1);
-        for (int r = int(keys.size()) - 1; r >= 0; --r) {
-            const SortValue& v = keys[size_t(r)];
-            if (v.cls == SortValue::Null)
-                continue;
-            if (v.cls != SortValue::Text)
-                return false;
-            const std::string_view key(v.bytes, size_t(v.size));
-            const quint64 h = hashOf(key);
-            for (size_t at = size_t(h) & m_mask;; at = (at + 1) & m_mask) {
-                Slot& s = m_slots[at];
-                if (s.row < 0) {
-                    s = {h, r};
-                    break;
-                }
-                if (s.hash == h && textOf(s.row) == key) {
-                    next[size_t(r)] = s.row;
-                    s.row = r;
-                    break;
-                }
-            }
-        }
-        return true;
-    }
-    // The key's first row; -1 when no row holds it.
-    int find(std::string_view key) const
-    {
-        const quint64 h = hashOf(key);
-        for (size_t at = size_t(h) & m_mask;; at = (at + 1) & m_mask) {
-            const Slot& s = m_slots[at];
-            if (s.row < 0)
-                return -1;
-            if (s.hash == h && textOf(s.row) == key)
-                return s.row;
-        }
-    }
-
-private:
-    struct Slot {
-        quint64 hash = 0;
-        int row = -1;
-    };
-    static quint64 hashOf(std::string_view key)
-    {
-        quint64 h = 14695981039346656037ull;
-        for (const char c : key) {
-            h ^= quint8(c);
-            h *= 1099511628211ull;
-        }
-        return h ^ (h >> 29);
-    }
-    std::string_view textOf(int row) const
-    {
-        const SortValue& v = (*m_keys)[size_t(row)];
-        return {v.bytes, size_t(v.size)};
-    }
-    const std::vector<SortValue>* m_keys = nullptr;
-    std::vector<Slot> m_slots;
-    size_t m_mask = 0;
-};
-
 // The positions of values in their order. Texts and blobs are sorted by their first eight
 // bytes in one number first, and only those with equal leading bytes are compared whole: a
 // sort comparing whole texts reads a big table's texts all over memory at every step.
@@ -235,6 +161,106 @@ void sortByPackedKeys(std::vector<std::pair<quint64, int>>& items, int bits)
 }
 
 } // namespace
+
+// A later table's rows by their key text: an open-addressed table of each key's first row
+// (the rows of one key chained in the table's order through `next`). Far fewer cache misses
+// than a node-based hash for the look-up of every row of the first table.
+class JoinKeyTable {
+public:
+    // Null keys are left out; false when a key is not a text.
+    bool build(const std::vector<SortValue>& keys, std::vector<int>& next)
+    {
+        m_keys = &keys;
+        size_t size = 16;
+        while (size < keys.size() * 2)
+            size *= 2;
+        m_slots.assign(size, Slot());
+        m_mask = size - 1;
+        next.assign(keys.size(), -1);
+        for (int r = int(keys.size()) - 1; r >= 0; --r) {
+            const SortValue& v = keys[size_t(r)];
+            if (v.cls == SortValue::Null)
+                continue;
+            if (v.cls != SortValue::Text)
+                return false;
+            const std::string_view key(v.bytes, size_t(v.size));
+            const quint64 h = hashOf(key);
+            for (size_t at = size_t(h) & m_mask;; at = (at + 1) & m_mask) {
+                Slot& s = m_slots[at];
+                if (s.row < 0) {
+                    s = {h, r};
+                    break;
+                }
+                if (s.hash == h && textOf(s.row) == key) {
+                    next[size_t(r)] = s.row;
+                    s.row = r;
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+    // The key's first row; -1 when no row holds it. The key found before is tried first: the
+    // rows looking keys up come grouped by them (an animal's stays one after the other).
+    int find(std::string_view key)
+    {
+        if (m_lastFound >= 0 && textOf(m_lastFound) == key)
+            return m_lastFound;
+        const quint64 h = hashOf(key);
+        for (size_t at = size_t(h) & m_mask;; at = (at + 1) & m_mask) {
+            const Slot& s = m_slots[at];
+            if (s.row < 0)
+                return -1;
+            if (s.hash == h && textOf(s.row) == key)
+                return m_lastFound = s.row;
+        }
+    }
+
+private:
+    struct Slot {
+        quint64 hash = 0;
+        int row = -1;
+    };
+    // Eight bytes at a time (a key's last eight read whole, over the ones before them), then
+    // every bit spread over the whole hash: the slot is chosen by its low bits, and keys that
+    // differ in their last digits only (a herd's ids) must not crowd into neighbouring slots.
+    static quint64 hashOf(std::string_view key)
+    {
+        const size_t size = key.size();
+        quint64 h = 0x9e3779b97f4a7c15ull ^ size;
+        const auto mix = [&h](quint64 word) {
+            h = (h ^ word) * 0xff51afd7ed558ccdull;
+            h ^= h >> 32;
+        };
+        const auto wordAt = [&key](size_t at) {
+            quint64 word;
+            std::memcpy(&word, key.data() + at, sizeof word);
+            return word;
+        };
+        if (size >= 8) {
+            for (size_t at = 0; at + 8 < size; at += 8)
+                mix(wordAt(at));
+            mix(wordAt(size - 8));
+        } else {
+            quint64 word = 0;
+            for (const char c : key)
+                word = (word << 8) | quint8(c);
+            mix(word);
+        }
+        h ^= h >> 33;
+        h *= 0xc4ceb9fe1a85ec53ull;
+        return h ^ (h >> 33);
+    }
+    std::string_view textOf(int row) const
+    {
+        const SortValue& v = (*m_keys)[size_t(row)];
+        return {v.bytes, size_t(v.size)};
+    }
+    const std::vector<SortValue>* m_keys = nullptr;
+    std::vector<Slot> m_slots;
+    size_t m_mask = 0;
+    int m_lastFound = -1;
+};
 
 // The virtual table over joined rows and its cursor (SQLite's module callbacks).
 struct JoinedRowsTable : sqlite3_vtab {
@@ -645,194 +671,198 @@ int JoinedRows::readIndex(int table, const QString& column) const
 std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& conn, const QList<JoinedTable>& tables,
                                              const std::vector<JoinedColumn>& columns, const std::vector<int>& order)
 {
-    const QString op = QStringLiteral("join the query's tables");
-    auto joined = std::make_shared<JoinedRows>();
-    JoinedRows& j = *joined;
-    const size_t count = size_t(tables.size());
+    JoinedRowsReader reader(conn, tables, columns, order);
+    if (!reader.linkTables() || !reader.readLaterTables() || !reader.joinFirstTable())
+        return nullptr;
+    reader.arrangeRows(reader.orderOfRows());
+    reader.prepareReadOnDemand();
+    reader.composeFetchSql();
+    reader.rows()->watch(conn);
+    return reader.rows();
+}
+
+size_t JoinedRows::tableRowCount(int column) const
+{
+    return m_tables[size_t(m_columns[size_t(column)].table)].rowIds.size();
+}
+
+qint64 JoinedRows::rowCount() const
+{
+    return qint64(m_rows.size() / std::max<size_t>(m_tables.size(), 1));
+}
+
+JoinedRowsReader::JoinedRowsReader(std::shared_ptr<Connection> conn, const QList<JoinedTable>& tables,
+                                   const std::vector<JoinedColumn>& columns, const std::vector<int>& order)
+    : m_conn(std::move(conn)), m_tableList(tables), m_order(order), m_joined(std::make_shared<JoinedRows>()),
+      m_count(size_t(tables.size())), m_links(m_count), m_firstOfKey(m_count), m_nextOfKey(m_count)
+{
+    JoinedRows& j = *m_joined;
     j.m_columns = columns;
-    j.m_tables.resize(count);
-    for (size_t t = 0; t < count; ++t) {
+    j.m_tables.resize(m_count);
+    for (size_t t = 0; t < m_count; ++t) {
         j.m_tables[t].name = tables[int(t)].table;
         j.m_tables[t].database = QStringLiteral("main");
     }
     for (const JoinedColumn& c : columns)
         j.m_tables[size_t(c.table)].database = c.database;
-    const auto readColumn = [&j](int table, const QString& column) {
-        int at = j.readIndex(table, column);
-        if (at < 0) {
-            j.m_tables[size_t(table)].names.push_back(column);
-            at = int(j.m_tables[size_t(table)].names.size()) - 1;
-        }
-        return at;
-    };
-    // The keys compared, and the column of an earlier table each is compared with.
-    struct Link {
-        int key = -1, table = -1, column = -1;
-    };
-    std::vector<Link> links(count);
-    sqlite3* db = conn->handle();
-    const auto binaryColumn = [&](size_t table, const QString& column) {
-        const char* collation = nullptr;
-        const int rc = sqlite3_table_column_metadata(
-            db, j.m_tables[table].database.toUtf8().constData(), j.m_tables[table].name.toUtf8().constData(),
-            column.toUtf8().constData(), nullptr, &collation, nullptr, nullptr, nullptr);
-        return rc == SQLITE_OK && collation && qstricmp(collation, "BINARY") == 0;
-    };
-    for (size_t t = 1; t < count; ++t) {
-        const JoinedTable& jt = tables[int(t)];
+}
+
+JoinedRowsReader::~JoinedRowsReader() = default;
+
+int JoinedRowsReader::readColumn(int table, const QString& column)
+{
+    JoinedRows& j = *m_joined;
+    int at = j.readIndex(table, column);
+    if (at < 0) {
+        j.m_tables[size_t(table)].names.push_back(column);
+        at = int(j.m_tables[size_t(table)].names.size()) - 1;
+    }
+    return at;
+}
+
+bool JoinedRowsReader::binaryColumn(size_t table, const QString& column) const
+{
+    const JoinedRows& j = *m_joined;
+    const char* collation = nullptr;
+    const int rc = sqlite3_table_column_metadata(
+        m_conn->handle(), j.m_tables[table].database.toUtf8().constData(), j.m_tables[table].name.toUtf8().constData(),
+        column.toUtf8().constData(), nullptr, &collation, nullptr, nullptr, nullptr);
+    return rc == SQLITE_OK && collation && qstricmp(collation, "BINARY") == 0;
+}
+
+Statement JoinedRowsReader::selectAll(const JoinedRows::TableRows& t) const
+{
+    QStringList cols{QStringLiteral("rowid")};
+    for (const QString& n : t.names)
+        cols << quoteIdentifier(n);
+    return Statement(m_conn,
+                     QStringLiteral("SELECT %1 FROM %2.%3")
+                         .arg(cols.join(QStringLiteral(", ")), quoteIdentifier(t.database), quoteIdentifier(t.name)),
+                     t.name);
+}
+
+SortValue JoinedRowsReader::valueOf(const Statement& st, int col, bool keep) const
+{
+    return keptValueOf(st.engineValue(col), keep ? &m_joined->m_bytes : nullptr);
+}
+
+bool JoinedRowsReader::linkTables()
+{
+    JoinedRows& j = *m_joined;
+    for (size_t t = 1; t < m_count; ++t) {
+        const JoinedTable& jt = m_tableList[int(t)];
         const int dot = jt.matches.indexOf(QLatin1Char('.'));
         int other = -1;
         for (size_t u = 0; u < t && dot > 0; ++u)
             if (j.m_tables[u].name.compare(jt.matches.left(dot), Qt::CaseInsensitive) == 0)
                 other = int(u);
         if (other < 0)
-            throw StoreError(StoreError::Kind::Usage, jt.table, op,
+            throw StoreError(StoreError::Kind::Usage, jt.table, QStringLiteral("join the query's tables"),
                              QStringLiteral("\"%1\" names no table before it").arg(jt.matches));
         const QString otherColumn = jt.matches.mid(dot + 1);
         // Keys compared in another way than byte by byte are left to the engine.
         if (!binaryColumn(t, jt.key) || !binaryColumn(size_t(other), otherColumn))
-            return nullptr;
-        links[t] = {readColumn(int(t), jt.key), other, readColumn(other, otherColumn)};
-    }
-    j.m_keptAt.assign(columns.size(), -1);
-    for (size_t c = 0; c < columns.size(); ++c)
-        if (columns[c].kept)
-            j.m_keptAt[c] = readColumn(columns[c].table, columns[c].column);
-    // The key that tells each table's rows apart: a later table's is the one compared.
-    if (count > 0 && !tables[0].key.isEmpty())
-        j.m_tables[0].identity = readColumn(0, tables[0].key);
-    for (size_t t = 1; t < count; ++t)
-        j.m_tables[t].identity = links[t].key;
-
-    // A value of the row a statement stands on; texts and blobs kept in the arena when asked.
-    const auto valueOf = [&j](const Statement& st, int col, bool keep) {
-        SortValue v;
-        const Statement::ColumnType type = st.columnType(col);
-        switch (type) {
-        case Statement::ColumnType::Null:
-            v.integer = 0;
-            break;
-        case Statement::ColumnType::Integer:
-            v.cls = SortValue::Integer;
-            v.integer = st.integer(col);
-            break;
-        case Statement::ColumnType::Real:
-            v.cls = SortValue::Real;
-            v.real = st.real(col);
-            break;
-        case Statement::ColumnType::Text:
-        case Statement::ColumnType::Blob: {
-            v.cls = type == Statement::ColumnType::Text ? SortValue::Text : SortValue::Blob;
-            const std::string_view bytes = type == Statement::ColumnType::Text ? st.textBytes(col) : st.bytes(col);
-            v.bytes = keep ? j.m_bytes.keep(bytes.data(), int(bytes.size())) : bytes.data();
-            v.size = int(bytes.size());
-            break;
-        }
-        }
-        return v;
-    };
-    const auto selectAll = [&conn](const TableRows& t) {
-        QStringList cols{QStringLiteral("rowid")};
-        for (const QString& n : t.names)
-            cols << quoteIdentifier(n);
-        return Statement(
-            conn,
-            QStringLiteral("SELECT %1 FROM %2.%3")
-                .arg(cols.join(QStringLiteral(", ")), quoteIdentifier(t.database), quoteIdentifier(t.name)),
-            t.name);
-    };
-
-    // A later table's columns each from the narrowest whole index holding it, when every one
-    // has such an index: a wide table (the animals) is read from a few small indexes instead of
-    // from every page of its rows. Its rows in their row ids' order, as a pass over the table
-    // gives them; false (nothing read) when a column has no such index or the indexes did not
-    // hold the same rows.
-    const auto readFromIndexes = [&](TableRows& t) {
-        std::vector<QString> indexOf(t.names.size());
-        std::vector<int> widthOf(t.names.size(), 0);
-        Statement list(
-            conn, QStringLiteral("PRAGMA %1.index_list(%2)").arg(quoteIdentifier(t.database), quoteIdentifier(t.name)),
-            t.name);
-        QStringList whole;
-        while (list.step())
-            if (list.integer(4) == 0)
-                whole << list.text(1);
-        for (const QString& index : whole) {
-            Statement info(
-                conn,
-                QStringLiteral("PRAGMA %1.index_info(%2)").arg(quoteIdentifier(t.database), quoteIdentifier(index)),
-                t.name);
-            QStringList columns;
-            while (info.step())
-                columns << info.text(2);
-            for (size_t k = 0; k < t.names.size(); ++k)
-                if (columns.contains(t.names[k], Qt::CaseInsensitive)
-                    && (indexOf[k].isEmpty() || columns.size() < widthOf[k])) {
-                    indexOf[k] = index;
-                    widthOf[k] = int(columns.size());
-                }
-        }
-        if (t.names.empty()
-            || std::any_of(indexOf.begin(), indexOf.end(), [](const QString& i) { return i.isEmpty(); }))
             return false;
-        t.rowIds.clear();
-        t.values.assign(t.names.size(), {});
-        std::vector<char> read(t.names.size(), 0);
-        for (size_t k = 0; k < t.names.size(); ++k) {
-            if (read[k])
-                continue;
-            // The columns of one index in one pass over it.
-            std::vector<size_t> together;
-            QStringList cols{QStringLiteral("rowid")};
-            for (size_t other = k; other < t.names.size(); ++other)
-                if (indexOf[other] == indexOf[k]) {
-                    together.push_back(other);
-                    read[other] = 1;
-                    cols << quoteIdentifier(t.names[other]);
-                }
-            Statement st(conn,
-                         QStringLiteral("SELECT %1 FROM %2.%3 INDEXED BY %4")
-                             .arg(cols.join(QStringLiteral(", ")), quoteIdentifier(t.database), quoteIdentifier(t.name),
-                                  quoteIdentifier(indexOf[k])),
-                         t.name);
-            std::vector<qint64> ids;
-            ids.reserve(t.rowIds.size());
-            for (const size_t c : together)
-                t.values[c].reserve(t.rowIds.size());
-            while (st.step()) {
-                ids.push_back(st.integer(0));
-                for (size_t c = 0; c < together.size(); ++c)
-                    t.values[together[c]].push_back(valueOf(st, int(c) + 1, true));
-            }
-            if (!std::is_sorted(ids.begin(), ids.end())) {
-                std::vector<size_t> byId(ids.size());
-                std::iota(byId.begin(), byId.end(), size_t(0));
-                std::sort(byId.begin(), byId.end(), [&ids](size_t a, size_t b) { return ids[a] < ids[b]; });
-                std::vector<qint64> sortedIds(ids.size());
-                for (size_t r = 0; r < byId.size(); ++r)
-                    sortedIds[r] = ids[byId[r]];
-                ids = std::move(sortedIds);
-                for (const size_t c : together) {
-                    std::vector<SortValue> sorted(byId.size());
-                    for (size_t r = 0; r < byId.size(); ++r)
-                        sorted[r] = t.values[c][byId[r]];
-                    t.values[c] = std::move(sorted);
-                }
-            }
-            if (k == 0)
-                t.rowIds = std::move(ids);
-            else if (ids != t.rowIds)
-                return false;
-        }
-        return true;
-    };
+        m_links[t] = {readColumn(int(t), jt.key), other, readColumn(other, otherColumn)};
+    }
+    j.m_keptAt.assign(j.m_columns.size(), -1);
+    for (size_t c = 0; c < j.m_columns.size(); ++c)
+        if (j.m_columns[c].kept)
+            j.m_keptAt[c] = readColumn(j.m_columns[c].table, j.m_columns[c].column);
+    // The key that tells each table's rows apart: a later table's is the one compared.
+    if (m_count > 0 && !m_tableList[0].key.isEmpty())
+        j.m_tables[0].identity = readColumn(0, m_tableList[0].key);
+    for (size_t t = 1; t < m_count; ++t)
+        j.m_tables[t].identity = m_links[t].key;
+    return true;
+}
 
-    // The later tables whole, each in its own order, and their rows by their key text, the
-    // rows of one key chained in the table's order.
-    std::vector<KeyTable> firstOfKey(count);
-    std::vector<std::vector<int>> nextOfKey(count);
-    for (size_t t = 1; t < count; ++t) {
-        TableRows& rowsOf = j.m_tables[t];
+// A wide table (the animals) is read from a few small indexes instead of from every page of its
+// rows. Its rows in their row ids' order, as a pass over the table gives them.
+bool JoinedRowsReader::readFromIndexes(JoinedRows::TableRows& t) const
+{
+    std::vector<QString> indexOf(t.names.size());
+    std::vector<int> widthOf(t.names.size(), 0);
+    Statement list(m_conn,
+                   QStringLiteral("PRAGMA %1.index_list(%2)").arg(quoteIdentifier(t.database), quoteIdentifier(t.name)),
+                   t.name);
+    QStringList whole;
+    while (list.step())
+        if (list.integer(4) == 0)
+            whole << list.text(1);
+    for (const QString& index : whole) {
+        Statement info(
+            m_conn, QStringLiteral("PRAGMA %1.index_info(%2)").arg(quoteIdentifier(t.database), quoteIdentifier(index)),
+            t.name);
+        QStringList columns;
+        while (info.step())
+            columns << info.text(2);
+        for (size_t k = 0; k < t.names.size(); ++k)
+            if (columns.contains(t.names[k], Qt::CaseInsensitive)
+                && (indexOf[k].isEmpty() || columns.size() < widthOf[k])) {
+                indexOf[k] = index;
+                widthOf[k] = int(columns.size());
+            }
+    }
+    if (t.names.empty() || std::any_of(indexOf.begin(), indexOf.end(), [](const QString& i) { return i.isEmpty(); }))
+        return false;
+    t.rowIds.clear();
+    t.values.assign(t.names.size(), {});
+    std::vector<char> read(t.names.size(), 0);
+    for (size_t k = 0; k < t.names.size(); ++k) {
+        if (read[k])
+            continue;
+        // The columns of one index in one pass over it.
+        std::vector<size_t> together;
+        QStringList cols{QStringLiteral("rowid")};
+        for (size_t other = k; other < t.names.size(); ++other)
+            if (indexOf[other] == indexOf[k]) {
+                together.push_back(other);
+                read[other] = 1;
+                cols << quoteIdentifier(t.names[other]);
+            }
+        Statement st(m_conn,
+                     QStringLiteral("SELECT %1 FROM %2.%3 INDEXED BY %4")
+                         .arg(cols.join(QStringLiteral(", ")), quoteIdentifier(t.database), quoteIdentifier(t.name),
+                              quoteIdentifier(indexOf[k])),
+                     t.name);
+        std::vector<qint64> ids;
+        ids.reserve(t.rowIds.size());
+        for (const size_t c : together)
+            t.values[c].reserve(t.rowIds.size());
+        while (st.step()) {
+            ids.push_back(st.integer(0));
+            for (size_t c = 0; c < together.size(); ++c)
+                t.values[together[c]].push_back(valueOf(st, int(c) + 1, true));
+        }
+        if (!std::is_sorted(ids.begin(), ids.end())) {
+            std::vector<size_t> byId(ids.size());
+            std::iota(byId.begin(), byId.end(), size_t(0));
+            std::sort(byId.begin(), byId.end(), [&ids](size_t a, size_t b) { return ids[a] < ids[b]; });
+            std::vector<qint64> sortedIds(ids.size());
+            for (size_t r = 0; r < byId.size(); ++r)
+                sortedIds[r] = ids[byId[r]];
+            ids = std::move(sortedIds);
+            for (const size_t c : together) {
+                std::vector<SortValue> sorted(byId.size());
+                for (size_t r = 0; r < byId.size(); ++r)
+                    sorted[r] = t.values[c][byId[r]];
+                t.values[c] = std::move(sorted);
+            }
+        }
+        if (k == 0)
+            t.rowIds = std::move(ids);
+        else if (ids != t.rowIds)
+            return false;
+    }
+    return true;
+}
+
+bool JoinedRowsReader::readLaterTables()
+{
+    JoinedRows& j = *m_joined;
+    for (size_t t = 1; t < m_count; ++t) {
+        JoinedRows::TableRows& rowsOf = j.m_tables[t];
         if (!readFromIndexes(rowsOf)) {
             Statement st = selectAll(rowsOf);
             rowsOf.rowIds.clear();
@@ -843,15 +873,26 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
                     rowsOf.values[k].push_back(valueOf(st, int(k) + 1, true));
             }
         }
-        if (!firstOfKey[t].build(rowsOf.values[size_t(links[t].key)], nextOfKey[t]))
-            return nullptr;
+        if (!m_firstOfKey[t].build(rowsOf.values[size_t(m_links[t].key)], m_nextOfKey[t]))
+            return false;
     }
+    return true;
+}
 
-    // The first table in one pass: each row with its matches in the later tables. Its kept
-    // values are stored by joined row (only those: its keys are compared as read).
-    TableRows& first = j.m_tables[0];
+// Its kept values are stored by joined row (only those: its keys are compared as read).
+bool JoinedRowsReader::joinFirstTable()
+{
+    JoinedRows& j = *m_joined;
+    const size_t count = m_count;
+    const std::vector<JoinedColumn>& columns = j.m_columns;
+    const std::vector<Link>& links = m_links;
+    std::vector<JoinKeyTable>& firstOfKey = m_firstOfKey;
+    const std::vector<std::vector<int>>& nextOfKey = m_nextOfKey;
+    std::vector<int>& rows = m_rows;
+    JoinedRows::TableRows& first = j.m_tables[0];
     first.values.assign(first.names.size(), {});
-    std::vector<char> keptFirst(first.names.size(), 0);
+    m_keptFirst.assign(first.names.size(), 0);
+    std::vector<char>& keptFirst = m_keptFirst;
     for (size_t c = 0; c < columns.size(); ++c)
         if (columns[c].table == 0 && j.m_keptAt[c] >= 0)
             keptFirst[size_t(j.m_keptAt[c])] = 1;
@@ -861,12 +902,11 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
     qint64 currentRowId = 0;
     std::vector<int> tuple(count, 0);
     bool notText = false;
-    std::vector<int> rows;
     {
         // About as many joined rows as the first table's highest row id: the lists are made that
         // long at once (the pages never reached are never touched) instead of copied each time
         // they grow.
-        Statement highest(conn,
+        Statement highest(m_conn,
                           QStringLiteral("SELECT max(rowid) FROM %1.%2")
                               .arg(quoteIdentifier(first.database), quoteIdentifier(first.name)),
                           first.name);
@@ -877,7 +917,7 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             if (keptFirst[k])
                 first.values[k].reserve(expected);
     }
-    std::function<void(size_t)> extend = [&](size_t t) {
+    const auto extend = [&](const auto& self, size_t t) -> void {
         if (t == count) {
             tuple[0] = int(first.rowIds.size());
             first.rowIds.push_back(currentRowId);
@@ -904,7 +944,7 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
         for (int r = firstOfKey[t].find(std::string_view(v.bytes, size_t(v.size))); r >= 0;
              r = nextOfKey[t][size_t(r)]) {
             tuple[t] = r;
-            extend(t + 1);
+            self(self, t + 1);
         }
     };
     {
@@ -913,14 +953,21 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             currentRowId = st.integer(0);
             for (size_t k = 0; k < current.size(); ++k)
                 current[k] = valueOf(st, int(k) + 1, false);
-            extend(1);
+            extend(extend, 1);
         }
     }
-    if (notText)
-        return nullptr;
+    return !notText;
+}
 
-    // The order: each order column's values ranked once per table row (equal values share a
-    // rank), the rows sorted by their ranks, ties in the join's order.
+// Each order column's values ranked once per table row (equal values share a rank), the rows
+// sorted by their ranks.
+std::vector<int> JoinedRowsReader::orderOfRows() const
+{
+    const JoinedRows& j = *m_joined;
+    const size_t count = m_count;
+    const std::vector<JoinedColumn>& columns = j.m_columns;
+    const std::vector<int>& order = m_order;
+    const std::vector<int>& rows = m_rows;
     const size_t n = count ? rows.size() / count : 0;
     std::vector<int> sorted(n);
     std::iota(sorted.begin(), sorted.end(), 0);
@@ -973,8 +1020,18 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             });
         }
     }
-    // The rows in their order; the first table's row ids and kept values too, so that a
-    // column of them is read straight through.
+    return sorted;
+}
+
+// A column of the first table's is then read straight through.
+void JoinedRowsReader::arrangeRows(const std::vector<int>& sorted)
+{
+    JoinedRows& j = *m_joined;
+    const size_t count = m_count;
+    const size_t n = sorted.size();
+    const std::vector<int>& rows = m_rows;
+    const std::vector<char>& keptFirst = m_keptFirst;
+    JoinedRows::TableRows& first = j.m_tables[0];
     j.m_rows.resize(rows.size());
     std::vector<qint64> firstIds(n);
     std::vector<std::vector<SortValue>> firstValues(first.values.size());
@@ -993,23 +1050,27 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
     }
     first.rowIds = std::move(firstIds);
     first.values = std::move(firstValues);
+}
 
-    // The columns read on demand, and where each is among its table's own columns (a deleted
-    // row's values are taken by that place).
+// A deleted row's values are taken by that place.
+void JoinedRowsReader::prepareReadOnDemand()
+{
+    JoinedRows& j = *m_joined;
+    const std::vector<JoinedColumn>& columns = j.m_columns;
     j.m_onDemandAt.assign(columns.size(), -1);
     for (size_t c = 0; c < columns.size(); ++c)
         if (j.m_keptAt[c] < 0) {
-            TableRows& t = j.m_tables[size_t(columns[c].table)];
+            JoinedRows::TableRows& t = j.m_tables[size_t(columns[c].table)];
             j.m_onDemandAt[c] = int(t.onDemand.size());
             t.onDemand.push_back(int(c));
         }
-    for (TableRows& t : j.m_tables) {
+    for (JoinedRows::TableRows& t : j.m_tables) {
         t.databaseUtf8 = t.database.toUtf8();
         t.nameUtf8 = t.name.toUtf8();
         if (t.onDemand.empty())
             continue;
         const Statement all(
-            conn, QStringLiteral("SELECT * FROM %1.%2").arg(quoteIdentifier(t.database), quoteIdentifier(t.name)),
+            m_conn, QStringLiteral("SELECT * FROM %1.%2").arg(quoteIdentifier(t.database), quoteIdentifier(t.name)),
             t.name);
         for (const int c : t.onDemand) {
             int at = -1;
@@ -1019,7 +1080,14 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
             t.onDemandAt.push_back(at);
         }
     }
+}
 
+// Each table's row id follows (null when its row is gone or holds another key).
+void JoinedRowsReader::composeFetchSql()
+{
+    JoinedRows& j = *m_joined;
+    const size_t count = m_count;
+    const std::vector<JoinedColumn>& columns = j.m_columns;
     QStringList selected, from;
     for (const JoinedColumn& c : columns)
         selected << QStringLiteral("t%1.%2").arg(c.table).arg(quoteIdentifier(c.column));
@@ -1039,8 +1107,6 @@ std::shared_ptr<JoinedRows> JoinedRows::read(const std::shared_ptr<Connection>& 
     j.m_fetchSql = QStringLiteral("SELECT %1 FROM (SELECT 1)%2")
                        .arg(selected.join(QStringLiteral(", ")), from.join(QString()))
                        .toUtf8();
-    joined->watch(conn);
-    return joined;
 }
 
 void JoinedRows::createTable(Connection& conn, const QString& name, std::shared_ptr<JoinedRows> rows)

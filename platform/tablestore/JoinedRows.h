@@ -74,25 +74,16 @@ public:
     }
     const SortValue& keptValue(qint64 row, int column, int* tableRow = nullptr) const;
     bool isOfFirstTable(int column) const { return m_columns[size_t(column)].table == 0; }
-    size_t tableRowCount(int column) const { return m_tables[size_t(m_columns[size_t(column)].table)].rowIds.size(); }
+    size_t tableRowCount(int column) const;
 
-    qint64 rowCount() const { return qint64(m_rows.size() / std::max<size_t>(m_tables.size(), 1)); }
+    qint64 rowCount() const;
+
+    // The rows read of one table (platform/tablestore/JoinedRowsSteps.h, with the steps of read).
+    struct TableRows;
 
 private:
-    struct TableRows {
-        QString database, name;
-        std::vector<qint64> rowIds;                 // in the table's order
-        std::vector<int> columns;                   // the table's columns read: result columns, or -1 (a key)
-        std::vector<QString> names;                 // their names
-        std::vector<std::vector<SortValue>> values; // by column read, by row
-        int identity = -1;                          // the column read that holds its key, -1
-        std::vector<int> onDemand;                  // its result columns read for the rows asked for
-        std::vector<int> onDemandAt;                // their places among the table's own columns
-        QByteArray databaseUtf8, nameUtf8;
-        // The values read on demand of its rows deleted since the read, by row id.
-        std::unordered_map<qint64, std::vector<SortValue>> deleted;
-    };
     friend struct JoinedRowsTable;
+    friend class JoinedRowsReader;
 
     int readIndex(int table, const QString& column) const;
     // The key a row of a table was read with (a row of the first table: a joined row).

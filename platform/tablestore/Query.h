@@ -62,6 +62,7 @@ protected:
     void afterCloseCleanup() override;
     bool canModify() const override { return false; }
     bool readKeptColumn(int column, const std::function<void(qint64 rowId, const QVariant&)>& take) const override;
+    qint64 rowIdsCountedFromOne() const override { return joinedHere_ && joined_ ? joined_->rowCount() : -1; }
 
 private:
     void bindParams(Statement& st) const;

@@ -266,6 +266,11 @@ std::string_view Statement::textBytes(int column) const
     return {text, size_t(sqlite3_column_bytes(stmt_, column))};
 }
 
+sqlite3_value* Statement::engineValue(int column) const
+{
+    return stmt_ ? sqlite3_column_value(stmt_, column) : nullptr;
+}
+
 std::string_view Statement::bytes(int column) const
 {
     if (!stmt_)

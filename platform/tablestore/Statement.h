@@ -10,6 +10,7 @@
 #include <string_view>
 
 struct sqlite3_stmt;
+struct sqlite3_value;
 
 namespace Platform::TableStore {
 
@@ -71,6 +72,10 @@ public:
     // The same for a column whose type the caller has just read as Text: a reading loop asks
     // the engine for the type once, not twice.
     std::string_view textBytes(int column) const;
+    // A column of the current row as the engine holds it, valid until the next step or reset:
+    // its type and bytes are then read without taking the connection's lock for each (a reader
+    // of a whole table's values).
+    sqlite3_value* engineValue(int column) const;
     // The type the column was declared with in its table; empty for an expression.
     QString declaredType(int column) const;
     // The table column a result column is read from; empty names for an expression.

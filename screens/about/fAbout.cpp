@@ -1,8 +1,10 @@
 #include "screens/about/fAbout.h"
 #include "ui_fAbout.h"
 
-#include "database/pCommon.h"
+#include "screens/about/pAbout.h"
+
 #include "database/pVRKCommon.h"
+#include "platform/core/FileVersion.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
@@ -35,7 +37,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(kAboutFlags);
     ui->ProgramIcon->setPixmap(Platform::programIcon().pixmap(32, 32));
-    ui->lblVersion->setText(QStringLiteral("Version: ") + GetFileVersion(Platform::applicationFilePath()));
+    ui->lblVersion->setText(AboutVersionText(GetFileVersion(Platform::applicationFilePath())));
     connect(ui->BitBtn_OK, &QPushButton::clicked, this, &QWidget::close);
     frmAbout = this;
 }
@@ -91,6 +93,6 @@ void ShowAboutForm()
             new TfrmAbout;
         frmAbout->ShowAsAboutBox();
     } catch (...) {
-        Platform::reportFailure("ShowAboutForm", QStringLiteral("Error: cannot open the About form."));
+        Platform::reportFailure("ShowAboutForm", AboutOpenFailedMessage());
     }
 }

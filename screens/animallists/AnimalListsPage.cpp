@@ -1,15 +1,17 @@
 #include "screens/animallists/AnimalListsPage.h"
 #include "ui_AnimalListsPage.h"
 
+#include "screens/animallists/pAnimalListsPage.h"
+
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
 #include "platform/widgets/GridGlyphs.h"
 
 #include "database/FieldNames.h"
 #include "database/pAnimalLists.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Failure.h"
 #include "platform/dataaware/DataSource.h"
@@ -373,9 +375,7 @@ void AnimalListsPage::ResetSelectedAnimals()
         return;
     m_selected->close();
     if (!DeleteRecords(m_selected->databaseName(), m_selected->tableName(), SqlCondition()))
-        ShowError(QStringLiteral("Warning: the temporary tables were not initialized correctly.\r\n"
-                                 "Please ensure that the data entered is correct before pressing the Finish button."),
-                  m_setup.errorSource);
+        ShowError(SelectedListNotClearedMessage(), m_setup.errorSource);
     m_selected->open();
 }
 
@@ -395,7 +395,7 @@ void AnimalListsPage::SetGridsMaximized(bool maximized)
 void AnimalListsPage::addAnimals()
 {
     if (!AddSelectedAnimals(highlightedAvailableIDs(), m_selected)) {
-        ShowError(QStringLiteral("Error: cannot add animals to the selected list."), m_setup.errorSource);
+        ShowError(AddAnimalsFailedMessage(), m_setup.errorSource);
         return;
     }
     ui->dbgSelectedAnimals->clearSelection();
@@ -410,7 +410,7 @@ void AnimalListsPage::addAnimals()
 void AnimalListsPage::removeAnimals()
 {
     if (!RemoveSelectedAnimals(highlightedSelectedIDs(), m_selected)) {
-        ShowError(QStringLiteral("Error: cannot remove animals from the selected list."), m_setup.errorSource);
+        ShowError(RemoveAnimalsFailedMessage(), m_setup.errorSource);
         return;
     }
     ui->dbgSelectedAnimals->clearSelection();

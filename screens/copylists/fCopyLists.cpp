@@ -8,12 +8,12 @@
 #include "database/DatabaseNames.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
 #include "database/pRecordKeys.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
@@ -304,7 +304,7 @@ bool TfrmCopyLists::CopySelectedLists(const QString&, const QString& destination
                 keys.idTable = &idTable;
                 const int count = int(lists.size());
                 if (count > 2)
-                    ShowProgressBar(QStringLiteral("Copying selected list(s)..."), count);
+                    ShowProgressBar(CopyingListsProgressCaption(), count);
                 copied = true;
                 for (const ListToCopy& list : lists) {
                     m_source->close();
@@ -389,8 +389,7 @@ bool ShowCopyListsScreen()
     } catch (...) {
         frmCopyLists = nullptr;
         Platform::resetCursor();
-        Platform::reportFailure("ShowCopyListsScreen",
-                                QStringLiteral("Error: cannot initialize the \"Copy Lists\" screen."));
+        Platform::reportFailure("ShowCopyListsScreen", CopyListsOpenFailedMessage());
         return false;
     }
 }

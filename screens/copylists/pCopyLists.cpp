@@ -1,8 +1,8 @@
 #include "screens/copylists/pCopyLists.h"
 
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pRecordKeys.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Failure.h"
 #include "platform/tablestore/TableStore.h"
@@ -104,6 +104,16 @@ QString CancelCopyListsQuestion()
     return QStringLiteral("Are you sure you want to cancel the changes and close this screen?");
 }
 
+QString CopyingListsProgressCaption()
+{
+    return QStringLiteral("Copying selected list(s)...");
+}
+
+QString CopyListsOpenFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the \"Copy Lists\" screen.");
+}
+
 bool CopyList(Platform::TableStore::Table& source, Platform::TableStore::Table& destination, const QString& idFieldName,
               const QString& descriptionFieldName, const QString& listName, const DestinationKeys& keys)
 {
@@ -113,9 +123,9 @@ bool CopyList(Platform::TableStore::Table& source, Platform::TableStore::Table& 
                 destination.cancel();
         });
     };
-    const auto fail = [&] {
+    const auto fail = [&](const Platform::Outcome& cause = {}) {
         cancel();
-        ShowError(CopyListFailedMessage(listName), kSource);
+        ShowError(CopyListFailedMessage(listName), kSource, cause.evenIfTold());
         return false;
     };
     try {
@@ -129,9 +139,10 @@ bool CopyList(Platform::TableStore::Table& source, Platform::TableStore::Table& 
                 if (!CopyFieldValues(&source, &destination, false, true, true))
                     return fail();
             } else {
-                const QString counter = NextID(keys.idTable, QStringLiteral("ID"));
+                Platform::Outcome taken;
+                const QString counter = NextID(keys.idTable, QStringLiteral("ID"), taken);
                 if (keys.prefix.isEmpty() || counter == QLatin1String("0"))
-                    return fail();
+                    return fail(taken);
                 destination.append();
                 // The new entry is the source's (not the table's defaults), under a key
                 // of the destination.

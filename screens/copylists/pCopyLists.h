@@ -24,6 +24,8 @@ QString CopyListsFailedMessage();
 QString UpgradeDestinationFailedMessage();
 QString CopyListsDoneMessage();
 QString CancelCopyListsQuestion();
+QString CopyingListsProgressCaption();
+QString CopyListsOpenFailedMessage();
 
 // Where the keys of new destination rows come from: the destination's own prefix and
 // counter ("IDTable.db" of its folder).

@@ -6,10 +6,10 @@
 #include "database/DatabaseNames.h"
 #include "database/FieldNames.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
@@ -223,14 +223,12 @@ void TfrmDatabaseListEditor::bitbtnSaveClick()
             list->fieldByName(kPath).setValue(path);
         } catch (...) {
             cancelQuietly(list);
-            Platform::reportFailure("TfrmDatabaseListEditor::bitbtnSaveClick",
-                                    QStringLiteral("Error: cannot save the changes to the database list."));
+            Platform::reportFailure("TfrmDatabaseListEditor::bitbtnSaveClick", DatabaseListSaveFailedMessage());
             return;
         }
         if (const Platform::Outcome posted = PostDataSet(list); !posted) {
             cancelQuietly(list);
-            ShowError(QStringLiteral("Error: cannot save the changes to the database list."), kSource,
-                      posted.evenIfTold());
+            ShowError(DatabaseListSaveFailedMessage(), kSource, posted.evenIfTold());
             return;
         }
         // The settings name the open database by its description; renamed, they follow,
@@ -327,7 +325,7 @@ void TfrmDatabaseListEditor::RemoveRow()
 {
     Table* list = databases();
     if (!DeleteCurrentRecord(list))
-        ShowError(QStringLiteral("Error: cannot remove the database from the database list."), kSource);
+        ShowError(DatabaseListRemoveFailedMessage(), kSource);
     ui->dbgDatabaseList->refresh();
 }
 
@@ -401,7 +399,7 @@ bool runEditor(bool newDatabase, bool closeAfterSave)
         return true;
     } catch (...) {
         Platform::resetCursor();
-        Platform::reportFailure("runEditor", QStringLiteral("Error: cannot initialize the Database List Editor."));
+        Platform::reportFailure("runEditor", DatabaseListEditorOpenFailedMessage());
         return false;
     }
 }

@@ -2,11 +2,11 @@
 #include "ui_fSelectDatabase.h"
 
 #include "screens/databases/fDatabaseListEditor.h"
+#include "screens/databases/pDatabaseList.h"
 
 #include "database/FieldNames.h"
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pVRKCommon.h"
 
 #include "platform/core/Cursor.h"
@@ -119,8 +119,7 @@ bool SelectDatabase(QString& description, QString& path)
         return ok;
     } catch (...) {
         Platform::resetCursor();
-        Platform::reportFailure("SelectDatabase",
-                                QStringLiteral("Error: cannot initialize the Select Database screen."));
+        Platform::reportFailure("SelectDatabase", SelectDatabaseOpenFailedMessage());
         return false;
     }
 }

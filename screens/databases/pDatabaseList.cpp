@@ -1,7 +1,7 @@
 #include "screens/databases/pDatabaseList.h"
 
-#include "database/pCommon.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ProgramFolders.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/tablestore/Database.h"
@@ -202,4 +202,24 @@ FolderRemoval RemoveHerdFolder(const QString& folder)
     if (!parent.cdUp() || !parent.rmdir(name))
         return FolderRemoval::FolderRemains;
     return FolderRemoval::Removed;
+}
+
+QString DatabaseListSaveFailedMessage()
+{
+    return QStringLiteral("Error: cannot save the changes to the database list.");
+}
+
+QString DatabaseListRemoveFailedMessage()
+{
+    return QStringLiteral("Error: cannot remove the database from the database list.");
+}
+
+QString DatabaseListEditorOpenFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the Database List Editor.");
+}
+
+QString SelectDatabaseOpenFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the Select Database screen.");
 }

@@ -53,3 +53,10 @@ enum class FolderRemoval {
 // name starts with a point and sub-folders are left), stopping at the first file that
 // cannot be deleted, then removes the folder itself.
 FolderRemoval RemoveHerdFolder(const QString& folder);
+
+// The editor's failure messages.
+QString DatabaseListSaveFailedMessage();
+QString DatabaseListRemoveFailedMessage();
+QString DatabaseListEditorOpenFailedMessage();
+// The Select Database screen's.
+QString SelectDatabaseOpenFailedMessage();

@@ -7,9 +7,10 @@
 
 #include "database/DatabaseNames.h"
 #include "database/dVRKLists.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pRecordKeys.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/TextHelpers.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
@@ -292,13 +293,10 @@ void TfrmListEditor::listPostError(DataSet& dataSet, DataSet::ErrorAction& actio
     if (!repair)
         repaired = false;
     if (repaired) {
-        ShowError(QStringLiteral("An error occurred when trying to save the current record.\r\n"
-                                 "This error was corrected so please try again."),
-                  kSource);
+        ShowError(RecordRepairedMessage(), kSource);
         cancelQuietly(dataSet);
     } else {
-        ShowError(QStringLiteral("Error: cannot insert a new record into the following dataset: ") + dataSet.name(),
-                  kSource, repair.evenIfTold());
+        ShowError(ListInsertFailedMessage(dataSet.name()), kSource, repair.evenIfTold());
     }
     action = DataSet::ErrorAction::Abort;
 }
@@ -365,7 +363,7 @@ bool ShowListEditor(const QString& folder, const QString& listTableName)
     } catch (...) {
         frmListEditor = nullptr;
         Platform::resetCursor();
-        Platform::reportFailure("ShowListEditor", QStringLiteral("Error: cannot initialize the List Editor."));
+        Platform::reportFailure("ShowListEditor", ListEditorOpenFailedMessage());
         return false;
     }
 }

@@ -87,3 +87,19 @@ QString ListEmptyMessage(const QString& listDescription)
 {
     return QStringLiteral("There are no records in the ") + listDescription + QStringLiteral(" list.");
 }
+
+QString RecordRepairedMessage()
+{
+    return QStringLiteral("An error occurred when trying to save the current record.\r\n"
+                          "This error was corrected so please try again.");
+}
+
+QString ListInsertFailedMessage(const QString& dataSetName)
+{
+    return QStringLiteral("Error: cannot insert a new record into the following dataset: ") + dataSetName;
+}
+
+QString ListEditorOpenFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the List Editor.");
+}

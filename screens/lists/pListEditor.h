@@ -42,3 +42,8 @@ ListGridKeyAction ListGridKey(int key, Qt::KeyboardModifiers modifiers);
 QString ListSaveFailedMessage(const QString& tableName);
 QString ListDeleteQuestion();
 QString ListEmptyMessage(const QString& listDescription);
+
+// The editor's failure messages.
+QString RecordRepairedMessage();
+QString ListInsertFailedMessage(const QString& dataSetName);
+QString ListEditorOpenFailedMessage();

@@ -1,5 +1,7 @@
 #include "screens/livestock/AnimalEntry.h"
 
+#include "screens/livestock/pLivestockData.h"
+
 using Platform::LookupColumn;
 
 const QList<SexCode>& SexCodes()
@@ -20,18 +22,6 @@ QString SexHint(const QString& text)
         if (c.code != QLatin1String("?") && text.compare(c.code, Qt::CaseInsensitive) == 0)
             return c.description;
     return QStringLiteral("Unknown");
-}
-
-QString NoLivestockToDeleteText()
-{
-    return QStringLiteral("There are no livestock records to delete.");
-}
-
-QString DeleteLivestockQuestion()
-{
-    return QStringLiteral("If you delete the current livestock record you will be deleting all of the information "
-                          "connected to that record including the medical records, feed records, etc.\r\n"
-                          "Are you sure?");
 }
 
 const QList<PickListCombo>& AnimalPickLists()
@@ -183,12 +173,9 @@ WeaningDateResult CalculateWeaningDate(const QString& animalID, const QDate& dat
 {
     WeaningDateResult r;
     if (animalID.trimmed().isEmpty()) {
-        r.message = QStringLiteral("An animal and its Date of Birth must be entered before the Weaning Date can be "
-                                   "calculated.\r\nPlease insert the animal record and enter the correct Date of "
-                                   "Birth then try again.");
+        r.message = WeaningDateNeedsAnimalText();
     } else if (!dateOfBirth.isValid()) {
-        r.message = QStringLiteral("The Date of Birth must be entered before the Weaning Date can be calculated.\r\n"
-                                   "Please enter the correct Date of Birth and try again.");
+        r.message = WeaningDateNeedsBirthDateText();
     } else {
         r.date = dateOfBirth.addDays(205);
     }

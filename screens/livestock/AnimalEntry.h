@@ -25,12 +25,6 @@ const QList<SexCode>& SexCodes();
 // text that is no known code.
 QString SexHint(const QString& text);
 
-// ---- messages --------------------------------------------------------------------------------
-
-QString NoLivestockToDeleteText();
-// The two-line confirmation asked before an animal and all its records are deleted.
-QString DeleteLivestockQuestion();
-
 // ---- pick lists --------------------------------------------------------------------------------
 
 // A lookup combo over a list of the pick-list module and the list button beside it.

@@ -3,6 +3,7 @@
 
 #include "screens/livestock/LivestockIcons.h"
 #include "screens/livestock/PickListCombos.h"
+#include "screens/livestock/pLivestockData.h"
 
 #include "calculations/pCarcass.h"
 #include "database/dLivestock.h"
@@ -31,16 +32,6 @@ void runFigure(void (*figure)())
 }
 
 } // namespace
-
-QString NoCarcassDataText()
-{
-    return QStringLiteral("There is no carcass data for the current animal.");
-}
-
-QString DeleteCarcassDataQuestion()
-{
-    return QStringLiteral("Are you sure you want to delete the carcass data for the current animal?");
-}
 
 TCarcassPage::TCarcassPage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TCarcassPage>())
 {

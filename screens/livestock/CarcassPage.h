@@ -42,8 +42,3 @@ private:
     std::unique_ptr<Ui::TCarcassPage> ui;
     Platform::DataSource* m_source = nullptr;
 };
-
-// The texts of the Delete button: the information when the animal has no carcass record
-// and the question asked before it is deleted.
-QString NoCarcassDataText();
-QString DeleteCarcassDataQuestion();

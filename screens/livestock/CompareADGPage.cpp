@@ -3,6 +3,7 @@
 
 #include "screens/livestock/ADGGraph.h"
 #include "screens/livestock/DetailGridPage.h"
+#include "screens/livestock/pLivestockData.h"
 
 #include "components/pDevExpress.h"
 
@@ -31,13 +32,6 @@ const QString kFilter = QStringLiteral("[Average Daily Gain] > 0");
 const QString kAverageFormat = QStringLiteral("Avg is ##0.00");
 
 } // namespace
-
-QString CannotLocateAnimalText()
-{
-    return QStringLiteral("Cannot locate the selected animal.\r\n"
-                          "If the livestock table is filtered (with the filter button at the top of the screen), "
-                          "clear the filter and try again.");
-}
 
 bool GoToAnimal(DataSet& animals, const QVariant& animalId)
 {

@@ -27,9 +27,6 @@ class DataSet;
 }
 } // namespace Platform
 
-// The message when Go To Animal cannot find the highlighted animal among the animals.
-QString CannotLocateAnimalText();
-
 // Makes the animal with this "Animal ID" the current one of the animals (exact match);
 // false, with the animals where they were, when they do not show it.
 bool GoToAnimal(Platform::TableStore::DataSet& animals, const QVariant& animalId);

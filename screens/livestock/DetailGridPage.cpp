@@ -2,6 +2,7 @@
 #include "ui_DetailGridPage.h"
 
 #include "screens/livestock/LivestockIcons.h"
+#include "screens/livestock/pLivestockData.h"
 
 #include "screens/quickentry/fQuickEntryWizard.h"
 
@@ -11,9 +12,9 @@
 #include "database/dLivestock.h"
 #include "database/dLivestockLayouts.h"
 #include "database/pAnimalRules.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pDetailRules.h"
+#include "platform/core/GaugeAndFocus.h"
 
 #include "platform/core/Messages.h"
 
@@ -421,7 +422,7 @@ void TDetailGridPage::deleteRecord()
 void TDetailGridPage::quickEntry()
 {
     finishCellEditing();
-    ShowQuickEntryWizard(m_info->commands.quickEntryKind);
+    ShowQuickEntryWizard(*m_info->commands.quickEntryKind);
     Platform::loggedQuietly("TDetailGridPage::quickEntry",
                             "the records are written; the grid shows them on its next refresh",
                             RefreshDataSet(m_dataSet));

@@ -6,9 +6,13 @@
 #include "screens/livestock/DetailPageRules.h"
 #include "screens/livestock/GridButtonBar.h"
 
+#include "database/pQuickEntry.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 // How a cell of a column is edited; plain cells are edited by their field's type.
 enum class DetailColumnKind { Plain, List, PickList, Check };
@@ -40,7 +44,7 @@ struct DetailPageCommands {
     DetailSaveRule save = DetailSaveRule::Post;
     // The grid reloads its rows and opens every group after a delete.
     bool reloadAfterDelete = true;
-    int quickEntryKind = 0; // 0: no Quick Entry button
+    std::optional<QuickEntryKind> quickEntryKind = std::nullopt; // none: no Quick Entry button
     const char* quickEntryButton = nullptr;
     const char* quickEntryHint = nullptr;
     // Feed: the days fed worked out when the focused column changes.

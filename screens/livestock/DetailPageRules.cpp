@@ -1,5 +1,7 @@
 #include "screens/livestock/DetailPageRules.h"
 
+#include "screens/livestock/pLivestockData.h"
+
 #include "database/dLivestock.h"
 #include "database/pCommonDB.h"
 #include "database/pDetailRules.h"
@@ -30,16 +32,6 @@ QVariantMap currentRow(const DataSet& list)
 
 } // namespace
 
-QString NoDetailRecordsText(const QString& recordNoun)
-{
-    return QStringLiteral("There are no ") + recordNoun + QStringLiteral("s for the current animal.");
-}
-
-QString DeleteDetailRecordQuestion(const QString& recordNoun)
-{
-    return QStringLiteral("Are you sure you want to delete the current ") + recordNoun + QStringLiteral("?");
-}
-
 QString NewDetailRecordHint(const QString& recordNoun)
 {
     return QStringLiteral("Insert a new ") + recordNoun + QStringLiteral(" for the current animal");
@@ -53,15 +45,6 @@ QString SaveDetailRecordHint(const QString& recordNoun)
 QString DeleteDetailRecordHint(const QString& recordNoun)
 {
     return QStringLiteral("Delete the current ") + recordNoun + QStringLiteral(" for the current animal");
-}
-
-QString GestationNotSetText()
-{
-    return QStringLiteral("The gestation period for the current animal is not set.\r\n"
-                          "The gestation period is needed if you want the program to calculate the due date.\r\n"
-                          "To set the gestation period select the appropriate breed of the current animal.\r\n"
-                          "To edit the gestation period for the breed, click on the \"Edit the Breed list\" button "
-                          "beside the Breed pick-list.");
 }
 
 void ApplyListCloseUp(ListCloseUp rule, const DataSet& list, DataSet& record)

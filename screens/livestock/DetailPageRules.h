@@ -1,7 +1,7 @@
 #pragma once
 // What the detail grid pages of the Livestock screen decide, below their widgets: the
-// texts of their buttons and questions, what choosing a pick-list row fills in, the days
-// fed of a feed row, and what Save posts.
+// hints of their buttons, what choosing a pick-list row fills in, the days fed of a feed
+// row, and what Save posts.
 
 #include <QString>
 #include <QVariant>
@@ -22,16 +22,9 @@ enum class DetailSaveRule {
 // What closing a list column's drop-down on a chosen row fills into the row.
 enum class ListCloseUp { None, Medicine, TypeOfFeed, ExpenseDescription, BredToSire };
 
-// "medical record" -> "There are no medical records for the current animal."
-QString NoDetailRecordsText(const QString& recordNoun);
-// "medical record" -> "Are you sure you want to delete the current medical record?"
-QString DeleteDetailRecordQuestion(const QString& recordNoun);
 QString NewDetailRecordHint(const QString& recordNoun);
 QString SaveDetailRecordHint(const QString& recordNoun);
 QString DeleteDetailRecordHint(const QString& recordNoun);
-
-// The four lines shown when a breeding row is saved for an animal without a gestation period.
-QString GestationNotSetText();
 
 // The row of `record` takes what the chosen row of `list` (its current row) gives, only
 // while the record is being edited or inserted:

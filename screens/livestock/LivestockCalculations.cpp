@@ -3,6 +3,7 @@
 #include "screens/livestock/DetailGridPage.h"
 #include "screens/livestock/GridButtonBar.h"
 #include "screens/livestock/fLivestockData.h"
+#include "screens/livestock/pLivestockData.h"
 
 #include "calculations/pAdjustedWeights.h"
 #include "calculations/pAllAnimalRuns.h"
@@ -12,10 +13,11 @@
 #include "components/pDevExpress.h"
 #include "database/FieldNames.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
+#include "database/pAnimalRules.h"
 #include "database/pCommonDB.h"
 #include "database/pLivestockScreenHooks.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
@@ -34,9 +36,6 @@ using Platform::TableStore::DataSet;
 namespace {
 
 const QString kSource = QStringLiteral("TfrmLivestockData");
-const QString kOptimizeAdvice = QStringLiteral(
-    "Please exit the program then re-open the program, run Optimize Current Database (under the utilities menu), "
-    "and try the copy again.");
 
 DataSet* animalsTable()
 {
@@ -205,12 +204,12 @@ TLivestockCalculations::TLivestockCalculations(QWidget* form, TGridButtonBar* ra
     }
 
     connect(m_calculate, &QToolButton::clicked, this, &TLivestockCalculations::sbCalcAdjustedWeightsClick);
-    hookAnimalSaves();
+    followAnimalSaves();
 }
 
 TLivestockCalculations::~TLivestockCalculations()
 {
-    unhookAnimalSaves();
+    m_animalSaves.reset();
 }
 
 void TLivestockCalculations::buildMenu(QWidget* form)
@@ -332,19 +331,17 @@ void TLivestockCalculations::pmnuiCopyWeightsFromVitalStatsClick()
     DataSet* animals = animalsTable();
     if (!animals || !animals->isActive())
         return;
-    const QString error =
-        QStringLiteral("Error: cannot copy the Weights from the Vital Stats page.\r\n") + kOptimizeAdvice;
+    const QString error = CopyWeightsFailedMessage();
     try {
         // Its own weighing table: the copy's rows do not run the weighing rules one by one.
         Platform::TableStore::Table weighings(animals->databaseName(), QStringLiteral("RateOfGain.db"));
         weighings.open();
         PostDataSet(animals).throwIfFailed();
-        if (CopyWeightsToRateOfGain(*animals, weighings, true)) {
+        if (const Platform::Outcome copied = CopyWeightsToRateOfGain(*animals, weighings, true); copied) {
             refreshRateOfGain();
-            Platform::messages().showInformation(
-                QStringLiteral("Done copying Weights from Vital Stats (if they existed)."));
+            Platform::messages().showInformation(CopyWeightsDoneMessage());
         } else {
-            ShowError(error, kSource);
+            ShowError(error, kSource, copied.evenIfTold());
         }
     } catch (...) {
         Platform::reportFailure("TLivestockCalculations::pmnuiCopyWeightsFromVitalStatsClick", error);
@@ -392,40 +389,23 @@ void TLivestockCalculations::pmnuiCopyWeightsFromVitalStatsForAllAnimalsClick()
 // Ticked, a save of the animal that changed what the adjusted weights are worked out from
 // (dates, weights, sex, dam) works them out again, without boxes, whichever control saved it.
 
-void TLivestockCalculations::hookAnimalSaves()
+void TLivestockCalculations::followAnimalSaves()
 {
-    DataSet* animals = animalsTable();
-    if (!animals)
+    if (!DM_Livestock || !DM_Livestock->tblLivestockData)
         return;
-    m_hooked = animals;
-    m_previousBeforePost = animals->beforePost;
-    m_previousAfterPost = animals->afterPost;
     QPointer<TLivestockCalculations> self(this);
-    DataSet::Event before = m_previousBeforePost;
-    DataSet::Event after = m_previousAfterPost;
-    animals->beforePost = [self, before](DataSet& ds) {
-        if (before)
-            before(ds);
-        if (self && !self->m_calculating && self->m_automatic->isChecked())
-            self->m_pendingAutomatic = AdjustedWeightInputsChanged(ds);
-    };
-    animals->afterPost = [self, after](DataSet& ds) {
-        if (after)
-            after(ds);
-        if (self && self->m_pendingAutomatic) {
-            self->m_pendingAutomatic = false;
-            self->calculateAfterSave(ds);
-        }
-    };
-}
-
-void TLivestockCalculations::unhookAnimalSaves()
-{
-    if (!m_hooked)
-        return;
-    m_hooked->beforePost = m_previousBeforePost;
-    m_hooked->afterPost = m_previousAfterPost;
-    m_hooked = nullptr;
+    m_animalSaves = DM_Livestock->subscribeToSaves(
+        *DM_Livestock->tblLivestockData, int(AnimalSaveStep::LivestockScreen),
+        [self](DataSet& ds) {
+            if (self && !self->m_calculating && self->m_automatic->isChecked())
+                self->m_pendingAutomatic = AdjustedWeightInputsChanged(ds);
+        },
+        [self](DataSet& ds) {
+            if (self && self->m_pendingAutomatic) {
+                self->m_pendingAutomatic = false;
+                self->calculateAfterSave(ds);
+            }
+        });
 }
 
 void TLivestockCalculations::calculateAfterSave(DataSet& animals)

@@ -9,6 +9,8 @@
 //     auto* calc = new TLivestockCalculations(form, rateOfGainPage->buttonBar());
 //     calc->item("pmnuiRecalculateAverageDailyGainAll")->trigger();
 
+#include "database/SaveAnnouncements.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -76,8 +78,7 @@ private:
     bool yearlingOption() const;
     bool damOption() const;
     void calculateCurrentAnimal(bool showMessages);
-    void hookAnimalSaves();
-    void unhookAnimalSaves();
+    void followAnimalSaves();
     void calculateAfterSave(Platform::TableStore::DataSet& animals);
 
     QMenu* m_menu = nullptr; // owned by the form
@@ -86,8 +87,8 @@ private:
     QAction* m_yearling = nullptr;
     QAction* m_dam = nullptr;
     QAction* m_automatic = nullptr;
-    QPointer<Platform::TableStore::DataSet> m_hooked;
-    std::function<void(Platform::TableStore::DataSet&)> m_previousBeforePost, m_previousAfterPost;
+    // Its step of the saves of the animals (AnimalSaveStep::LivestockScreen, pAnimalRules.h).
+    SaveSubscription m_animalSaves;
     bool m_pendingAutomatic = false;
     bool m_calculating = false;
 };

@@ -4,14 +4,15 @@
 #include "screens/livestock/GridButtonBar.h"
 #include "screens/livestock/LivestockIcons.h"
 #include "screens/livestock/fLivestockData.h"
+#include "screens/livestock/pLivestockData.h"
 
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
 
 #include "database/FieldNames.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
@@ -59,9 +60,7 @@ bool locateAnimal(const QString& animalID, const QString& failure)
                    .toInt()
                > 0;
     if (exists)
-        Platform::messages().showInformation(
-            QStringLiteral("The selected animal is not among the animals shown: the animals are filtered.\r\n"
-                           "Remove the filter of the animals and search again."));
+        Platform::messages().showInformation(AnimalFilteredOutSearchText());
     else
         ShowError(failure, kSource);
     return false;
@@ -115,8 +114,7 @@ bool SearchLivestockRecords(const recSearchParams& params, const SearchScreenFun
         const QString chosen = params.DataSet->fieldByName(kAnimalID).asString();
         if (chosen == currentAnimal())
             return true;
-        return locateAnimal(chosen, QStringLiteral("Error: cannot locate the selected animal.\r\n"
-                                                   "Please restart the application and try again."));
+        return locateAnimal(chosen, SearchedAnimalLocateFailedMessage());
     } catch (...) {
         Platform::loggedQuietly("SearchLivestockRecords", "the search ends without moving to an animal");
         return false;
@@ -134,14 +132,13 @@ bool SearchDetailRecords(const recSearchParams& params, const SearchScreenFuncti
             return false;
         const QString animal = params.DataSet->fieldByName(kAnimalID).asString();
         const QVariant key = params.DataSet->fieldByName(params.KeyField).value();
-        if (animal != currentAnimal()
-            && !locateAnimal(animal, QStringLiteral("Error: cannot locate the animal for the selected record.")))
+        if (animal != currentAnimal() && !locateAnimal(animal, SearchedRecordAnimalLocateFailedMessage()))
             return false;
         // The detail table follows its animal; the chosen row is then found among its rows,
         // also when it belonged to the animal that was current already.
         if (params.SourceDataSet->locate(params.KeyField, key))
             return true;
-        ShowError(QStringLiteral("Error: cannot locate the selected record."), kSource);
+        ShowError(SearchedRecordLocateFailedMessage(), kSource);
         return false;
     } catch (...) {
         Platform::loggedQuietly("SearchDetailRecords", "the search ends without moving to a record");
@@ -158,12 +155,6 @@ const std::vector<LivestockLocateInfo>& LivestockLocates()
         {"dbnTestRecords", "Test Description"},
     };
     return locates;
-}
-
-QString AnimalOutsideFilterLocateText()
-{
-    return QStringLiteral("No animal shown matches: the animals are filtered and the animal is among those "
-                          "filtered out.\r\nRemove the filter of the animals and locate it again.");
 }
 
 bool AnimalOutsideFilterMatches(const QString& field, const QString& value, bool exact, bool startOnly,

@@ -61,4 +61,3 @@ void ConnectLivestockLocateDialogs(QWidget& form);
 // field, match and case); false when the animals are not filtered.
 bool AnimalOutsideFilterMatches(const QString& field, const QString& value, bool exact, bool startOnly,
                                 bool caseSensitive);
-QString AnimalOutsideFilterLocateText();

@@ -4,7 +4,6 @@
 #include "screens/livestock/PickListCombos.h"
 
 #include "calculations/pMaternalScore.h"
-#include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 
 #include "platform/dataaware/DBLookupCombo.h"
@@ -18,21 +17,9 @@ TMaternalScoringPage::TMaternalScoringPage(QWidget* parent)
          {ui->dblcCalvingEase, ui->dblcCalvingPeriod, ui->dblcCalfBirthCondition, ui->dblcCowProblems})
         connect(combo, &Platform::DBLookupCombo::closeUp, this, &TMaternalScoringPage::ShowMaternalScore);
     connect(ui->bitbtnSaveLivestockRecord1, &QPushButton::clicked, this, &TMaternalScoringPage::saveRequested);
-
-    // The data module redraws the gauges through this hook while the page exists; a
-    // redraw bound elsewhere first is left in place.
-    CalculationHooks& hooks = Calculations();
-    if (!hooks.ShowMaternalScore) {
-        hooks.ShowMaternalScore = [this] { ShowMaternalScore(); };
-        m_ownsHook = true;
-    }
 }
 
-TMaternalScoringPage::~TMaternalScoringPage()
-{
-    if (m_ownsHook)
-        Calculations().ShowMaternalScore = nullptr;
-}
+TMaternalScoringPage::~TMaternalScoringPage() = default;
 
 void TMaternalScoringPage::setup(Platform::DataSource* animals)
 {

@@ -27,7 +27,8 @@ public:
     void setup(Platform::DataSource* animals);
     // The gauges' ranges from the score lists (after a herd's tables are opened).
     void LoadScoreRanges();
-    // The gauges from the current animal (a score combo closed, the page refreshed).
+    // The gauges from the current animal (a score combo closed, the screen's redraw of the
+    // page).
     void ShowMaternalScore();
 
 signals:
@@ -38,5 +39,4 @@ private:
     TMaternalScoreBars<QProgressBar> bars() const;
 
     std::unique_ptr<Ui::TMaternalScoringPage> ui;
-    bool m_ownsHook = false;
 };

@@ -2,14 +2,15 @@
 #include "ui_PicturesPage.h"
 
 #include "screens/livestock/LivestockIcons.h"
+#include "screens/livestock/pLivestockData.h"
 
 #include "components/pDevExpress.h"
 #include "database/dLivestock.h"
 #include "database/pAnimalRules.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
 #include "database/pLivestockScreenHooks.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/FileDialogs.h"
@@ -78,12 +79,11 @@ PictureForView ReadPictureForView(const QString& fileName)
         return view;
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly)) {
-        view.note = QStringLiteral("The picture file cannot be found:\n%1").arg(fileName);
+        view.note = PictureNotFoundNote(fileName);
         return view;
     }
     if (IsWindowsMetafile(file.peek(64))) {
-        view.note = QStringLiteral("This picture is a Windows metafile (EMF or WMF), which cannot be shown here.\n%1")
-                        .arg(fileName);
+        view.note = PictureMetafileNote(fileName);
         return view;
     }
     // The content decides the format: the copies are all named ".jpg", whatever they hold.
@@ -98,13 +98,9 @@ PictureForView ReadPictureForView(const QString& fileName)
     // not damaged.
     const qint64 limit = qint64(QImageReader::allocationLimit()) << 20;
     if (size.isValid() && limit > 0 && qint64(size.width()) * size.height() * 4 > limit)
-        view.note = QStringLiteral("This picture is too large to show (%1 by %2 pixels).\n%3")
-                        .arg(size.width())
-                        .arg(size.height())
-                        .arg(fileName);
+        view.note = PictureTooLargeNote(size.width(), size.height(), fileName);
     else
-        view.note = QStringLiteral("This picture cannot be shown: its format is unknown or the file is damaged.\n%1")
-                        .arg(fileName);
+        view.note = PictureUnreadableNote(fileName);
     return view;
 }
 
@@ -176,7 +172,7 @@ void TPicturesPage::setup(Platform::DataSource* pictures)
 
 bool TPicturesPage::AddAnimalPicture(bool replace)
 {
-    QString context = QStringLiteral("Error: cannot check if a livestock record exists.");
+    AddPictureStep step = AddPictureStep::CheckAnimal;
     try {
         if (!HasAnimalRecords(true))
             return false;
@@ -185,7 +181,7 @@ bool TPicturesPage::AddAnimalPicture(bool replace)
         if (!pictures || !animals)
             return false;
 
-        context = QStringLiteral("Error: cannot get the default path for the pictures.");
+        step = AddPictureStep::PicturesFolder;
         QString picturesDir;
         GetPicturesFolder(picturesDir);
         if (picturesDir.isEmpty())
@@ -193,7 +189,7 @@ bool TPicturesPage::AddAnimalPicture(bool replace)
         if (m_initialFolder.isEmpty())
             m_initialFolder = picturesDir;
 
-        context = QStringLiteral("Error: cannot display the open file dialog box.");
+        step = AddPictureStep::FileDialog;
         Platform::FileDialogRequest request;
         request.folder = m_initialFolder;
         request.filters = PictureDialogFilters();
@@ -204,14 +200,13 @@ bool TPicturesPage::AddAnimalPicture(bool replace)
 
         QString newFile = chosen;
         if (!Platform::FileLiesInFolder(chosen, picturesDir)) {
-            context = QStringLiteral("Error: cannot get the new file name for the selected picture.");
+            step = AddPictureStep::NewFileName;
             NewPictureFileName(animals->fieldByName(QStringLiteral("Tag No")).asString(), newFile);
             if (newFile.isEmpty())
                 return false;
             // QFile::copy refuses an existing target, so a name taken in between is not overwritten.
             if (!QFile::copy(chosen, newFile)) {
-                ShowError(QStringLiteral("Error: cannot copy file: ") + chosen + QStringLiteral(" to: ") + newFile,
-                          kSource);
+                ShowError(PictureCopyFailedMessage(chosen, newFile), kSource);
                 return false;
             }
         }
@@ -220,7 +215,7 @@ bool TPicturesPage::AddAnimalPicture(bool replace)
         if (!replace) {
             const bool noRow = currentField(*pictures, kPictureID).isEmpty();
             if (noRow || !currentField(*pictures, kPath).isEmpty()) {
-                context = QStringLiteral("Error: cannot insert the new picture.");
+                step = AddPictureStep::Insert;
                 pictures->append();
             } else {
                 replacing = true; // a row without a path takes the picture
@@ -228,7 +223,7 @@ bool TPicturesPage::AddAnimalPicture(bool replace)
         }
         QString oldPath, pictureID;
         if (replacing) {
-            context = QStringLiteral("Error: cannot replace the current picture.");
+            step = AddPictureStep::Replace;
             oldPath = currentField(*pictures, kPath);
             pictureID = currentField(*pictures, kPictureID);
             pictures->edit();
@@ -236,17 +231,17 @@ bool TPicturesPage::AddAnimalPicture(bool replace)
         pictures->fieldByName(kPath).setValue(newFile);
         pictures->post();
 
-        context = QStringLiteral("Error: cannot replace the current picture.");
+        step = AddPictureStep::Replace;
         if (replacing && MayDeleteOldPicture(oldPath, newFile, picturesDir, pictureID))
             QFile::remove(oldPath);
 
-        context = QStringLiteral("Error: cannot load the new picture.");
+        step = AddPictureStep::Load;
         ShowPicture(true);
         return true;
     } catch (const Platform::TableStore::Abort&) {
         return false; // a rule has already said why
     } catch (...) {
-        Platform::reportFailure("TPicturesPage::AddAnimalPicture", context);
+        Platform::reportFailure("TPicturesPage::AddAnimalPicture", AddPictureFailedMessage(step));
         return false;
     }
 }
@@ -257,11 +252,11 @@ void TPicturesPage::spDeletePictureClick()
     if (!pictures)
         return;
     if (currentField(*pictures, kPictureID).isEmpty()) {
-        Platform::messages().showInformation(QStringLiteral("There are no pictures for the current animal."));
+        Platform::messages().showInformation(NoPicturesText());
         return;
     }
     // No is the default: the row and its picture file go for good.
-    if (!Platform::messages().askYesNoDefaultNo(QStringLiteral("Are you sure you want to delete the current picture?")))
+    if (!Platform::messages().askYesNoDefaultNo(DeletePictureQuestion()))
         return;
     const QString oldPath = currentField(*pictures, kPath);
     const QString pictureID = currentField(*pictures, kPictureID);

@@ -2,10 +2,10 @@
 #include "ui_PurchaseSalePage.h"
 
 #include "screens/livestock/PickListCombos.h"
+#include "screens/livestock/pLivestockData.h"
 
 #include "database/FieldNames.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "screens/quickentry/fQuickEntryWizard.h"
 
@@ -48,11 +48,6 @@ bool blank(const QVariant& v)
     return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
 }
 
-QString blankText(const QString& field)
-{
-    return QStringLiteral("The \"%1\" field is blank.").arg(field);
-}
-
 } // namespace
 
 QString PriceButtonProblem(PriceCalculation calculation, const QVariant& weight, const QVariant& price,
@@ -60,13 +55,13 @@ QString PriceButtonProblem(PriceCalculation calculation, const QVariant& weight,
 {
     const PriceFields f = fieldsOf(calculation);
     if (blank(weight))
-        return blankText(f.weight);
+        return PriceFieldBlankText(f.weight);
     if (f.result == f.perWeight) {
         if (weight.toDouble() < 0.001)
-            return QStringLiteral("The \"%1\" field cannot be zero.").arg(f.weight);
-        return blank(price) ? blankText(f.price) : QString();
+            return PriceFieldZeroText(f.weight);
+        return blank(price) ? PriceFieldBlankText(f.price) : QString();
     }
-    return blank(pricePerWeight) ? blankText(f.perWeight) : QString();
+    return blank(pricePerWeight) ? PriceFieldBlankText(f.perWeight) : QString();
 }
 
 bool CalculateAnimalPrice(PriceCalculation calculation, DataSet& animals, const std::function<bool()>& save)
@@ -100,7 +95,7 @@ bool CalculateAnimalPrice(PriceCalculation calculation, DataSet& animals, const 
 TPurchaseSalePage::TPurchaseSalePage(QWidget* parent) : QWidget(parent), ui(std::make_unique<Ui::TPurchaseSalePage>())
 {
     ui->setupUi(this);
-    showQuickEntry = [](int kind) { return ShowQuickEntryWizard(kind); };
+    showQuickEntry = [](QuickEntryKind kind) { return ShowQuickEntryWizard(kind); };
     ui->dbcPurchasingWeightUnits->setItems({QStringLiteral("lbs"), QStringLiteral("Kg")});
     ui->dbcSellingWeightUnits->setItems({QStringLiteral("lbs"), QStringLiteral("Kg")});
     for (QToolButton* b : {ui->sbPurchasedFromList, ui->sbSoldToList})
@@ -161,7 +156,7 @@ void TPurchaseSalePage::sbCalcSellingPriceClick()
 
 void TPurchaseSalePage::bitbtnQuickEntryPurchasingSellingClick()
 {
-    if (!showQuickEntry || !showQuickEntry(int(QuickEntryKind::PurchasingSelling)))
+    if (!showQuickEntry || !showQuickEntry(QuickEntryKind::PurchasingSelling))
         return;
     if (DM_Livestock && DM_Livestock->tblLivestockData && DM_Livestock->tblLivestockData->isActive())
         Platform::runGuarded("TPurchaseSalePage::bitbtnQuickEntryPurchasingSellingClick",

@@ -36,7 +36,7 @@ public:
     // The animal's Save (the screen's): true when the animal and its custom fields are stored.
     std::function<bool()> saveAnimal;
     // Opens the Quick Entry wizard of a kind modally; tests put their own here.
-    std::function<bool(int)> showQuickEntry;
+    std::function<bool(QuickEntryKind)> showQuickEntry;
 
 signals:
     // The wizard closed: the screen reloads its views of the animals.

@@ -3,12 +3,12 @@
 
 #include "screens/livestock/AnimalEntry.h"
 #include "screens/livestock/PickListCombos.h"
+#include "screens/livestock/pLivestockData.h"
 
 #include "database/FieldNames.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
 #include "database/pAnimalRules.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 
 #include "platform/core/Failure.h"
@@ -273,9 +273,7 @@ void TVitalStatsPage::sbCalcWeaningDateClick()
         animals->edit();
         animals->fieldByName(QStringLiteral("Weaning Date")).setValue(r.date);
     } catch (...) {
-        Platform::reportFailure(
-            "TVitalStatsPage::sbCalcWeaningDateClick",
-            QStringLiteral("Error: cannot calculate the Weaning Date.\r\nPlease enter the weaning date manually."));
+        Platform::reportFailure("TVitalStatsPage::sbCalcWeaningDateClick", WeaningDateFailedMessage());
     }
 }
 

@@ -20,14 +20,16 @@
 #include "screens/livestock/PurchaseSalePage.h"
 #include "screens/livestock/RateOfGainChart.h"
 #include "screens/livestock/VitalStatsPage.h"
+#include "screens/livestock/pLivestockData.h"
 
 #include "components/pCommonDBDialogs.h"
 #include "components/pDevExpress.h"
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pLivestockScreenHooks.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/ProgramFolders.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
@@ -535,9 +537,7 @@ bool TfrmLivestockData::PrepareLivestockCalculations()
         }
         return true;
     } catch (...) {
-        Platform::reportFailure(
-            "TfrmLivestockData::PrepareLivestockCalculations",
-            QStringLiteral("Error: cannot initialize the settings after opening the current database."));
+        Platform::reportFailure("TfrmLivestockData::PrepareLivestockCalculations", SettingsAfterOpenFailedMessage());
         return false;
     }
 }
@@ -572,6 +572,11 @@ void TfrmLivestockData::CollapsePedigreeAfterPost()
 void TfrmLivestockData::RefreshRateOfGainChart()
 {
     ui->dbcRateOfGainChart->redraw();
+}
+
+void TfrmLivestockData::ShowMaternalScore()
+{
+    ui->tbshtMaternalScoring->ShowMaternalScore();
 }
 
 // ---- pages -------------------------------------------------------------------------------
@@ -825,7 +830,7 @@ bool ShowLivestockScreen(QMdiArea* mdiArea)
                 new TfrmLivestockData;
             return frmLivestockData;
         },
-        "ShowLivestockScreen", QStringLiteral("Error: cannot initialize the Livestock screen."));
+        "ShowLivestockScreen", LivestockOpenFailedMessage());
 }
 
 bool ShowAnimalOnLivestockScreen(QWidget* from, const QString& animalID, const QString& source)
@@ -836,7 +841,7 @@ bool ShowAnimalOnLivestockScreen(QWidget* from, const QString& animalID, const Q
                 && DM_Livestock->tblLivestockData->locate(QStringLiteral("Animal ID"), animalID);
     });
     if (!located || !found) {
-        ShowError(QStringLiteral("Error: cannot locate the current animal."), source, located.evenIfTold());
+        ShowError(CurrentAnimalLocateFailedMessage(), source, located.evenIfTold());
         return false;
     }
     QWidget* window = from ? from->window() : nullptr;
@@ -894,8 +899,7 @@ void FreeLivestockScreen()
 bool FindLivestockRecord(bool findFirst, QString& searchField, QString& fieldValue)
 {
     if (!frmLivestockData) {
-        Platform::messages().showInformation(
-            QStringLiteral("The Livestock screen is not active please close the program and try again."));
+        Platform::messages().showInformation(LivestockNotActiveText());
         return false;
     }
     if (searchField.isEmpty())

@@ -81,6 +81,7 @@ public:
     void CollapsePedigreeAndRefreshGrid() override;
     void CollapsePedigreeAfterPost() override;
     void RefreshRateOfGainChart() override;
+    void ShowMaternalScore() override;
 
     // ---- components the main window and the data module reach by name
     // The grid view with its rows laid out in the animals' order of now (see holdGridViewRows).

@@ -17,7 +17,6 @@
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pEngineCheck.h"
 #include "database/pHerdDatabase.h"
@@ -26,6 +25,8 @@
 #include "database/pOpenDataSets.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/ProgramFolders.h"
 #include "screens/lists/fListEditor.h"
 #include "screens/livestock/LivestockCalculations.h"
 #include "screens/livestock/fLivestockData.h"
@@ -455,15 +456,15 @@ bool TfrmVRKMain::InitializeData()
             && !CheckDatabaseListed(SavedSettings.DatabaseDescription, SavedSettings.DatabasePath))
             return false;
         if (!ConnectDatabase(*DM_Livestock->dbLivestock, SavedSettings.DatabasePath)) {
-            ShowError(QStringLiteral("Error: cannot initialize the database."), QStringLiteral("InitializeData"), true);
+            ShowError(HerdDatabaseConnectFailedMessage(), QStringLiteral("InitializeData"), true);
             return false;
         }
         if (!RunUpgradeDatabase(SavedSettings.DatabaseDescription, SavedSettings.DatabasePath, true)) {
-            ShowError(QStringLiteral("Error: cannot update the database."), QStringLiteral("InitializeData"), true);
+            ShowError(HerdDatabaseUpdateFailedMessage(), QStringLiteral("InitializeData"), true);
             return false;
         }
         if (!DM_Livestock->OpenDatabaseTables()) {
-            ShowError(QStringLiteral("Error: cannot load the data."), QStringLiteral("InitializeData"), true);
+            ShowError(HerdDataLoadFailedMessage(), QStringLiteral("InitializeData"), true);
             return false;
         }
         ShowLivestockScreen(ui->MDIClient);
@@ -584,8 +585,7 @@ void TfrmVRKMain::dbcDatabaseNameCloseUp(bool chosen)
         Platform::TableStore::Table* databases = DM_Livestock->tblDatabases;
         if (!databases->isActive()) {
             if (!DM_Livestock->dbCommon->isOpen() && !ConnectDatabase(*DM_Livestock->dbCommon, GetCommonFolder()))
-                ShowError(QStringLiteral("Error: cannot initialize the common database."),
-                          QStringLiteral("dbcDatabaseNameCloseUp"), true);
+                ShowError(CommonDatabaseFailedMessage(), QStringLiteral("dbcDatabaseNameCloseUp"), true);
             databases->open();
         }
         QString description;
@@ -689,8 +689,7 @@ void TfrmVRKMain::FindRecord(bool findFirst)
     else if (ui->spPasture->isChecked())
         found = FindPastureRecord(findFirst, m_pastureFind);
     if (!found)
-        Platform::messages().showInformation(findFirst ? QStringLiteral("No records found.")
-                                                       : QStringLiteral("No more records found."));
+        Platform::messages().showInformation(NoRecordsFoundText(findFirst));
 }
 
 void TfrmVRKMain::mnuiViewRefreshClick()

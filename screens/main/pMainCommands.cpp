@@ -9,12 +9,15 @@
 #include "database/pOptimize.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/ProgramFolders.h"
 #include "screens/livestock/DetailGridPage.h"
 #include "screens/livestock/fLivestockData.h"
 #include "screens/pasture/fPastureRecords.h"
 
 #include "platform/core/AppFolder.h"
 #include "platform/core/Cursor.h"
+#include "platform/core/Failure.h"
 #include "platform/core/Messages.h"
 #include "platform/core/TextFileViewer.h"
 #include "platform/tablestore/TableStore.h"
@@ -280,7 +283,8 @@ bool OptimizeCurrentDatabase()
         OptimizeDatabaseTables(common);
         ConnectDatabase(*DM_Livestock->dbCommon, common);
         DM_Livestock->SetTempTablesActive(false);
-        UpdateLocalTables();
+        Platform::loggedQuietly("OptimizeCurrentDatabase", "every wizard refills the local tables as it opens",
+                                UpdateLocalTables());
         ConnectDatabase(*DM_Livestock->dbLocal, GetLocalFolder());
     }
     if (failed)
@@ -441,4 +445,29 @@ QString FastInsertsMessage(bool enabled)
            + QStringLiteral("Note: The Grid View and Pedigree navigators will become blank when a record is in insert "
                             "mode (after pressing the New button) however the data will reappear once the record is "
                             "saved or you move the mouse overtop of the navigators.");
+}
+
+QString HerdDatabaseConnectFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the database.");
+}
+
+QString HerdDatabaseUpdateFailedMessage()
+{
+    return QStringLiteral("Error: cannot update the database.");
+}
+
+QString HerdDataLoadFailedMessage()
+{
+    return QStringLiteral("Error: cannot load the data.");
+}
+
+QString CommonDatabaseFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the common database.");
+}
+
+QString NoRecordsFoundText(bool findFirst)
+{
+    return findFirst ? QStringLiteral("No records found.") : QStringLiteral("No more records found.");
 }

@@ -109,3 +109,12 @@ TGridFont GridFontOf(const QFont& font, const QColor& color);
 
 // The information box of Fast Inserts after it was switched.
 QString FastInsertsMessage(bool enabled);
+
+// ---- opening a herd database and Find ----------------------------------------------
+
+QString HerdDatabaseConnectFailedMessage();
+QString HerdDatabaseUpdateFailedMessage();
+QString HerdDataLoadFailedMessage();
+QString CommonDatabaseFailedMessage();
+// Find First or Find Next matched no record.
+QString NoRecordsFoundText(bool findFirst);

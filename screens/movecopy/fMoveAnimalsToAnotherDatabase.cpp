@@ -9,12 +9,12 @@
 #include "database/dLivestock.h"
 #include "database/pAnimalLists.h"
 #include "database/pBackupRestore.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
 #include "database/pMoveCopyAnimals.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Messages.h"
@@ -94,9 +94,9 @@ AnimalListsPage* TfrmMoveAnimalsToAnotherDatabase::animalLists() const
 void TfrmMoveAnimalsToAnotherDatabase::Prepare(bool moveAnimals)
 {
     ui->nbPages->setCurrentIndex(0);
-    MoveAnimals = moveAnimals;
+    m_moveAnimals = moveAnimals;
     m_texts = MoveCopyTextsFor(moveAnimals);
-    OperationWord = m_texts.operationWord;
+    m_operationWord = m_texts.operationWord;
     setWindowTitle(m_texts.caption);
     ui->lblIntro->setText(m_texts.intro);
     // The first page names the database the animals come from, as the second does.
@@ -172,11 +172,10 @@ void TfrmMoveAnimalsToAnotherDatabase::bitbtnNextClick()
             return;
         }
         ui->lblDestinationDatabaseLabel->setText(destination);
-        DestinationDescription = destination;
-        DestinationFolder = folder;
+        m_destinationDescription = destination;
+        m_destinationFolder = folder;
         if (!LoadAvailableList()) {
-            ShowError(QStringLiteral("Error: cannot set the Available Animals list for the current database."),
-                      kSource);
+            ShowError(AvailableListFailedMessage(), kSource);
             return;
         }
     }
@@ -194,7 +193,7 @@ void TfrmMoveAnimalsToAnotherDatabase::bitbtnFinishClick()
 {
     ts::Table* selected = DM_Livestock->tblSelectedAnimals;
     const FinishStart start = AskFinishStart(selected->isActive() && !selected->isEmpty(),
-                                             ConfirmTransferQuestion(OperationWord, DestinationDescription));
+                                             ConfirmTransferQuestion(m_operationWord, m_destinationDescription));
     if (start != FinishStart::Go) {
         if (start == FinishStart::Close)
             QDialog::reject();
@@ -206,12 +205,12 @@ void TfrmMoveAnimalsToAnotherDatabase::bitbtnFinishClick()
     }
     try {
         if (TransferSelectedAnimals())
-            Platform::messages().showInformation(SuccessMessage(m_texts, DestinationDescription));
+            Platform::messages().showInformation(SuccessMessage(m_texts, m_destinationDescription));
         else
-            ShowError(TransferFailedMessage(OperationWord, DestinationDescription), kSource);
+            ShowError(TransferFailedMessage(m_operationWord, m_destinationDescription), kSource);
     } catch (...) {
         Platform::reportFailure("TfrmMoveAnimalsToAnotherDatabase::bitbtnFinishClick",
-                                TransferFailedMessage(OperationWord, DestinationDescription));
+                                TransferFailedMessage(m_operationWord, m_destinationDescription));
     }
     QDialog::accept();
 }
@@ -220,7 +219,7 @@ bool TfrmMoveAnimalsToAnotherDatabase::TransferSelectedAnimals()
 {
     const QString source = GetDatabaseFolder();
     try {
-        if (!RunUpgradeDatabase(DestinationDescription, DestinationFolder, false)) {
+        if (!RunUpgradeDatabase(m_destinationDescription, m_destinationFolder, false)) {
             ShowError(UpgradeFailedMessage(), kSource);
             // The upgrade closed the current database's tables; it stays the open one.
             DM_Livestock->OpenDatabaseTables();
@@ -244,26 +243,25 @@ bool TfrmMoveAnimalsToAnotherDatabase::TransferSelectedAnimals()
 
         ShowProgressBar(m_texts.progress, int(ids.size()));
         const TransferResult result =
-            TransferAnimals(source, DestinationFolder, ids, MoveAnimals, [] { StepProgressBar(); });
+            TransferAnimals(source, m_destinationFolder, ids, m_moveAnimals, [] { StepProgressBar(); });
         // The pasture records came with their head counts as the source had them, and a
         // move took animals out of the source's: both are counted again.
         const bool counted = RecountPastureRecordsDue(result.recountsDue);
         CloseProgressBar();
         if (!counted)
-            ShowError(QStringLiteral("Error: cannot calculate the number of animals in the current pasture."), kSource);
+            ShowError(HeadCountFailedMessage(), kSource);
         return result.ok;
     } catch (...) {
         CloseProgressBar();
         Platform::reportFailure("TfrmMoveAnimalsToAnotherDatabase::TransferSelectedAnimals",
-                                QStringLiteral("Error: cannot ") + OperationWord
-                                    + QStringLiteral(" the selected animals."));
+                                SelectedTransferFailedMessage(m_operationWord));
         return false;
     }
 }
 
 bool ShowMoveAnimalsWizard(bool moveAnimals)
 {
-    const QString failure = QStringLiteral("Error: cannot initialize the \"Move/Copy Animals\" screen.");
+    const QString failure = WizardOpenFailedMessage();
     try {
         if (!DM_Livestock || !PostTables(DM_Livestock, 0))
             return false;

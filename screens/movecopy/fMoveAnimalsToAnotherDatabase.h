@@ -30,24 +30,19 @@ public:
     // emptied, the destinations listed, the grids' state).
     void Prepare(bool moveAnimals);
 
-    bool MoveAnimals = false;
-    QString OperationWord;
-    QString DestinationDescription;
-    QString DestinationFolder;
-
     int currentPage() const;
     AnimalListsPage* animalLists() const;
 
+    // Cancel and Escape ask first.
+    void reject() override;
+
+private:
     void UpdateButtons();
     bool LoadAvailableList();
     // The user's grid font on the Available and Selected grids.
     void ApplyGridFonts();
     bool TransferSelectedAnimals();
 
-    // Cancel and Escape ask first.
-    void reject() override;
-
-private:
     void bitbtnNewDatabaseClick();
     void bitbtnBackClick();
     void bitbtnNextClick();
@@ -57,6 +52,10 @@ private:
 
     std::unique_ptr<Ui::TfrmMoveAnimalsToAnotherDatabase> ui;
     MoveCopyTexts m_texts;
+    bool m_moveAnimals = false;
+    QString m_operationWord;
+    QString m_destinationDescription;
+    QString m_destinationFolder;
 };
 
 extern QPointer<TfrmMoveAnimalsToAnotherDatabase> frmMoveAnimalsToAnotherDatabase;

@@ -112,6 +112,26 @@ QString TransferFailedMessage(const QString& operationWord, const QString& desti
            + QStringLiteral(" the selected animals to the database: \r\n\r\n") + destination;
 }
 
+QString SelectedTransferFailedMessage(const QString& operationWord)
+{
+    return QStringLiteral("Error: cannot ") + operationWord + QStringLiteral(" the selected animals.");
+}
+
+QString AvailableListFailedMessage()
+{
+    return QStringLiteral("Error: cannot set the Available Animals list for the current database.");
+}
+
+QString HeadCountFailedMessage()
+{
+    return QStringLiteral("Error: cannot calculate the number of animals in the current pasture.");
+}
+
+QString WizardOpenFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the \"Move/Copy Animals\" screen.");
+}
+
 QString SuccessMessage(const MoveCopyTexts& texts, const QString& destination)
 {
     return texts.successHead + QStringLiteral("\r\n\r\n") + destination;

@@ -49,6 +49,11 @@ QString CancelWizardQuestion();
 QString BackupFailedMessage();
 QString UpgradeFailedMessage();
 QString TransferFailedMessage(const QString& operationWord, const QString& destination);
+// The transfer itself failed, before any destination was named in a message.
+QString SelectedTransferFailedMessage(const QString& operationWord);
+QString AvailableListFailedMessage();
+QString HeadCountFailedMessage();
+QString WizardOpenFailedMessage();
 QString SuccessMessage(const MoveCopyTexts& texts, const QString& destination);
 QString InstructionsSelectDatabase();
 QString InstructionsSelectAnimals();

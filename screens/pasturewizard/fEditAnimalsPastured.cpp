@@ -10,11 +10,11 @@
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
 #include "database/pAnimalLists.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pRecordKeys.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/Cursor.h"
@@ -271,17 +271,15 @@ void TfrmEditAnimalsPastured::bitbtnNextClick()
 {
     const PastureEditOption option = GetEditOption();
     if (option == PastureEditOption::None) {
-        Platform::messages().showInformation(
-            QStringLiteral("You must select an edit option before proceeding or press the Cancel button."));
+        Platform::messages().showInformation(NoEditOptionText());
         return;
     }
     if (option == PastureEditOption::Relocate && m_destinationPasture.isEmpty()) {
-        Platform::messages().showInformation(
-            QStringLiteral("You must select a destination pasture before proceeding or press the Cancel button."));
+        Platform::messages().showInformation(NoDestinationPastureText());
         return;
     }
     if (currentPage() == 0 && !LoadAvailableList()) {
-        ShowError(QStringLiteral("Error: cannot set the Available Animals list for the current pasture."), kSource);
+        ShowError(AvailableListFailedForPastureMessage(), kSource);
         return;
     }
     ui->nbAnimalsPastured->setCurrentIndex(std::min(currentPage() + 1, ui->nbAnimalsPastured->count() - 1));
@@ -338,8 +336,7 @@ void TfrmEditAnimalsPastured::bitbtnFinishClick()
                 screen->SetAnimalsInPasturesStale(true);
         }
     } catch (...) {
-        Platform::reportFailure("TfrmEditAnimalsPastured::bitbtnFinishClick",
-                                QStringLiteral("Error: cannot edit animals for the current pasture."));
+        Platform::reportFailure("TfrmEditAnimalsPastured::bitbtnFinishClick", PastureEditFailedMessage());
         QDialog::accept();
         return;
     }
@@ -378,9 +375,8 @@ bool ShowEditAnimalsPasturedWizard(QStringList* changedRecords)
         if (!DM_Livestock || !PostTables(DM_Livestock, 0))
             return false;
         // Every opening starts from an empty Selected list and empty temporary tables.
-        if (!RefillTempTables()) {
-            ShowError(QStringLiteral("Error: cannot initialize the tables for the Edit Animals Pastured Wizard."),
-                      kSource);
+        if (const Platform::Outcome refilled = RefillTempTables(); !refilled) {
+            ShowError(PastureWizardTablesFailedMessage(), kSource, refilled);
             return false;
         }
         std::unique_ptr<TfrmEditAnimalsPastured> form;
@@ -402,8 +398,7 @@ bool ShowEditAnimalsPasturedWizard(QStringList* changedRecords)
     } catch (...) {
         frmEditAnimalsPastured = nullptr;
         Platform::resetCursor();
-        Platform::reportFailure("ShowEditAnimalsPasturedWizard",
-                                QStringLiteral("Error: cannot initialize the Pasture edit screen."));
+        Platform::reportFailure("ShowEditAnimalsPasturedWizard", PastureWizardOpenFailedMessage());
         return false;
     }
 }

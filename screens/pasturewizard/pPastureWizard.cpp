@@ -1,9 +1,9 @@
 #include "screens/pasturewizard/pPastureWizard.h"
 
 #include "database/FieldNames.h"
-#include "database/pCommon.h"
 #include "database/pPastureRules.h"
 #include "database/pRecordKeys.h"
+#include "platform/core/Dates.h"
 
 #include "platform/core/Failure.h"
 #include "platform/tablestore/Database.h"
@@ -481,4 +481,34 @@ QString PastureStayOverlapText(const QString& tagNo, const QDate& movedIn, const
                           "would count those days twice.\nNothing was changed: select another date or remove that "
                           "animal from the Selected list.")
         .arg(tagNo, stay);
+}
+
+QString NoEditOptionText()
+{
+    return QStringLiteral("You must select an edit option before proceeding or press the Cancel button.");
+}
+
+QString NoDestinationPastureText()
+{
+    return QStringLiteral("You must select a destination pasture before proceeding or press the Cancel button.");
+}
+
+QString AvailableListFailedForPastureMessage()
+{
+    return QStringLiteral("Error: cannot set the Available Animals list for the current pasture.");
+}
+
+QString PastureEditFailedMessage()
+{
+    return QStringLiteral("Error: cannot edit animals for the current pasture.");
+}
+
+QString PastureWizardTablesFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the tables for the Edit Animals Pastured Wizard.");
+}
+
+QString PastureWizardOpenFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the Pasture edit screen.");
 }

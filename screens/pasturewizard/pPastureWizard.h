@@ -62,6 +62,13 @@ QString PastureEditOptionCaption(PastureEditOption option);
 QString PastureEditOptionText(PastureEditOption option, const QString& destinationPasture);
 QString PastureWizardConfirmQuestion(const QString& optionText, const QString& pasture, const QString& dateText);
 QString PastureWizardInstructionsOptions();
+// What Next refuses on the first page: no edit option; Relocate without a destination.
+QString NoEditOptionText();
+QString NoDestinationPastureText();
+QString AvailableListFailedForPastureMessage();
+QString PastureEditFailedMessage();
+QString PastureWizardTablesFailedMessage();
+QString PastureWizardOpenFailedMessage();
 // The default visible columns of the two grids (the Selected grid's three fewer).
 QStringList PastureWizardAvailableColumns();
 QStringList PastureWizardSelectedColumns();

@@ -8,9 +8,9 @@
 #include "platform/widgets/GridGlyphs.h"
 
 #include "database/dVRKLists.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/GaugeAndFocus.h"
 
 #include "platform/core/Failure.h"
 #include "platform/core/Messages.h"

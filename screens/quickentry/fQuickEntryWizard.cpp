@@ -1,6 +1,8 @@
 #include "screens/quickentry/fQuickEntryWizard.h"
 #include "ui_fQuickEntryWizard.h"
 
+#include "screens/quickentry/pQuickEntryWizard.h"
+
 #include "screens/quickentry/QuickEntryRecordPage.h"
 
 #include "screens/animallists/AnimalListsPage.h"
@@ -13,10 +15,10 @@
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
 #include "database/pAnimalLists.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pUpdateVRK.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
@@ -38,33 +40,6 @@ namespace ts = Platform::TableStore;
 namespace {
 
 const QString kSource = QStringLiteral("frmQuickEntryWizard");
-
-const QStringList kSelectAnimalsLines = {
-    QStringLiteral("This wizard enables you to add certain information for multiple animals."),
-    QString(),
-    QStringLiteral("To add animals to the Selected list, click on the appropriate animals in the Available list then "
-                   "press the Add button."),
-    QStringLiteral("To add all the animals, press the Select All button above the Available list then press the Add "
-                   "button."),
-    QStringLiteral("To remove animals from the Selected list, click on the appropriate animals in the Selected list "
-                   "then press the Remove button."),
-    QStringLiteral("To remove all the animals, press the Select All button above the Selected list then press the "
-                   "Remove button."),
-    QStringLiteral("Hold the Ctrl key to select multiple records (one at a time).  Hold the Shift key to select "
-                   "multiple consecutive records."),
-    QString(),
-    QStringLiteral("Once you have added all the appropriate animals to the Selected list, click on the Next button."),
-};
-
-const QStringList kPurchasingSellingLines = {
-    QStringLiteral("Add the appropriate purchasing and/or selling information below."),
-    QString(),
-    QStringLiteral("Important:"),
-    QStringLiteral("This information will replace the corresponding information for all the animals in the"),
-    QStringLiteral("Selected list on the first page of this wizard."),
-    QString(),
-    QStringLiteral("Once all the data is correctly entered, press the Finish button."),
-};
 
 // The form's size at first: the design size, a little larger where the screen has room,
 // so the instructions and a few rows of each list fit in the desktop's font.
@@ -101,8 +76,8 @@ TfrmQuickEntryWizard::TfrmQuickEntryWizard(QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
                    | Qt::WindowCloseButtonHint);
     resize(defaultSize(this));
-    setMemo(ui->memoSelectAnimals, kSelectAnimalsLines, width());
-    setMemo(ui->memoPurchasingSelling, kPurchasingSellingLines, width());
+    setMemo(ui->memoSelectAnimals, SelectAnimalsInstructions(), width());
+    setMemo(ui->memoPurchasingSelling, PurchasingSellingInstructions(), width());
 
     for (const QuickEntryRecordPageInfo& info : QuickEntryRecordPages()) {
         auto* page = new QuickEntryRecordPage(info, ui->nbQuickEntry);
@@ -215,8 +190,7 @@ void TfrmQuickEntryWizard::calculate(PriceCalculation calculation)
         temp->fieldByName(perWeightResult ? perWeightField : priceField).setValue(result);
         temp->post();
     } catch (...) {
-        Platform::reportFailure("TfrmQuickEntryWizard::calculate",
-                                QStringLiteral("Error: cannot save the Purchasing and Selling information."));
+        Platform::reportFailure("TfrmQuickEntryWizard::calculate", PurchasingSellingSaveFailedMessage());
     }
 }
 
@@ -230,12 +204,12 @@ int TfrmQuickEntryWizard::currentPage() const
     return ui->nbQuickEntry->currentIndex();
 }
 
-bool TfrmQuickEntryWizard::Prepare(int kind)
+bool TfrmQuickEntryWizard::Prepare(QuickEntryKind kind)
 {
-    const QuickEntryKindInfo* info = QuickEntryInfoOf(kind);
+    const QuickEntryKindInfo* info = QuickEntryInfoOf(static_cast<int>(kind));
     if (!info || !DM_Livestock)
         return false;
-    Kind = kind;
+    m_kind = kind;
     ui->AnimalLists->setDataSets(DM_Livestock->qryAvailableAnimals, DM_Livestock->tblSelectedAnimals);
     m_datTempPurchasingSellingData->setDataSet(DM_Livestock->tblTempPurchasingSellingData);
     for (QuickEntryRecordPage* page : m_recordPages)
@@ -292,8 +266,7 @@ void TfrmQuickEntryWizard::UpdateButtons()
 
 bool TfrmQuickEntryWizard::ApplyEntries()
 {
-    const QuickEntryKindInfo* info = QuickEntryInfoOf(Kind);
-    return info && ApplyQuickEntries(info->kind);
+    return ApplyQuickEntries(m_kind);
 }
 
 void TfrmQuickEntryWizard::bitbtnBackClick()
@@ -306,12 +279,10 @@ void TfrmQuickEntryWizard::bitbtnNextClick()
 {
     ts::Table* selected = DM_Livestock ? DM_Livestock->tblSelectedAnimals : nullptr;
     if (!selected || !selected->isActive() || selected->isEmpty()) {
-        Platform::messages().showInformation(
-            QStringLiteral("There are no animals in the selected list.\r\n"
-                           "To proceed, you must add animals to the Selected list or press the Cancel button."));
+        Platform::messages().showInformation(NoSelectedAnimalsMessage());
         return;
     }
-    ui->nbQuickEntry->setCurrentIndex(Kind + 1);
+    ui->nbQuickEntry->setCurrentIndex(static_cast<int>(m_kind) + 1);
     UpdateButtons();
 }
 
@@ -322,24 +293,20 @@ void TfrmQuickEntryWizard::bitbtnFinishClick()
         done(QDialog::Accepted);
         return;
     }
-    if (Platform::messages().askYesNo(
-            QStringLiteral("NOTE: The information you have entered will be applied to ALL the animals you have "
-                           "selected.  The only way to change the information once this process is complete is to "
-                           "go to each animal and edit the data separately.\r\n\r\nAre you sure?"))) {
+    if (Platform::messages().askYesNo(ApplyToAllQuestion())) {
         if (!ApplyEntries())
             return;
-        Platform::messages().showInformation(QStringLiteral("Process complete."));
+        Platform::messages().showInformation(ProcessCompleteMessage());
         done(QDialog::Accepted);
         return;
     }
-    if (Platform::messages().askYesNo(QStringLiteral("Do you want to close the Quick Entry Wizard now?")))
+    if (Platform::messages().askYesNo(CloseWizardQuestion()))
         done(QDialog::Rejected);
 }
 
 void TfrmQuickEntryWizard::bitbtnCancelClick()
 {
-    if (Platform::messages().askYesNo(
-            QStringLiteral("Are you sure you want to cancel the changes and close this wizard?")))
+    if (Platform::messages().askYesNo(QuickEntryCancelQuestion()))
         done(QDialog::Rejected);
 }
 
@@ -355,21 +322,21 @@ void TfrmQuickEntryWizard::done(int result)
         return;
     m_closing = true;
     if (!closeTempTables())
-        ShowError(QStringLiteral("Error: cannot close the tables for the Quick Entry Wizard."), kSource);
+        ShowError(CloseTablesFailedMessage(), kSource);
     QDialog::done(result);
 }
 
-TfrmQuickEntryWizard* OpenQuickEntryWizard(int kind)
+TfrmQuickEntryWizard* OpenQuickEntryWizard(QuickEntryKind kind)
 {
     std::optional<Platform::WaitCursor> wait(std::in_place);
-    if (!DM_Livestock || !QuickEntryInfoOf(kind))
+    if (!DM_Livestock || !QuickEntryInfoOf(static_cast<int>(kind)))
         return nullptr;
     if (!PostTables(DM_Livestock, 0))
         return nullptr;
     // Every opening starts from an empty Selected list and empty temporary tables.
-    if (!RefillTempTables()) {
+    if (const Platform::Outcome refilled = RefillTempTables(); !refilled) {
         wait.reset();
-        ShowError(QStringLiteral("Error: cannot initialize the tables for the Quick Entry Wizard."), kSource);
+        ShowError(OpenTablesFailedMessage(), kSource, refilled);
         return nullptr;
     }
     // A wizard left from an opening that did not close cleanly is never reused.
@@ -385,16 +352,13 @@ TfrmQuickEntryWizard* OpenQuickEntryWizard(int kind)
         closeTempTables();
         wait.reset();
         Platform::resetCursor();
-        ShowError(QStringLiteral("Error: cannot initialize the Quick Entry Wizard.\r\n"
-                                 "Please optimize the current database (located under the Utilities main menu) and "
-                                 "try again."),
-                  kSource, preparing.evenIfTold());
+        ShowError(OpenWizardFailedMessage(), kSource, preparing.evenIfTold());
         return nullptr;
     }
     return frmQuickEntryWizard;
 }
 
-bool ShowQuickEntryWizard(int kind)
+bool ShowQuickEntryWizard(QuickEntryKind kind)
 {
     TfrmQuickEntryWizard* form = OpenQuickEntryWizard(kind);
     if (!form)

@@ -5,7 +5,7 @@
 // test or expense records into a temporary table of the local database; Finish applies
 // them to every selected animal (pQuickEntry) and closes.
 //
-//     ShowQuickEntryWizard(int(QuickEntryKind::Medical));   // the Livestock screen's buttons
+//     ShowQuickEntryWizard(QuickEntryKind::Medical);   // the Livestock screen's buttons
 
 #include "database/pQuickEntry.h"
 
@@ -30,19 +30,9 @@ public:
     explicit TfrmQuickEntryWizard(QWidget* parent = nullptr);
     ~TfrmQuickEntryWizard() override;
 
-    // The kind (0 to 4, QuickEntryKind) set before the form is shown.
-    int Kind = 0;
-
     // Opening steps 4 to 6 without the modal show: the kind, the Available list, page 0,
     // the buttons, the caption, the grids and their maximized state. False on a failure.
-    bool Prepare(int kind);
-
-    void InitializeGrids();
-    // The user's grid font on the Available, Selected, medical, feed, expense and test grids.
-    void ApplyGridFonts();
-    bool RefreshAvailableList();
-    void UpdateButtons();
-    bool ApplyEntries();
+    bool Prepare(QuickEntryKind kind);
 
     AnimalListsPage* animalLists() const;
     int currentPage() const;
@@ -55,6 +45,13 @@ protected:
     void reject() override;
 
 private:
+    void InitializeGrids();
+    // The user's grid font on the Available, Selected, medical, feed, expense and test grids.
+    void ApplyGridFonts();
+    bool RefreshAvailableList();
+    void UpdateButtons();
+    bool ApplyEntries();
+
     // Back, Next, Finish and Cancel as their buttons do them (Maximize Grids is the page's).
     void bitbtnBackClick();
     void bitbtnNextClick();
@@ -68,6 +65,7 @@ private:
     std::unique_ptr<Ui::TfrmQuickEntryWizard> ui;
     Platform::DataSource* m_datTempPurchasingSellingData = nullptr;
     std::array<QuickEntryRecordPage*, 4> m_recordPages{};
+    QuickEntryKind m_kind = QuickEntryKind::PurchasingSelling;
     bool m_closing = false;
 };
 
@@ -77,6 +75,6 @@ extern QPointer<TfrmQuickEntryWizard> frmQuickEntryWizard;
 // Opening steps 1 to 6: the herd's pending edits posted, the local database refilled and
 // its tables opened, a new form prepared for the kind. nullptr when it cannot be (the
 // failure reported). ShowQuickEntryWizard shows the form it gives modally.
-TfrmQuickEntryWizard* OpenQuickEntryWizard(int kind);
+TfrmQuickEntryWizard* OpenQuickEntryWizard(QuickEntryKind kind);
 // Opens the wizard modally for the kind; true once it was shown and closed again.
-bool ShowQuickEntryWizard(int kind);
+bool ShowQuickEntryWizard(QuickEntryKind kind);

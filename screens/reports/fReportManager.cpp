@@ -5,9 +5,9 @@
 
 #include "database/DatabaseNames.h"
 #include "database/ScreenHooks.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
@@ -192,12 +192,12 @@ void TfrmReportManager::EditName()
 {
     Table* t = table();
     QString name = t->fieldByName(kName).asString();
-    if (!askName(QStringLiteral("Please enter a brief description of the report:"), name)) {
+    if (!askName(ReportDescriptionPrompt(), name)) {
         CancelChanges();
         return;
     }
     if (name.trimmed().isEmpty()) {
-        Platform::messages().showInformation(QStringLiteral("The report name cannot be blank."));
+        Platform::messages().showInformation(ReportNameBlankMessage());
         CancelChanges();
         return;
     }
@@ -227,8 +227,7 @@ void TfrmReportManager::bitbtnRemoveClick()
     Platform::runGuarded("TfrmReportManager::bitbtnRemoveClick", [this] {
         if (!OpenReportsList() || table()->isEmpty())
             return;
-        if (!Platform::messages().askYesNo(
-                QStringLiteral("Are you sure you want to remove the current report from the Report Manager?")))
+        if (!Platform::messages().askYesNo(RemoveReportQuestion()))
             return;
         // Only the row goes; the report file stays on disk.
         table()->deleteRecord();
@@ -284,17 +283,16 @@ void TfrmReportManager::bitbtnCreateClick()
         if (!OpenReportsList())
             return;
         QString name;
-        if (!askName(QStringLiteral("What do you want to call the report?"), name))
+        if (!askName(ReportFileNamePrompt(), name))
             return;
         if (name.trimmed().isEmpty()) {
-            if (!Platform::messages().askYesNo(
-                    QStringLiteral("The report file name cannot be blank.\rDo you want to enter a report file name?")))
+            if (!Platform::messages().askYesNo(ReportFileNameBlankQuestion()))
                 return;
-            if (!askName(QStringLiteral("What do you want to call the report?"), name))
+            if (!askName(ReportFileNamePrompt(), name))
                 return;
         }
         if (name.trimmed().isEmpty()) {
-            Platform::messages().showInformation(QStringLiteral("The report file name cannot be blank."));
+            Platform::messages().showInformation(ReportFileNameBlankMessage());
             return;
         }
         Table* t = table();
@@ -306,8 +304,7 @@ void TfrmReportManager::bitbtnCreateClick()
         }
         const QString folder = m_params.ReportsFolder;
         if (folder.isEmpty() || !QDir().mkpath(folder)) {
-            ShowError(QStringLiteral("Error: cannot create the reports folder: ") + QDir::toNativeSeparators(folder),
-                      kSource);
+            ShowError(ReportsFolderFailedMessage(folder), kSource);
             return;
         }
         const QString file = ReportFileForName(folder, name);
@@ -329,9 +326,7 @@ void TfrmReportManager::bitbtnCreateClick()
             if (!Platform::messages().askYesNoDefaultNo(OverwriteReportQuestion(name)))
                 return;
             if (!QFile::remove(file)) {
-                ShowError(QStringLiteral("Cannot delete the file: \"") + QDir::toNativeSeparators(file)
-                              + QStringLiteral("\"."),
-                          kSource);
+                ShowError(ReportFileDeleteFailedMessage(file), kSource);
                 return;
             }
         }
@@ -384,7 +379,7 @@ bool ShowReportManager(const recReportParams& params)
     } catch (...) {
         frmReportManager = nullptr;
         Platform::resetCursor();
-        Platform::reportFailure("ShowReportManager", QStringLiteral("Error: cannot initialize the Report Manager."));
+        Platform::reportFailure("ShowReportManager", ReportManagerOpenFailedMessage());
         return false;
     }
 }

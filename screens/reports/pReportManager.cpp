@@ -63,3 +63,48 @@ QString ReportNameUsedMessage()
 {
     return QStringLiteral("The report name is already used.\r\nPlease enter a unique report description.");
 }
+
+QString ReportNameBlankMessage()
+{
+    return QStringLiteral("The report name cannot be blank.");
+}
+
+QString RemoveReportQuestion()
+{
+    return QStringLiteral("Are you sure you want to remove the current report from the Report Manager?");
+}
+
+QString ReportFileNameBlankQuestion()
+{
+    return QStringLiteral("The report file name cannot be blank.\rDo you want to enter a report file name?");
+}
+
+QString ReportFileNameBlankMessage()
+{
+    return QStringLiteral("The report file name cannot be blank.");
+}
+
+QString ReportsFolderFailedMessage(const QString& folder)
+{
+    return QStringLiteral("Error: cannot create the reports folder: ") + QDir::toNativeSeparators(folder);
+}
+
+QString ReportFileDeleteFailedMessage(const QString& file)
+{
+    return QStringLiteral("Cannot delete the file: \"") + QDir::toNativeSeparators(file) + QStringLiteral("\".");
+}
+
+QString ReportManagerOpenFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the Report Manager.");
+}
+
+QString ReportDescriptionPrompt()
+{
+    return QStringLiteral("Please enter a brief description of the report:");
+}
+
+QString ReportFileNamePrompt()
+{
+    return QStringLiteral("What do you want to call the report?");
+}

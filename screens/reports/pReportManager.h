@@ -22,3 +22,15 @@ QString OverwriteReportQuestion(const QString& reportName);
 QString ReportPathBlankMessage();
 QString ReportFileInUseMessage(const QString& file, const QString& reportName);
 QString ReportNameUsedMessage();
+
+// The screen's other messages.
+QString ReportNameBlankMessage();
+QString RemoveReportQuestion();
+QString ReportFileNameBlankQuestion();
+QString ReportFileNameBlankMessage();
+QString ReportsFolderFailedMessage(const QString& folder);
+QString ReportFileDeleteFailedMessage(const QString& file);
+QString ReportManagerOpenFailedMessage();
+// The prompts of the name boxes: a report's description; the file of a new report.
+QString ReportDescriptionPrompt();
+QString ReportFileNamePrompt();

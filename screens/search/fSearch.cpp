@@ -8,7 +8,8 @@
 #include "components/pDevExpress.h"
 #include "platform/widgets/GridGlyphs.h"
 
-#include "database/pCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/ProgramFolders.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Failure.h"
@@ -209,7 +210,7 @@ void TfrmSearch::Prepare(const recSearchParams& params)
         // No current row to bring back while the columns are built: each would lay out every row.
         grid->view()->setCurrentIndex(QModelIndex());
         if (!CreateGridColumns(grid, params.KeyField))
-            ShowError(QStringLiteral("Error: cannot create the columns in the grid."), kSource);
+            ShowError(SearchGridColumnsFailedMessage(), kSource);
         // The look and the user's font first, so that the best fit measures the text as shown.
         InitializeGrid(grid, true);
         SetGridFonts(grid, params.FontDialog);
@@ -299,7 +300,7 @@ bool ShowSearchScreen(const recSearchParams& params)
         return frmSearch && frmSearch->GoToRecord;
     } catch (...) {
         Platform::resetCursor();
-        Platform::reportFailure("ShowSearchScreen", QStringLiteral("Error: cannot initialize the \"Search\" screen."));
+        Platform::reportFailure("ShowSearchScreen", SearchOpenFailedMessage());
         return false;
     }
 }

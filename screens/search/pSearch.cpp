@@ -25,3 +25,13 @@ QRect SearchScreenGeometry(const QSize& screen, const QSize& current)
     const int top = std::max(0, screen.height() / 2 - size.height() / 2 - 30);
     return QRect(QPoint(left, top), size);
 }
+
+QString SearchGridColumnsFailedMessage()
+{
+    return QStringLiteral("Error: cannot create the columns in the grid.");
+}
+
+QString SearchOpenFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the \"Search\" screen.");
+}

@@ -14,3 +14,7 @@ QString SearchLayoutFileName(const QString& layoutFile, const QString& settingsF
 // size less 50 by 80 pixels; then it is centred, 30 pixels above the middle, never
 // off the top or left edge.
 QRect SearchScreenGeometry(const QSize& screen, const QSize& current);
+
+// The screen's failure messages.
+QString SearchGridColumnsFailedMessage();
+QString SearchOpenFailedMessage();

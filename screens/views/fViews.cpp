@@ -8,9 +8,12 @@
 #include "screens/livestock/fLivestockData.h"
 
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/Dates.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/ProgramFolders.h"
+#include "platform/core/TextHelpers.h"
 
 #include "platform/core/Cursor.h"
 #include "platform/core/Exception.h"
@@ -258,7 +261,7 @@ void TfrmViews::FormCreate()
         DM_Views->tblLivestockDataLookup->open();
     } catch (...) {
         // An empty grid without a word would leave the user guessing.
-        Platform::reportFailure("TfrmViews::FormCreate", QStringLiteral("Error: cannot initialize the Views screen."));
+        Platform::reportFailure("TfrmViews::FormCreate", ViewsOpenFailedMessage());
     }
     // Bound once the list is open: the rows are read once, not again after the reopening.
     ui->dxDBGridBirthAverages->setSource(m_rows);
@@ -400,7 +403,7 @@ bool TfrmViews::RefreshBirthAverages(const QString& year, const QString& group)
     OwnReload own(m_ownReload);
     try {
         if (!DM_Views || !DM_Views->UpdateBirthAverages(year, group)) {
-            ShowError(QStringLiteral("Cannot update the Birth Averages list."), kSource);
+            ShowError(BirthAveragesUpdateFailedMessage(), kSource);
             return false;
         }
         // Closed with the herd database another one replaced: the dams' comments again.
@@ -410,15 +413,14 @@ bool TfrmViews::RefreshBirthAverages(const QString& year, const QString& group)
         RefreshGrid(grid, true);
         showFirstRow(grid);
         if (!CalculateBirthAveragePercent(year, group)) {
-            ShowError(QStringLiteral("Cannot calculate the Birth Averages percentage."), kSource);
+            ShowError(BirthAveragePercentFailedMessage(), kSource);
             return false;
         }
         m_yearText = year;
         m_groupText = group;
         return true;
     } catch (...) {
-        Platform::reportFailure("TfrmViews::RefreshBirthAverages",
-                                QStringLiteral("Cannot update the Birth Averages list."));
+        Platform::reportFailure("TfrmViews::RefreshBirthAverages", BirthAveragesUpdateFailedMessage());
         return false;
     }
 }
@@ -438,7 +440,7 @@ bool TfrmViews::CalculateBirthAveragePercent(const QString& year, const QString&
     } catch (...) {
         Platform::loggedQuietly("TfrmViews::CalculateBirthAveragePercent",
                                 "shown on the screen in the percentage's place");
-        setBirthAverageText(QStringLiteral("ERROR: cannot calculate the Birth Averages percentage."));
+        setBirthAverageText(BirthAveragePercentErrorText());
         return false;
     }
 }
@@ -517,7 +519,7 @@ void TfrmViews::sbGoToDamClick()
     ui->sbSaveBirthAverages->click();
     const QString damID = currentDamID();
     if (damID.isEmpty()) {
-        Platform::messages().showInformation(QStringLiteral("There are no animals selected to search."));
+        Platform::messages().showInformation(NoAnimalsToSearchText());
         return;
     }
     ShowAnimalOnLivestockScreen(this, damID, objectName());
@@ -590,7 +592,7 @@ bool ShowViewsScreen(QMdiArea* mdiArea)
             frmViews->ReloadComments();
             return frmViews;
         },
-        "ShowViewsScreen", QStringLiteral("Error: cannot initialize the Views screen."),
+        "ShowViewsScreen", ViewsOpenFailedMessage(),
         [](QWidget*) { keepFirstRowsInSight(frmViews->dxDBGridBirthAverages()); });
 }
 

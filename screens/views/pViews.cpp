@@ -1,7 +1,8 @@
 #include "screens/views/pViews.h"
 
 #include "calculations/dViews.h"
-#include "database/pCommon.h"
+#include "platform/core/Rounding.h"
+#include "platform/core/TextHelpers.h"
 
 #include "platform/core/IniFile.h"
 
@@ -55,4 +56,29 @@ bool WriteBirthAverageSettings(const QString& fileName, const BirthAverageSettin
     ini.writeString(kSection, kGroupKey, settings.group);
     ini.writeString(kSection, kBirthAverageKey, settings.birthAverage);
     return ini.save();
+}
+
+QString ViewsOpenFailedMessage()
+{
+    return QStringLiteral("Error: cannot initialize the Views screen.");
+}
+
+QString BirthAveragesUpdateFailedMessage()
+{
+    return QStringLiteral("Cannot update the Birth Averages list.");
+}
+
+QString BirthAveragePercentFailedMessage()
+{
+    return QStringLiteral("Cannot calculate the Birth Averages percentage.");
+}
+
+QString BirthAveragePercentErrorText()
+{
+    return QStringLiteral("ERROR: cannot calculate the Birth Averages percentage.");
+}
+
+QString NoAnimalsToSearchText()
+{
+    return QStringLiteral("There are no animals selected to search.");
 }

@@ -31,3 +31,10 @@ struct BirthAverageSettings {
 bool ReadBirthAverageSettings(const QString& fileName, BirthAverageSettings& settings);
 // False when the file cannot be written.
 bool WriteBirthAverageSettings(const QString& fileName, const BirthAverageSettings& settings);
+
+// The screen's messages; the percentage's failure text stands where the percentage would.
+QString ViewsOpenFailedMessage();
+QString BirthAveragesUpdateFailedMessage();
+QString BirthAveragePercentFailedMessage();
+QString BirthAveragePercentErrorText();
+QString NoAnimalsToSearchText();

@@ -36,8 +36,9 @@ protected:
         animals = std::make_unique<Platform::TableStore::Table>(QStringLiteral("VRK_Livestock"),
                                                                 QStringLiteral("LivestockData.DB"));
         animals->open();
-        if (!id.isEmpty())
+        if (!id.isEmpty()) {
             EXPECT_TRUE(animals->locate(QStringLiteral("Animal ID"), id));
+        }
         return LoadCalcWeightsData(*animals, r, yearling, missing);
     }
     void TearDown() override

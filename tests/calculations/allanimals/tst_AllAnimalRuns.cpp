@@ -2,7 +2,7 @@
 
 #include "calculations/pAllAnimalRuns.h"
 
-#include "database/pCommon.h"
+#include "platform/core/ErrorReport.h"
 #include "platform/core/TextFileViewer.h"
 
 #include <QDate>

@@ -2,8 +2,10 @@
 
 #include "calculations/pAdjustedWeights.h"
 #include "calculations/pCopyWeights.h"
+#include "platform/core/ErrorLog.h"
 
 #include <QDate>
+#include <QFile>
 
 #include <optional>
 
@@ -93,7 +95,7 @@ protected:
         return addAnimal("Calf", fields);
     }
 
-    bool copy(bool show = true) { return CopyWeightsToRateOfGain(animals(), *weighings, show); }
+    bool copy(bool show = true) { return static_cast<bool>(CopyWeightsToRateOfGain(animals(), *weighings, show)); }
 
     // "key|date|description|weight|units|days" of the animal's weighings by date.
     QStringList rows(const QString& id)
@@ -160,7 +162,7 @@ TEST_F(CopyWeights, NoDateOfBirthCopiesNothingAndLeavesTheGain)
     EXPECT_DOUBLE_EQ(stored(id, "Average Daily Gain").toDouble(), 1.5);
 }
 
-TEST_F(CopyWeights, AFailedPostEndsTheCopyQuietlyAndKeepsTheRowsBefore)
+TEST_F(CopyWeights, AFailedPostEndsTheCopyQuietlyWithItsReasonAndKeepsTheRowsBefore)
 {
     const QString id = addCalf();
     // The key the weaning row would get is taken already.
@@ -169,7 +171,12 @@ TEST_F(CopyWeights, AFailedPostEndsTheCopyQuietlyAndKeepsTheRowsBefore)
                    "VALUES (?, 'other', '2000-01-01', 1)",
                    {key(next + 1)});
     weighings->refresh();
-    EXPECT_FALSE(copy());
+    QFile::remove(Platform::errorLogFileName());
+    const Platform::Outcome copied = CopyWeightsToRateOfGain(animals(), *weighings, true);
+    EXPECT_FALSE(copied);
+    // The caller tells the failure with its reason; nothing is logged before it does.
+    EXPECT_FALSE(copied.reason().isEmpty());
+    EXPECT_FALSE(QFile::exists(Platform::errorLogFileName()));
     EXPECT_EQ(rows(id), QStringList({key(next) + "|2003-03-01|Birth Weight|80|lbs|0"}));
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
     EXPECT_FALSE(weighings->isEditing());

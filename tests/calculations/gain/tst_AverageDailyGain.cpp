@@ -4,6 +4,7 @@
 
 #include "platform/core/Clock.h"
 #include "platform/core/Progress.h"
+#include "platform/core/Rounding.h"
 #include "platform/tablestore/Table.h"
 
 #include <cmath>
@@ -190,8 +191,9 @@ TEST(AverageDailyGainFormula, CasesWorkedOutByHand)
         EXPECT_NEAR(gain, c.expected, 1e-9);
         EXPECT_EQ(missing, c.missing.join(CRLF));
         EXPECT_EQ(IsStoredGain(gain), c.stored);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_DOUBLE_EQ(RoundToDecimals(gain, 2), c.storedAs);
+        }
     }
 }
 

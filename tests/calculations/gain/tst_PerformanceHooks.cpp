@@ -30,8 +30,7 @@ protected:
 TEST_F(PerformanceHooks, TheRecordRulesReachTheCalculations)
 {
     const CalculationHooks& hooks = Calculations();
-    ASSERT_TRUE(hooks.CalculateMaternalScore && hooks.CalculateAnimalWeightRatios && hooks.UpdateMostRecentWeight
-                && hooks.CalculateAverageDailyGain);
+    ASSERT_TRUE(hooks.CalculateMaternalScore && hooks.CalculateAnimalWeightRatios && hooks.CalculateAverageDailyGain);
 
     addAnimal("A1", "1", {{"Sex", "M"}, {"Weaning Weight", 500.0}, {"Calving Ease", 2}, {"Cow Problems", 1}});
     addWeighing("A1", d(2003, 1, 1), 300.0);
@@ -46,8 +45,6 @@ TEST_F(PerformanceHooks, TheRecordRulesReachTheCalculations)
 
     EXPECT_TRUE(hooks.CalculateAverageDailyGain(t, true));
     EXPECT_DOUBLE_EQ(animalValue("A1", "Average Daily Gain").toDouble(), 1.0);
-    EXPECT_TRUE(hooks.UpdateMostRecentWeight(t));
-    EXPECT_DOUBLE_EQ(animalValue("A1", "Most Recent Weight").toDouble(), 400.0);
     EXPECT_TRUE(hooks.CalculateAnimalWeightRatios("A1", "-1"));
     EXPECT_DOUBLE_EQ(animalValue("A1", "WeaningWeightRatio").toDouble(), 100.0);
     EXPECT_EQ(messages.count(), 0);

@@ -48,6 +48,7 @@ public:
     void SetCarcassPriceLabel(const QString&) override {}
     void CollapsePedigreeAndRefreshGrid() override { ++collapses; }
     void RefreshRateOfGainChart() override {}
+    void ShowMaternalScore() override {}
 
     void SetAnimalsInPasturesStale(bool stale) override { pasturesStale = stale; }
     bool PostPastureTables(bool) override { return true; }
@@ -90,8 +91,8 @@ protected:
     }
 
     // The calculations as hooks that record their calls and write what is checked here:
-    // the maternal score as the sum of the four scores, the most recent weight of the
-    // located row as its weaning weight.
+    // the maternal score as the sum of the four scores. The most recent weight is the herd
+    // database's own and runs as in the program.
     void bindRecordingCalculations()
     {
         CalculationHooks& c = Calculations();
@@ -106,13 +107,6 @@ protected:
         c.CalculateAnimalWeightRatios = [this](const QString& id, const QString& dam) {
             ratioCalls.push_back(id + "|" + dam);
             return true;
-        };
-        c.UpdateMostRecentWeight = [this](ts::DataSet& a) {
-            mostRecentCalls.push_back(a.name() + "|" + a.fieldByName("Animal ID").asString());
-            a.edit();
-            a.fieldByName("Most Recent Weight").setValue(a.fieldByName("Weaning Weight").value());
-            a.post();
-            return Platform::Outcome();
         };
     }
 
@@ -140,5 +134,4 @@ protected:
     CalculationHooks m_savedHooks;
     int maternalScoreCalls = 0;
     QStringList ratioCalls;
-    QStringList mostRecentCalls;
 };

@@ -195,15 +195,14 @@ TEST_F(AnimalPosting, AfterPostRecomputesRatiosAndMostRecentWeightAndTellsTheScr
     SetLivestockScreen(&screens);
     SetPastureScreen(&screens);
 
-    const QString dam = addAnimal("D1", {{"Sex", "F"}});
+    const QString dam = addAnimal("D1", {{"Sex", "F"}, {"Birth Weight", 70.0}});
     EXPECT_TRUE(ratioCalls.isEmpty()) << "no weaning or yearling weight: no ratios";
-    EXPECT_EQ(mostRecentCalls, QStringList({"tblLivestockDataTemp|" + dam}));
+    EXPECT_EQ(stored(dam, "Most Recent Weight").toDouble(), 70.0);
     EXPECT_TRUE(screens.pasturesStale);
     EXPECT_EQ(screens.collapses, 1);
 
     const QString calf = addAnimal("C1", {{"Dam ID", dam}, {"Weaning Weight", 512.5}});
     EXPECT_EQ(ratioCalls, QStringList({calf + "|" + dam}));
-    EXPECT_EQ(mostRecentCalls.last(), "tblLivestockDataTemp|" + calf);
     // What the weight update wrote shows in the animals table after the post.
     EXPECT_EQ(stored(calf, "Most Recent Weight").toDouble(), 512.5);
     EXPECT_EQ(animals().fieldByName("Most Recent Weight").asFloat(), 512.5);
@@ -218,7 +217,6 @@ TEST_F(AnimalPosting, AfterPostRecomputesRatiosAndMostRecentWeightAndTellsTheScr
     animals().edit();
     animals().fieldByName("Weaning Weight").setValue(520.0);
     animals().post();
-    EXPECT_EQ(mostRecentCalls.last(), "tblLivestockDataTemp|" + calf);
     EXPECT_EQ(stored(calf, "Most Recent Weight").toDouble(), 520.0);
     EXPECT_TRUE(scratch.isActive());
     EXPECT_EQ(scratch.recordCount(), 2);
@@ -236,8 +234,9 @@ TEST_F(AnimalPosting, UnboundCalculationsAreSkipped)
     Calculations() = CalculationHooks();
     const QString id = addAnimal("A1", {{"Weaning Weight", 400.0}, {"Calving Ease", 3}});
     EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
-    EXPECT_TRUE(stored(id, "Most Recent Weight").isNull());
     EXPECT_TRUE(stored(id, "Maternal Score").isNull());
+    // The most recent weight is no calculation of calculations/: the herd database keeps it.
+    EXPECT_EQ(stored(id, "Most Recent Weight").toDouble(), 400.0);
 }
 
 TEST_F(AnimalPosting, BadInputIsRefusedAndTheRecordKeptAsTyped)

@@ -7,8 +7,9 @@
 #include "database/ScreenHooks.h"
 #include "database/dLivestock.h"
 #include "database/dVRKLists.h"
-#include "database/pCommon.h"
 #include "database/pVRKCommon.h"
+#include "platform/core/FileVersion.h"
+#include "platform/core/IniHelpers.h"
 #include "tests/InstalledProgramFixture.h"
 #include "tests/QueuedInput.h"
 

@@ -7,6 +7,9 @@
 #include "database/pDatabaseInfo.h"
 #include "database/pHerdDatabase.h"
 
+#include "database/pCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QCryptographicHash>

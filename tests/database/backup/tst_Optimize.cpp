@@ -5,6 +5,7 @@
 
 #include "database/pHerdDatabase.h"
 #include "database/pOptimize.h"
+#include "platform/core/ErrorReport.h"
 
 namespace {
 

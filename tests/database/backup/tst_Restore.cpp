@@ -8,6 +8,9 @@
 #include "database/pBackupRestore.h"
 #include "database/pDatabaseInfo.h"
 
+#include "platform/core/ErrorReport.h"
+#include "platform/core/FileVersion.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/zip/ZipArchive.h"
 
 #include <QCryptographicHash>
@@ -140,6 +143,42 @@ TEST_F(Restore, ListedDatabaseThatLostItsTablesIsRestoredWithoutATemporaryBackup
     EXPECT_EQ(tableContents(herd), backedUp);
     EXPECT_EQ(databaseRows().size(), 1);
     EXPECT_TRUE(QDir(GetTempFolder()).entryList({"*.zip"}, QDir::Files).isEmpty());
+}
+
+// The row of the description names a folder no restore may fill: the files go to a new
+// folder of the program and that row, not a second one, names it.
+TEST_F(Restore, ListedDatabaseInAFolderNoRestoreMayFillMovesToANewFolder)
+{
+    const QString listedIn[] = {path("Common"), "C:\\Herds\\DB_1"};
+    for (const QString& unusable : listedIn) {
+        SCOPED_TRACE(unusable.toStdString());
+        ts::Table* databases = DM_Livestock->tblDatabases;
+        if (!databases->isActive())
+            databases->open();
+        ASSERT_TRUE(databases->locate("Description", "Main Database"));
+        const QString prefix = databases->fieldByName("DatabasePrefix").asString();
+        databases->edit();
+        databases->fieldByName("Database Path").setValue(unusable);
+        databases->post();
+        ASSERT_FALSE(QFileInfo::exists(path("Common/DatabaseInfo.dat")));
+        m_messages.clear();
+
+        ASSERT_EQ(RestoreHerdDatabase(archive), RestoreDone) << m_messages.errors().join("\n").toStdString();
+
+        EXPECT_EQ(m_messages.count(Platform::MessageKind::Question), 0);
+        const QString folder = SavedSettings.DatabasePath;
+        EXPECT_TRUE(sameFolder(QFileInfo(folder).path(), path("."))) << folder.toStdString();
+        EXPECT_TRUE(QFileInfo(folder).fileName().startsWith("DB_")) << folder.toStdString();
+        const QStringList rows = databaseRows();
+        ASSERT_EQ(rows.size(), 1) << rows.join("\n").toStdString();
+        const QStringList row = rows.first().split('|');
+        EXPECT_EQ(row[0], "Main Database");
+        EXPECT_TRUE(sameFolder(row[1], folder)) << row[1].toStdString();
+        EXPECT_EQ(row[2], prefix);
+        EXPECT_EQ(tableContents(folder), backedUp);
+        EXPECT_FALSE(QFileInfo::exists(path("Common/DatabaseInfo.dat")));
+        EXPECT_EQ(tableContents(herd), changed);
+    }
 }
 
 TEST_F(Restore, UnlistedDescriptionBecomesANewDatabaseAndTheRecordedFolderIsNotTouched)

@@ -5,6 +5,7 @@
 #include "tests/database/backup/BackupFixture.h"
 
 #include "database/pBackupRestore.h"
+#include "database/pCommon.h"
 #include "database/pHerdDatabase.h"
 
 #include <QRegularExpression>

@@ -63,8 +63,9 @@ TEST_F(TableCopy, CopyFieldValuesCases)
         ASSERT_EQ(r.size(), 1);
         EXPECT_EQ(r[0][1], c.expected[0]);
         EXPECT_EQ(r[0][2].isNull(), c.expected[1].isNull());
-        if (!c.expected[1].isNull())
+        if (!c.expected[1].isNull()) {
             EXPECT_DOUBLE_EQ(r[0][2].toDouble(), c.expected[1].toDouble());
+        }
         EXPECT_EQ(r[0][3], c.expected[2]);
     }
     EXPECT_EQ(m_messages.count(), 0);

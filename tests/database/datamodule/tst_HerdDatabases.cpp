@@ -1,10 +1,10 @@
 // Creating, opening and closing herd databases through the herd data module.
 
+#include "tests/ShownFailures.h"
 #include "tests/database/datamodule/HerdFolderFixture.h"
 
 #include "database/ScreenHooks.h"
 #include "database/pAnimalRules.h"
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
 #include "database/pLivestockScreenHooks.h"
@@ -140,6 +140,17 @@ TEST_F(HerdDatabases, ARowThatCannotBeListedLeavesNoFolderAndNoRowBehind)
         EXPECT_EQ(databaseFolders(), before) << c.description;
         EXPECT_FALSE(DM_Livestock->tblDatabases->isEditing()) << c.description;
     }
+}
+
+TEST_F(HerdDatabases, TablesThatCannotBeUnpackedIntoANewDatabaseAreToldWithTheirReason)
+{
+    startModules();
+    const QString archive = GetCommonFolder() + QDir::separator() + "EmptyTables.zip";
+    ASSERT_TRUE(QFile::remove(archive));
+    QFile::remove(Platform::errorLogFileName());
+    m_messages.clear();
+    EXPECT_FALSE(CreateHerdDatabase("North Herd"));
+    expectToldOnceWithItsReason(m_messages, "Error: uncompressing file.  \r\n" + archive);
 }
 
 TEST_F(HerdDatabases, DatabasesCreatedInOneSecondGetTheirOwnFoldersAndTheNextPrefixes)

@@ -2,6 +2,8 @@
 
 #include "tests/database/datamodule/HerdFolderFixture.h"
 
+#include "tests/ShownFailures.h"
+
 #include "database/pUpdateVRK.h"
 
 #include <QFileInfo>
@@ -82,5 +84,14 @@ TEST_F(LocalRefill, WithoutTheArchiveTheRefillFails)
     startModules();
     ASSERT_TRUE(QFile::remove(path("Common/Local.zip")));
     EXPECT_FALSE(UpdateLocalTables());
+    EXPECT_FALSE(LocalTablesPresent());
+}
+
+TEST_F(LocalRefill, AStartUpThatCannotFillTheLocalFolderSaysWhy)
+{
+    ASSERT_TRUE(QFile::remove(path("Common/Local.zip")));
+    QFile::remove(Platform::errorLogFileName());
+    startModules();
+    expectToldOnceWithItsReason(m_messages, "Error: cannot initialize the local database.");
     EXPECT_FALSE(LocalTablesPresent());
 }

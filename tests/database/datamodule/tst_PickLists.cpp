@@ -135,7 +135,7 @@ TEST_F(PickLists, HandlersOfLaterRulesAreNamedButNotBound)
 {
     EXPECT_TRUE(DM_VRKLists->unboundHandlers().isEmpty()) << DM_VRKLists->unboundHandlers().join(", ").toStdString();
     const QStringList unbound = DM_Livestock->unboundHandlers();
-    EXPECT_FALSE(unbound.contains("tblLivestockDataBeforePost")); // the animal rules are bound at creation
+    EXPECT_TRUE(DM_Livestock->animalRuleSaves.isActive()); // the animal rules follow its saves from creation
     EXPECT_FALSE(unbound.contains("tblLivestockDataPostError"));
     EXPECT_FALSE(unbound.contains("tblDatabasesBeforePost"));
     EXPECT_FALSE(unbound.contains("tblLivestockDataBeforeInsert"));
@@ -219,9 +219,10 @@ TEST_F(PickLists, CancellingOrABlankReportNameDropsTheSave)
         m_messages.clear();
         EXPECT_THROW(addReport(reports, "Sale Barn"), ts::Abort);
         SetInputQuery(nullptr);
-        if (!answers.isEmpty())
+        if (!answers.isEmpty()) {
             EXPECT_TRUE(
                 m_messages.texts(Platform::MessageKind::Information).contains("The report name cannot be blank."));
+        }
         reports->cancel();
         EXPECT_EQ(reports->recordCount(), 1);
     }

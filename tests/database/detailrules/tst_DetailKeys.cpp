@@ -72,6 +72,8 @@ TEST_F(DetailKeys, ComparisonKeysCountAsNumbersAndNeverRepeat)
         comparisons.post();
     }
     EXPECT_EQ(keys, QStringList({"1", "000000000000002", "000000000000003", "000000000000004"}));
+    // A table that cannot be read hands its failure to the insert that tells it.
+    EXPECT_ANY_THROW(NextComparisonID(comparisons.databaseName(), "NoSuchTable.db"));
 }
 
 TEST_F(DetailKeys, FeedAndMedicalCosts)
@@ -206,7 +208,10 @@ TEST_F(DetailKeys, NoRowWithoutAnAnimalAndTheCarcassKeyMessage)
     ts::Table& carcass = *DM_Livestock->tblCarcassRecords;
     carcass.open();
     EXPECT_THROW(carcass.append(), ts::Abort);
-    EXPECT_TRUE(m_messages.errors().contains("Error: cannot insert a new caracass record."))
+    // The repair's own failure, then the insert's: what failed, and below it why.
+    ASSERT_FALSE(m_messages.errors().isEmpty());
+    EXPECT_TRUE(
+        m_messages.errors().last().startsWith("Error: cannot insert a new caracass record.\r\n\r\nException Message: "))
         << m_messages.errors().join("\n").toStdString();
     EXPECT_EQ(carcass.state(), ts::DataSet::State::Browse);
 }

@@ -38,26 +38,32 @@ TEST_F(Weighings, PostAndDeleteKeepGainAndMostRecentWeightRight)
 
 TEST_F(Weighings, AMostRecentWeightThatFailsIsLoggedOnceWhereItIsShown)
 {
-    addAnimal("Calf", {{"Date of Birth", QDate(2024, 1, 1)}, {"Birth Weight", 80}});
+    const QString id = addAnimal("Calf", {{"Date of Birth", QDate(2024, 1, 1)}, {"Birth Weight", 80}});
     ts::Table& weighings = *DM_Livestock->tblRateOfGain;
     addRow(weighings, "Rate Of Gain ID", {{"Date_Weighed", QDate(2024, 1, 11)}, {"Weight", 100}});
-    // Fails once: the animal's own rule and the weighing's rule each ask for it.
-    Calculations().UpdateMostRecentWeight = [calls = 0](ts::DataSet&) mutable {
-        if (++calls > 1)
-            return Platform::Outcome();
-        return Platform::attempt([] { throw Platform::Error(QStringLiteral("Disk full.")); });
-    };
+    // The store refuses the first write of the weight (the animal's own rule and the weighing's
+    // rule each make one); a refusal that fails the statement keeps the count it took.
+    herd().execute("CREATE TABLE \"Refusals\" (\"Left\" INTEGER)");
+    herd().execute("INSERT INTO \"Refusals\" VALUES (1)");
+    herd().execute("CREATE TRIGGER refuse BEFORE UPDATE OF \"Most Recent Weight\" ON \"LivestockData\" "
+                   "WHEN (SELECT \"Left\" FROM \"Refusals\") > 0 BEGIN "
+                   "UPDATE \"Refusals\" SET \"Left\" = \"Left\" - 1; SELECT RAISE(FAIL, 'Disk full.'); END");
     QFile::remove(Platform::errorLogFileName());
     weighings.deleteRecord();
+    const QString reason = "Cannot run a statement (table \"LivestockData.DB\"): Disk full. "
+                           "[UPDATE \"LivestockData\" SET \"Most Recent Weight\" = ? WHERE rowid = ?]";
     EXPECT_EQ(m_messages.errors(), QStringList{"Error: cannot update the most recent weight for the current animal."
-                                               "\r\n\r\nException Message: Disk full."});
+                                               "\r\n\r\nException Message: "
+                                               + reason});
     QFile log(Platform::errorLogFileName());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 2) << qPrintable(lines.join('|'));
     EXPECT_TRUE(lines[0].contains("  Error: cannot update the most recent weight for the current animal.  ["))
         << qPrintable(lines[0]);
-    EXPECT_EQ(lines[1], "     Exception Message: Disk full.");
+    EXPECT_EQ(lines[1], "     Exception Message: " + reason);
+    // The weighing's own rule wrote the weight the refused write would have.
+    EXPECT_DOUBLE_EQ(stored(id, "Most Recent Weight").toDouble(), 80);
     m_messages.clear();
 }
 

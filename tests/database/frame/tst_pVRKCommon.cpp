@@ -1,6 +1,9 @@
-#include "tests/database/frame/ProgramFolderFixture.h"
-
+#include "database/pVRKCommon.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/FileVersion.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/ProgramFolders.h"
+#include "tests/platform/core/ProgramFolderFixture.h"
 
 #include <QDir>
 
@@ -11,9 +14,19 @@ QByteArray crlf(QByteArray text)
     return text.replace("\n", "\r\n");
 }
 
+// A program folder of its own with the settings in memory at their defaults.
+class HerdProgramFolder : public ProgramFolder {
+protected:
+    void SetUp() override
+    {
+        ProgramFolder::SetUp();
+        SavedSettings = recSavedSettings();
+    }
+};
+
 } // namespace
 
-using Settings = ProgramFolder;
+using Settings = HerdProgramFolder;
 
 TEST_F(Settings, AnAbsentFileGivesTheDefaultsAndWritesTheStartKeys)
 {
@@ -192,7 +205,7 @@ TEST_F(Settings, LayoutFilesLieInTheSettingsFolder)
         EXPECT_EQ(c.getter(), settings + QString::fromLatin1(c.file)) << c.file;
 }
 
-using DatabaseInfo = ProgramFolder;
+using DatabaseInfo = HerdProgramFolder;
 
 TEST_F(DatabaseInfo, TheIdentitySectionInItsOrder)
 {

@@ -1,7 +1,7 @@
 #include "tests/calculations/gain/HerdFixture.h"
 
-#include "database/pCommon.h"
 #include "database/pMostRecentWeights.h"
+#include "platform/core/Failure.h"
 
 #include "platform/core/Clock.h"
 #include "platform/core/ErrorLog.h"

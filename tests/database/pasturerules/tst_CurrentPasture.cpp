@@ -94,16 +94,22 @@ TEST_F(CurrentPasture, ProgressWindowFromThirtyOneOpenStays)
 
 TEST_F(CurrentPasture, FailuresOfTheAllAnimalsRun)
 {
-    const QString a = addAnimal("A");
+    const QString a = addAnimal("A"), gone = addAnimal("Gone");
     addRecord("North");
     addStay(a, QDate(2024, 5, 1));
 
-    // Rows that cannot be written: both messages, the run still ends.
+    // Rows to be written that cannot be (one to be emptied, one to be given its text): both
+    // messages, the run still ends, the texts as they were.
+    herd().execute("UPDATE \"LivestockData\" SET \"Current Pasture\" = 'stale' WHERE \"Animal ID\" IN (?, ?)",
+                   {a, gone});
     refuse("LivestockData", "UPDATE");
     EXPECT_TRUE(UpdateAllCurrentPastures());
     allow("LivestockData", "UPDATE");
     EXPECT_EQ(m_messages.errors(), QStringList({"Error: cannot initialize the Current Pasture status for all Animals.",
                                                 "Error: cannot update the Current Pasture status for all Animals."}));
+    EXPECT_EQ(currentPasture(a), "stale");
+    EXPECT_EQ(currentPasture(gone), "stale");
+    ASSERT_TRUE(UpdateAllCurrentPastures());
     EXPECT_EQ(currentPasture(a), "North");
 
     // A run that cannot read the stays leaves every text as it was, not emptied.
@@ -123,4 +129,23 @@ TEST_F(CurrentPasture, AStayGivenToAnotherAnimal)
     stays().post();
     EXPECT_TRUE(currentPasture(a).isEmpty());
     EXPECT_EQ(currentPasture(b), "North");
+}
+
+// The all-animals run writes only the texts that change: a text differing only in case is
+// still written as the record has it, and an animal out of every pasture is emptied.
+TEST_F(CurrentPasture, TheAllAnimalsRunLeavesEveryTextAsTheRecordsHaveIt)
+{
+    const QString lower = addAnimal("A"), same = addAnimal("B"), left = addAnimal("C");
+    addRecord("North", "Fall");
+    addStay(lower, QDate(2024, 5, 1));
+    addStay(same, QDate(2024, 5, 1));
+    herd().execute("UPDATE \"LivestockData\" SET \"Current Pasture\" = 'north  -  fall' WHERE \"Animal ID\" = ?",
+                   {lower});
+    herd().execute("UPDATE \"LivestockData\" SET \"Current Pasture\" = 'North  -  Fall' WHERE \"Animal ID\" = ?",
+                   {left});
+    ASSERT_TRUE(UpdateAllCurrentPastures());
+    EXPECT_EQ(currentPasture(lower), "North  -  Fall");
+    EXPECT_EQ(currentPasture(same), "North  -  Fall");
+    EXPECT_TRUE(currentPasture(left).isEmpty());
+    EXPECT_TRUE(m_messages.errors().isEmpty()) << m_messages.errors().join("\n").toStdString();
 }

@@ -1,3 +1,4 @@
+#include "tests/ShownFailures.h"
 #include "tests/database/pasturerules/PastureHerd.h"
 
 #include "platform/core/ErrorLog.h"
@@ -22,6 +23,22 @@ TEST_F(PastureRecords, RecordsAndStaysGetKeysAndTheStayItsRecord)
     EXPECT_EQ(stay.size(), 15);
     EXPECT_NE(stay, id);
     EXPECT_EQ(stays().fieldByName("Pasture Records ID").asString(), id);
+}
+
+TEST_F(PastureRecords, ACounterThatCannotBeStoredRefusesTheInsertAndIsLoggedOnce)
+{
+    addRecord("North");
+    records().open();
+    refuse("IDTable", "UPDATE");
+    QFile::remove(Platform::errorLogFileName());
+    EXPECT_THROW(records().append(), ts::Abort);
+    allow("IDTable", "UPDATE");
+    EXPECT_EQ(records().state(), ts::DataSet::State::Browse);
+    ASSERT_EQ(m_messages.errors().size(), 1);
+    EXPECT_TRUE(m_messages.errors()[0].startsWith("Error: cannot insert a new record.\r\n\r\nException Message: "))
+        << m_messages.errors()[0].toStdString();
+    expectLoggedOnceAsShown("Error: cannot insert a new record.");
+    m_messages.clear();
 }
 
 TEST_F(PastureRecords, ABrokenCounterRefusesTheInsertWithoutRepair)
@@ -285,10 +302,15 @@ TEST_F(PastureRecords, AFailedDeleteChangesNothingAndKeepsOtherEdits)
         SCOPED_TRACE(step.table);
         m_messages.clear();
         refuse(step.table, step.statement);
+        QFile::remove(Platform::errorLogFileName());
         ASSERT_TRUE(records().locate("Pasture Records ID", id));
         EXPECT_THROW(records().deleteRecord(), ts::Abort);
         allow(step.table, step.statement);
-        EXPECT_EQ(m_messages.errors(), QStringList({"Error: cannot remove the animal(s) from the current pasture."}));
+        ASSERT_EQ(m_messages.errors().size(), 1);
+        EXPECT_TRUE(m_messages.errors()[0].startsWith(
+            "Error: cannot remove the animal(s) from the current pasture.\r\n\r\nException Message: "))
+            << m_messages.errors()[0].toStdString();
+        expectLoggedOnceAsShown("Error: cannot remove the animal(s) from the current pasture.");
         EXPECT_EQ(count("PastureRecords", "\"Pasture Records ID\" = ?", {id}), 1);
         EXPECT_EQ(staysOf(id), 1);
         EXPECT_EQ(currentPasture(a), "North");

@@ -3,6 +3,7 @@
 
 #include "database/pCommon.h"
 #include "database/upgrade/pConvertIDs.h"
+#include "platform/core/TextHelpers.h"
 
 using namespace Platform::TableStore;
 
@@ -16,6 +17,16 @@ recConvertIDsParams paramsFor(const QString& description, const QString& folder,
     p.TableDefinitionsFolder = program + QStringLiteral("/TblDef");
     return p;
 }
+
+// A field of a table definition: its number, name and type, the rest left empty.
+TFieldDefinition field(int number, const char* name, const char* type)
+{
+    TFieldDefinition f;
+    f.FieldNumber = number;
+    f.FieldName = QString::fromLatin1(name);
+    f.DataType = QString::fromLatin1(type);
+    return f;
+}
 } // namespace
 
 TEST(IDFields, OnlyFieldsNamedIDInCapitalsInTableAndFieldOrder)
@@ -23,15 +34,11 @@ TEST(IDFields, OnlyFieldsNamedIDInCapitalsInTableAndFieldOrder)
     const QList<TTableDefinition> defs = {
         {2,
          QStringLiteral("Measurements.DB"),
-         {{1, QStringLiteral("Measurement ID"), QStringLiteral("Alpha")},
-          {2, QStringLiteral("Width"), QStringLiteral("Number")},
-          {3, QStringLiteral("Animal ID"), QStringLiteral("Alpha")}},
+         {field(1, "Measurement ID", "Alpha"), field(2, "Width", "Number"), field(3, "Animal ID", "Alpha")},
          {}},
         {1,
          QStringLiteral("LivestockData.DB"),
-         {{1, QStringLiteral("Animal ID"), QStringLiteral("Alpha")},
-          {2, QStringLiteral("Paid"), QStringLiteral("Money")},
-          {3, QStringLiteral("Bred To Sire ID"), QStringLiteral("Alpha")}},
+         {field(1, "Animal ID", "Alpha"), field(2, "Paid", "Money"), field(3, "Bred To Sire ID", "Alpha")},
          {}},
     };
     QStringList names;

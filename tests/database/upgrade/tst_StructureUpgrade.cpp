@@ -4,6 +4,9 @@
 
 #include "database/pCommon.h"
 #include "database/upgrade/dUpdateDatabases.h"
+#include "platform/core/FileVersion.h"
+#include "platform/core/IniHelpers.h"
+#include "platform/core/ProgramFolders.h"
 
 #include "platform/core/AppFolder.h"
 

@@ -5,6 +5,9 @@
 #include "database/pHerdDatabase.h"
 #include "database/upgrade/pUpgradeDatabase.h"
 #include "platform/core/Clock.h"
+#include "platform/core/FileVersion.h"
+#include "platform/core/IniHelpers.h"
+#include "platform/core/ProgramFolders.h"
 
 #include <QFileInfo>
 

@@ -2,7 +2,9 @@
 #include "tests/database/upgrade/UpgradeFixture.h"
 
 #include "database/pAnimalRules.h"
+#include "database/pCommon.h"
 #include "database/upgrade/pUpgradeSteps.h"
+#include "platform/core/ProgramFolders.h"
 
 #include <QDateTime>
 #include <QFile>

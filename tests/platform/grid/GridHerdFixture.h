@@ -17,15 +17,15 @@ using Platform::MemoryRowSource;
 inline std::vector<MemoryRowSource::Field> herdFields()
 {
     return {
-        {"Animal ID", FieldKind::Text, true, {}},
-        {"Tag No", FieldKind::Text, true, {}},
-        {"Sex", FieldKind::Text, true, {}},
-        {"Birth Weight", FieldKind::Float, true, {}},
-        {"Weaning Weight", FieldKind::Float, true, {}},
-        {"Date of Birth", FieldKind::Date, true, {}},
-        {"Pasture", FieldKind::Text, true, {}},
-        {"Dam ID", FieldKind::Text, false, {}},
-        {"Comments", FieldKind::Memo, true, {}},
+        {"Animal ID", FieldKind::Text, true, {}, {}},
+        {"Tag No", FieldKind::Text, true, {}, {}},
+        {"Sex", FieldKind::Text, true, {}, {}},
+        {"Birth Weight", FieldKind::Float, true, {}, {}},
+        {"Weaning Weight", FieldKind::Float, true, {}, {}},
+        {"Date of Birth", FieldKind::Date, true, {}, {}},
+        {"Pasture", FieldKind::Text, true, {}, {}},
+        {"Dam ID", FieldKind::Text, false, {}, {}},
+        {"Comments", FieldKind::Memo, true, {}, {}},
     };
 }
 

@@ -737,7 +737,9 @@ void DataGridTest::enterMovesToTheNextCellOfAnEditableGrid()
 // tells the screen the cell was edited, and opens no editor; a read-only column keeps its value.
 void DataGridTest::checkColumnTogglesYAndN()
 {
-    MemoryRowSource source({{"Tag No", FieldKind::Text}, {"Calved", FieldKind::Text}, {"Sold", FieldKind::Text}});
+    MemoryRowSource source({{"Tag No", FieldKind::Text, true, {}, {}},
+                            {"Calved", FieldKind::Text, true, {}, {}},
+                            {"Sold", FieldKind::Text, true, {}, {}}});
     source.setRows({{"T01", "N", "N"}});
     source.setEditable(true);
     DataGrid grid;
@@ -1125,7 +1127,8 @@ void DataGridTest::textsSortAsTheirWholeTextsDo()
     };
     for (const Case& c : cases)
         for (SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
-            MemoryRowSource source({{"Tag No", FieldKind::Text, true, {}}, {"Weight", FieldKind::Float, true, {}}});
+            MemoryRowSource source(
+                {{"Tag No", FieldKind::Text, true, {}, {}}, {"Weight", FieldKind::Float, true, {}, {}}});
             std::vector<std::vector<QVariant>> rows;
             for (size_t r = 0; r < c.tags.size(); ++r)
                 rows.push_back({c.tags[r], r % 3 == 0 ? none : QVariant(double(r % 2))});
@@ -1168,14 +1171,21 @@ void DataGridTest::numbersSortWithinRowsInOrderOfTheLeadingKey()
         const char* tag;
         std::vector<QVariant> weights; // of the rows of "North", then "South"
     };
+    // More numbers in a group than a few (dates over many years), each twice.
+    std::vector<QVariant> many;
+    for (int r = 0; r < 300; ++r)
+        many.push_back(double((r / 2) * 37 % 101));
     const Case cases[] = {
         {"equal numbers", {3.0, 1.0, 3.0, 1.0, 2.0, 2.0, 1.0, 2.0}},
         {"nulls among them", {none, 5.0, none, -1.0, 5.0, none, 0.0, none}},
         {"signs and zero", {-0.0, 0.0, -2.5, 2.5, 0.0, -0.0, 1e-300, -1e300}},
+        {"in order already", {none, none, -1.0, 0.0, 0.0, 2.0, 3.0, 3.0}},
+        {"many numbers", many},
     };
     for (const Case& c : cases)
         for (SortOrder order : {SortOrder::Ascending, SortOrder::Descending}) {
-            MemoryRowSource source({{"Pasture", FieldKind::Text, true, {}}, {"Weight", FieldKind::Float, true, {}}});
+            MemoryRowSource source(
+                {{"Pasture", FieldKind::Text, true, {}, {}}, {"Weight", FieldKind::Float, true, {}, {}}});
             std::vector<std::vector<QVariant>> rows;
             for (size_t r = 0; r < c.weights.size(); ++r)
                 rows.push_back({r < c.weights.size() / 2 ? "North" : "South", c.weights[r]});

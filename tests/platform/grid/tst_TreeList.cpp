@@ -455,8 +455,9 @@ void TreeListTest::eachRowHangsUnderTheFirstHolderOfItsParentKey()
          "T1(T2),T5,T6"},
     };
     for (const Case& c : cases) {
-        MemoryRowSource source(
-            {{"Animal ID", c.kind, true, {}}, {"Tag No", FieldKind::Text, true, {}}, {"Dam ID", c.kind, true, {}}});
+        MemoryRowSource source({{"Animal ID", c.kind, true, {}, {}},
+                                {"Tag No", FieldKind::Text, true, {}, {}},
+                                {"Dam ID", c.kind, true, {}, {}}});
         source.setRows(c.rows);
         TreeList tree;
         tree.setSource(&source);
@@ -474,7 +475,7 @@ void TreeListTest::eachRowHangsUnderTheFirstHolderOfItsParentKey()
 // each key still answering for it.
 void TreeListTest::keyLookUpsFollowEditedKeys()
 {
-    MemoryRowSource source({{"Animal ID", FieldKind::Text, true, {}}, {"Tag No", FieldKind::Text, true, {}}});
+    MemoryRowSource source({{"Animal ID", FieldKind::Text, true, {}, {}}, {"Tag No", FieldKind::Text, true, {}, {}}});
     std::vector<std::vector<QVariant>> rows;
     for (int r = 0; r < 300; ++r)
         rows.push_back({QString("K%1").arg(r % 250), QString("T%1").arg(r)});

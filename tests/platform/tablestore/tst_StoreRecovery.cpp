@@ -44,10 +44,12 @@ TEST(StoreRecovery, ASuperJournalIsKeptWhileAJournalOfItsCommitIsOnTheDisk)
         SCOPED_TRACE(c.tag);
         QFile::remove(sourceJournal);
         QFile::remove(destJournal);
-        if (c.sourceJournal)
+        if (c.sourceJournal) {
             ASSERT_TRUE(writeFile(sourceJournal, "journal"));
-        if (c.destJournal)
+        }
+        if (c.destJournal) {
             ASSERT_TRUE(writeFile(destJournal, "journal"));
+        }
         EXPECT_EQ(IsSuperJournalInUse(super), c.inUse);
     }
     // Only a super-journal is one.

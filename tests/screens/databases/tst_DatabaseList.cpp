@@ -8,7 +8,6 @@
 #include "screens/databases/pDatabaseList.h"
 #include "tests/FormFixture.h"
 
-#include "database/pCommon.h"
 #include "database/pHerdDatabase.h"
 #include "database/pUpdateVRK.h"
 

@@ -6,7 +6,6 @@
 #include "screens/lists/pListEditor.h"
 #include "tests/FormFixture.h"
 
-#include "database/pCommon.h"
 #include "database/pCommonDB.h"
 #include "database/pHerdDatabase.h"
 

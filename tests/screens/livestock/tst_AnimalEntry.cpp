@@ -68,10 +68,12 @@ TEST(AnimalEntryRules, SireFromTheDamsLatestBreeding)
         const SireFromDam fill = SireFromBredToSire(c.currentSireTag, c.bredID, c.bredTag);
         EXPECT_EQ(fill.sireID.has_value(), c.sireID != nullptr) << c.tag;
         EXPECT_EQ(fill.sireTagNo.has_value(), c.sireTag != nullptr) << c.tag;
-        if (fill.sireID && c.sireID)
+        if (fill.sireID && c.sireID) {
             EXPECT_EQ(*fill.sireID, QString::fromLatin1(c.sireID)) << c.tag;
-        if (fill.sireTagNo && c.sireTag)
+        }
+        if (fill.sireTagNo && c.sireTag) {
             EXPECT_EQ(*fill.sireTagNo, QString::fromLatin1(c.sireTag)) << c.tag;
+        }
     }
 }
 
@@ -98,8 +100,9 @@ TEST(AnimalEntryRules, GestationFromBreedForCowsOnly)
     for (const Case& c : cases) {
         const std::optional<QVariant> v = GestationFromBreed(c.sex, c.breed, c.listed, c.gestation);
         EXPECT_EQ(v.has_value(), c.changes) << c.tag;
-        if (v && c.changes)
+        if (v && c.changes) {
             EXPECT_EQ(*v, c.gestation) << c.tag;
+        }
     }
 }
 

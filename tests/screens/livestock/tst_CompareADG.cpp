@@ -7,6 +7,7 @@
 #include "screens/livestock/CompareADGPage.h"
 #include "screens/livestock/DetailGridPage.h"
 #include "screens/livestock/RateOfGainChart.h"
+#include "screens/livestock/pLivestockData.h"
 
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridPrint.h"

@@ -9,6 +9,7 @@
 #include "screens/livestock/DetailGridPage.h"
 #include "screens/livestock/DetailPageRules.h"
 #include "screens/livestock/LivestockSearch.h"
+#include "screens/livestock/pLivestockData.h"
 
 #include "database/dVRKLists.h"
 #include "database/pCommonDB.h"

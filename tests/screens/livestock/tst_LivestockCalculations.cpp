@@ -6,7 +6,6 @@
 #include "tests/screens/livestock/LivestockScreenFixture.h"
 
 #include "calculations/pPerformanceHooks.h"
-#include "database/pCommon.h"
 #include "screens/livestock/LivestockCalculations.h"
 
 #include "platform/core/TextFileViewer.h"
@@ -122,8 +121,9 @@ TEST_F(LivestockCalculationsTest, TheButtonTheMenuAndItsCaptions)
         EXPECT_EQ(actions[i]->objectName(), items[i].name);
         EXPECT_EQ(actions[i]->text(), items[i].caption);
         EXPECT_EQ(actions[i]->isCheckable(), items[i].checked >= 0);
-        if (items[i].checked >= 0)
+        if (items[i].checked >= 0) {
             EXPECT_EQ(actions[i]->isChecked(), items[i].checked == 1);
+        }
     }
     EXPECT_EQ(item("pmnuiIncludeAdjustedYearlingWtCalc").toolTip(),
               "If checked, the Adjusted Yearling Weight will be included in the calculations.");

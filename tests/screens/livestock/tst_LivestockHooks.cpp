@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTreeView>
 
 TEST_F(LivestockScreenTest, BreedingPageIsOpenToFemalesOnly)
@@ -74,31 +75,27 @@ TEST_F(LivestockScreenTest, PicturesLoadOnlyWhileThePicturesPageShows)
 
 TEST_F(LivestockScreenTest, PagesStayStillDuringStartUpAndWhileAnAnimalIsEdited)
 {
-    addAnimal("A1");
-    addAnimal("A2");
-    int redraws = 0;
-    const CalculationHooks saved = Calculations();
-    Calculations().ShowMaternalScore = [&] { ++redraws; };
+    addAnimal("A1", {{"Calving Ease", 1}});
+    addAnimal("A2", {{"Calving Ease", 2}});
     TfrmLivestockData& form = show();
+    auto* ease = find<QProgressBar>("pbCalvingEase");
+    animals().first();
     form.pgctlMain()->setCurrentWidget(find("tbshtPerformance"));
     form.pgctlPerformance()->setCurrentWidget(find("tbshtMaternalScoring"));
-    EXPECT_EQ(redraws, 1); // the page change forces one
+    EXPECT_EQ(ease->value(), 1); // the page change draws the current animal
 
-    animals().first();
-    const int before = redraws;
     animals().next();
-    EXPECT_EQ(redraws, before + 1);
+    EXPECT_EQ(ease->value(), 2);
 
     SuspendPageRefresh = true;
     animals().first();
-    EXPECT_EQ(redraws, before + 1);
+    EXPECT_EQ(ease->value(), 2);
     SuspendPageRefresh = false;
 
     animals().edit();
-    animals().fieldByName("Name").setValue("Bess");
-    EXPECT_EQ(redraws, before + 1);
+    animals().fieldByName("Calving Ease").setValue(3);
+    EXPECT_EQ(ease->value(), 2);
     animals().cancel();
-    Calculations() = saved;
 }
 
 TEST_F(LivestockScreenTest, AnimalChangedElsewhereReloadsTheViews)

@@ -114,9 +114,10 @@ TEST_F(LivestockScreenTest, PagesInTheirOrderWithTheirCaptions)
         EXPECT_GT(visibleFields(page->grid()).size(), 0) << info.grid;
         // Before any layout file each shown column has room for its whole title.
         for (Platform::GridColumn* c : page->grid()->columnsInVisualOrder())
-            if (c->isVisible())
+            if (c->isVisible()) {
                 EXPECT_GE(c->width(), QFontMetrics(page->grid()->headerFont()).horizontalAdvance(c->caption()) + 12)
                     << c->name().toStdString();
+            }
         // Right-clicking its titles opens the header menu.
         for (QWidget* w = page; w; w = w->parentWidget())
             for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())

@@ -5,6 +5,7 @@
 
 #include "screens/livestock/DetailGridPage.h"
 #include "screens/livestock/LivestockSearch.h"
+#include "screens/livestock/pLivestockData.h"
 #include "tests/FilteredGrid.h"
 #include "tests/screens/livestock/LivestockScreenFixture.h"
 

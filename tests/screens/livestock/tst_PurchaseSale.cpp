@@ -118,14 +118,14 @@ TEST_F(LivestockScreenTest, PriceIsNeverWrittenWhenTheSaveBeforeItFails)
     }
 }
 
-TEST_F(LivestockScreenTest, QuickEntryOpensKindZeroAndReloadsTheAnimals)
+TEST_F(LivestockScreenTest, QuickEntryOpensPurchasingSellingAndReloadsTheAnimals)
 {
     addAnimal("Q1");
     TfrmLivestockData& form = show();
     form.pgctlMain()->setCurrentWidget(find("tbshtPurchasing_Selling"));
     auto* page = find<TPurchaseSalePage>("tbshtPurchasing_Selling");
-    QList<int> kinds;
-    page->showQuickEntry = [&](int kind) {
+    QList<QuickEntryKind> kinds;
+    page->showQuickEntry = [&](QuickEntryKind kind) {
         kinds << kind;
         // What the wizard's apply step does: the rows change underneath the screen.
         ts::Query update(animals().databaseName(), "UPDATE \"LivestockData\" SET \"Selling Price\" = 812.5");
@@ -133,7 +133,7 @@ TEST_F(LivestockScreenTest, QuickEntryOpensKindZeroAndReloadsTheAnimals)
         return true;
     };
     find<QPushButton>("bitbtnQuickEntryPurchasingSelling")->click();
-    EXPECT_EQ(kinds, QList<int>{0});
+    EXPECT_EQ(kinds, QList<QuickEntryKind>{QuickEntryKind::PurchasingSelling});
     EXPECT_DOUBLE_EQ(animals().fieldByName("Selling Price").asFloat(), 812.5);
 }
 

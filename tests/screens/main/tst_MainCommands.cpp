@@ -8,6 +8,8 @@
 #include "screens/main/pMainCommands.h"
 #include "screens/pasture/fPastureRecords.h"
 
+#include "database/pCommon.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/dataaware/FontDialog.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/TreeList.h"

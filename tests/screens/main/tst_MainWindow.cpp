@@ -12,9 +12,9 @@
 #include "screens/reports/fReportManager.h"
 
 #include "database/dLivestock.h"
-#include "database/pCommon.h"
 #include "database/pUpdateVRK.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/grid/GridColumn.h"
 #include "platform/grid/GridPrint.h"
 #include "platform/grid/ReportLinkDesigner.h"
@@ -743,14 +743,16 @@ TEST_F(MainWindow, WindowPaintsWithItsMenusAndToolbar)
     EXPECT_EQ(image.width(), w.width());
     // Set PASTORIN_SCREENSHOT to a file name to look at the window.
     const QString file = qEnvironmentVariable("PASTORIN_SCREENSHOT");
-    if (!file.isEmpty())
+    if (!file.isEmpty()) {
         EXPECT_TRUE(image.save(file));
+    }
     item("About1").trigger();
     ASSERT_NE(frmAbout, nullptr);
     QCoreApplication::processEvents();
     const QImage about = frmAbout->grab().toImage();
     EXPECT_FALSE(about.isNull());
-    if (!file.isEmpty())
+    if (!file.isEmpty()) {
         EXPECT_TRUE(about.save(file + QStringLiteral("-about.png")));
+    }
     frmAbout->close();
 }

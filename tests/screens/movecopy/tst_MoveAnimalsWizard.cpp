@@ -14,7 +14,6 @@
 
 #include "calculations/pPastureHeadCounts.h"
 
-#include "database/pCommon.h"
 #include "database/pHerdDatabase.h"
 #include "database/pUpdateVRK.h"
 

@@ -220,7 +220,8 @@ TEST_F(PastureEdit, FailuresAreToldInTheWizardsWordsAndWriteNothing)
 TEST_F(PastureEdit, TheWizardDoesNotOpenWhenItsTablesCannotBeMadeReady)
 {
     testApplication("test_screens_pasturewizard");
-    ASSERT_TRUE(QFile::remove(GetCommonFolder() + QDir::separator() + QStringLiteral("Local.zip")));
+    const QString archive = GetCommonFolder() + QDir::separator() + QStringLiteral("Local.zip");
+    ASSERT_TRUE(QFile::remove(archive));
     // Shown all the same, it would wait for the user: closed at once.
     QTimer::singleShot(0, [] {
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
@@ -228,5 +229,7 @@ TEST_F(PastureEdit, TheWizardDoesNotOpenWhenItsTablesCannotBeMadeReady)
     });
     EXPECT_FALSE(ShowEditAnimalsPasturedWizard());
     EXPECT_EQ(m_messages.errors(),
-              QStringList{"Error: cannot initialize the tables for the Edit Animals Pastured Wizard."});
+              QStringList{"Error: cannot initialize the tables for the Edit Animals Pastured Wizard.\r\n\r\n"
+                          "Exception Message: The archive does not exist: "
+                          + archive});
 }

@@ -3,14 +3,17 @@
 // questions of Next and Finish, a second opening starting empty, Maximize Grids.
 
 #include "tests/FocusedKeys.h"
+#include "tests/ShownFailures.h"
 #include "tests/TestApplication.h"
 #include "tests/database/animalrules/AnimalHerdFixture.h"
 
 #include "screens/quickentry/QuickEntryRecordPage.h"
 #include "screens/quickentry/fQuickEntryWizard.h"
+#include "screens/quickentry/pQuickEntryWizard.h"
 
 #include "screens/animallists/AnimalListsPage.h"
 
+#include "database/pCommonZip.h"
 #include "database/pQuickEntry.h"
 
 #include "platform/dataaware/DBCheckBox.h"
@@ -51,7 +54,7 @@ protected:
 
     TfrmQuickEntryWizard* open(QuickEntryKind kind)
     {
-        TfrmQuickEntryWizard* form = OpenQuickEntryWizard(static_cast<int>(kind));
+        TfrmQuickEntryWizard* form = OpenQuickEntryWizard(kind);
         EXPECT_NE(form, nullptr) << m_messages.errors().join("\n").toStdString();
         if (form) {
             form->show();
@@ -458,4 +461,28 @@ TEST_F(QuickEntryWizard, FinishWithNothingEnteredSaysSo)
     click(form, "bitbtnFinish");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(count("MedicalRecords"), 0);
+}
+
+// Tables that cannot be refilled are told once, with their reason: without the archive of
+// the local tables, and with an archive that lacks them.
+TEST_F(QuickEntryWizard, TablesThatCannotBeRefilledAreToldWithTheirReason)
+{
+    const QString archive = GetCommonFolder() + QDir::separator() + "Local.zip";
+    ASSERT_TRUE(QFile::exists(archive));
+    ASSERT_TRUE(QDir().mkpath(path("NoTables")));
+    QFile note(path("NoTables/Readme.txt"));
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.write("no tables");
+    note.close();
+    for (const bool withArchive : {false, true}) {
+        SCOPED_TRACE(withArchive ? "an archive without the tables" : "no archive");
+        QFile::remove(archive);
+        if (withArchive) {
+            ASSERT_TRUE(ZipFolder(path("NoTables"), archive, false));
+        }
+        QFile::remove(Platform::errorLogFileName());
+        m_messages.clear();
+        EXPECT_EQ(OpenQuickEntryWizard(QuickEntryKind::Medical), nullptr);
+        expectToldOnceWithItsReason(m_messages, OpenTablesFailedMessage());
+    }
 }

@@ -6,8 +6,8 @@
 #include "screens/search/pSearch.h"
 #include "tests/FormFixture.h"
 
-#include "database/pCommon.h"
 #include "database/pHerdDatabase.h"
+#include "platform/core/ProgramFolders.h"
 
 #include "platform/core/FileDialogs.h"
 #include "platform/dataaware/FilterDialog.h"
@@ -127,8 +127,9 @@ TEST_F(SearchScreenTest, GoToRecordHandsBackTheChosenAnimal)
         firstShown = g->model()->displayText(g->model()->sourceRowAt(0), g->columnByField("Tag No"));
         footer = g->footerText(g->columnByField("Tag No"));
         // Set PASTORIN_SCREENSHOT to a file name to look at the screen.
-        if (const QString file = qEnvironmentVariable("PASTORIN_SCREENSHOT"); !file.isEmpty())
+        if (const QString file = qEnvironmentVariable("PASTORIN_SCREENSHOT"); !file.isEmpty()) {
             EXPECT_TRUE(frmSearch->grab().save(file));
+        }
         ASSERT_TRUE(g->locateKey(ids["B2"]));
         click("bitbtnGoToRecord");
     });

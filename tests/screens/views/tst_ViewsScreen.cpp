@@ -15,6 +15,7 @@
 #include "components/tvnGridToolbar.h"
 #include "platform/core/Clock.h"
 #include "platform/core/IniFile.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/dataaware/DBMemo.h"
 #include "platform/grid/DataGrid.h"
 #include "platform/grid/GridModel.h"

@@ -1,6 +1,7 @@
-#include "database/pCommon.h"
 #include "platform/core/Cursor.h"
-#include "tests/database/frame/ProgramFolderFixture.h"
+#include "platform/core/ErrorReport.h"
+#include "platform/core/Exception.h"
+#include "tests/platform/core/ProgramFolderFixture.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "database/pVRKCommon.h"
 #include "platform/core/AppFolder.h"
 #include "platform/core/Messages.h"
 #include "platform/core/Progress.h"
@@ -10,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-// A program folder of its own in a temporary directory, fresh settings, and a
+// A program folder of its own in a temporary directory, no progress window open, and a
 // recorder in place of the message boxes.
 class ProgramFolder : public ::testing::Test {
 protected:
@@ -19,7 +18,6 @@ protected:
         ASSERT_TRUE(dir.isValid());
         Platform::setApplicationFolderForTesting(dir.path());
         Platform::resetProgressForTesting();
-        SavedSettings = recSavedSettings();
     }
     void TearDown() override
     {

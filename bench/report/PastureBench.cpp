@@ -18,6 +18,7 @@
 #include "platform/tablestore/Query.h"
 #include "platform/tablestore/Table.h"
 
+#include <QByteArray>
 #include <QCalendarWidget>
 #include <QCoreApplication>
 #include <QDate>
@@ -111,16 +112,16 @@ double rawRelocate(const QString& storeFile, const QString& source, const QStrin
     // record's stays, from one reading of each record's stays.
     const char* const days = "CASE WHEN \"Date Moved In\" IS NULL OR \"Date Moved Out\" IS NULL THEN NULL "
                              "ELSE julianday(\"Date Moved Out\") - julianday(\"Date Moved In\") END";
-    RawStatement read(db, (std::string("SELECT MIN(\"Date Moved In\"), MAX(\"Date Moved Out\"), "
-                                       "json_group_array(rowid) FILTER (WHERE \"Number of Days Pastured\" IS NOT ")
+    RawStatement read(db, (QByteArray("SELECT MIN(\"Date Moved In\"), MAX(\"Date Moved Out\"), "
+                                      "json_group_array(rowid) FILTER (WHERE \"Number of Days Pastured\" IS NOT ")
                            + days + ") FROM \"AnimalsPastured\" WHERE \"Pasture Records ID\" = ? COLLATE NOCASE")
-                              .c_str());
+                              .constData());
     RawStatement dates(db, "UPDATE \"PastureRecords\" SET \"Date Moved In\" = ?2, \"Date Moved Out\" = ?3, "
                            "\"Number of Days Pastured\" = julianday(?3) - julianday(?2) "
                            "WHERE \"Pasture Records ID\" = ?1");
-    RawStatement stayDays(db, (std::string("UPDATE \"AnimalsPastured\" SET \"Number of Days Pastured\" = ") + days
+    RawStatement stayDays(db, (QByteArray("UPDATE \"AnimalsPastured\" SET \"Number of Days Pastured\" = ") + days
                                + " WHERE rowid IN (SELECT value FROM json_each(?))")
-                                  .c_str());
+                                  .constData());
     for (const std::string& record : {from, destination}) {
         read.reset();
         read.text(1, record);

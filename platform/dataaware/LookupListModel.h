@@ -13,7 +13,7 @@ namespace Platform {
 struct LookupColumn {
     QString field;
     int width = 0;
-    QString title;
+    QString title{};
 };
 
 // The rows of a pick-list dataset for a drop-down grid. Reads only the rows shown

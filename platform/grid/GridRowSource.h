@@ -102,8 +102,8 @@ public:
         QString name;
         FieldKind kind = FieldKind::Text;
         bool visible = true;
-        QString displayLabel;
-        QString displayFormat;
+        QString displayLabel{};
+        QString displayFormat{};
     };
 
     explicit MemoryRowSource(QObject* parent = nullptr);

@@ -755,7 +755,7 @@ bool GridFilterRow::eventFilter(QObject* watched, QEvent* event)
 
 // ---------------------------------------------------------------- GroupPanel
 
-GroupPanel::GroupPanel(DataGrid* grid) : QWidget(grid), m_grid(grid), textColor(Qt::white)
+GroupPanel::GroupPanel(DataGrid* grid) : QWidget(grid), textColor(Qt::white), m_grid(grid)
 {
     setAutoFillBackground(true);
     QPalette p = palette();

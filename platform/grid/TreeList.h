@@ -66,7 +66,7 @@ private:
         int sourceRow;
         int parent = -1;
         int indexInParent = 0;
-        std::vector<int> children;
+        std::vector<int> children{};
     };
     GridModel* m_flat;
     QString m_keyField;

@@ -379,8 +379,10 @@ TEST_F(ReportQuery, HostileQueriesEndSoonAfterCancelAndWithinTheMemoryLimit)
         {"a sort that never gives its first row", endless + QStringLiteral("SELECT x FROM c ORDER BY x DESC"),
          Outcome::Cancelled},
     };
-    // Not minutes: generous for a loaded machine.
-    constexpr qint64 kSoon = 10000;
+    // Not minutes: generous for a loaded machine. A query stopped by a limit of its own is
+    // given longer: under the sanitizer, on a busy machine, building 256 MB of rows took 15 s.
+    constexpr qint64 kSoonAfterCancel = 10000;
+    constexpr qint64 kNotMinutes = 60000;
     // The rows' limit, and the engine's and the values' own memory beside it.
     constexpr qint64 kMemoryLimit = qint64(384) * 1024 * 1024;
     for (const Case& c : cases) {
@@ -396,7 +398,10 @@ TEST_F(ReportQuery, HostileQueriesEndSoonAfterCancelAndWithinTheMemoryLimit)
         bool cancelled = false;
         EXPECT_EQ(RunReportQuery(source, c.sql, rows, error, &cancelled), c.outcome == Outcome::Done)
             << error.toStdString();
-        EXPECT_LT(window.cancelledAt.isValid() ? window.cancelledAt.elapsed() : run.elapsed(), kSoon);
+        if (window.cancelledAt.isValid())
+            EXPECT_LT(window.cancelledAt.elapsed(), kSoonAfterCancel);
+        else
+            EXPECT_LT(run.elapsed(), kNotMinutes);
         EXPECT_EQ(cancelled, c.outcome == Outcome::Cancelled) << error.toStdString();
         if (c.outcome == Outcome::Done) {
             ASSERT_EQ(rows.rows.size(), 1u);

@@ -8,23 +8,31 @@
 #include "platform/tablestore/Database.h"
 #include "platform/tablestore/Statement.h"
 
+#include <QStringList>
+
 #include <optional>
 
 using namespace Platform::TableStore;
 
-QList<RunAnimal> ReadRunAnimals(Database& db, const QString& orderBy)
+QList<RunAnimal> ReadRunAnimals(Database& db, const QString& orderBy, RunAnimalColumns columns)
 {
-    Statement st(db, QStringLiteral("SELECT rowid, \"Animal ID\", \"Tag No\", \"Dam ID\", \"Sex\", \"Date of Birth\", "
-                                    "\"Birth Weight\", \"Birth Weight Units\", \"Weaning Date\", \"Weaning Weight\", "
-                                    "\"Yearling Weight\", \"Avg Daily Gain Wt Units\", \"Average Daily Gain\", "
-                                    "\"Most Recent Weight\" FROM \"LivestockData\" ORDER BY ")
-                         + orderBy);
-    // Found by name once; each row then reads by position.
-    const auto column = [&st](const char* name) {
-        const int i = st.columnIndex(QLatin1String(name));
-        Q_ASSERT(i >= 0);
-        return i;
-    };
+    const bool all = columns == RunAnimalColumns::All;
+    QStringList names{QStringLiteral("rowid"),
+                      QStringLiteral("\"Animal ID\""),
+                      QStringLiteral("\"Tag No\""),
+                      QStringLiteral("\"Dam ID\""),
+                      QStringLiteral("\"Sex\""),
+                      QStringLiteral("\"Weaning Weight\""),
+                      QStringLiteral("\"Yearling Weight\""),
+                      QStringLiteral("\"Most Recent Weight\"")};
+    if (all)
+        names << QStringLiteral("\"Date of Birth\"") << QStringLiteral("\"Birth Weight\"")
+              << QStringLiteral("\"Birth Weight Units\"") << QStringLiteral("\"Weaning Date\"")
+              << QStringLiteral("\"Avg Daily Gain Wt Units\"") << QStringLiteral("\"Average Daily Gain\"");
+    Statement st(db, QStringLiteral("SELECT ") + names.join(QStringLiteral(", "))
+                         + QStringLiteral(" FROM \"LivestockData\" ORDER BY ") + orderBy);
+    // Found by name once; each row then reads by position. A column not read is -1.
+    const auto column = [&st](const char* name) { return st.columnIndex(QLatin1String(name)); };
     const int rowId = column("rowid");
     const int animalID = column("Animal ID");
     const int tagNo = column("Tag No");
@@ -39,32 +47,35 @@ QList<RunAnimal> ReadRunAnimals(Database& db, const QString& orderBy)
     const int units = column("Avg Daily Gain Wt Units");
     const int gain = column("Average Daily Gain");
     const int recentWeight = column("Most Recent Weight");
+    const auto value = [&st](int i) { return i < 0 ? QVariant() : st.value(i); };
 
     QList<RunAnimal> animals;
     while (st.step()) {
         RunAnimal a;
         a.rowId = st.integer(rowId);
-        a.fields = {st.value(animalID),
-                    st.value(tagNo),
-                    st.value(damID),
-                    st.value(sex),
-                    st.value(dateOfBirth),
-                    st.value(birthWeight),
-                    st.value(birthWeightUnits),
-                    st.value(weaningDate),
-                    st.value(weaningWeight),
-                    st.value(yearlingWeight)};
+        a.fields = {all ? value(animalID) : QVariant(),
+                    all ? value(tagNo) : QVariant(),
+                    value(damID),
+                    value(sex),
+                    value(dateOfBirth),
+                    value(birthWeight),
+                    value(birthWeightUnits),
+                    value(weaningDate),
+                    value(weaningWeight),
+                    value(yearlingWeight)};
         a.animalID = st.text(animalID);
         a.tagNo = st.text(tagNo);
-        a.dateOfBirth = StoredDate(a.fields.DateOfBirth);
-        a.weaningDate = StoredDate(a.fields.WeaningDate);
-        a.birthWeight = StoredNumber(a.fields.BirthWeight);
+        if (all) {
+            a.dateOfBirth = StoredDate(a.fields.DateOfBirth);
+            a.weaningDate = StoredDate(a.fields.WeaningDate);
+            a.birthWeight = StoredNumber(a.fields.BirthWeight);
+            a.units = value(units);
+            a.storedGain = StoredNumber(value(gain));
+        }
         a.weaningWeight = StoredNumber(a.fields.WeaningWeight);
         a.yearlingWeight = StoredNumber(a.fields.YearlingWeight);
-        a.units = st.value(units);
-        a.storedGain = StoredNumber(st.value(gain));
-        a.storedRecentWeight = StoredNumber(st.value(recentWeight));
-        animals.append(a);
+        a.storedRecentWeight = StoredNumber(value(recentWeight));
+        animals.append(std::move(a));
     }
     return animals;
 }
@@ -83,7 +94,7 @@ bool RunForAllAnimals(TAllAnimalsRun& run)
             Platform::FailureTally failures(walk.source, walk.failuresLeave);
             RunKeepingWrites(db, [&] {
                 run.begin(db);
-                QList<RunAnimal> animals = ReadRunAnimals(db, walk.orderBy);
+                QList<RunAnimal> animals = ReadRunAnimals(db, walk.orderBy, walk.columns);
                 if (!run.ready(db, animals))
                     return;
                 const int n = int(animals.size());

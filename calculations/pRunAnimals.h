@@ -31,9 +31,20 @@ struct RunAnimal {
     std::optional<double> storedGain, storedRecentWeight;
 };
 
+// The columns a run reads of each animal. A run that needs neither the dates nor the
+// adjusted weights' fields reads no more than it uses: the herd is read whole, and every
+// value read is a value made.
+enum class RunAnimalColumns {
+    All,
+    // rowId, animalID, tagNo, fields.DamID/Sex/WeaningWeight/YearlingWeight, weaningWeight,
+    // yearlingWeight and storedRecentWeight; the rest is left empty.
+    Ratios,
+};
+
 // Every animal of "LivestockData.DB", in the order of `orderBy` (SQL of our own constant
 // column names, never a user's text).
-QList<RunAnimal> ReadRunAnimals(Platform::TableStore::Database& db, const QString& orderBy);
+QList<RunAnimal> ReadRunAnimals(Platform::TableStore::Database& db, const QString& orderBy,
+                                RunAnimalColumns columns = RunAnimalColumns::All);
 
 // The orders the runs walk in.
 inline const QString RunAnimalsByTagNo = QStringLiteral("\"Tag No\" COLLATE NOCASE, rowid");
@@ -52,6 +63,7 @@ struct TAllAnimalsWalk {
     QString runError;          // the error box when the run itself fails
     const char* failuresLeave; // what an animal's failure noted in the tally leaves undone
     bool waitCursor;
+    RunAnimalColumns columns = RunAnimalColumns::All;
 };
 
 // One run over every animal: the walk is RunForAllAnimals's, what the run does at each

@@ -402,7 +402,7 @@ public:
     WeightRatiosRun(DataSet* LivestockData, const QString& databaseName)
         : TAllAnimalsRun({"CalculateWeightRatios", databaseName, RunAnimalsByTagNo,
                           QStringLiteral("Calculating Weight Ratios for all %1 animals..."), 3, RunError,
-                          "the animal's weight ratios are not all written", true}),
+                          "the animal's weight ratios are not all written", true, RunAnimalColumns::Ratios}),
           m_livestockData(LivestockData), m_log(TResultsLogKind::WeightRatios, GetDatabaseFolder())
     {}
 

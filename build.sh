@@ -119,7 +119,10 @@ case "${1:-}" in
   test-asan)
     install_missing
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DPASTORIN_SANITIZE=ON
-    cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs"
+    # The leak checker itself now and then crashes at a test program's exit ("Tracer caught
+    # signal 11", "LeakSanitizer has encountered a fatal error") after every case passed: a
+    # test that fails is run once more, and fails the run only when it fails again.
+    cd build-asan && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$jobs" --repeat until-pass:2
     ;;
   bench)
     install_missing

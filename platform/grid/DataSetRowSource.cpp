@@ -451,6 +451,93 @@ void putInSnapshot(FieldSnapshot& out, bool textual, size_t r, const QVariant& v
         out.nulls[r] = ok ? 0 : 1;
     }
 }
+
+// A kept column's values straight into a snapshot: a value the column repeats (a pasture's
+// name over its animals) converted once and shared by its rows, with no QVariant for a text
+// or a number. Every other value goes through putInSnapshot as one read value by value.
+class SnapshotOfKept final : public TableStore::KeptValueReader {
+public:
+    SnapshotOfKept(FieldSnapshot& out, FieldType type, bool textual, int inserting)
+        : out_(out), type_(type), textual_(textual), inserting_(inserting)
+    {
+        scratch_.kind = out.kind;
+    }
+    void convert(int slot, const TableStore::SortValue& value) override
+    {
+        if (slot < 0) {
+            last_ = entryOf(value);
+            return;
+        }
+        if (size_t(slot) >= slots_.size())
+            slots_.resize(size_t(slot) + 1);
+        slots_[size_t(slot)] = entryOf(value);
+    }
+    void take(qint64 stored, int slot) override
+    {
+        const int r = gridRowOf(int(stored), inserting_);
+        if (r < 0 || size_t(r) >= out_.nulls.size())
+            return;
+        const Entry& e = slot < 0 ? last_ : slots_[size_t(slot)];
+        out_.nulls[size_t(r)] = e.null;
+        if (textual_)
+            out_.texts[size_t(r)] = e.text;
+        else
+            out_.numbers[size_t(r)] = e.number;
+        binaryRead_ = binaryRead_ || e.binary;
+    }
+    bool binaryRead() const { return binaryRead_; }
+
+private:
+    struct Entry {
+        QString text;
+        double number = 0;
+        unsigned char null = 1;
+        bool binary = false;
+    };
+    Entry entryOf(const TableStore::SortValue& v)
+    {
+        using TableStore::SortValue;
+        Entry e;
+        const FieldKind kind = out_.kind;
+        const bool integral = kind == FieldKind::Integer || kind == FieldKind::AutoInc;
+        const bool real = kind == FieldKind::Float || kind == FieldKind::Currency;
+        if (v.cls == SortValue::Null)
+            return e;
+        if (v.cls == SortValue::Text && textual_) {
+            if (v.size > 0) {
+                e.text = QString::fromUtf8(v.bytes, v.size);
+                e.null = 0;
+            }
+            return e;
+        }
+        if ((v.cls == SortValue::Integer && (integral || real)) || (v.cls == SortValue::Real && real)) {
+            e.number = v.cls == SortValue::Integer ? double(v.integer) : v.real;
+            e.null = 0;
+            return e;
+        }
+        const QVariant typed = KeptValueReader::typed(type_, v);
+        e.binary = textual_ && typed.typeId() == QMetaType::QByteArray;
+        scratch_.nulls.assign(1, 1);
+        scratch_.texts.assign(textual_ ? 1 : 0, QString());
+        scratch_.numbers.assign(textual_ ? 0 : 1, 0.0);
+        putInSnapshot(scratch_, textual_, 0, typed);
+        e.null = scratch_.nulls[0];
+        if (textual_)
+            e.text = std::move(scratch_.texts[0]);
+        else
+            e.number = scratch_.numbers[0];
+        return e;
+    }
+
+    FieldSnapshot& out_;
+    FieldSnapshot scratch_; // one row, filled as a snapshot's row is
+    FieldType type_;
+    bool textual_;
+    int inserting_;
+    std::vector<Entry> slots_;
+    Entry last_;
+    bool binaryRead_ = false;
+};
 } // namespace
 
 void DataSetRowSource::fetchColumn(int field, FieldSnapshot& out) const
@@ -498,11 +585,24 @@ void DataSetRowSource::fetchColumns(const std::vector<int>& fields, std::vector<
         };
         // The unposted record's row asked for once, not for every value.
         const int inserting = insertRow();
-        m_dataSet->readColumns(together, [&](int stored, size_t k, const QVariant& v) {
-            const int r = gridRowOf(stored, inserting);
-            if (r >= 0 && size_t(r) < n)
-                put(k, size_t(r), v);
-        });
+        // Columns kept in memory go straight into their snapshots; the rest in one reading.
+        std::vector<int> read;
+        std::vector<size_t> readAt;
+        for (size_t k = 0; k < together.size(); ++k) {
+            SnapshotOfKept kept(out[targets[k]], m_dataSet->field(together[k]).type(), textual[k], inserting);
+            if (!m_dataSet->readKeptValues(together[k], kept)) {
+                read.push_back(together[k]);
+                readAt.push_back(k);
+            } else if (kept.binaryRead()) {
+                noteBinaryRead(together[k]);
+            }
+        }
+        if (!read.empty())
+            m_dataSet->readColumns(read, [&](int stored, size_t j, const QVariant& v) {
+                const int r = gridRowOf(stored, inserting);
+                if (r >= 0 && size_t(r) < n)
+                    put(readAt[j], size_t(r), v);
+            });
         // The record being edited or inserted shows its edit buffer, not the store.
         const int current = m_dataSet->isEditing() ? currentRow() : -1;
         const int inserted = insertRow();

@@ -1599,6 +1599,102 @@ std::vector<std::vector<QVariant>> DataSet::columnValues(const std::vector<int>&
     return out;
 }
 
+namespace {
+// Each row's position by its row id: a table of positions when the ids lie close together
+// (a query's kept rows are numbered 1..n), else a hash.
+class RowPositions {
+public:
+    template <class Ids>
+    explicit RowPositions(const Ids& rows)
+    {
+        const auto [lowest, highest] = std::minmax_element(rows.begin(), rows.end());
+        low_ = *lowest;
+        dense_ = *highest - low_ < qint64(rows.size()) * 4 + 1024;
+        if (dense_) {
+            densePositions_.assign(size_t(*highest - low_ + 1), -1);
+            for (size_t r = 0; r < rows.size(); ++r)
+                densePositions_[size_t(rows[r] - low_)] = int(r);
+        } else {
+            where_.reserve(rows.size());
+            for (size_t r = 0; r < rows.size(); ++r)
+                where_.emplace(rows[r], r);
+        }
+    }
+    qint64 operator()(qint64 id) const
+    {
+        if (dense_) {
+            const qint64 k = id - low_;
+            return k >= 0 && k < qint64(densePositions_.size()) ? densePositions_[size_t(k)] : -1;
+        }
+        const auto it = where_.find(id);
+        return it == where_.end() ? -1 : qint64(it->second);
+    }
+
+private:
+    qint64 low_ = 0;
+    bool dense_ = false;
+    std::vector<int> densePositions_;
+    std::unordered_map<qint64, size_t> where_;
+};
+
+// A kept column's values as QVariants, each slot converted once.
+class KeptAsVariants final : public KeptValueReader {
+public:
+    KeptAsVariants(FieldType type, std::function<void(qint64 rowId, const QVariant&)> take)
+        : type_(type), take_(std::move(take))
+    {
+    }
+    void convert(int slot, const SortValue& value) override
+    {
+        if (slot < 0) {
+            last_ = typed(type_, value);
+            return;
+        }
+        if (size_t(slot) >= slots_.size())
+            slots_.resize(size_t(slot) + 1);
+        slots_[size_t(slot)] = typed(type_, value);
+    }
+    void take(qint64 row, int slot) override { take_(row, slot < 0 ? last_ : slots_[size_t(slot)]); }
+
+private:
+    FieldType type_;
+    std::function<void(qint64, const QVariant&)> take_;
+    std::vector<QVariant> slots_;
+    QVariant last_;
+};
+
+// Row ids turned into positions on the way to another reader.
+class KeptByPosition final : public KeptValueReader {
+public:
+    KeptByPosition(const RowPositions& positions, KeptValueReader& reader) : positions_(positions), reader_(reader) {}
+    void convert(int slot, const SortValue& value) override { reader_.convert(slot, value); }
+    void take(qint64 row, int slot) override
+    {
+        if (const qint64 at = positions_(row); at >= 0)
+            reader_.take(at, slot);
+    }
+
+private:
+    const RowPositions& positions_;
+    KeptValueReader& reader_;
+};
+} // namespace
+
+QVariant KeptValueReader::typed(FieldType type, const SortValue& value)
+{
+    return toTyped(type, value);
+}
+
+bool DataSet::readKeptValues(int fieldIndex, KeptValueReader& reader) const
+{
+    if (state_ == State::Inactive || fieldIndex < 0 || fieldIndex >= int(columns_.size())
+        || fieldIndex >= int(fields_.size()) || rows_.empty())
+        return false;
+    const RowPositions positions(rows_);
+    KeptByPosition byPosition(positions, reader);
+    return readKeptColumn(fieldIndex, byPosition);
+}
+
 void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnReader& take) const
 {
     if (state_ == State::Inactive)
@@ -1616,40 +1712,19 @@ void DataSet::readColumns(const std::vector<int>& fieldIndexes, const ColumnRead
     }
     if (stored.empty() || rows_.empty())
         return;
-    // Each row's position by its row id: a table of positions when the ids lie close
-    // together (a query's kept rows are numbered 1..n), else a hash.
-    const auto [lowest, highest] = std::minmax_element(rows_.begin(), rows_.end());
-    const qint64 low = *lowest;
-    const bool dense = *highest - low < qint64(rows_.size()) * 4 + 1024;
-    std::vector<int> densePositions;
-    std::unordered_map<qint64, size_t> where;
-    if (dense) {
-        densePositions.assign(size_t(*highest - low + 1), -1);
-        for (size_t r = 0; r < rows_.size(); ++r)
-            densePositions[size_t(rows_[r] - low)] = int(r);
-    } else {
-        where.reserve(rows_.size());
-        for (size_t r = 0; r < rows_.size(); ++r)
-            where.emplace(rows_[r], r);
-    }
-    const auto positionOfRow = [&](qint64 id) -> qint64 {
-        if (dense) {
-            const qint64 k = id - low;
-            return k >= 0 && k < qint64(densePositions.size()) ? densePositions[size_t(k)] : -1;
-        }
-        const auto it = where.find(id);
-        return it == where.end() ? -1 : qint64(it->second);
-    };
+    const RowPositions positionOfRow(rows_);
     // Columns the dataset keeps in memory come from there.
     const std::vector<size_t> dataColumns = stored;
     stored.clear();
-    for (size_t i : dataColumns)
-        if (!readKeptColumn(fieldIndexes[i], [&](qint64 rowId, const QVariant& value) {
-                const qint64 at = positionOfRow(rowId);
-                if (at >= 0)
-                    take(int(at), i, value);
-            }))
+    for (size_t i : dataColumns) {
+        KeptAsVariants kept(columns_[size_t(fieldIndexes[i])].type, [&](qint64 rowId, const QVariant& value) {
+            const qint64 at = positionOfRow(rowId);
+            if (at >= 0)
+                take(int(at), i, value);
+        });
+        if (!readKeptColumn(fieldIndexes[i], kept))
             stored.push_back(i);
+    }
     if (stored.empty()) {
         if (state_ == State::Edit && pos_ >= 0)
             for (size_t i : dataColumns)

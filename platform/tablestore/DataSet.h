@@ -4,6 +4,7 @@
 // change signal. See TableStore.h for an overview.
 
 #include "platform/tablestore/Field.h"
+#include "platform/tablestore/SortValues.h"
 #include "platform/tablestore/StoreError.h"
 
 #include <QHash>
@@ -52,6 +53,21 @@ struct LookupFieldDef {
     QString lookupKeyFields;          // matching fields there
     QString resultField;              // field there whose value is shown
     QString displayLabel;
+};
+
+// A kept column's values handed to a reader that converts them itself (a grid's snapshot):
+// a value the column repeats (a pasture's name over its animals) is converted once.
+class KeptValueReader {
+public:
+    // Converts a value and keeps it as `slot` (0 up, each once), or for slot -1 until the next.
+    virtual void convert(int slot, const SortValue& value) = 0;
+    // The row holds the value kept as `slot`.
+    virtual void take(qint64 row, int slot) = 0;
+    // The value as a statement reads it, typed as a field of the type.
+    static QVariant typed(FieldType type, const SortValue& value);
+
+protected:
+    ~KeptValueReader() = default;
 };
 
 class DataSet : public QObject {
@@ -167,6 +183,10 @@ public:
     // fieldIndexes[i], rows in no particular order (a row may come twice: the last counts).
     using ColumnReader = std::function<void(int row, size_t i, const QVariant& value)>;
     void readColumns(const std::vector<int>& fieldIndexes, const ColumnReader& take) const;
+    // A field the dataset keeps in memory (a joined query's kept columns) read as kept, for a
+    // reader that converts the values itself: take(row, slot) by position, rows in no
+    // particular order. The edit buffer is not read. False when the field is not kept.
+    bool readKeptValues(int fieldIndex, KeptValueReader& reader) const;
     Bookmark bookmarkAt(int row) const;
     int rowOf(const Bookmark& b) const; // position in the current order, -1 when not shown
 
@@ -255,10 +275,10 @@ protected:
     // Every row's value of a data column the dataset keeps in memory, handed over by row id
     // (readColumns reads such a column from there, not through a statement); false when the
     // column is not kept.
-    virtual bool readKeptColumn(int column, const std::function<void(qint64 rowId, const QVariant&)>& take) const
+    virtual bool readKeptColumn(int column, KeptValueReader& reader) const
     {
         Q_UNUSED(column);
-        Q_UNUSED(take);
+        Q_UNUSED(reader);
         return false;
     }
     virtual void masterGone() {}

@@ -293,69 +293,54 @@ bool Query::joinResultHere(Statement& sel, const std::vector<bool>& typed, const
     return true;
 }
 
-bool Query::readKeptColumn(int column, const std::function<void(qint64, const QVariant&)>& take) const
+bool Query::readKeptColumn(int column, KeptValueReader& reader) const
 {
     if (!joinedHere_ || !joined_ || !joined_->isKept(column))
         return false;
-    const FieldType type = columns_[size_t(column)].type;
-    // The value a statement would read, typed as the field.
-    const auto typed = [type](const SortValue& v) {
-        switch (v.cls) {
-        case SortValue::Null:
-            return toTyped(type, QVariant());
-        case SortValue::Integer:
-            return toTyped(type, QVariant(v.integer));
-        case SortValue::Real:
-            return toTyped(type, QVariant(v.real));
-        case SortValue::Text:
-            return toTyped(type, QVariant(QString::fromUtf8(v.bytes, v.size)));
-        case SortValue::Blob:
-            return toTyped(type, QVariant(QByteArray(v.bytes, v.size)));
-        }
-        return QVariant();
-    };
     const qint64 n = joined_->rowCount();
     if (!joined_->isOfFirstTable(column)) {
         // A row of a later table recurs in the rows it joins: converted once.
-        std::vector<QVariant> converted(joined_->tableRowCount(column));
-        std::vector<char> done(converted.size(), 0);
+        std::vector<char> done(joined_->tableRowCount(column), 0);
         for (qint64 r = 0; r < n; ++r) {
             int at = 0;
             const SortValue& v = joined_->keptValue(r, column, &at);
             if (!done[size_t(at)]) {
-                converted[size_t(at)] = typed(v);
+                reader.convert(at, v);
                 done[size_t(at)] = 1;
             }
-            take(r + 1, converted[size_t(at)]);
+            reader.take(r + 1, at);
         }
         return true;
     }
     // The first table's values are the rows' own: a text met before (a date) shares the value
     // converted then, up to a number of texts; past them only a repeat of the row before.
     constexpr size_t KeptTexts = 4096;
-    std::unordered_map<std::string_view, QVariant> seen;
-    QVariant last;
+    std::unordered_map<std::string_view, int> seen;
+    int last = -1;
     std::string_view lastText;
     bool hasLast = false;
     for (qint64 r = 0; r < n; ++r) {
         const SortValue& v = joined_->keptValue(r, column);
         if (v.cls != SortValue::Text) {
-            take(r + 1, typed(v));
+            reader.convert(-1, v);
+            reader.take(r + 1, -1);
             hasLast = false;
             continue;
         }
         const std::string_view text(v.bytes, size_t(v.size));
         if (!hasLast || text != lastText) {
-            if (const auto found = seen.find(text); found != seen.end())
+            if (const auto found = seen.find(text); found != seen.end()) {
                 last = found->second;
-            else if (seen.size() < KeptTexts)
-                last = seen.emplace(text, typed(v)).first->second;
-            else
-                last = typed(v);
+            } else {
+                last = seen.size() < KeptTexts ? int(seen.size()) : -1;
+                if (last >= 0)
+                    seen.emplace(text, last);
+                reader.convert(last, v);
+            }
             lastText = text;
             hasLast = true;
         }
-        take(r + 1, last);
+        reader.take(r + 1, last);
     }
     return true;
 }

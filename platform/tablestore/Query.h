@@ -61,7 +61,7 @@ protected:
     void prepareOpen() override;
     void afterCloseCleanup() override;
     bool canModify() const override { return false; }
-    bool readKeptColumn(int column, const std::function<void(qint64 rowId, const QVariant&)>& take) const override;
+    bool readKeptColumn(int column, KeptValueReader& reader) const override;
     qint64 rowIdsCountedFromOne() const override { return joinedHere_ && joined_ ? joined_->rowCount() : -1; }
 
 private:

@@ -1,4 +1,5 @@
 #include "platform/tablestore/Values.h"
+#include "platform/tablestore/SortValues.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -309,6 +310,23 @@ QVariant toTyped(FieldType type, const QVariant& stored)
     default:
         return stored;
     }
+}
+
+QVariant toTyped(FieldType type, const SortValue& kept)
+{
+    switch (kept.cls) {
+    case SortValue::Null:
+        return toTyped(type, QVariant());
+    case SortValue::Integer:
+        return toTyped(type, QVariant(kept.integer));
+    case SortValue::Real:
+        return toTyped(type, QVariant(kept.real));
+    case SortValue::Text:
+        return toTyped(type, QVariant(QString::fromUtf8(kept.bytes, kept.size)));
+    case SortValue::Blob:
+        return toTyped(type, QVariant(QByteArray(kept.bytes, kept.size)));
+    }
+    return QVariant();
 }
 
 int compareTyped(FieldType type, const QVariant& a, const QVariant& b)

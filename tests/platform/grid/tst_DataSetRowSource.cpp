@@ -24,6 +24,7 @@ private slots:
     void showsPostsInsertsAndHeldUpdates();
     void editsThroughTheGrid();
     void bulkReadsAgreeWithRowReads();
+    void keptColumnsOfAJoinedQueryAgreeWithRowReads();
     void newRecordsTakeTheirPlaceWithoutARebuild();
     void postedRecordKeepsWhatTheViewHolds();
     void newRecordsFieldsArePaintedAsTheyAreSet();
@@ -264,6 +265,77 @@ void DataSetRowSourceTest::bulkReadsAgreeWithRowReads()
         QCOMPARE(bulk.numbers, rows.numbers);
     }
     QVERIFY(allAtOnceAgree(qs));
+}
+
+// A query joined by the program hands its kept columns to the snapshots as kept: each value
+// must come out as one read row by row, and as the same query copied by the engine gives it.
+void DataSetRowSourceTest::keptColumnsOfAJoinedQueryAgreeWithRowReads()
+{
+    TS::Database& db = m_session->database("VRK_Test");
+    db.execute("CREATE TABLE \"Records\" (\"Record ID\" ALPHA_TEXT(15), \"Pasture\" ALPHA_TEXT(40), "
+               "\"Opened\" TIMESTAMP_TEXT, \"Rent\" MONEY_REAL)");
+    db.execute("CREATE TABLE \"Stays\" (\"Stay ID\" ALPHA_TEXT(15), \"Stay Record\" ALPHA_TEXT(15), \"Day\" DATE_TEXT, "
+               "\"At\" TIME_TEXT, \"Days\" NUMBER_REAL, \"Head\" LONG_INT, \"Done\" LOGICAL_INT, \"Note\" MEMO_TEXT, "
+               "\"Photo\" BINARY_BLOB)");
+    // Repeats, nulls, empty texts, a date that is no date, a text and a blob where numbers
+    // and texts belong, a later table's row met by several stays and by none.
+    db.execute("INSERT INTO \"Records\" VALUES ('R1', 'North', '2004-05-01 06:30:00', 12.5), "
+               "('R2', '', NULL, 3), ('R3', NULL, 'soon', NULL), ('R4', 'South', '2004-06-01 00:00:00', 'free'), "
+               "('R5', 'Unused', NULL, 1)");
+    db.execute("INSERT INTO \"Stays\" VALUES "
+               "('S1', 'R1', '2004-05-01', '06:30:00', 3, 1, 1, 'calm', x'00ff'), "
+               "('S2', 'R1', '2004-05-01', NULL, NULL, NULL, 0, '', NULL), "
+               "('S3', 'R2', 'soon', '25:00:00', 1.5, 2, NULL, x'4142', NULL), "
+               "('S4', 'R3', NULL, '06:30:00', 'x', 2.5, 'Y', 7, x''), "
+               "('S5', 'R4', '2004-05-01', '', 2, 3, 1, 'calm', NULL), "
+               "('S6', 'R1', '2004-04-30', '07:00:00', 4, 9, 0, NULL, x'01'), "
+               "('S7', 'R9', '2004-01-01', NULL, 1, 1, 1, 'lost', NULL)");
+    const QString select = "SELECT r.\"Pasture\", r.\"Opened\", r.\"Rent\", s.\"Stay ID\", s.\"Day\", s.\"At\", "
+                           "s.\"Days\", s.\"Head\", s.\"Done\", s.\"Note\", s.\"Photo\" FROM \"Stays\" s, \"Records\" r "
+                           "WHERE s.\"Stay Record\" = r.\"Record ID\"";
+    const QList<TS::JoinedTable> join = {{"Stays", "Stay ID", {}}, {"Records", "Record ID", "Stays.Stay Record"}};
+    const struct {
+        const char* tag;
+        QString kept;   // besides the order's columns
+        QString filter; // the query's own
+        int rows;
+    } cases[] = {
+        {"every column kept", "Opened;Rent;Stay ID;At;Days;Head;Done;Note;Photo", {}, 6},
+        {"only the order's columns kept", {}, {}, 6},
+        {"kept rows filtered out", "Opened;Rent;Stay ID;At;Days;Head;Done;Note;Photo", "[Head] > 1", 4},
+    };
+    for (const auto& c : cases) {
+        TS::Query joined("VRK_Test", select), engine("VRK_Test", select + " ORDER BY r.\"Pasture\", s.\"Day\", s.rowid");
+        joined.setRowOrder("Pasture;Day");
+        joined.setJoinedRows(join, c.kept);
+        for (TS::Query* q : {&joined, &engine}) {
+            q->setSession(m_session.get());
+            q->open();
+            q->setFilter(c.filter);
+            q->setFiltered(!c.filter.isEmpty());
+        }
+        QVERIFY2(joined.rowsJoinedHere(), c.tag);
+        DataSetRowSource fromJoined(&joined), fromEngine(&engine);
+        QCOMPARE(fromJoined.rowCount(), c.rows);
+        std::vector<int> fields;
+        for (int f = 0; f < fromJoined.fieldCount(); ++f)
+            fields.push_back(f);
+        std::vector<FieldSnapshot> kept, copied;
+        fromJoined.fetchColumns(fields, kept);
+        fromEngine.fetchColumns(fields, copied);
+        for (const int f : fields) {
+            FieldSnapshot one;
+            fromJoined.GridRowSource::fetchColumn(f, one);
+            for (const FieldSnapshot* s : {&kept[size_t(f)], &copied[size_t(f)]}) {
+                const QByteArray where = QByteArray(c.tag) + ", " + fromJoined.fieldName(f).toUtf8();
+                QVERIFY2(s->kind == one.kind, where);
+                QVERIFY2(s->nulls == one.nulls, where);
+                QVERIFY2(s->texts == one.texts, where);
+                QVERIFY2(s->numbers == one.numbers, where);
+            }
+            QCOMPARE(fromJoined.displaysSnapshotText(f), fromEngine.displaysSnapshotText(f));
+        }
+    }
 }
 
 // A new record shows, and once posted sits, where a full rebuild would put it: in the

@@ -464,26 +464,26 @@ public:
     }
     void convert(int slot, const TableStore::SortValue& value) override
     {
-        if (slot < 0) {
-            last_ = entryOf(value);
-            return;
-        }
         if (size_t(slot) >= slots_.size())
             slots_.resize(size_t(slot) + 1);
         slots_[size_t(slot)] = entryOf(value);
     }
-    void take(qint64 stored, int slot) override
+    void take(const std::vector<int>& slotOf) override
     {
-        const int r = gridRowOf(int(stored), inserting_);
-        if (r < 0 || size_t(r) >= out_.nulls.size())
-            return;
-        const Entry& e = slot < 0 ? last_ : slots_[size_t(slot)];
-        out_.nulls[size_t(r)] = e.null;
-        if (textual_)
-            out_.texts[size_t(r)] = e.text;
-        else
-            out_.numbers[size_t(r)] = e.number;
-        binaryRead_ = binaryRead_ || e.binary;
+        const size_t n = out_.nulls.size();
+        for (size_t stored = 0; stored < slotOf.size(); ++stored) {
+            const int slot = slotOf[stored];
+            const size_t r = size_t(gridRowOf(int(stored), inserting_));
+            if (slot < 0 || r >= n)
+                continue;
+            const Entry& e = slots_[size_t(slot)];
+            out_.nulls[r] = e.null;
+            if (textual_)
+                out_.texts[r] = e.text;
+            else
+                out_.numbers[r] = e.number;
+            binaryRead_ = binaryRead_ || e.binary;
+        }
     }
     bool binaryRead() const { return binaryRead_; }
 
@@ -535,7 +535,6 @@ private:
     bool textual_;
     int inserting_;
     std::vector<Entry> slots_;
-    Entry last_;
     bool binaryRead_ = false;
 };
 } // namespace

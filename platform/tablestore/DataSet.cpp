@@ -1646,36 +1646,41 @@ public:
     }
     void convert(int slot, const SortValue& value) override
     {
-        if (slot < 0) {
-            last_ = typed(type_, value);
-            return;
-        }
         if (size_t(slot) >= slots_.size())
             slots_.resize(size_t(slot) + 1);
         slots_[size_t(slot)] = typed(type_, value);
     }
-    void take(qint64 row, int slot) override { take_(row, slot < 0 ? last_ : slots_[size_t(slot)]); }
+    void take(const std::vector<int>& slotOf) override
+    {
+        for (size_t r = 0; r < slotOf.size(); ++r)
+            if (slotOf[r] >= 0)
+                take_(qint64(r) + 1, slots_[size_t(slotOf[r])]);
+    }
 
 private:
     FieldType type_;
     std::function<void(qint64, const QVariant&)> take_;
     std::vector<QVariant> slots_;
-    QVariant last_;
 };
 
-// Row ids turned into positions on the way to another reader.
+// The slots of rows by id handed on by the dataset's positions.
 class KeptByPosition final : public KeptValueReader {
 public:
-    KeptByPosition(const RowPositions& positions, KeptValueReader& reader) : positions_(positions), reader_(reader) {}
-    void convert(int slot, const SortValue& value) override { reader_.convert(slot, value); }
-    void take(qint64 row, int slot) override
+    KeptByPosition(std::vector<qint64> rowIds, KeptValueReader& reader) : rowIds_(std::move(rowIds)), reader_(reader)
     {
-        if (const qint64 at = positions_(row); at >= 0)
-            reader_.take(at, slot);
+    }
+    void convert(int slot, const SortValue& value) override { reader_.convert(slot, value); }
+    void take(const std::vector<int>& slotOf) override
+    {
+        std::vector<int> atPosition(rowIds_.size(), -1);
+        for (size_t p = 0; p < rowIds_.size(); ++p)
+            if (const qint64 id = rowIds_[p]; id >= 1 && id <= qint64(slotOf.size()))
+                atPosition[p] = slotOf[size_t(id - 1)];
+        reader_.take(atPosition);
     }
 
 private:
-    const RowPositions& positions_;
+    std::vector<qint64> rowIds_; // by position
     KeptValueReader& reader_;
 };
 } // namespace
@@ -1690,8 +1695,7 @@ bool DataSet::readKeptValues(int fieldIndex, KeptValueReader& reader) const
     if (state_ == State::Inactive || fieldIndex < 0 || fieldIndex >= int(columns_.size())
         || fieldIndex >= int(fields_.size()) || rows_.empty())
         return false;
-    const RowPositions positions(rows_);
-    KeptByPosition byPosition(positions, reader);
+    KeptByPosition byPosition({rows_.begin(), rows_.end()}, reader);
     return readKeptColumn(fieldIndex, byPosition);
 }
 

@@ -59,10 +59,11 @@ struct LookupFieldDef {
 // a value the column repeats (a pasture's name over its animals) is converted once.
 class KeptValueReader {
 public:
-    // Converts a value and keeps it as `slot` (0 up, each once), or for slot -1 until the next.
+    // Converts a value and keeps it as `slot` (0 up, each once).
     virtual void convert(int slot, const SortValue& value) = 0;
-    // The row holds the value kept as `slot`.
-    virtual void take(qint64 row, int slot) = 0;
+    // Each row's value: the slot it holds, -1 for none; the rows by id from 1 up (a dataset's
+    // readKeptColumn), or by position (DataSet::readKeptValues).
+    virtual void take(const std::vector<int>& slotOf) = 0;
     // The value as a statement reads it, typed as a field of the type.
     static QVariant typed(FieldType type, const SortValue& value);
 
@@ -184,8 +185,8 @@ public:
     using ColumnReader = std::function<void(int row, size_t i, const QVariant& value)>;
     void readColumns(const std::vector<int>& fieldIndexes, const ColumnReader& take) const;
     // A field the dataset keeps in memory (a joined query's kept columns) read as kept, for a
-    // reader that converts the values itself: take(row, slot) by position, rows in no
-    // particular order. The edit buffer is not read. False when the field is not kept.
+    // reader that converts the values itself: the slots handed to the reader's take are
+    // by position. The edit buffer is not read. False when the field is not kept.
     bool readKeptValues(int fieldIndex, KeptValueReader& reader) const;
     Bookmark bookmarkAt(int row) const;
     int rowOf(const Bookmark& b) const; // position in the current order, -1 when not shown

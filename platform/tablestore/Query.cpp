@@ -298,6 +298,7 @@ bool Query::readKeptColumn(int column, KeptValueReader& reader) const
     if (!joinedHere_ || !joined_ || !joined_->isKept(column))
         return false;
     const qint64 n = joined_->rowCount();
+    std::vector<int> slotOf(size_t(n), -1);
     if (!joined_->isOfFirstTable(column)) {
         // A row of a later table recurs in the rows it joins: converted once.
         std::vector<char> done(joined_->tableRowCount(column), 0);
@@ -308,40 +309,40 @@ bool Query::readKeptColumn(int column, KeptValueReader& reader) const
                 reader.convert(at, v);
                 done[size_t(at)] = 1;
             }
-            reader.take(r + 1, at);
+            slotOf[size_t(r)] = at;
         }
+        reader.take(slotOf);
         return true;
     }
     // The first table's values are the rows' own: a text met before (a date) shares the value
     // converted then, up to a number of texts; past them only a repeat of the row before.
     constexpr size_t KeptTexts = 4096;
     std::unordered_map<std::string_view, int> seen;
-    int last = -1;
+    int next = 0, last = -1;
     std::string_view lastText;
-    bool hasLast = false;
     for (qint64 r = 0; r < n; ++r) {
         const SortValue& v = joined_->keptValue(r, column);
         if (v.cls != SortValue::Text) {
-            reader.convert(-1, v);
-            reader.take(r + 1, -1);
-            hasLast = false;
+            reader.convert(next, v);
+            slotOf[size_t(r)] = next++;
+            last = -1;
             continue;
         }
         const std::string_view text(v.bytes, size_t(v.size));
-        if (!hasLast || text != lastText) {
+        if (last < 0 || text != lastText) {
             if (const auto found = seen.find(text); found != seen.end()) {
                 last = found->second;
             } else {
-                last = seen.size() < KeptTexts ? int(seen.size()) : -1;
-                if (last >= 0)
-                    seen.emplace(text, last);
+                last = next++;
                 reader.convert(last, v);
+                if (seen.size() < KeptTexts)
+                    seen.emplace(text, last);
             }
             lastText = text;
-            hasLast = true;
         }
-        reader.take(r + 1, last);
+        slotOf[size_t(r)] = last;
     }
+    reader.take(slotOf);
     return true;
 }
 

@@ -470,20 +470,28 @@ public:
     }
     void take(const std::vector<int>& slotOf) override
     {
+        // The snapshot's arrays taken once: writes through them would otherwise make the
+        // compiler read the vectors again at every row.
         const size_t n = out_.nulls.size();
+        unsigned char* nulls = out_.nulls.data();
+        QString* texts = textual_ ? out_.texts.data() : nullptr;
+        double* numbers = textual_ ? nullptr : out_.numbers.data();
+        const Entry* entries = slots_.data();
+        bool binary = false;
         for (size_t stored = 0; stored < slotOf.size(); ++stored) {
             const int slot = slotOf[stored];
             const size_t r = size_t(gridRowOf(int(stored), inserting_));
             if (slot < 0 || r >= n)
                 continue;
-            const Entry& e = slots_[size_t(slot)];
-            out_.nulls[r] = e.null;
-            if (textual_)
-                out_.texts[r] = e.text;
+            const Entry& e = entries[slot];
+            nulls[r] = e.null;
+            if (texts)
+                texts[r] = e.text;
             else
-                out_.numbers[r] = e.number;
-            binaryRead_ = binaryRead_ || e.binary;
+                numbers[r] = e.number;
+            binary = binary || e.binary;
         }
+        binaryRead_ = binaryRead_ || binary;
     }
     bool binaryRead() const { return binaryRead_; }
 

@@ -1642,8 +1642,7 @@ class KeptAsVariants final : public KeptValueReader {
 public:
     KeptAsVariants(FieldType type, std::function<void(qint64 rowId, const QVariant&)> take)
         : type_(type), take_(std::move(take))
-    {
-    }
+    {}
     void convert(int slot, const SortValue& value) override
     {
         if (size_t(slot) >= slots_.size())
@@ -1666,9 +1665,7 @@ private:
 // The slots of rows by id handed on by the dataset's positions.
 class KeptByPosition final : public KeptValueReader {
 public:
-    KeptByPosition(std::vector<qint64> rowIds, KeptValueReader& reader) : rowIds_(std::move(rowIds)), reader_(reader)
-    {
-    }
+    KeptByPosition(std::vector<qint64> rowIds, KeptValueReader& reader) : rowIds_(std::move(rowIds)), reader_(reader) {}
     void convert(int slot, const SortValue& value) override { reader_.convert(slot, value); }
     void take(const std::vector<int>& slotOf) override
     {

@@ -290,9 +290,10 @@ void DataSetRowSourceTest::keptColumnsOfAJoinedQueryAgreeWithRowReads()
                "('S5', 'R4', '2004-05-01', '', 2, 3, 1, 'calm', NULL), "
                "('S6', 'R1', '2004-04-30', '07:00:00', 4, 9, 0, NULL, x'01'), "
                "('S7', 'R9', '2004-01-01', NULL, 1, 1, 1, 'lost', NULL)");
-    const QString select = "SELECT r.\"Pasture\", r.\"Opened\", r.\"Rent\", s.\"Stay ID\", s.\"Day\", s.\"At\", "
-                           "s.\"Days\", s.\"Head\", s.\"Done\", s.\"Note\", s.\"Photo\" FROM \"Stays\" s, \"Records\" r "
-                           "WHERE s.\"Stay Record\" = r.\"Record ID\"";
+    const QString select =
+        "SELECT r.\"Pasture\", r.\"Opened\", r.\"Rent\", s.\"Stay ID\", s.\"Day\", s.\"At\", "
+        "s.\"Days\", s.\"Head\", s.\"Done\", s.\"Note\", s.\"Photo\" FROM \"Stays\" s, \"Records\" r "
+        "WHERE s.\"Stay Record\" = r.\"Record ID\"";
     const QList<TS::JoinedTable> join = {{"Stays", "Stay ID", {}}, {"Records", "Record ID", "Stays.Stay Record"}};
     const struct {
         const char* tag;
@@ -305,7 +306,8 @@ void DataSetRowSourceTest::keptColumnsOfAJoinedQueryAgreeWithRowReads()
         {"kept rows filtered out", "Opened;Rent;Stay ID;At;Days;Head;Done;Note;Photo", "[Head] > 1", 4},
     };
     for (const auto& c : cases) {
-        TS::Query joined("VRK_Test", select), engine("VRK_Test", select + " ORDER BY r.\"Pasture\", s.\"Day\", s.rowid");
+        TS::Query joined("VRK_Test", select),
+            engine("VRK_Test", select + " ORDER BY r.\"Pasture\", s.\"Day\", s.rowid");
         joined.setRowOrder("Pasture;Day");
         joined.setJoinedRows(join, c.kept);
         for (TS::Query* q : {&joined, &engine}) {

@@ -1024,32 +1024,53 @@ std::vector<int> JoinedRowsReader::orderOfRows() const
 }
 
 // A column of the first table's is then read straight through.
-void JoinedRowsReader::arrangeRows(const std::vector<int>& sorted)
+void JoinedRowsReader::arrangeRows(std::vector<int> sorted)
 {
     JoinedRows& j = *m_joined;
     const size_t count = m_count;
     const size_t n = sorted.size();
-    const std::vector<int>& rows = m_rows;
     const std::vector<char>& keptFirst = m_keptFirst;
     JoinedRows::TableRows& first = j.m_tables[0];
-    j.m_rows.resize(rows.size());
-    std::vector<qint64> firstIds(n);
-    std::vector<std::vector<SortValue>> firstValues(first.values.size());
-    for (size_t k = 0; k < firstValues.size(); ++k)
+    std::vector<std::vector<SortValue>*> kept;
+    for (size_t k = 0; k < first.values.size(); ++k)
         if (keptFirst[k])
-            firstValues[k].resize(n);
-    for (size_t r = 0; r < n; ++r) {
-        const size_t from = size_t(sorted[r]);
-        std::copy_n(rows.begin() + qsizetype(from * count), count, j.m_rows.begin() + qsizetype(r * count));
-        const size_t firstRow = size_t(rows[from * count]);
-        firstIds[r] = first.rowIds[firstRow];
-        for (size_t k = 0; k < firstValues.size(); ++k)
-            if (keptFirst[k])
-                firstValues[k][r] = first.values[k][firstRow];
-        j.m_rows[r * count] = int(r);
+            kept.push_back(&first.values[k]);
+    // Row r of the join holds the first table's row r (joinFirstTable lists them together),
+    // so one permutation orders the rows and the first table's ids and kept values. It is
+    // carried out where they lie, a cycle of moves at a time: a herd's stays are not copied
+    // a second time, into memory the process has not touched yet.
+    std::vector<int>& rows = m_rows;
+    std::vector<int> heldRow(count);
+    std::vector<SortValue> heldValues(kept.size());
+    for (size_t start = 0; start < n; ++start) {
+        if (sorted[start] < 0 || size_t(sorted[start]) == start)
+            continue;
+        std::copy_n(rows.begin() + qsizetype(start * count), count, heldRow.begin());
+        const qint64 heldId = first.rowIds[start];
+        for (size_t k = 0; k < kept.size(); ++k)
+            heldValues[k] = (*kept[k])[start];
+        size_t at = start;
+        for (;;) {
+            const size_t from = size_t(sorted[at]);
+            sorted[at] = -1; // placed
+            if (from == start) {
+                std::copy_n(heldRow.begin(), count, rows.begin() + qsizetype(at * count));
+                first.rowIds[at] = heldId;
+                for (size_t k = 0; k < kept.size(); ++k)
+                    (*kept[k])[at] = heldValues[k];
+                break;
+            }
+            Q_ASSERT(rows[from * count] == int(from));
+            std::copy_n(rows.begin() + qsizetype(from * count), count, rows.begin() + qsizetype(at * count));
+            first.rowIds[at] = first.rowIds[from];
+            for (std::vector<SortValue>* v : kept)
+                (*v)[at] = (*v)[from];
+            at = from;
+        }
     }
-    first.rowIds = std::move(firstIds);
-    first.values = std::move(firstValues);
+    for (size_t r = 0; r < n; ++r)
+        rows[r * count] = int(r);
+    j.m_rows = std::move(rows);
 }
 
 // A deleted row's values are taken by that place.

@@ -58,7 +58,7 @@ public:
     // 5. The joined rows' order by the order columns, ties in the join's order.
     std::vector<int> orderOfRows() const;
     // 6. The rows in that order, the first table's row ids and kept values too.
-    void arrangeRows(const std::vector<int>& sorted);
+    void arrangeRows(std::vector<int> sorted);
     // 7. The columns read on demand, and where each is among its table's own columns.
     void prepareReadOnDemand();
     // 8. The statement that reads one row's every column from the tables.

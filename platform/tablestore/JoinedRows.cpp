@@ -139,23 +139,24 @@ std::vector<quint32> orderOfValues(const std::vector<SortValue>& values)
 }
 
 // Items in their keys' order, ties in the order they came in: a stable radix sort over the
-// keys' bits, a few straight passes over a herd's stays instead of a comparison sort's
-// many steps through them.
-void sortByPackedKeys(std::vector<std::pair<quint64, int>>& items, int bits)
+// keys' bits (from `lowest`, `bits` of them), a few straight passes over a herd's stays
+// instead of a comparison sort's many steps through them.
+template <class Item, class KeyOf>
+void sortByPackedKeys(std::vector<Item>& items, int lowest, int bits, KeyOf keyOf)
 {
     constexpr int Digit = 11;
     constexpr quint64 Mask = (quint64(1) << Digit) - 1;
-    std::vector<std::pair<quint64, int>> other(items.size());
+    std::vector<Item> other(items.size());
     std::vector<size_t> starts(size_t(Mask) + 1);
-    for (int shift = 0; shift < bits; shift += Digit) {
+    for (int shift = lowest; shift < lowest + bits; shift += Digit) {
         std::fill(starts.begin(), starts.end(), size_t(0));
-        for (const auto& item : items)
-            ++starts[size_t((item.first >> shift) & Mask)];
+        for (const Item& item : items)
+            ++starts[size_t((keyOf(item) >> shift) & Mask)];
         size_t at = 0;
         for (size_t& s : starts)
             at += std::exchange(s, at);
-        for (const auto& item : items)
-            other[starts[size_t((item.first >> shift) & Mask)]++] = item;
+        for (const Item& item : items)
+            other[starts[size_t((keyOf(item) >> shift) & Mask)]++] = item;
         items.swap(other);
     }
 }
@@ -997,16 +998,31 @@ std::vector<int> JoinedRowsReader::orderOfRows() const
             const int t = columns[size_t(order[k])].table;
             return ranks[k][size_t(rows[row * count + size_t(t)])];
         };
-        if (bits <= 64) {
+        const auto keyOf = [&](size_t r) {
+            quint64 key = 0;
+            for (size_t k = 0; k < order.size(); ++k)
+                if (widths[k] > 0)
+                    key = (key << widths[k]) | rankOf(r, k);
+            return key;
+        };
+        int rowBits = 0;
+        while ((quint64(n) >> rowBits) != 0)
+            ++rowBits;
+        if (bits + rowBits <= 64) {
+            // Key and row in one word (a herd's stays: about 45 bits): half the memory moved
+            // and touched of a key beside its row.
+            std::vector<quint64> packed(n);
+            for (size_t r = 0; r < n; ++r)
+                packed[r] = (keyOf(r) << rowBits) | r;
+            sortByPackedKeys(packed, rowBits, bits, [](quint64 item) { return item; });
+            const quint64 rowMask = (quint64(1) << rowBits) - 1;
+            for (size_t r = 0; r < n; ++r)
+                sorted[r] = int(packed[r] & rowMask);
+        } else if (bits <= 64) {
             std::vector<std::pair<quint64, int>> packed(n);
-            for (size_t r = 0; r < n; ++r) {
-                quint64 key = 0;
-                for (size_t k = 0; k < order.size(); ++k)
-                    if (widths[k] > 0)
-                        key = (key << widths[k]) | rankOf(r, k);
-                packed[r] = {key, int(r)};
-            }
-            sortByPackedKeys(packed, bits);
+            for (size_t r = 0; r < n; ++r)
+                packed[r] = {keyOf(r), int(r)};
+            sortByPackedKeys(packed, 0, bits, [](const std::pair<quint64, int>& item) { return item.first; });
             for (size_t r = 0; r < n; ++r)
                 sorted[r] = packed[r].second;
         } else {

@@ -383,12 +383,13 @@ TEST_F(ReportQuery, HostileQueriesEndSoonAfterCancelAndWithinTheMemoryLimit)
     // given longer: under the sanitizer, on a busy machine, building 256 MB of rows took 15 s.
     constexpr qint64 kSoonAfterCancel = 10000;
     constexpr qint64 kNotMinutes = 60000;
-    // The rows' limit, and the engine's and the values' own memory beside it.
-    constexpr qint64 kMemoryLimit = qint64(384) * 1024 * 1024;
+    // The rows' limit, and the engine's and the values' own memory beside it (not checked
+    // under the sanitizer, below).
+    [[maybe_unused]] constexpr qint64 kMemoryLimit = qint64(384) * 1024 * 1024;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag);
-        const qint64 before = residentBytes("VmRSS:");
-        const qint64 peakBefore = residentBytes("VmHWM:");
+        [[maybe_unused]] const qint64 before = residentBytes("VmRSS:");
+        [[maybe_unused]] const qint64 peakBefore = residentBytes("VmHWM:");
         // Cancel is pressed a fifth of a second in, on a query that would not end by itself.
         CancellingWindow window(c.outcome == Outcome::Cancelled ? 5 : 0);
         QElapsedTimer run;
